@@ -1,0 +1,47 @@
+// The game's uniform random source: one process-wide instance that tests and tools replace.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+namespace ps {
+
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  // A float drawn uniformly from [min, max], both ends included.
+  virtual float Range(float min, float max) = 0;
+  // An integer drawn uniformly from [min, max); min when the range is empty.
+  virtual int Range(int min, int max) = 0;
+};
+
+// Mersenne twister with a fixed seed: the same seed gives the same draws on every machine.
+class SeededRandom final : public RandomSource {
+ public:
+  explicit SeededRandom(std::uint64_t seed) : engine_(seed) {}
+  float Range(float min, float max) override;
+  int Range(int min, int max) override;
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// Every float draw returns `value` (clamped into the asked range); integer draws return min.
+class FixedRandom final : public RandomSource {
+ public:
+  explicit FixedRandom(float value) : value_(value) {}
+  float Range(float min, float max) override;
+  int Range(int min, int max) override;
+
+ private:
+  float value_;
+};
+
+// The game's random source; valid until the next SetGameRandom.
+RandomSource& GameRandom();
+
+// Installs a new game random source and returns the previous one (null source restores the default).
+std::unique_ptr<RandomSource> SetGameRandom(std::unique_ptr<RandomSource> source);
+
+}  // namespace ps
