@@ -1,0 +1,168 @@
+// The board of one match and the rule book: grid, goal points, drawn segments and the result of a step.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "board/directions.h"
+#include "board/edge.h"
+#include "board/move_result.h"
+#include "board/point.h"
+
+namespace ps {
+
+// Owns every point and every edge it records (border and steps, in a stable arena), so references
+// to them stay valid for the board's lifetime, also after a step has been taken off the list.
+// Beside the plain lists it keeps a per-point index of drawn directions and touched ends; every
+// mutation goes through the methods below so the index and the lists always agree.
+// A point's x and y never change once the board is built.
+class Map {
+ public:
+  // Builds the grid, the goal points and the border; negative sizes count as 0.
+  Map(int sizeX, int sizeY);
+  Map(const Map&) = delete;
+  Map& operator=(const Map&) = delete;
+
+  const int sizeX;
+  const int sizeY;
+  // The grid, model[x][y]; read-only for everyone but the board.
+  const std::vector<std::vector<Point*>>& model;
+  Point* winPoint1 = nullptr;  // above the top goal line, player 1 scores here
+  Point* winPoint2 = nullptr;  // below the bottom goal line, player 2 scores here
+  // Every recorded segment: the border first, then the steps in the order they were made.
+  const EdgeList& edges;
+  // The search overlay's segments; empty until the search first sets it.
+  const std::optional<EdgeList>& bktEdges;
+  // While true, overlay segments count as drawn and their ends as touched.
+  bool bktMap = false;
+
+  // Creates the points, column by column, then the two goal points; called by the constructor.
+  void GeneratePoints();
+  // Empties the segment list and lays the border again; called by the constructor.
+  void GenerateBasicEdges();
+
+  // The grid point or goal point at (x, y); null elsewhere.
+  Point* getPoint(int x, int y) const;
+  // The point in direction `num` (0-7) from `p`; null outside 0-7 or off the pitch.
+  Point* GetNeighbor(const Point* p, int num) const;
+  // GetNeighbor when the segment to it is still free; null otherwise.
+  Point* GetValidNeighbor(Point* p, int num) const;
+  // False if either is null or the segment p-neighbor is drawn (overlay included); adjacency is not checked.
+  bool isValidNeighbor(Point* p, Point* neighbor) const;
+  // The existing points around `p` in the board's neighbour order; empty for null.
+  std::vector<Point*> GetAllNeighbors(const Point* p) const;
+  // GetAllNeighbors without those joined to `p` by a segment of `localEdges` or of the active overlay.
+  std::vector<Point*> GetValidNeighbors(Point* p, const EdgeList& localEdges) const;
+  // GetValidNeighbors against the recorded segments.
+  std::vector<Point*> GetValidNeighbors(Point* p) const;
+
+  // The point's flag, or with the overlay active an end of an overlay segment; false for null.
+  bool isPointVisitedFast(const Point* p) const;
+  // Whether a recorded segment (or an active overlay segment) ends at `p`, ignoring the flag.
+  bool isPointVisitedSlow(const Point* p) const;
+  // Recomputes the flag from the segments; used after a segment was taken off.
+  void UpdatePointVisited(Point* p);
+
+  // Records `e` itself (borrowed: it must outlive the board) and marks both ends visited.
+  void AddEdge(Edge& e);
+  // Records a new border segment owned by the board; valid for the board's lifetime.
+  Edge& AddEdge(Point* p1, Point* p2);
+  // Records a new step of `player` owned by the board; valid for the board's lifetime.
+  Edge& AddEdge(Point* p1, Point* p2, int player);
+  // Records every non-null edge of the list (borrowed), then marks their ends visited.
+  void AddEdges(const EdgeList& listEdges);
+  // The newest recorded segment; null when none is recorded.
+  Edge* LastEdge() const;
+  // Takes the last recorded segment equivalent to `edge` off the list; false when none matches.
+  // The edge object stays alive; visited flags are left for UpdatePointVisited.
+  bool RemoveEdge(const Edge& edge);
+
+  // What the step point1 -> point2 by `player` means; changes nothing.
+  MoveResult GetMoveResult(Point* point1, Point* point2, int player) const;
+
+  // Replaces the overlay with `list` (borrowed edges that must outlive their time on the overlay).
+  void SetBktEdges(EdgeList list);
+  // Appends the segment from-to to the overlay; the edge is owned by the board until it is popped.
+  void PushBktEdge(Point* from, Point* to);
+  // Removes the newest overlay segment, if any.
+  void PopBktEdge();
+
+  // Cell-level queries for the computer's search; a cell names one of this board's points.
+  // The cell of `p`, or -1 when `p` is null or not one of this board's points.
+  int CellOf(const Point* p) const;
+  // The point of a cell; null for padding cells.
+  Point* PointAt(int cell) const { return cellPoint_[static_cast<std::size_t>(cell)]; }
+  // The cell one step in direction `dir` (0-7) from `cell`.
+  int CellStep(int cell, int dir) const { return cell + step_[static_cast<std::size_t>(dir)]; }
+  // Directions from `cell` that lead to an existing point.
+  std::uint8_t ExistingDirections(int cell) const { return exits_[static_cast<std::size_t>(cell)]; }
+  // Directions from `cell` whose segment is drawn, overlay included while it is active.
+  std::uint8_t DrawnDirections(int cell) const {
+    const auto c = static_cast<std::size_t>(cell);
+    return bktMap ? static_cast<std::uint8_t>(board_.mask[c] | overlay_.mask[c]) : board_.mask[c];
+  }
+  // isPointVisitedFast for a cell.
+  bool TouchedFast(int cell) const {
+    const auto c = static_cast<std::size_t>(cell);
+    return cellPoint_[c]->visited || (bktMap && overlay_.touch[c] > 0);
+  }
+  // The result of the step from `cell` in direction `dir`; the same rules as GetMoveResult.
+  MoveResult StepResult(int cell, int dir, int player) const;
+  // PushBktEdge for the step from `cell` in direction `dir`.
+  void PushBktStep(int cell, int dir);
+
+ private:
+  // Per-cell counts of drawn segments by direction and of segment ends, for one list.
+  struct Layer {
+    std::vector<int> count;  // [cell * 8 + dir]
+    std::vector<std::uint8_t> mask;
+    std::vector<int> touch;
+    void Reset(std::size_t cells);
+  };
+  struct PushedStep {
+    int cell;
+    int dir;
+  };
+
+  void BuildCells();
+  void Index(Layer& layer, const Edge& e, int delta);
+  void IndexStep(Layer& layer, int cell, int dir, int delta);
+  int DirectionBetween(int cellA, int cellB) const;
+  MoveResult LiteralMoveResult(Point* point1, Point* point2, int player) const;
+  bool OverlayHas(Point* a, Point* b) const;
+  Edge& PushOverlaySlot(Point* from, Point* to, PushedStep step);
+
+  std::vector<Point> points_;  // grid [x * sizeY + y], then winPoint1, winPoint2; never resized after build
+  std::vector<std::vector<Point*>> model_;
+  EdgeArena arena_;
+  EdgeList edges_;
+  std::optional<EdgeList> bktEdges_;
+  EdgeArena overlayStore_;  // slots for pushed overlay edges, reused stack-wise
+  std::vector<PushedStep> pushed_;
+  std::size_t pushedTop_ = 0;
+
+  int width_ = 0;  // padded grid: one column each side, two rows below and above
+  std::vector<Point*> cellPoint_;
+  std::vector<int> pointCell_;  // by index into points_
+  std::vector<std::uint8_t> exits_;
+  std::array<int, kDirectionCount> step_{};
+  int winCell1_ = -1;
+  int winCell2_ = -1;
+  Layer board_;
+  Layer overlay_;
+};
+
+inline MoveResult Map::StepResult(int cell, int dir, int player) const {
+  if ((DrawnDirections(cell) >> dir) & 1) return MoveResult::Rejected;
+  const int to = CellStep(cell, dir);
+  if (to == winCell2_ && player == 1) return MoveResult::Lose;
+  if (to == winCell1_ && player == 2) return MoveResult::Lose;
+  if (to == winCell2_ && player == 2) return MoveResult::Win;
+  if (to == winCell1_ && player == 1) return MoveResult::Win;
+  const unsigned back = 1u << OppositeDirection(dir);
+  if ((ExistingDirections(to) & ~(DrawnDirections(to) | back) & 0xFFu) == 0) return MoveResult::Lose;
+  return TouchedFast(to) ? MoveResult::Accepted : MoveResult::EndTurn;
+}
+
+}  // namespace ps
