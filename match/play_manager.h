@@ -84,8 +84,8 @@ class PlayManager {
 
   // A fresh local match: new board, ball on the kick-off point, player 1 to move, match live.
   void StartMatch();
-  // Decides the match for `winPlayer`; only the first decision of a match counts.
-  void WaitAndEnd(int winPlayer);
+  // Decides the match for `winner`; only the first decision of a match counts.
+  void WaitAndEnd(int winner);
   // Refreshes the turn highlight on the screen, if one is attached.
   void UpdateFlagHighlights();
 
