@@ -103,14 +103,18 @@ void PlayManager::SetCurrentPlayer(int playernum) {
   UpdateFlagHighlights();
 }
 
+void PlayManager::TakeBackStep(Edge& edge) {
+  gameMap->RemoveEdge(edge);
+  gameMap->UpdatePointVisited(edge.point2);
+  currentLocation = edge.point1;
+  PlayerNum = edge.Player;
+}
+
 void PlayManager::UndoOne() {
   if (gameMap == nullptr) return;
   Edge* newest = gameMap->LastEdge();
   if (newest == nullptr || newest->Player == 0) return;
-  gameMap->RemoveEdge(*newest);
-  gameMap->UpdatePointVisited(newest->point2);
-  currentLocation = newest->point1;
-  PlayerNum = newest->Player;
+  TakeBackStep(*newest);
   UpdateFlagHighlights();
   if (drawScript != nullptr) drawScript->ReDrawAll();
 }
@@ -123,10 +127,7 @@ void PlayManager::UndoFull() {
   for (int i = 0; i < kUndoFullLimit; ++i) {
     Edge* newest = gameMap->LastEdge();
     if (newest == nullptr || newest->Player != player || player == 0) break;
-    gameMap->RemoveEdge(*newest);
-    gameMap->UpdatePointVisited(newest->point2);
-    currentLocation = newest->point1;
-    PlayerNum = newest->Player;
+    TakeBackStep(*newest);
   }
   UpdateFlagHighlights();
   if (drawScript != nullptr) drawScript->ReDrawAll();

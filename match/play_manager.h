@@ -8,6 +8,7 @@
 namespace ps {
 
 class ComputerOpponent;
+class Edge;
 class HelpOverlay;
 class Map;
 class MatchDrawing;
@@ -95,6 +96,8 @@ class PlayManager {
  private:
   // The mode's own condition for letting the human act.
   bool ModeAllowsControl() const;
+  // Takes the recorded step off the board and puts ball and turn back to where it started.
+  void TakeBackStep(Edge& edge);
 
   int winPlayer = 0;
 };
