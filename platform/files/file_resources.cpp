@@ -99,11 +99,20 @@ bool ReadPngSize(std::string_view bytes, int& width, int& height) {
 }
 
 bool ReadSvgSize(std::string_view text, int& width, int& height) {
+  // The first "<svg" element outside comments.
   std::size_t open = 0;
-  while ((open = text.find("<svg", open)) != std::string_view::npos) {
+  while ((open = text.find('<', open)) != std::string_view::npos) {
+    if (text.substr(open, 4) == "<!--") {
+      open = text.find("-->", open + 4);
+      if (open == std::string_view::npos) return false;
+      continue;
+    }
     const std::size_t after = open + 4;
-    if (after < text.size() && std::string_view(" \t\r\n>/").find(text[after]) != std::string_view::npos) break;
-    open = after;
+    if (text.substr(open, 4) == "<svg" && after < text.size() &&
+        std::string_view(" \t\r\n>/").find(text[after]) != std::string_view::npos) {
+      break;
+    }
+    ++open;
   }
   if (open == std::string_view::npos) return false;
   // The root element ends at the first '>' outside quotes.

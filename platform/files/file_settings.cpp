@@ -156,6 +156,8 @@ void RemoveStaleTemporaries(const std::string& path) {
 
 }  // namespace
 
+std::string SettingsFileChecksum(std::string_view bytes) { return Hex16(Fnv1a64(bytes)); }
+
 std::string DefaultSettingsPath() {
   std::string folder = UserDataFolder();
   return folder.empty() ? std::string() : (fs::path(folder) / "settings.txt").string();
@@ -176,9 +178,9 @@ std::string EncodeSettingsFile(const SettingsValues& values) {
     }
     out += '\n';
   }
-  const std::uint64_t checksum = Fnv1a64(out);
+  const std::string checksum = SettingsFileChecksum(out);
   out += kChecksumTag;
-  out += Hex16(checksum);
+  out += checksum;
   out += '\n';
   return out;
 }
@@ -205,7 +207,7 @@ bool DecodeSettingsFile(std::string_view content, SettingsValues& values, std::s
   if (lastStart <= headerEnd) return fail("truncated: no checksum line");
   const std::string_view last = content.substr(lastStart, content.size() - 1 - lastStart);
   if (last.substr(0, kChecksumTag.size()) != kChecksumTag) return fail("truncated: no checksum line");
-  if (last.substr(kChecksumTag.size()) != Hex16(Fnv1a64(content.substr(0, lastStart)))) {
+  if (last.substr(kChecksumTag.size()) != SettingsFileChecksum(content.substr(0, lastStart))) {
     return fail("checksum mismatch");
   }
   std::size_t lineStart = headerEnd + 1;

@@ -44,6 +44,8 @@ std::string DefaultSettingsPath();
 
 // The file's content for `values`, as Save writes it.
 std::string EncodeSettingsFile(const SettingsValues& values);
+// The checksum line's value for the bytes before it: FNV-1a 64 as 16 lower-case hex digits.
+std::string SettingsFileChecksum(std::string_view bytes);
 // The values of a file's content; false (with `error` telling why) when it is not a whole file of ours.
 bool DecodeSettingsFile(std::string_view content, SettingsValues& values, std::string& error);
 
