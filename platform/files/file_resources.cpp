@@ -85,6 +85,30 @@ struct FoundFile {
   std::size_t extension = 0;  // index into the extension list
 };
 
+// The file for a safe name, or empty with the log line that says why there is none.
+template <typename Finder>
+std::string Locate(std::string_view name, const Finder& find) {
+  if (!AcceptResourceName(name)) return {};
+  std::string path = find();
+  if (path.empty()) LogMissingResource(name);
+  return path;
+}
+
+PictureHandle MakePicture(const fs::path& path) {
+  auto picture = std::make_shared<Picture>();
+  picture->name = path.stem().string();
+  picture->path = path.string();
+  std::string header;
+  if (ReadStart(picture->path, kHeaderBytes, header)) {
+    if (!ReadPngSize(header, picture->width, picture->height) &&
+        !ReadSvgSize(header, picture->width, picture->height)) {
+      picture->width = 0;
+      picture->height = 0;
+    }
+  }
+  return picture;
+}
+
 }  // namespace
 
 bool ReadPngSize(std::string_view bytes, int& width, int& height) {
@@ -212,19 +236,6 @@ std::string FileResources::FindFile(std::string_view name, const std::vector<std
   return {};
 }
 
-namespace {
-
-// The file for a safe name, or empty with the log line that says why there is none.
-template <typename Finder>
-std::string Locate(std::string_view name, const Finder& find) {
-  if (!AcceptResourceName(name)) return {};
-  std::string path = find();
-  if (path.empty()) LogMissingResource(name);
-  return path;
-}
-
-}  // namespace
-
 std::optional<std::string> FileResources::LoadText(std::string_view name) {
   const std::string path = Locate(name, [&] { return FindFile(name, params_.textExtensions); });
   if (path.empty()) return std::nullopt;
@@ -237,25 +248,6 @@ std::optional<std::string> FileResources::LoadText(std::string_view name) {
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   return text;
 }
-
-namespace {
-
-PictureHandle MakePicture(const fs::path& path) {
-  auto picture = std::make_shared<Picture>();
-  picture->name = path.stem().string();
-  picture->path = path.string();
-  std::string header;
-  if (ReadStart(picture->path, kHeaderBytes, header)) {
-    if (!ReadPngSize(header, picture->width, picture->height) &&
-        !ReadSvgSize(header, picture->width, picture->height)) {
-      picture->width = 0;
-      picture->height = 0;
-    }
-  }
-  return picture;
-}
-
-}  // namespace
 
 PictureHandle FileResources::LoadPicture(std::string_view name) {
   const std::string path = Locate(name, [&] { return FindFile(name, params_.pictureExtensions); });
