@@ -1,0 +1,169 @@
+#include "platform/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/engine_internal.h"
+
+namespace ps {
+
+namespace {
+
+struct SceneItem {
+  int layer;
+  int order;
+  std::size_t sequence;
+  DrawItem item;
+};
+
+DrawItem SpriteItem(const SpriteRenderer& r, const Camera& camera, Vector2 screen) {
+  const Transform& t = r.transform();
+  const float ppu = camera.PixelsPerUnit(screen);
+  const Vector3 scale = t.lossyScale();
+  const Vector2 local = r.localSize();
+  const Vector2 size{std::fabs(local.x * scale.x) * ppu, std::fabs(local.y * scale.y) * ppu};
+  const Vector2 center = camera.WorldToScreenPoint(t.position(), screen);
+  DrawItem item;
+  item.kind = DrawKind::Sprite;
+  item.color = r.color;
+  item.picture = r.sprite;
+  item.rect = {center.x - size.x / 2.0F, center.y - size.y / 2.0F, size.x, size.y};
+  item.rotation = t.rotation();
+  item.flipX = r.flipX != (scale.x < 0.0F);
+  item.flipY = r.flipY != (scale.y < 0.0F);
+  return item;
+}
+
+DrawItem LineItem(const LineRenderer& r, const Camera& camera, Vector2 screen) {
+  DrawItem item;
+  item.kind = DrawKind::Line;
+  item.color = r.material ? r.material->color * r.color : r.color;
+  for (const Vector3& p : r.WorldPositions()) item.points.push_back(camera.WorldToScreenPoint(p, screen));
+  if (r.loop && item.points.size() > 2) item.points.push_back(item.points.front());
+  item.width = r.width * camera.PixelsPerUnit(screen);
+  return item;
+}
+
+DrawItem SceneTextItem(const TextMesh& r, const Camera& camera, Vector2 screen) {
+  const Transform& t = r.transform();
+  const Vector2 center = camera.WorldToScreenPoint(t.position(), screen);
+  DrawItem item;
+  item.kind = DrawKind::SceneText;
+  item.color = r.color;
+  item.rect = {center.x, center.y, 0.0F, 0.0F};
+  item.rotation = t.rotation();
+  item.text = r.text;
+  item.font = r.font;
+  item.fontSize = r.lineHeight * std::fabs(t.lossyScale().y) * camera.PixelsPerUnit(screen);
+  item.alignment = r.anchor;
+  return item;
+}
+
+void CollectScene(Engine& engine, Vector2 screen, DrawList& list) {
+  Camera* camera = engine.mainCamera();
+  if (camera == nullptr) return;
+  std::vector<SceneItem> items;
+  for (Renderer* r : engine.FindObjectsOfType<Renderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    DrawItem item;
+    if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(r)) {
+      item = SpriteItem(*sprite, *camera, screen);
+    } else if (const auto* line = dynamic_cast<const LineRenderer*>(r)) {
+      item = LineItem(*line, *camera, screen);
+    } else if (const auto* text = dynamic_cast<const TextMesh*>(r)) {
+      item = SceneTextItem(*text, *camera, screen);
+    } else {
+      continue;
+    }
+    item.object = &r->gameObject();
+    item.sortingLayer = engine.SortingLayerIndex(r->sortingLayerName);
+    item.sortingOrder = r->sortingOrder;
+    items.push_back({item.sortingLayer, item.sortingOrder, items.size(), std::move(item)});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const SceneItem& a, const SceneItem& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    return a.order < b.order;
+  });
+  for (auto& i : items) list.push_back(std::move(i.item));
+}
+
+// The colour a control's look takes while the control refuses presses.
+Color Tinted(const GameObject& object, Color color) {
+  const auto* control = object.GetComponent<Selectable>();
+  return control != nullptr && !control->interactable ? color * control->disabledTint : color;
+}
+
+void CollectInterface(Engine& engine, Vector2 screen, DrawList& list) {
+  for (GameObject* o : detail::InterfaceDrawOrder(engine)) {
+    const auto* rt = o->GetComponent<RectTransform>();
+    if (rt == nullptr) continue;
+    const Rect rect = rt->PixelRect(screen);
+    const float scale = rt->canvasScale(screen);
+    for (const Graphic* g : o->GetComponents<Graphic>()) {
+      if (!g->isActiveAndEnabled()) continue;
+      DrawItem item;
+      item.object = o;
+      item.rect = rect;
+      item.rotation = o->transform().rotation();
+      if (const auto* image = dynamic_cast<const Image*>(g)) {
+        item.kind = DrawKind::UiImage;
+        item.color = Tinted(*o, image->color);
+        item.picture = image->sprite;
+        item.fillMethod = image->fillMethod;
+        item.fillAmount = std::clamp(image->fillAmount, 0.0F, 1.0F);
+      } else if (const auto* text = dynamic_cast<const Text*>(g)) {
+        item.kind = DrawKind::UiText;
+        item.color = text->color;
+        item.text = text->text;
+        item.font = text->font;
+        item.fontSize = static_cast<float>(text->fontSize) * scale;
+        item.alignment = text->alignment;
+      } else {
+        continue;
+      }
+      list.push_back(std::move(item));
+    }
+  }
+  // Open drop-down lists draw above everything else.
+  for (Dropdown* d : engine.FindObjectsOfType<Dropdown>()) {
+    if (!d->IsExpanded() || !d->isActiveAndEnabled()) continue;
+    const float scale = d->GetComponent<RectTransform>()->canvasScale(screen);
+    for (int i = 0; i < static_cast<int>(d->options.size()); ++i) {
+      DrawItem back;
+      back.kind = DrawKind::UiImage;
+      back.object = &d->gameObject();
+      back.rect = d->OptionPixelRect(i, screen);
+      back.color = i == d->value() ? Color{0.85F, 0.85F, 0.85F, 1.0F} : Color::White();
+      back.picture = d->options[static_cast<std::size_t>(i)].image;
+      list.push_back(back);
+      DrawItem label = back;
+      label.kind = DrawKind::UiText;
+      label.picture = nullptr;
+      label.color = Color::Black();
+      label.text = d->options[static_cast<std::size_t>(i)].text;
+      label.fontSize = (d->captionText != nullptr ? static_cast<float>(d->captionText->fontSize) : 14.0F) * scale;
+      label.alignment = TextAlignment::MiddleLeft;
+      list.push_back(std::move(label));
+    }
+  }
+}
+
+}  // namespace
+
+DrawList CollectDrawList(Engine& engine, Vector2 screenSize) {
+  DrawList list;
+  CollectScene(engine, screenSize, list);
+  CollectInterface(engine, screenSize, list);
+  return list;
+}
+
+std::vector<const DrawItem*> FindDrawItems(const DrawList& list, std::string_view name) {
+  std::vector<const DrawItem*> found;
+  for (const DrawItem& item : list) {
+    if (item.object != nullptr && item.object->name() == name) found.push_back(&item);
+  }
+  return found;
+}
+
+}  // namespace ps

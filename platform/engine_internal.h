@@ -1,0 +1,156 @@
+// Engine internals shared by the platform's own sources; game code includes engine.h instead.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/routine.h"
+
+namespace ps {
+
+class Selectable;
+class Dropdown;
+class InputField;
+
+namespace detail {
+
+// One started routine: owns the root coroutine frame and records what it waits for.
+class RoutineTask {
+ public:
+  RoutineTask(Component& owner, std::uint64_t id, Routine root);
+  ~RoutineTask();
+  RoutineTask(const RoutineTask&) = delete;
+  RoutineTask& operator=(const RoutineTask&) = delete;
+
+  // Registers a wait; false when it is already over (the routine continues without suspending).
+  bool Wait(WaitRequest request, coro::coroutine_handle<> resumeAt);
+  // Whether the wait is over in the step `phase` of the current frame.
+  bool Ready(FramePhase phase) const;
+  // Runs the routine on from where it waits; removes it from its owner when it ended or was stopped.
+  void Resume();
+
+  Component* owner;
+  std::uint64_t id;
+  Routine root;
+  coro::coroutine_handle<> resumeAt;
+  WaitRequest wait;
+  bool waiting = false;
+  std::int64_t waitFrame = 0;
+  FramePhase waitPhase = FramePhase::Idle;
+  double wakeTime = 0.0;
+  bool running = false;
+  bool finished = false;
+  bool stopRequested = false;
+};
+
+// The engine's list of running routines in start order.
+class RoutineScheduler {
+ public:
+  void Add(RoutineTask* task);
+  void Remove(RoutineTask* task);
+  bool IsRunning(std::uint64_t id) const { return byId_.count(id) != 0; }
+  // Resumes every routine whose wait is over in `phase`; routine waits on other routines settle in the same step.
+  void RunPhase(FramePhase phase);
+  std::uint64_t NextId() { return ++lastId_; }
+
+ private:
+  void Compact();
+  std::vector<RoutineTask*> order_;
+  std::unordered_map<std::uint64_t, RoutineTask*> byId_;
+  std::uint64_t lastId_ = 0;
+};
+
+// Waking, enabling, disabling and removing objects and components.
+class Lifecycle {
+ public:
+  // Brings the components of `object` and everything below it in line with their switches.
+  static void Reconcile(GameObject& object);
+  // The same for one component.
+  static void ReconcileComponent(Component& component);
+  // Marks `object` and everything below for removal and disables them now.
+  static void MarkDestroyed(GameObject& object);
+  // Removes every marked object (OnDestroy, then freed).
+  static void RemoveDestroyed(Engine& engine);
+  // Wakes and enables the components of `objects` (made while building), in order.
+  static void Wake(const std::vector<GameObject*>& objects);
+  // Calls Start, Update or LateUpdate of the components live at the start of the step.
+  static void RunUpdate(Engine& engine);
+  static void RunLateUpdate(Engine& engine);
+
+ private:
+  static void Disable(Component& component);
+  static void RemoveFrom(Engine& engine, std::vector<std::unique_ptr<GameObject>>& list);
+  static void CallOnDestroy(GameObject& object);
+};
+
+// While alive, objects made or given components are not woken; the outermost scope wakes them all.
+class BuildScope {
+ public:
+  explicit BuildScope(Engine& engine);
+  ~BuildScope();
+  BuildScope(const BuildScope&) = delete;
+  BuildScope& operator=(const BuildScope&) = delete;
+
+ private:
+  Engine& engine_;
+};
+
+// The interface's pointer state between frames.
+struct InterfaceState {
+  Selectable* pressed = nullptr;
+  Dropdown* pressedList = nullptr;  // an open drop-down list the press went to
+  int pressedOption = -1;
+  Vector2 pressPosition;
+  bool dragging = false;
+  InputField* focused = nullptr;
+};
+
+// The interface's objects in drawing order (canvas order, then depth first), active ones only.
+std::vector<GameObject*> InterfaceDrawOrder(Engine& engine);
+// Hands this frame's pointer and keys to the interface controls.
+void ProcessInterfaceInput(Engine& engine);
+// Forgets a component that is going away.
+void ForgetInterfaceComponent(Engine& engine, const Component* component);
+
+}  // namespace detail
+
+struct Engine::Impl {
+  struct SceneEntry {
+    std::string name;
+    SceneSetup setup;
+  };
+
+  explicit Impl(Engine& engine, EngineParams p);
+
+  Engine& self;
+  EngineParams params;
+  GameTime time;
+  float nextTimeScale = 1.0F;
+  FramePhase phase = FramePhase::Idle;
+  Input input;
+  Tweens tweens;
+  std::vector<SceneEntry> scenes;
+  std::unique_ptr<Scene> active;
+  std::unique_ptr<Scene> survivors;
+  int pendingLoad = -1;
+  Event<Scene&> sceneLoaded;
+  int buildDepth = 0;
+  std::vector<GameObject*> toWake;
+  std::vector<Component*> components;  // every component in creation order; null once removed
+  bool anyDestroyed = false;
+  detail::RoutineScheduler routines;
+  detail::InterfaceState ui;
+  std::unique_ptr<StoredSettings> nullSettings;
+  std::unique_ptr<Resources> nullResources;
+  std::unique_ptr<AudioDevice> nullAudio;
+  std::unique_ptr<DeviceServices> nullDevice;
+
+  bool building() const { return buildDepth > 0; }
+  void ApplySceneLoad(int index);
+};
+
+}  // namespace ps

@@ -1,0 +1,48 @@
+#include "platform/input.h"
+
+namespace ps {
+
+void Input::FeedPointerDown(Vector2 position) { pending_.push_back({PendingEvent::Kind::Down, position}); }
+
+void Input::FeedPointerMove(Vector2 position) { pending_.push_back({PendingEvent::Kind::Move, position}); }
+
+void Input::FeedPointerUp(Vector2 position) { pending_.push_back({PendingEvent::Kind::Up, position}); }
+
+void Input::FeedBack() { pendingBack_ = true; }
+
+void Input::FeedKey(Key key) { pendingKeys_[static_cast<int>(key)] = true; }
+
+void Input::FeedText(const std::string& text) { pendingTyped_ += text; }
+
+void Input::SetScreen(int width, int height, float dpi) {
+  width_ = width > 0 ? width : 0;
+  height_ = height > 0 ? height : 0;
+  dpi_ = dpi > 0.0F ? dpi : 0.0F;
+}
+
+void Input::BeginFrame() {
+  down_ = false;
+  up_ = false;
+  for (const PendingEvent& e : pending_) {
+    position_ = e.position;
+    if (e.kind == PendingEvent::Kind::Down) {
+      down_ = true;
+      pressed_ = true;
+    } else if (e.kind == PendingEvent::Kind::Up && pressed_) {
+      up_ = true;
+      pressed_ = false;
+    }
+  }
+  pending_.clear();
+  held_ = pressed_;
+  back_ = pendingBack_;
+  pendingBack_ = false;
+  for (int i = 0; i < kKeyCount; ++i) {
+    keys_[i] = pendingKeys_[i];
+    pendingKeys_[i] = false;
+  }
+  typed_ = std::move(pendingTyped_);
+  pendingTyped_.clear();
+}
+
+}  // namespace ps
