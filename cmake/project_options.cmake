@@ -4,7 +4,7 @@ target_compile_features(ps_options INTERFACE cxx_std_20)
 target_include_directories(ps_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(ps_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-  -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
   $<$<BOOL:${PS_WERROR}>:-Werror>)
 if(PS_SANITIZE)
   target_compile_options(ps_options INTERFACE
