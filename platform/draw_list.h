@@ -26,18 +26,18 @@ enum class DrawKind {
 struct DrawItem {
   DrawKind kind = DrawKind::Sprite;
   const GameObject* object = nullptr;  // valid until the end of the next frame; do not store
-  Color color;                         // final colour (tints and materials applied)
-  PictureHandle picture;               // sprites and images; may be null
-  Rect rect;                           // pixels, before rotation
+  Color color{};                       // final colour (tints and materials applied)
+  PictureHandle picture{};             // sprites and images; may be null
+  Rect rect{};                         // pixels, before rotation
   float rotation = 0.0F;               // degrees anticlockwise about the rect's centre
   bool flipX = false;
   bool flipY = false;
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1.0F;
-  std::vector<Vector2> points;  // lines, in pixels
+  std::vector<Vector2> points{};  // lines, in pixels
   float width = 0.0F;           // lines, in pixels
-  std::string text;
-  FontHandle font;
+  std::string text{};
+  FontHandle font{};
   float fontSize = 0.0F;  // pixels
   TextAlignment alignment = TextAlignment::MiddleCenter;
   int sortingLayer = 0;  // scene items

@@ -13,7 +13,7 @@ namespace ps {
 
 // A look shared by many renderers: changing its colour recolours all of them at once.
 struct Material {
-  std::string name;
+  std::string name{};
   Color color = Color::White();
 };
 using MaterialHandle = std::shared_ptr<Material>;

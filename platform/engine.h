@@ -57,13 +57,13 @@ struct EngineServices {
 };
 
 struct EngineParams {
-  EngineServices services;
+  EngineServices services{};
   // Sorting layers, back to front; "Default" is added if missing. Unknown layer names sort as "Default".
   std::vector<std::string> sortingLayers = {"Default"};
   // Called at the start of every frame with the real frame time (the headless audio device's clock).
-  std::function<void(double unscaledDelta)> beforeFrame;
+  std::function<void(double unscaledDelta)> beforeFrame{};
   // Called in the drawing step with everything visible, back to front; none: nothing is collected.
-  std::function<void(const DrawList& drawList)> present;
+  std::function<void(const DrawList& drawList)> present{};
 };
 
 // The step of the frame the engine is in; Idle between frames.

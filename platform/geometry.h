@@ -78,8 +78,8 @@ struct Rect {
 
 // A world-space box given by its centre and half-sizes (extents).
 struct Bounds {
-  Vector3 center;
-  Vector3 extents;
+  Vector3 center{};
+  Vector3 extents{};
   constexpr Vector3 size() const { return extents * 2.0F; }
 };
 

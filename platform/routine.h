@@ -36,7 +36,7 @@ struct WaitSecondsRealtime {
   float seconds = 0.0F;
 };
 struct WaitUntil {
-  std::function<bool()> condition;
+  std::function<bool()> condition{};
 };
 
 // Names a started routine; copies are cheap and stay safe after the routine ended (it then reads as not running).
@@ -86,7 +86,7 @@ struct WaitRequest {
   enum class Kind { NextFrame, EndOfFrame, Seconds, RealtimeSeconds, Until, Routine };
   Kind kind = Kind::NextFrame;
   double seconds = 0.0;
-  std::function<bool()> condition;
+  std::function<bool()> condition{};
   std::uint64_t routineId = 0;
 };
 

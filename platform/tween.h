@@ -64,10 +64,10 @@ struct TweenParams {
   float delay = 0.0F;  // seconds before it starts moving
   int loops = 1;       // how many times it plays; -1 plays without end (and never completes)
   LoopType loopType = LoopType::Restart;
-  TweenId id;                        // identity for KillTweens/IsTweening
+  TweenId id{};                      // identity for KillTweens/IsTweening
   const GameObject* link = nullptr;  // killed (without completion) when this object is destroyed
   bool ignoreTimeScale = false;      // runs on unscaled time
-  std::function<void()> onComplete;  // after the last loop; not on Kill
+  std::function<void()> onComplete{};  // after the last loop; not on Kill
 };
 
 template <class T>
@@ -120,10 +120,10 @@ class TweenSpec {
 // A timeline of tweens, pauses and callbacks that plays as one tween.
 struct SequenceParams {
   float delay = 0.0F;
-  TweenId id;
+  TweenId id{};
   const GameObject* link = nullptr;
   bool ignoreTimeScale = false;
-  std::function<void()> onComplete;
+  std::function<void()> onComplete{};
 };
 
 class Sequence {

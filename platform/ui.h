@@ -137,8 +137,8 @@ class Button : public Selectable {
 class Dropdown : public Selectable {
  public:
   struct OptionData {
-    std::string text;
-    PictureHandle image;
+    std::string text{};
+    PictureHandle image{};
   };
   std::vector<OptionData> options;
   Event<int> onValueChanged;

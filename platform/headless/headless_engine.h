@@ -20,7 +20,7 @@ struct HeadlessParams {
   float screenDpi = 160.0F;
   double frameTime = 1.0 / 60.0;  // the default duration of Step
   std::vector<std::string> sortingLayers = {"Default"};
-  RecordingDeviceParams device;
+  RecordingDeviceParams device{};
   bool recordDrawList = true;  // collect the draw list every frame
 };
 
