@@ -36,6 +36,7 @@ class Runner : public Component {
   bool flag = false;
   bool logUpdates = false;
   int guardsDestroyed = 0;
+  int* guardCount = &guardsDestroyed;  // tests whose runner goes away count elsewhere
   std::function<void()> onUpdate;
 
   void Mark(const std::string& label) { journal_.Add(label + "@" + std::to_string(engine().time().frameCount)); }
@@ -84,7 +85,7 @@ class Runner : public Component {
     ~Guard() { ++*count; }
   };
   Routine Forever() {
-    Guard guard{&guardsDestroyed};
+    Guard guard{guardCount};
     for (;;) {
       Mark("tick");
       co_await NextFrame{};
@@ -92,7 +93,7 @@ class Runner : public Component {
   }
 
   Routine StopsItself() {
-    Guard guard{&guardsDestroyed};
+    Guard guard{guardCount};
     StopAllRoutines();
     Mark("still running");
     co_await NextFrame{};
@@ -209,15 +210,16 @@ class Stops : public ::testing::TestWithParam<StopCase> {};
 TEST_P(Stops, RoutineEndsAndItsFrameIsDestroyed) {
   Journal j;
   HeadlessEngine engine;
+  int guards = 0;
   auto& runner = engine.CreateObject("Runner").AddComponent<Runner>(j);
+  runner.guardCount = &guards;
   const RoutineHandle forever = runner.StartRoutine(runner.Forever());
   engine.StepFrames(2);
   GetParam().stop(runner, forever);
-  engine.StepFrames(3);
+  engine.StepFrames(3);  // the runner itself may be gone now
   EXPECT_THAT(j.Take(), ElementsAre("tick@0", "tick@1", "tick@2"));
-  EXPECT_EQ(runner.guardsDestroyed, 1);
+  EXPECT_EQ(guards, 1);
   EXPECT_FALSE(engine.IsRoutineRunning(forever));
-  EXPECT_FALSE(runner.IsRoutineRunning(forever));
 }
 
 INSTANTIATE_TEST_SUITE_P(
