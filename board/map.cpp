@@ -70,7 +70,7 @@ void Map::BuildCells() {
   overlay_.Reset(cells);
   edges_.clear();
   bktEdges_.reset();
-  pushedTop_ = 0;
+  slotTop_ = 0;
 }
 
 void Map::GenerateBasicEdges() {
@@ -196,19 +196,6 @@ void Map::UpdatePointVisited(Point* p) {
   if (p != nullptr) p->visited = isPointVisitedSlow(p);
 }
 
-void Map::IndexStep(Layer& layer, int cell, int dir, int delta) {
-  const int other = CellStep(cell, dir);
-  const int back = OppositeDirection(dir);
-  const auto bump = [&](int c, int d) {
-    int& n = layer.count[static_cast<std::size_t>(c * kDirectionCount + d)];
-    n += delta;
-    auto& mask = layer.mask[static_cast<std::size_t>(c)];
-    mask = static_cast<std::uint8_t>(n > 0 ? (mask | Bit(d)) : (mask & ~Bit(d)));
-  };
-  bump(cell, dir);
-  bump(other, back);
-}
-
 void Map::Index(Layer& layer, const Edge& e, int delta) {
   const int a = CellOf(e.point1);
   const int b = CellOf(e.point2);
@@ -289,59 +276,28 @@ void Map::SetBktEdges(EdgeList list) {
     }
   }
   bktEdges_ = std::move(list);
-  pushedTop_ = 0;
+  slotTop_ = 0;
   for (const Edge* e : *bktEdges_) {
     if (e != nullptr) Index(overlay_, *e, +1);
   }
 }
 
-Edge& Map::PushOverlaySlot(Point* from, Point* to, PushedStep step) {
-  if (!bktEdges_) bktEdges_.emplace();
-  if (pushedTop_ == overlayStore_.size()) overlayStore_.emplace_back(from, to);
-  if (pushed_.size() <= pushedTop_) pushed_.resize(pushedTop_ + 1);
-  Edge& e = overlayStore_[pushedTop_];
-  e = Edge(from, to);
-  pushed_[pushedTop_] = step;
-  ++pushedTop_;
-  bktEdges_->push_back(&e);
-  return e;
+void Map::GrowSlots() {
+  slots_.push_back(std::make_unique<OverlaySlot>());
 }
 
-void Map::PushBktEdge(Point* from, Point* to) {
+void Map::PushBktEdge(Point* from, Point* to, int player) {
   const int a = CellOf(from);
   const int b = CellOf(to);
   const int d = (a >= 0 && b >= 0) ? DirectionBetween(a, b) : -1;
   if (d >= 0) {
-    PushBktStep(a, d);
+    PushBktStep(a, d, player);
     return;
   }
-  Edge& e = PushOverlaySlot(from, to, {-1, -1});
-  Index(overlay_, e, +1);
-}
-
-void Map::PushBktStep(int cell, int dir) {
-  const int to = CellStep(cell, dir);
-  PushOverlaySlot(PointAt(cell), PointAt(to), {cell, dir});
-  overlay_.touch[static_cast<std::size_t>(cell)] += 1;
-  overlay_.touch[static_cast<std::size_t>(to)] += 1;
-  IndexStep(overlay_, cell, dir, +1);
-}
-
-void Map::PopBktEdge() {
-  if (!bktEdges_ || bktEdges_->empty()) return;
-  const Edge* last = bktEdges_->back();
-  bktEdges_->pop_back();
-  if (pushedTop_ > 0 && last == &overlayStore_[pushedTop_ - 1]) {
-    --pushedTop_;
-    const PushedStep s = pushed_[pushedTop_];
-    if (s.cell >= 0) {
-      overlay_.touch[static_cast<std::size_t>(s.cell)] -= 1;
-      overlay_.touch[static_cast<std::size_t>(CellStep(s.cell, s.dir))] -= 1;
-      IndexStep(overlay_, s.cell, s.dir, -1);
-      return;
-    }
-  }
-  if (last != nullptr) Index(overlay_, *last, -1);
+  OverlaySlot& slot = PushOverlaySlot(from, to, player);
+  slot.cell = -1;
+  slot.dir = -1;
+  Index(overlay_, slot.edge, +1);
 }
 
 }  // namespace ps

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -83,14 +84,16 @@ class Map {
 
   // Replaces the overlay with `list` (borrowed edges that must outlive their time on the overlay).
   void SetBktEdges(EdgeList list);
-  // Appends the segment from-to to the overlay; the edge is owned by the board until it is popped.
-  void PushBktEdge(Point* from, Point* to);
+  // Appends the segment from-to of `player` to the overlay; the edge is owned by the board until it is popped.
+  void PushBktEdge(Point* from, Point* to, int player = 0);
   // Removes the newest overlay segment, if any.
   void PopBktEdge();
 
   // Cell-level queries for the computer's search; a cell names one of this board's points.
   // The cell of `p`, or -1 when `p` is null or not one of this board's points.
   int CellOf(const Point* p) const;
+  // Number of cells, padding included; cells run from 0 to CellCount() - 1.
+  int CellCount() const { return static_cast<int>(cellPoint_.size()); }
   // The point of a cell; null for padding cells.
   Point* PointAt(int cell) const { return cellPoint_[static_cast<std::size_t>(cell)]; }
   // The cell one step in direction `dir` (0-7) from `cell`.
@@ -110,7 +113,7 @@ class Map {
   // The result of the step from `cell` in direction `dir`; the same rules as GetMoveResult.
   MoveResult StepResult(int cell, int dir, int player) const;
   // PushBktEdge for the step from `cell` in direction `dir`.
-  void PushBktStep(int cell, int dir);
+  void PushBktStep(int cell, int dir, int player = 0);
 
  private:
   // Per-cell counts of drawn segments by direction and of segment ends, for one list.
@@ -120,9 +123,11 @@ class Map {
     std::vector<int> touch;
     void Reset(std::size_t cells);
   };
-  struct PushedStep {
-    int cell;
-    int dir;
+  // One pushed overlay segment; slots are reused stack-wise and never move.
+  struct OverlaySlot {
+    Edge edge{nullptr, nullptr};
+    int cell = -1;  // with dir: the step it was pushed as; -1 when indexed through its points
+    int dir = -1;
   };
 
   void BuildCells();
@@ -131,16 +136,16 @@ class Map {
   int DirectionBetween(int cellA, int cellB) const;
   MoveResult LiteralMoveResult(Point* point1, Point* point2, int player) const;
   bool OverlayHas(Point* a, Point* b) const;
-  Edge& PushOverlaySlot(Point* from, Point* to, PushedStep step);
+  OverlaySlot& PushOverlaySlot(Point* from, Point* to, int player);
+  void GrowSlots();
 
   std::vector<Point> points_;  // grid [x * sizeY + y], then winPoint1, winPoint2; never resized after build
   std::vector<std::vector<Point*>> model_;
   EdgeArena arena_;
   EdgeList edges_;
   std::optional<EdgeList> bktEdges_;
-  EdgeArena overlayStore_;  // slots for pushed overlay edges, reused stack-wise
-  std::vector<PushedStep> pushed_;
-  std::size_t pushedTop_ = 0;
+  std::vector<std::unique_ptr<OverlaySlot>> slots_;
+  std::size_t slotTop_ = 0;  // slots in use
 
   int width_ = 0;  // padded grid: one column each side, two rows below and above
   std::vector<Point*> cellPoint_;
@@ -161,8 +166,59 @@ inline MoveResult Map::StepResult(int cell, int dir, int player) const {
   if (to == winCell2_ && player == 2) return MoveResult::Win;
   if (to == winCell1_ && player == 1) return MoveResult::Win;
   const unsigned back = 1u << OppositeDirection(dir);
-  if ((ExistingDirections(to) & ~(DrawnDirections(to) | back) & 0xFFu) == 0) return MoveResult::Lose;
-  return TouchedFast(to) ? MoveResult::Accepted : MoveResult::EndTurn;
+  const bool blocked = (ExistingDirections(to) & ~(DrawnDirections(to) | back) & 0xFFu) == 0;
+  // A dead end loses before the bounce test; a table keeps this unpredictable choice free of branches.
+  static constexpr MoveResult kLanding[4] = {MoveResult::EndTurn, MoveResult::Accepted, MoveResult::Lose, MoveResult::Lose};
+  return kLanding[(blocked ? 2 : 0) | (TouchedFast(to) ? 1 : 0)];
+}
+
+inline void Map::IndexStep(Layer& layer, int cell, int dir, int delta) {
+  const auto bump = [&layer, delta](int c, int d) {
+    int& n = layer.count[static_cast<std::size_t>(c * kDirectionCount + d)];
+    n += delta;
+    auto& mask = layer.mask[static_cast<std::size_t>(c)];
+    const auto bit = static_cast<std::uint8_t>(1u << d);
+    mask = static_cast<std::uint8_t>(n > 0 ? (mask | bit) : (mask & ~bit));
+  };
+  bump(cell, dir);
+  bump(CellStep(cell, dir), OppositeDirection(dir));
+}
+
+inline Map::OverlaySlot& Map::PushOverlaySlot(Point* from, Point* to, int player) {
+  if (!bktEdges_) bktEdges_.emplace();
+  if (slotTop_ == slots_.size()) GrowSlots();
+  OverlaySlot& slot = *slots_[slotTop_++];
+  slot.edge.point1 = from;
+  slot.edge.point2 = to;
+  slot.edge.Player = player;
+  bktEdges_->push_back(&slot.edge);
+  return slot;
+}
+
+inline void Map::PushBktStep(int cell, int dir, int player) {
+  const int to = CellStep(cell, dir);
+  OverlaySlot& slot = PushOverlaySlot(PointAt(cell), PointAt(to), player);
+  slot.cell = cell;
+  slot.dir = dir;
+  overlay_.touch[static_cast<std::size_t>(cell)] += 1;
+  overlay_.touch[static_cast<std::size_t>(to)] += 1;
+  IndexStep(overlay_, cell, dir, +1);
+}
+
+inline void Map::PopBktEdge() {
+  if (!bktEdges_ || bktEdges_->empty()) return;
+  const Edge* last = bktEdges_->back();
+  bktEdges_->pop_back();
+  if (slotTop_ > 0 && last == &slots_[slotTop_ - 1]->edge) {
+    const OverlaySlot& slot = *slots_[--slotTop_];
+    if (slot.cell >= 0) {
+      overlay_.touch[static_cast<std::size_t>(slot.cell)] -= 1;
+      overlay_.touch[static_cast<std::size_t>(CellStep(slot.cell, slot.dir))] -= 1;
+      IndexStep(overlay_, slot.cell, slot.dir, -1);
+      return;
+    }
+  }
+  if (last != nullptr) Index(overlay_, *last, -1);
 }
 
 }  // namespace ps

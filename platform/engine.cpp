@@ -192,8 +192,8 @@ const Input& Engine::input() const { return impl_->input; }
 
 Input& Engine::inputFeed() { return impl_->input; }
 
-int Engine::dragThreshold() const {
-  if (auto* es = const_cast<Engine*>(this)->FindObjectOfType<EventSystem>()) {
+int Engine::dragThreshold() {
+  for (EventSystem* es : FindObjectsOfType<EventSystem>()) {
     if (es->isActiveAndEnabled()) return es->pixelDragThreshold;
   }
   return EventSystem{}.pixelDragThreshold;
@@ -311,18 +311,13 @@ Camera* Engine::mainCamera() {
 
 namespace detail {
 
-namespace {
-
-// Every object at or below `object`, depth first, marked ones included.
-std::vector<GameObject*> AllBelow(GameObject& object) {
+std::vector<GameObject*> Lifecycle::AllBelow(GameObject& object) {
   std::vector<GameObject*> list{&object};
   for (std::size_t i = 0; i < list.size(); ++i) {
-    for (GameObject* c : list[i]->children()) list.push_back(c);
+    for (const auto& c : list[i]->children_) list.push_back(c.get());
   }
   return list;
 }
-
-}  // namespace
 
 void Lifecycle::Disable(Component& c) {
   c.live_ = false;

@@ -92,7 +92,7 @@ class Engine {
   // The backend's side of the input: feed events between frames.
   Input& inputFeed();
   // The drag distance in pixels after which a press on a control no longer clicks (from the first EventSystem).
-  int dragThreshold() const;
+  int dragThreshold();
 
   // ---- tweens ----
   Tweens& tweens();

@@ -82,6 +82,8 @@ class Lifecycle {
   static void RunLateUpdate(Engine& engine);
 
  private:
+  // Every object at or below `object`, breadth first, marked ones included.
+  static std::vector<GameObject*> AllBelow(GameObject& object);
   static void Disable(Component& component);
   static void RemoveFrom(Engine& engine, std::vector<std::unique_ptr<GameObject>>& list);
   static void CallOnDestroy(GameObject& object);

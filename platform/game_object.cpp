@@ -170,7 +170,9 @@ void GameObject::SetActive(bool active) {
 std::vector<GameObject*> GameObject::children() const {
   std::vector<GameObject*> list;
   list.reserve(children_.size());
-  for (const auto& c : children_) list.push_back(c.get());
+  for (const auto& c : children_) {
+    if (!c->destroyed_) list.push_back(c.get());
+  }
   return list;
 }
 

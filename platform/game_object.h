@@ -173,10 +173,11 @@ class GameObject {
 
   // The parent, or null for a root object of its scene.
   GameObject* parent() const { return parent_; }
-  // Number of children and the child at `index` (0 <= index < childCount()).
-  int childCount() const { return static_cast<int>(children_.size()); }
-  GameObject& child(int index) const { return *children_.at(static_cast<std::size_t>(index)); }
-  // The children in order (later children draw on top).
+  // Number of children and the child at `index` (0 <= index < childCount()); children marked by Destroy
+  // no longer count.
+  int childCount() const { return static_cast<int>(children().size()); }
+  GameObject& child(int index) const { return *children().at(static_cast<std::size_t>(index)); }
+  // The children in order (later children draw on top), without those marked by Destroy.
   std::vector<GameObject*> children() const;
   // Moves the object under `parent` (null: a root of its scene), as its last child, keeping its local values
   // or, with `keepWorldPosition`, its world position. Refuses (logs) a parent below the object itself.

@@ -141,6 +141,7 @@ struct Tweens::Active {
   std::uint64_t serial = 0;
   std::int64_t createdFrame = 0;
   bool dead = false;
+  bool paused = false;
   TweenId id;
   const GameObject* link = nullptr;
   bool ignoreTimeScale = false;
@@ -245,7 +246,7 @@ void Tweens::Advance(std::int64_t frame, float scaledDelta, float unscaledDelta)
   const std::size_t count = active_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Active& a = *active_[i];
-    if (a.dead || a.createdFrame >= frame) continue;
+    if (a.dead || a.paused || a.createdFrame >= frame) continue;
     a.elapsed += a.ignoreTimeScale ? unscaledDelta : scaledDelta;
     if (a.tween) {
       const int loops = a.tween->spec.params().loops;
@@ -291,8 +292,11 @@ int Tweens::activeCount() const {
   return static_cast<int>(std::count_if(active_.begin(), active_.end(), [](const auto& a) { return !a->dead; }));
 }
 
-bool Tweens::IsActive(std::uint64_t serial) const {
-  return std::any_of(active_.begin(), active_.end(), [&](const auto& a) { return !a->dead && a->serial == serial; });
+Tweens::Active* Tweens::FindActive(std::uint64_t serial) const {
+  for (const auto& a : active_) {
+    if (!a->dead && a->serial == serial) return a.get();
+  }
+  return nullptr;
 }
 
 void Tweens::Kill(std::uint64_t serial, bool complete) {
@@ -304,7 +308,20 @@ void Tweens::Kill(std::uint64_t serial, bool complete) {
   }
 }
 
-bool TweenHandle::IsActive() const { return owner_ != nullptr && owner_->IsActive(serial_); }
+bool TweenHandle::IsActive() const { return owner_ != nullptr && owner_->FindActive(serial_) != nullptr; }
+
+void TweenHandle::Pause() {
+  if (auto* a = owner_ != nullptr ? owner_->FindActive(serial_) : nullptr) a->paused = true;
+}
+
+void TweenHandle::Play() {
+  if (auto* a = owner_ != nullptr ? owner_->FindActive(serial_) : nullptr) a->paused = false;
+}
+
+bool TweenHandle::IsPlaying() const {
+  const auto* a = owner_ != nullptr ? owner_->FindActive(serial_) : nullptr;
+  return a != nullptr && !a->paused;
+}
 
 void TweenHandle::Kill(bool complete) {
   if (owner_ != nullptr) owner_->Kill(serial_, complete);

@@ -166,6 +166,11 @@ class TweenHandle {
   bool IsActive() const;
   // Stops it; with `complete` it first jumps to the end values and runs the completion callbacks.
   void Kill(bool complete = false);
+  // Holds it where it is (it stays active); Play continues from there.
+  void Pause();
+  void Play();
+  // Whether it is active and not paused.
+  bool IsPlaying() const;
 
  private:
   friend class Tweens;
@@ -215,7 +220,7 @@ class Tweens {
  private:
   friend class TweenHandle;
   struct Active;
-  bool IsActive(std::uint64_t serial) const;
+  Active* FindActive(std::uint64_t serial) const;
   void Kill(std::uint64_t serial, bool complete);
   TweenHandle Start(std::unique_ptr<Active> active);
   void Finish(Active& active, bool complete);

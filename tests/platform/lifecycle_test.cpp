@@ -48,8 +48,11 @@ TEST(Lifecycle, SceneObjectsWakeAfterSetupThenStartBeforeFirstUpdate) {
 
   // Destroy disables at once and removes at the end of the frame.
   GameObject& a = *engine.Find("A");
+  hidden->Destroy();
+  EXPECT_EQ(a.childCount(), 0);  // marked children no longer count
+  EXPECT_THAT(j.Take(), ElementsAre("c.OnDisable"));
   a.Destroy();
-  EXPECT_THAT(j.Take(), ElementsAre("a.OnDisable", "b.OnDisable", "c.OnDisable"));
+  EXPECT_THAT(j.Take(), ElementsAre("a.OnDisable", "b.OnDisable"));
   EXPECT_EQ(engine.Find("A", true), nullptr);
   engine.Step();
   EXPECT_THAT(j.Take(), ElementsAre("a.OnDestroy", "b.OnDestroy", "c.OnDestroy"));

@@ -150,10 +150,20 @@ TEST(Tweens, KillingByIdentityStopsWithoutCompletionAndSparesTheRest) {
   EXPECT_EQ(a.completions + b.completions, 0);
   EXPECT_EQ(c.completions, 1);
 
-  // Integer identities work the same way, and a handle can finish its tween at once.
+  // Integer identities work the same way; a handle pauses, resumes and finishes its tween.
   Target d;
   TweenHandle h = engine.tweens().To(d.get(), d.set(), 5.0F, 1.0F, {.id = 42, .onComplete = d.done()});
   EXPECT_TRUE(engine.tweens().IsTweening(42));
+  engine.StepFrames(2);
+  h.Pause();
+  const float held = d.value;
+  engine.StepFrames(5);
+  EXPECT_EQ(d.value, held);
+  EXPECT_TRUE(h.IsActive());
+  EXPECT_FALSE(h.IsPlaying());
+  h.Play();
+  engine.Step();
+  EXPECT_GT(d.value, held);
   h.Kill(true);
   EXPECT_EQ(d.value, 5.0F);
   EXPECT_EQ(d.completions, 1);

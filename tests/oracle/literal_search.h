@@ -1,0 +1,58 @@
+// Reference search for tests and benchmarks: the breadth-first backtracking search done step by step on lists.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "ai/bkt_candidate.h"
+#include "ai/bkt_node.h"
+#include "match/game_types.h"
+#include "platform/random.h"
+#include "platform/stopwatch.h"
+#include "tests/oracle/literal_map.h"
+
+namespace ps::oracle {
+
+// Every node is a heap object, every path query rebuilds its lists and every step copies the board's list.
+class LiteralSearch {
+ public:
+  LiteralSearch(RandomSource& random, const MillisecondClock& clock);
+
+  int bktPlayer = 2;
+  int steps = 0;
+  std::int64_t backtrackMaxTime = 10000;
+  int turnsMaxDepth = 1;
+  int maxDepth = 14;
+  int maxSteps = 65000;
+  Stopwatch swBacktrack;
+  std::vector<bktCandidate> CandidateNodes;
+  bktCandidate* BestCandidate = nullptr;
+  GameDifficulty difficulty = GameDifficulty::Easy;
+
+  // One search from `start` for `player` with the limits of `level`; false when no candidate was found.
+  bool Run(LiteralMap& map, Point* start, int player, GameDifficulty level);
+  // The edges of the chosen turn, in playing order; empty when there is no choice.
+  std::vector<Edge> ChosenTurn() const;
+
+ private:
+  void BackTrackBreadth(Point* start);
+  bool NodeMoveProcessor(bktNode* node);
+  void AddCandidate(bktNode* solutionNode);
+  bktCandidate* GetBestCandidate();
+  int AcceptedMoveScore() const;
+  int potentialScore(const bktNode* node) const;
+  int distToWin(const Point* p, int Player) const;
+  int distToLose(const Point* p, int Player) const;
+  int distanceToGoal(const Point* p, const Point* g) const;
+  static int d2p(const Point* p, const Point* p2);
+  void GiveOverlay();
+
+  RandomSource& random_;
+  LiteralMap* gameMap_ = nullptr;
+  std::vector<std::unique_ptr<bktNode>> tree_;
+  std::vector<Edge> overlay_;
+};
+
+}  // namespace ps::oracle
