@@ -1,0 +1,44 @@
+// The catalogue tool: prints every country with its flag and kits; exits 1 when a flag or line is wrong.
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/catalogue/catalogue_report.h"
+#include "platform/files/file_resources.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: paper-soccer-catalogue [--assets DIR]\n"
+    "Prints the country catalogue: name, flag picture (size, or MISSING), home and away kit colours and groups.\n"
+    "Exits 1 when a flag is missing or the catalogue has a bad line, 2 on bad options.\n"
+    "  --assets DIR  the game's asset folder (default: found next to the program or in the source tree)\n"
+    "  --help        this text\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  ps::FileResourcesParams resources;  // an empty asset folder is looked for
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (args[i] == "--assets" && i + 1 < args.size()) {
+      resources.assetFolder = args[++i];
+      continue;
+    }
+    const std::string problem = args[i] == "--assets" ? "--assets needs a folder" : "unknown option " + args[i];
+    std::cerr << "paper-soccer-catalogue: " << problem << "\n" << kUsage;
+    return 2;
+  }
+  resources.searchPaths = ps::SystemResourceSearchPaths();
+  ps::FileResources files(resources);
+
+  ps::CatalogueReportParams params;
+  params.extraColumns = ps::TranslatedNameColumns();
+  const ps::CatalogueReportResult result = ps::PrintCatalogueReport(files, std::cout, std::cerr, params);
+  return result.ok() ? 0 : 1;
+}

@@ -1,0 +1,78 @@
+// The game settings that outlive scene changes: the next match's mode and difficulty, the links to the
+// countries and the statistics, the device's back key and the recording of decided matches.
+#pragma once
+
+#include <string_view>
+
+#include "match/game_types.h"
+#include "platform/game_object.h"
+
+namespace ps {
+
+class CountryManager;
+class Scene;
+class StatsManager;
+
+// Stored-settings key of the chosen difficulty ("Easy", "Medium" or "Hard").
+inline constexpr std::string_view kDifficultyKey = "Difficulty";
+// The scene whose back key leaves the match for the menu, and the menu it returns to.
+inline constexpr std::string_view kGameplaySceneName = "Gameplay";
+inline constexpr std::string_view kMainMenuSceneName = "MainMenu";
+
+// The menu's panel navigation, as the back key needs it; a component implementing it in a loaded scene
+// is found when the back key is released.
+class MenuNavigation {
+ public:
+  virtual ~MenuNavigation() = default;
+  // Position of the shown panel in the menu's panel list (0 is the main panel); -1 before the first switch.
+  virtual int ActivePanelIndex() const = 0;
+  // Goes back one panel in the history.
+  virtual void ShowPreviousPanel() = 0;
+};
+
+// What a screen other than the menu does with the back key (the game screen leaves the match for the
+// menu, as its back-to-menu button does); found like MenuNavigation.
+class BackKeyHandler {
+ public:
+  virtual ~BackKeyHandler() = default;
+  // Called once per release of the back key.
+  virtual void OnBackKey() = 0;
+};
+
+// A long-lived component under the first-instance rule.
+class GameManager : public Component {
+ public:
+  // The single live instance; null when there is none.
+  static GameManager* Instance;
+  // Linked by the scene's setup (see AddGameSettings); borrowed, may be null.
+  CountryManager* countryManager = nullptr;
+  StatsManager* statsManager = nullptr;
+  // The mode of the next match; the menu's entries set it.
+  GameType gameType = GameType::SinglePlayer;
+  // The computer's strength; loaded from the stored settings when the component starts.
+  GameDifficulty gameDifficulty = GameDifficulty::Easy;
+
+  // "Medium", "Hard", or "Easy" for Easy and any other value.
+  static std::string_view GetDifficultyString(GameDifficulty difficulty);
+  // Sets the difficulty and stores its text under "Difficulty".
+  void SetDifficulty(GameDifficulty diff);
+  // Reads "Difficulty": empty or "Easy", "Medium", "Hard" (exact); any other text changes nothing.
+  void LoadDifficulty();
+  // Acts on a release of the back key in this frame: back one menu panel, leave the match, or quit on the
+  // menu's main panel (and on a scene with no handler) after logging "Quitting App".
+  void HandleBackButton();
+  // Counts one decided match for the player on this device (`win`) and saves the statistics.
+  void AddToScores(bool win, GameType scoreGameType, GameDifficulty scoreGameDifficulty);
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+};
+
+// Makes the root object "GameManager" of `scene` carrying GameManager, CountryManager and StatsManager,
+// linked together; for the setup of every scene that may be the first one loaded. The copy a later load
+// brings is destroyed at wake-up, keeping the first one.
+GameObject& AddGameSettings(Scene& scene);
+
+}  // namespace ps

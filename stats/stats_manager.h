@@ -1,0 +1,74 @@
+// The player's win and loss counters, stored as one compact JSON record under "PlayerStats".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/game_object.h"
+
+namespace ps {
+
+// Stored-settings key of the statistics record.
+inline constexpr std::string_view kPlayerStatsKey = "PlayerStats";
+
+// The stored record; its JSON member names are these field names, written in this order.
+struct PlayerStatsSaved {
+  std::int32_t sp_easy_wins = 0;
+  std::int32_t sp_easy_loss = 0;
+  std::int32_t sp_medium_wins = 0;
+  std::int32_t sp_medium_loss = 0;
+  std::int32_t sp_hard_wins = 0;
+  std::int32_t sp_hard_loss = 0;
+  std::int32_t sp_total_wins = 0;
+  std::int32_t sp_total_loss = 0;
+  std::int32_t mp_wins = 0;
+  std::int32_t mp_loss = 0;
+  std::int32_t ch_wins = 0;
+  std::int32_t ch_loss = 0;
+  std::int32_t total_wins = 0;
+  std::int32_t total_loss = 0;
+
+  friend bool operator==(const PlayerStatsSaved&, const PlayerStatsSaved&) = default;
+};
+
+// The record's compact JSON form, every member present, in field order.
+std::string PlayerStatsToJson(const PlayerStatsSaved& record);
+// Reads the JSON form into `record`: absent members read as 0, unknown members are ignored. False (with
+// `error` telling why, `record` untouched) when the text is not a JSON object or a member is not a 32-bit integer.
+bool PlayerStatsFromJson(std::string_view text, PlayerStatsSaved& record, std::string& error);
+
+// A component that lives on the game settings' object; loads when it starts, saves on request.
+class StatsManager : public Component {
+ public:
+  std::int32_t sp_easy_wins = 0;
+  std::int32_t sp_easy_loss = 0;
+  std::int32_t sp_medium_wins = 0;
+  std::int32_t sp_medium_loss = 0;
+  std::int32_t sp_hard_wins = 0;
+  std::int32_t sp_hard_loss = 0;
+  std::int32_t sp_total_wins = 0;
+  std::int32_t sp_total_loss = 0;
+  std::int32_t mp_wins = 0;
+  std::int32_t mp_loss = 0;
+  std::int32_t ch_final_wins = 0;
+  std::int32_t ch_final_loss = 0;
+  std::int32_t total_wins = 0;
+  std::int32_t total_loss = 0;
+
+  // Copies the stored record into the counters; nothing changes when it is missing or empty. A value that
+  // does not read as the record leaves the counters as they are and logs one line; the next Save replaces it.
+  void Load();
+  // Writes the counters as the record under "PlayerStats" and flushes the stored settings at once.
+  void Save();
+
+  // The counters as the stored record (ch_final_* become ch_*).
+  PlayerStatsSaved ToSaved() const;
+  // Sets the counters from the stored record.
+  void FromSaved(const PlayerStatsSaved& record);
+
+ protected:
+  void Start() override;
+};
+
+}  // namespace ps
