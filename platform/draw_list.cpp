@@ -10,12 +10,6 @@ namespace ps {
 
 namespace {
 
-struct SceneItem {
-  int layer;
-  int order;
-  std::size_t sequence;
-  DrawItem item;
-};
 
 DrawItem SpriteItem(const SpriteRenderer& r, const Camera& camera, Vector2 screen) {
   const Transform& t = r.transform();
@@ -63,9 +57,8 @@ DrawItem SceneTextItem(const TextMesh& r, const Camera& camera, Vector2 screen) 
 void CollectScene(Engine& engine, Vector2 screen, DrawList& list) {
   Camera* camera = engine.mainCamera();
   if (camera == nullptr) return;
-  std::vector<SceneItem> items;
-  for (Renderer* r : engine.FindObjectsOfType<Renderer>()) {
-    if (!r->isActiveAndEnabled()) continue;
+  const std::size_t first = list.size();
+  for (Renderer* r : detail::LiveComponents<Renderer>(engine)) {
     DrawItem item;
     if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(r)) {
       item = SpriteItem(*sprite, *camera, screen);
@@ -79,13 +72,20 @@ void CollectScene(Engine& engine, Vector2 screen, DrawList& list) {
     item.object = &r->gameObject();
     item.sortingLayer = engine.SortingLayerIndex(r->sortingLayerName);
     item.sortingOrder = r->sortingOrder;
-    items.push_back({item.sortingLayer, item.sortingOrder, items.size(), std::move(item)});
+    list.push_back(std::move(item));
   }
-  std::stable_sort(items.begin(), items.end(), [](const SceneItem& a, const SceneItem& b) {
-    if (a.layer != b.layer) return a.layer < b.layer;
-    return a.order < b.order;
+  // Sorting indices keeps the heavy items in place.
+  std::vector<std::size_t> order(list.size() - first);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = first + i;
+  std::stable_sort(order.begin(), order.end(), [&list](std::size_t a, std::size_t b) {
+    if (list[a].sortingLayer != list[b].sortingLayer) return list[a].sortingLayer < list[b].sortingLayer;
+    return list[a].sortingOrder < list[b].sortingOrder;
   });
-  for (auto& i : items) list.push_back(std::move(i.item));
+  DrawList sorted;
+  sorted.reserve(order.size());
+  for (std::size_t i : order) sorted.push_back(std::move(list[i]));
+  list.resize(first);
+  for (DrawItem& item : sorted) list.push_back(std::move(item));
 }
 
 // The colour a control's look takes while the control refuses presses.
@@ -126,7 +126,7 @@ void CollectInterface(Engine& engine, Vector2 screen, DrawList& list) {
     }
   }
   // Open drop-down lists draw above everything else.
-  for (Dropdown* d : engine.FindObjectsOfType<Dropdown>()) {
+  for (Dropdown* d : detail::LiveComponents<Dropdown>(engine)) {
     if (!d->IsExpanded() || !d->isActiveAndEnabled()) continue;
     const float scale = d->GetComponent<RectTransform>()->canvasScale(screen);
     for (int i = 0; i < static_cast<int>(d->options.size()); ++i) {

@@ -45,7 +45,7 @@ struct DrawItem {
 };
 using DrawList = std::vector<DrawItem>;
 
-// Everything visible on a screen of `screenSize`: scene items (sprites, lines, texts) sorted by layer and order
+// Everything visible on a screen of `screenSize`: scene items (sprites, lines, texts) sorted by layer, order and creation
 // through the main camera (none without a camera), then the canvases' images and labels in canvas order.
 DrawList CollectDrawList(Engine& engine, Vector2 screenSize);
 

@@ -23,7 +23,7 @@ inline MaterialHandle MakeMaterial(std::string name, Color color) {
   return std::make_shared<Material>(Material{std::move(name), color});
 }
 
-// Base of the scene's drawn components: sorted by layer (Engine::sortingLayers), then order, then scene order.
+// Base of the scene's drawn components: sorted by layer (Engine::sortingLayers), then order, then creation order.
 class Renderer : public Component {
  public:
   std::string sortingLayerName = "Default";

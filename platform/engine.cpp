@@ -103,10 +103,21 @@ Engine::Impl::Impl(Engine& engine, EngineParams p) : self(engine), params(std::m
   }
 }
 
+namespace {
+
+// Removes every root of `scene`, also those that OnDestroy handlers make meanwhile (a few rounds at most).
+void EmptyScene(Engine& engine, Scene& scene) {
+  for (int round = 0; round < 8 && !scene.rootObjects().empty(); ++round) {
+    for (GameObject* root : scene.rootObjects()) root->Destroy();
+    detail::Lifecycle::RemoveDestroyed(engine);
+  }
+}
+
+}  // namespace
+
 void Engine::Impl::ApplySceneLoad(int index) {
   // The old scene goes first, so its objects' OnDestroy runs before the new scene wakes.
-  for (GameObject* root : active->rootObjects()) root->Destroy();
-  detail::Lifecycle::RemoveDestroyed(self);
+  EmptyScene(self, *active);
   const SceneEntry& entry = scenes[static_cast<std::size_t>(index)];
   active = std::make_unique<Scene>(detail::ObjectKey{}, self, entry.name, index);
   {
@@ -125,12 +136,16 @@ Engine::Engine(EngineParams params) : impl_(std::make_unique<Impl>(*this, std::m
 
 Engine::~Engine() {
   for (GameObject* root : impl_->active->rootObjects()) root->Destroy();
-  for (GameObject* root : impl_->survivors->rootObjects()) root->Destroy();
-  detail::Lifecycle::RemoveDestroyed(*this);
+  EmptyScene(*this, *impl_->survivors);
+  EmptyScene(*this, *impl_->active);
 }
 
 void Engine::RunFrame(double deltaSeconds) {
   Impl& im = *impl_;
+  if (im.phase != FramePhase::Idle) {
+    Log("RunFrame refused: a frame is already running");
+    return;
+  }
   const double dt = deltaSeconds > 0.0 ? deltaSeconds : 0.0;
   if (im.params.beforeFrame) im.params.beforeFrame(dt);
 
@@ -178,7 +193,7 @@ void Engine::RunFrame(double deltaSeconds) {
   }
 
   im.phase = FramePhase::Draw;
-  if (im.params.present) im.params.present(CollectDrawList(*this, im.input.screenSize()));
+  if (im.params.present) im.params.present(CollectDrawList(*this, im.input.screenSize()));  // moved, not copied
   im.phase = FramePhase::Idle;
 }
 
@@ -193,10 +208,8 @@ const Input& Engine::input() const { return impl_->input; }
 Input& Engine::inputFeed() { return impl_->input; }
 
 int Engine::dragThreshold() {
-  for (EventSystem* es : FindObjectsOfType<EventSystem>()) {
-    if (es->isActiveAndEnabled()) return es->pixelDragThreshold;
-  }
-  return EventSystem{}.pixelDragThreshold;
+  const std::vector<EventSystem*> systems = detail::LiveComponents<EventSystem>(*this);
+  return systems.empty() ? EventSystem{}.pixelDragThreshold : systems.front()->pixelDragThreshold;
 }
 
 Tweens& Engine::tweens() { return impl_->tweens; }
@@ -301,10 +314,8 @@ int Engine::SortingLayerIndex(std::string_view layer) const {
 }
 
 Camera* Engine::mainCamera() {
-  for (Camera* c : FindObjectsOfType<Camera>()) {
-    if (c->isActiveAndEnabled()) return c;
-  }
-  return nullptr;
+  const std::vector<Camera*> cameras = detail::LiveComponents<Camera>(*this);
+  return cameras.empty() ? nullptr : cameras.front();
 }
 
 // ---- Lifecycle ----
@@ -413,6 +424,18 @@ void Lifecycle::RemoveDestroyed(Engine& engine) {
   }
   auto& components = impl.components;
   components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
+}
+
+bool Lifecycle::IsLive(const Component& component) { return component.live_; }
+
+unsigned Lifecycle::Kinds(const Component& component) { return component.kinds_; }
+
+void Lifecycle::Classify(Component& c) {
+  c.kinds_ = (dynamic_cast<Renderer*>(&c) != nullptr ? KindBit<Renderer>() : 0U) |
+             (dynamic_cast<Camera*>(&c) != nullptr ? KindBit<Camera>() : 0U) |
+             (dynamic_cast<Canvas*>(&c) != nullptr ? KindBit<Canvas>() : 0U) |
+             (dynamic_cast<Dropdown*>(&c) != nullptr ? KindBit<Dropdown>() : 0U) |
+             (dynamic_cast<EventSystem*>(&c) != nullptr ? KindBit<EventSystem>() : 0U);
 }
 
 void Lifecycle::Wake(const std::vector<GameObject*>& objects) {

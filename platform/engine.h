@@ -63,7 +63,7 @@ struct EngineParams {
   // Called at the start of every frame with the real frame time (the headless audio device's clock).
   std::function<void(double unscaledDelta)> beforeFrame{};
   // Called in the drawing step with everything visible, back to front; none: nothing is collected.
-  std::function<void(const DrawList& drawList)> present{};
+  std::function<void(DrawList drawList)> present{};
 };
 
 // The step of the frame the engine is in; Idle between frames.
@@ -77,7 +77,7 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Runs one frame of `deltaSeconds` real time (negative counts as 0).
+  // Runs one frame of `deltaSeconds` real time (negative counts as 0); refused (logged) inside a frame.
   void RunFrame(double deltaSeconds);
   FramePhase phase() const;
 
@@ -91,7 +91,7 @@ class Engine {
   const Input& input() const;
   // The backend's side of the input: feed events between frames.
   Input& inputFeed();
-  // The drag distance in pixels after which a press on a control no longer clicks (from the first EventSystem).
+  // The drag distance in pixels after which a press on a control no longer clicks (from the first live EventSystem; 10 without one).
   int dragThreshold();
 
   // ---- tweens ----
@@ -103,7 +103,8 @@ class Engine {
   // Registers a scene under `name` at the next build index (0, 1, ...), which it returns.
   int AddScene(std::string name, SceneSetup setup);
   // Asks for the scene `name` (or at `buildIndex`): applied at the end of this frame, or at the start of the
-  // next frame when asked between frames. False (and a log line) when no such scene is registered.
+  // next frame when asked between frames; the last request of a frame wins. False (and a log line) when no
+  // such scene is registered.
   bool LoadScene(std::string_view name);
   bool LoadScene(int buildIndex);
   // The scene of the last load (an empty unnamed scene before the first).
@@ -155,7 +156,7 @@ class Engine {
   const std::vector<std::string>& sortingLayers() const;
   // The position of `layer` among the sorting layers; that of "Default" for an unknown name.
   int SortingLayerIndex(std::string_view layer) const;
-  // The camera that draws the scene: the first enabled Camera on an active object; null when none.
+  // The camera that draws the scene: the first made of the enabled Cameras on active objects; null when none.
   Camera* mainCamera();
 
   // Engine internals, for the platform's own code.

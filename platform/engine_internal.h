@@ -7,14 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/routine.h"
+#include "platform/ui.h"
 
 namespace ps {
-
-class Selectable;
-class Dropdown;
-class InputField;
 
 namespace detail {
 
@@ -75,6 +73,11 @@ class Lifecycle {
   static void MarkDestroyed(GameObject& object);
   // Removes every marked object (OnDestroy, then freed).
   static void RemoveDestroyed(Engine& engine);
+  // Whether OnEnable ran and no OnDisable since: enabled, active, woken and not marked.
+  static bool IsLive(const Component& component);
+  // Notes which engine-known bases `component` has, so per-frame scans need no casts.
+  static void Classify(Component& component);
+  static unsigned Kinds(const Component& component);
   // Wakes and enables the components of `objects` (made while building), in order.
   static void Wake(const std::vector<GameObject*>& objects);
   // Calls Start, Update or LateUpdate of the components live at the start of the step.
@@ -110,6 +113,10 @@ struct InterfaceState {
   bool dragging = false;
   InputField* focused = nullptr;
 };
+
+// Every live (woken, enabled, active) component of type T, in creation order; cheaper than a walk of the trees.
+template <class T>
+std::vector<T*> LiveComponents(Engine& engine);
 
 // The interface's objects in drawing order (canvas order, then depth first), active ones only.
 std::vector<GameObject*> InterfaceDrawOrder(Engine& engine);
@@ -154,5 +161,35 @@ struct Engine::Impl {
   bool building() const { return buildDepth > 0; }
   void ApplySceneLoad(int index);
 };
+
+namespace detail {
+
+// The engine-known bases that Classify notes; 0 for any other type.
+template <class T>
+constexpr unsigned KindBit() {
+  if constexpr (std::is_same_v<T, Renderer>) return 1U << 0;
+  if constexpr (std::is_same_v<T, Camera>) return 1U << 1;
+  if constexpr (std::is_same_v<T, Canvas>) return 1U << 2;
+  if constexpr (std::is_same_v<T, Dropdown>) return 1U << 3;
+  if constexpr (std::is_same_v<T, EventSystem>) return 1U << 4;
+  return 0;
+}
+
+template <class T>
+std::vector<T*> LiveComponents(Engine& engine) {
+  constexpr unsigned bit = KindBit<T>();
+  std::vector<T*> found;
+  for (Component* c : engine.impl().components) {
+    if (c == nullptr || !Lifecycle::IsLive(*c)) continue;
+    if constexpr (bit != 0) {
+      if ((Lifecycle::Kinds(*c) & bit) != 0) found.push_back(static_cast<T*>(c));
+    } else if (T* t = dynamic_cast<T*>(c)) {
+      found.push_back(t);
+    }
+  }
+  return found;
+}
+
+}  // namespace detail
 
 }  // namespace ps

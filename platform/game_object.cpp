@@ -284,6 +284,7 @@ void GameObject::Destroy() { detail::Lifecycle::MarkDestroyed(*this); }
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
   Component& ref = *component;
   ref.owner_ = this;
+  detail::Lifecycle::Classify(ref);
   components_.push_back(std::move(component));
   auto& impl = engine_->impl();
   impl.components.push_back(&ref);

@@ -143,6 +143,7 @@ class Component {
   bool live_ = false;  // OnEnable ran without its OnDisable yet
   bool started_ = false;
   bool destroyed_ = false;
+  unsigned kinds_ = 0;  // which engine-known bases it has (set once when attached)
   std::vector<std::unique_ptr<detail::RoutineTask>> routines_;
   std::vector<std::function<void()>> atDestroy_;
 };

@@ -2,11 +2,20 @@
 
 namespace ps {
 
-void Input::FeedPointerDown(Vector2 position) { pending_.push_back({PendingEvent::Kind::Down, position}); }
+void Input::FeedPointerDown(Vector2 position) {
+  pending_.push_back({PendingEvent::Kind::Down, position});
+  fedPosition_ = position;
+}
 
-void Input::FeedPointerMove(Vector2 position) { pending_.push_back({PendingEvent::Kind::Move, position}); }
+void Input::FeedPointerMove(Vector2 position) {
+  pending_.push_back({PendingEvent::Kind::Move, position});
+  fedPosition_ = position;
+}
 
-void Input::FeedPointerUp(Vector2 position) { pending_.push_back({PendingEvent::Kind::Up, position}); }
+void Input::FeedPointerUp(Vector2 position) {
+  pending_.push_back({PendingEvent::Kind::Up, position});
+  fedPosition_ = position;
+}
 
 void Input::FeedBack() { pendingBack_ = true; }
 

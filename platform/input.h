@@ -70,6 +70,8 @@ class Input {
   void FeedKey(Key key);
   // Text was typed.
   void FeedText(const std::string& text);
+  // The position of the latest pointer event fed (applied or not).
+  Vector2 fedPointerPosition() const { return fedPosition_; }
   // The screen's size in pixels and density; takes effect at once.
   void SetScreen(int width, int height, float dpi);
 
@@ -82,6 +84,7 @@ class Input {
     Vector2 position;
   };
   std::vector<PendingEvent> pending_;
+  Vector2 fedPosition_;
   bool pendingBack_ = false;
   bool pendingKeys_[kKeyCount] = {};
   std::string pendingTyped_;

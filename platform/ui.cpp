@@ -227,7 +227,7 @@ namespace detail {
 
 std::vector<GameObject*> InterfaceDrawOrder(Engine& engine) {
   std::vector<Canvas*> roots;
-  for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
+  for (Canvas* c : detail::LiveComponents<Canvas>(engine)) {
     GameObject* up = c->gameObject().parent();
     if (c->isActiveAndEnabled() && (up == nullptr || up->GetComponentInParent<Canvas>() == nullptr)) {
       roots.push_back(c);
@@ -248,7 +248,7 @@ namespace {
 // The open drop-down list and entry under `position`, if any.
 bool HitOpenList(Engine& engine, Vector2 position, Dropdown*& list, int& option) {
   const Vector2 screen = engine.input().screenSize();
-  for (Dropdown* d : engine.FindObjectsOfType<Dropdown>()) {
+  for (Dropdown* d : detail::LiveComponents<Dropdown>(engine)) {
     if (!d->IsExpanded()) continue;
     for (int i = 0; i < static_cast<int>(d->options.size()); ++i) {
       if (d->OptionPixelRect(i, screen).Contains(position)) {
@@ -262,7 +262,7 @@ bool HitOpenList(Engine& engine, Vector2 position, Dropdown*& list, int& option)
 }
 
 void CloseOpenLists(Engine& engine) {
-  for (Dropdown* d : engine.FindObjectsOfType<Dropdown>()) d->Hide();
+  for (Dropdown* d : detail::LiveComponents<Dropdown>(engine)) d->Hide();
 }
 
 }  // namespace
@@ -293,7 +293,7 @@ void ProcessInterfaceInput(Engine& engine) {
   const Vector2 position = in.pointerPosition();
 
   // Root canvases keep declaring the current screen as their size.
-  for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
+  for (Canvas* c : detail::LiveComponents<Canvas>(engine)) {
     auto* rt = c->GetComponent<RectTransform>();
     if (rt != nullptr && rt->parentRect() == nullptr) rt->sizeDelta = in.screenSize() / c->ScaleFor(in.screenSize());
   }
@@ -313,7 +313,7 @@ void ProcessInterfaceInput(Engine& engine) {
       Selectable* target = HitTest(engine, position);
       // A press outside an open list closes it and does nothing else.
       bool listWasOpen = false;
-      for (Dropdown* d : engine.FindObjectsOfType<Dropdown>()) listWasOpen = listWasOpen || d->IsExpanded();
+      for (Dropdown* d : detail::LiveComponents<Dropdown>(engine)) listWasOpen = listWasOpen || d->IsExpanded();
       if (listWasOpen) {
         CloseOpenLists(engine);
         target = nullptr;

@@ -49,7 +49,7 @@ class Canvas : public Component {
   float scaleFactor = 1.0F;        // pixels per canvas unit, unless a reference resolution is set
   Vector2 referenceResolution;     // when not zero: scale with the screen relative to this size
   float matchWidthOrHeight = 0.0F;  // 0 follows the width, 1 the height, between blends (logarithmically)
-  int sortingOrder = 0;            // canvases draw in increasing order, then in scene order
+  int sortingOrder = 0;            // canvases draw in increasing order, then in creation order
 
   // The pixels per canvas unit on a screen of `screenSize`.
   float ScaleFor(Vector2 screenSize) const;

@@ -12,7 +12,7 @@ EngineParams MakeParams(detail::HeadlessServices& services, const HeadlessParams
   p.beforeFrame = [audio](double seconds) { audio->Advance(seconds); };
   if (params.recordDrawList) {
     DrawList* drawn = &services.drawn;
-    p.present = [drawn](const DrawList& list) { *drawn = list; };
+    p.present = [drawn](DrawList list) { *drawn = std::move(list); };
   }
   return p;
 }

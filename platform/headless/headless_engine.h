@@ -66,7 +66,8 @@ class HeadlessEngine : private detail::HeadlessServices, public Engine {
   void PressPointer(float x, float y) { inputFeed().FeedPointerDown({x, y}); }
   void MovePointer(float x, float y) { inputFeed().FeedPointerMove({x, y}); }
   void ReleasePointer(float x, float y) { inputFeed().FeedPointerUp({x, y}); }
-  void ReleasePointer() { inputFeed().FeedPointerUp(input().pointerPosition()); }
+  // Releases where the pointer was last fed.
+  void ReleasePointer() { inputFeed().FeedPointerUp(inputFeed().fedPointerPosition()); }
   void PressBack() { inputFeed().FeedBack(); }
   void PressKey(Key key) { inputFeed().FeedKey(key); }
   void TypeText(const std::string& text) { inputFeed().FeedText(text); }
