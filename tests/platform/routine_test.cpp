@@ -92,6 +92,11 @@ class Runner : public Component {
     }
   }
 
+  Routine AroundForever() {
+    Guard guard{guardCount};
+    co_await Forever();
+  }
+
   Routine StopsItself() {
     Guard guard{guardCount};
     StopAllRoutines();
@@ -252,6 +257,18 @@ TEST(Routines, SelfStopEndsAtTheNextWaitAndStoppedCompanionsDoNotRestart) {
   runner.SetEnabled(true);
   engine.StepFrames(2);
   EXPECT_THAT(j.Take(), ElementsAre("tick@2"));
+}
+
+TEST(Routines, StoppingAParentDestroysTheRoutineItAwaits) {
+  Journal j;
+  HeadlessEngine engine;
+  auto& runner = engine.CreateObject("Runner").AddComponent<Runner>(j);
+  const RoutineHandle outer = runner.StartRoutine(runner.AroundForever());
+  engine.Step();
+  runner.StopRoutine(outer);
+  engine.StepFrames(2);
+  EXPECT_THAT(j.Take(), ElementsAre("tick@0", "tick@1"));
+  EXPECT_EQ(runner.guardsDestroyed, 2);  // the parent's and the child's
 }
 
 TEST(Routines, InactiveOrDisabledComponentRefusesToStartOne) {
