@@ -1,0 +1,111 @@
+#include "apps/engine/engine_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "platform/random.h"
+
+namespace ps {
+
+namespace {
+
+template <typename Int>
+std::optional<Int> ParseWhole(const std::string& text) {
+  Int value{};
+  const char* first = text.data();
+  const char* last = first + text.size();
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (text.empty() || ec != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+std::optional<float> ParseUnitFloat(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const float value = std::strtof(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0f || value > 1.0f) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<int> ParsePitchSide(const std::string& text) {
+  const std::optional<int> side = ParseWhole<int>(text);
+  if (!side || *side < kMinPitchSide || *side > kMaxPitchSide) return std::nullopt;
+  return side;
+}
+
+std::optional<GameDifficulty> ParseDifficulty(const std::string& text) {
+  if (text == "easy") return GameDifficulty::Easy;
+  if (text == "medium") return GameDifficulty::Medium;
+  if (text == "hard") return GameDifficulty::Hard;
+  return std::nullopt;
+}
+
+EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
+  EngineOptionsResult result;
+  EngineOptions& options = result.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (name == "--help") {
+      if (value) return {options, "--help takes no value"};
+      options.help = true;
+      continue;
+    }
+    const bool known = name == "--width" || name == "--height" || name == "--seed" || name == "--draw" ||
+                       name == "--play";
+    if (!known) return {options, "unknown option '" + args[i] + "' (try --help)"};
+    if (!value) {
+      if (i + 1 >= args.size()) return {options, name + " needs a value"};
+      value = args[++i];
+    }
+    if (name == "--width" || name == "--height") {
+      const std::optional<int> side = ParsePitchSide(*value);
+      if (!side) return {options, name + " must be a whole number from 3 to 99, not '" + *value + "'"};
+      (name == "--width" ? options.width : options.height) = *side;
+    } else if (name == "--seed") {
+      const auto seed = ParseWhole<std::uint64_t>(*value);
+      if (!seed) return {options, "--seed must be a whole number from 0 up, not '" + *value + "'"};
+      options.seed = *seed;
+    } else if (name == "--draw") {
+      const std::optional<float> draw = ParseUnitFloat(*value);
+      if (!draw) return {options, "--draw must be a number from 0 to 1, not '" + *value + "'"};
+      options.draw = *draw;
+    } else {
+      const std::optional<GameDifficulty> level = ParseDifficulty(*value);
+      if (!level) return {options, "--play must be easy, medium or hard, not '" + *value + "'"};
+      options.playLevel = *level;
+    }
+  }
+  if (options.seed && options.draw) return {options, "--seed and --draw cannot be used together"};
+  return result;
+}
+
+std::string EngineUsage() {
+  return "usage: paper-soccer-engine [options]\n"
+         "Plays paper soccer through a line protocol on standard input and output\n"
+         "(type 'help' for the commands), or against a person with --play.\n"
+         "  --width W     pitch width in points, 3 to 99 (default 9)\n"
+         "  --height H    pitch height in points, 3 to 99 (default 11)\n"
+         "  --seed N      seed of the game's random source\n"
+         "  --draw U      every random draw returns U (0 to 1)\n"
+         "  --play LEVEL  play against the computer: easy, medium or hard\n"
+         "  --help        print this text\n";
+}
+
+void ApplyRandomOptions(const EngineOptions& options) {
+  if (options.seed) SetGameRandom(std::make_unique<SeededRandom>(*options.seed));
+  if (options.draw) SetGameRandom(std::make_unique<FixedRandom>(*options.draw));
+}
+
+}  // namespace ps

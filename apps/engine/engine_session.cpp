@@ -1,0 +1,192 @@
+#include "apps/engine/engine_session.h"
+
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "apps/engine/pitch_text.h"
+#include "board/edge.h"
+#include "board/map.h"
+#include "board/point.h"
+
+namespace ps {
+
+namespace {
+
+std::vector<std::string> SplitWords(const std::string& line) {
+  std::istringstream stream(line);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+// The non-empty words separated by single blanks.
+std::string JoinWords(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (!word.empty()) joined += (joined.empty() ? "" : " ") + word;
+  }
+  return joined;
+}
+
+std::string DirectionWords(const std::vector<int>& directions) {
+  std::vector<std::string> words;
+  for (const int dir : directions) words.push_back(std::to_string(dir));
+  return JoinWords(words);
+}
+
+void Error(std::ostream& out, const std::string& what) { out << "error: " << what << '\n'; }
+
+}  // namespace
+
+std::vector<std::string> EngineCommandHelp() {
+  return {
+      "new [W H]         start a fresh match (pitch W by H points, 3 to 99; default the start-up size)",
+      "move D [D ...]    step in directions D, each 0 to 7 clockwise from up: 0 up, 1 up-right, 2 right,",
+      "                  3 down-right, 4 down, 5 down-left, 6 left, 7 up-left; one result word per step",
+      "ai LEVEL          the computer plays one whole turn for the player to move (easy, medium, hard)",
+      "state             the match as one line of JSON",
+      "undo              take back the newest step",
+      "undofull          take back the newest run of steps of one player",
+      "show              draw the pitch",
+      "help              this list",
+      "quit              leave",
+  };
+}
+
+EngineSession::EngineSession(const EngineOptions& options)
+    : options_(options), match_(options.width, options.height, GameType::Hotseat) {}
+
+bool EngineSession::Handle(const std::string& line, std::ostream& out) {
+  match_.Frame();
+  const Words words = SplitWords(line);
+  if (words.empty()) {
+    Error(out, "empty command (try help)");
+    return true;
+  }
+  const std::string& command = words[0];
+  const bool noArguments = words.size() == 1;
+  if (command == "new") {
+    New(words, out);
+  } else if (command == "move") {
+    Move(words, out);
+  } else if (command == "ai") {
+    Ai(words, out);
+  } else if (command == "state" || command == "undo" || command == "undofull" || command == "show" ||
+             command == "help" || command == "quit") {
+    if (!noArguments) {
+      Error(out, command + " takes no arguments");
+    } else if (command == "quit") {
+      return false;
+    } else if (command == "state") {
+      State(out);
+    } else if (command == "undo" || command == "undofull") {
+      command == "undo" ? match_.controller().UndoOne() : match_.controller().UndoFull();
+      out << "ok\n";
+    } else if (command == "show") {
+      Show(out);
+    } else {
+      for (const std::string& help : EngineCommandHelp()) out << help << '\n';
+      out << "end\n";
+    }
+  } else {
+    Error(out, "unknown command '" + command + "' (try help)");
+  }
+  return true;
+}
+
+void EngineSession::New(const Words& words, std::ostream& out) {
+  if (words.size() != 1 && words.size() != 3) {
+    Error(out, "new takes no sizes or two sizes: new [W H]");
+    return;
+  }
+  int width = options_.width;
+  int height = options_.height;
+  if (words.size() == 3) {
+    const std::optional<int> w = ParsePitchSide(words[1]);
+    const std::optional<int> h = ParsePitchSide(words[2]);
+    if (!w || !h) {
+      Error(out, "sizes must be whole numbers from 3 to 99");
+      return;
+    }
+    width = *w;
+    height = *h;
+  }
+  match_.NewMatch(width, height);
+  out << "ok\n";
+}
+
+void EngineSession::Move(const Words& words, std::ostream& out) {
+  if (words.size() < 2) {
+    Error(out, "move needs at least one direction: move D [D ...]");
+    return;
+  }
+  std::vector<int> directions;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word.size() != 1 || word[0] < '0' || word[0] > '7') {
+      Error(out, "bad direction '" + word + "': each must be one digit from 0 to 7");
+      return;
+    }
+    directions.push_back(word[0] - '0');
+  }
+  std::vector<std::string> results;
+  for (const int dir : directions) results.push_back(match_.Step(dir));
+  out << JoinWords(results) << '\n';
+}
+
+void EngineSession::Ai(const Words& words, std::ostream& out) {
+  const std::optional<GameDifficulty> level = words.size() == 2 ? ParseDifficulty(words[1]) : std::nullopt;
+  if (!level) {
+    Error(out, "ai takes one level: ai easy|medium|hard");
+    return;
+  }
+  if (match_.controller().gameEnded) {
+    out << "Refused\n";
+    return;
+  }
+  const ComputerTurnReport report = match_.PlayComputerTurn(*level);
+  std::string reply = JoinWords({"played", DirectionWords(report.directions)});
+  reply += " steps=" + std::to_string(report.steps);
+  if (report.fallback) {
+    reply += " fallback";
+  } else {
+    reply += " edges=" + std::to_string(report.edges) + " score=" + std::to_string(report.score);
+  }
+  out << reply << '\n';
+}
+
+void EngineSession::State(std::ostream& out) const {
+  const PlayManager& pm = match_.controller();
+  const Map& map = *pm.gameMap;
+  const Point* ball = pm.currentLocation;
+  out << "{\"size\":[" << map.sizeX << ',' << map.sizeY << "],\"toMove\":" << pm.PlayerNum << ",\"ball\":["
+      << (ball != nullptr ? ball->x : 0) << ',' << (ball != nullptr ? ball->y : 0) << "],\"winner\":"
+      << pm.GetWinPlayer() << ",\"steps\":[";
+  bool first = true;
+  for (const Edge* edge : map.edges) {
+    if (edge == nullptr || edge->Player == 0) continue;
+    out << (first ? "" : ",") << '[' << edge->point1->x << ',' << edge->point1->y << ',' << edge->point2->x << ','
+        << edge->point2->y << ',' << edge->Player << ']';
+    first = false;
+  }
+  out << "]}\n";
+}
+
+void EngineSession::Show(std::ostream& out) const {
+  const PlayManager& pm = match_.controller();
+  for (const std::string& line : DrawPitchText(*pm.gameMap, pm.currentLocation)) out << line << '\n';
+  out << "end\n";
+}
+
+int RunEngine(std::istream& in, std::ostream& out, const EngineOptions& options) {
+  EngineSession session(options);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!session.Handle(line, out)) break;
+    out.flush();
+  }
+  return 0;
+}
+
+}  // namespace ps

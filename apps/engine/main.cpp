@@ -1,0 +1,25 @@
+// The text engine's entry point: options, then the line protocol or a game against the computer.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/engine/engine_options.h"
+#include "apps/engine/engine_session.h"
+#include "apps/engine/play_loop.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ps::EngineOptionsResult parsed = ps::ParseEngineOptions(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "paper-soccer-engine: " << parsed.error << '\n';
+    return 2;
+  }
+  const ps::EngineOptions& options = parsed.options;
+  if (options.help) {
+    std::cout << ps::EngineUsage();
+    return 0;
+  }
+  ps::ApplyRandomOptions(options);
+  if (options.playLevel) return ps::RunPlay(std::cin, std::cout, options, *options.playLevel);
+  return ps::RunEngine(std::cin, std::cout, options);
+}

@@ -1,0 +1,237 @@
+// The text engine's line protocol driven through string streams.
+#include "apps/engine/engine_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace ps {
+namespace {
+
+// Table rows print as their names.
+template <typename Case>
+auto operator<<(std::ostream& os, const Case& row) -> decltype(row.name, os) {
+  return os << row.name;
+}
+
+// Runs a script through the protocol with the game's random source pinned as the options say.
+class EngineScript : public ::testing::Test {
+ protected:
+  std::string Run(const std::string& script, EngineOptions options = {}) {
+    ApplyRandomOptions(options);
+    std::istringstream in(script);
+    std::ostringstream out;
+    EXPECT_EQ(RunEngine(in, out, options), 0);
+    return out.str();
+  }
+  void TearDown() override { SetGameRandom(nullptr); }
+
+  ScopedLogCapture log;
+};
+
+constexpr const char* kFresh = R"({"size":[9,11],"toMove":1,"ball":[4,5],"winner":0,"steps":[]})";
+
+struct ReplyCase {
+  const char* name;
+  const char* script;
+  const char* replies;
+};
+
+class EngineReplies : public EngineScript, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(EngineReplies, Exact) { EXPECT_EQ(Run(GetParam().script), GetParam().replies); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineReplies,
+    ::testing::Values(
+        ReplyCase{"EndTurn", "move 0\n", "EndTurn\n"},
+        ReplyCase{"DrawnSegment", "move 0 4\n", "EndTurn Rejected\n"},
+        ReplyCase{"Bounce", "move 0 3 6\n", "EndTurn EndTurn Accepted\n"},
+        ReplyCase{"BorderAndOff", "move 6 6 6 6 0 6\n", "EndTurn EndTurn EndTurn Accepted Rejected Off\n"},
+        ReplyCase{"WholeCommandCheckedFirst", "move 0 0 0 0 7 1 0 9\n", "error: bad direction '9': each must be one digit from 0 to 7\n"},
+        ReplyCase{"WinThenRefusedOffPitch", "move 0 0 0 0 7 1 1 1\n",
+                  "EndTurn EndTurn EndTurn EndTurn Accepted Win Refused Refused\n"},
+        ReplyCase{"OwnGoal", "move 4 4 4 4 5 3\n", "EndTurn EndTurn EndTurn EndTurn Accepted Lose\n"},
+        ReplyCase{"DeadCorner", "move 5 5 5 4 5\n", "EndTurn EndTurn EndTurn EndTurn Lose\n"},
+        ReplyCase{"SeparateCommands", "move 0\nmove 3\nmove 6\n", "EndTurn\nEndTurn\nAccepted\n"},
+        ReplyCase{"UndoReplies", "undo\nundofull\n", "ok\nok\n"},
+        ReplyCase{"NewReplies", "new\nnew 3 99\n", "ok\nok\n"},
+        ReplyCase{"QuitEndsWithoutReply", "move 0\nquit\nmove 0\n", "EndTurn\n"},
+        ReplyCase{"CarriageReturn", "move 0\r\n", "EndTurn\n"},
+        ReplyCase{"BlankLine", "\n   \n", "error: empty command (try help)\nerror: empty command (try help)\n"},
+        ReplyCase{"UnknownWord", "jump 1\n", "error: unknown command 'jump' (try help)\n"},
+        ReplyCase{"MoveWithoutDirection", "move\n", "error: move needs at least one direction: move D [D ...]\n"},
+        ReplyCase{"DirectionTwoDigits", "move 00\n", "error: bad direction '00': each must be one digit from 0 to 7\n"},
+        ReplyCase{"NewOneSize", "new 9\n", "error: new takes no sizes or two sizes: new [W H]\n"},
+        ReplyCase{"NewTooSmall", "new 2 11\n", "error: sizes must be whole numbers from 3 to 99\n"},
+        ReplyCase{"NewTooLarge", "new 9 100\n", "error: sizes must be whole numbers from 3 to 99\n"},
+        ReplyCase{"AiWithoutLevel", "ai\n", "error: ai takes one level: ai easy|medium|hard\n"},
+        ReplyCase{"AiBadLevel", "ai expert\n", "error: ai takes one level: ai easy|medium|hard\n"},
+        ReplyCase{"ExtraArgument", "state now\nundo 2\nquit now\n",
+                  "error: state takes no arguments\nerror: undo takes no arguments\nerror: quit takes no arguments\n"}),
+    [](const ::testing::TestParamInfo<ReplyCase>& row) { return std::string(row.param.name); });
+
+TEST_F(EngineScript, BadCommandsChangeNothing) {
+  const std::string bad = "move 0 8\nmove 0 x\nnew 2 2\nnew 9\nai hardest\nfoo\n\nundo 1\n";
+  const std::string out = Run("move 0 3\n" + bad + "state\n");
+  EXPECT_NE(out.find(R"({"size":[9,11],"toMove":1,"ball":[5,5],"winner":0,"steps":[[4,5,4,6,1],[4,6,5,5,2]]})"),
+            std::string::npos)
+      << out;
+}
+
+struct StateCase {
+  const char* name;
+  const char* script;  // "state" is appended
+  const char* state;
+};
+
+class EngineState : public EngineScript, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(EngineState, Json) {
+  const std::string out = Run(std::string(GetParam().script) + "state\n");
+  const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
+  EXPECT_EQ(last, std::string(GetParam().state) + "\n") << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineState,
+    ::testing::Values(
+        StateCase{"Fresh", "", kFresh},
+        StateCase{"Steps", "move 0 3 6\n",
+                  R"({"size":[9,11],"toMove":1,"ball":[4,5],"winner":0,"steps":[[4,5,4,6,1],[4,6,5,5,2],[5,5,4,5,1]]})"},
+        StateCase{"Won", "move 0 0 0 0 7 1\n",
+                  R"({"size":[9,11],"toMove":1,"ball":[4,11],"winner":1,"steps":[[4,5,4,6,1],[4,6,4,7,2],)"
+                  R"([4,7,4,8,1],[4,8,4,9,2],[4,9,3,10,1],[3,10,4,11,1]]})"},
+        StateCase{"UndoAfterWinKeepsWinner", "move 0 0 0 0 7 1\nundo\nmove 1\nundofull\n",
+                  R"({"size":[9,11],"toMove":1,"ball":[4,9],"winner":1,"steps":[[4,5,4,6,1],[4,6,4,7,2],)"
+                  R"([4,7,4,8,1],[4,8,4,9,2]]})"},
+        StateCase{"UndoFullGivesTurnBack", "move 1 6 4 6 1 6\nundofull\n",
+                  R"({"size":[9,11],"toMove":2,"ball":[3,5],"winner":0,"steps":[[4,5,5,6,1],[5,6,4,6,2],)"
+                  R"([4,6,4,5,1],[4,5,3,5,1]]})"},
+        StateCase{"UndoOneAfterBounce", "move 1 6 4\nundo\n",
+                  R"({"size":[9,11],"toMove":1,"ball":[4,6],"winner":0,"steps":[[4,5,5,6,1],[5,6,4,6,2]]})"},
+        StateCase{"UndoBorderOnly", "undo\nundofull\n", kFresh},
+        StateCase{"NewAfterWin", "move 0 0 0 0 7 1\nnew\n", kFresh},
+        StateCase{"NewSized", "move 0\nnew 5 7\n", R"({"size":[5,7],"toMove":1,"ball":[2,3],"winner":0,"steps":[]})"},
+        StateCase{"NewEven", "new 4 6\nmove 0\n",
+                  R"({"size":[4,6],"toMove":2,"ball":[2,4],"winner":0,"steps":[[2,3,2,4,1]]})"}),
+    [](const ::testing::TestParamInfo<StateCase>& row) { return std::string(row.param.name); });
+
+TEST_F(EngineScript, RefusedAfterDecisionEvenAfterUndo) {
+  EXPECT_EQ(Run("move 4 4 4 4 5 3\nmove 0\nai easy\nundo\nmove 0\nai hard\n"),
+            "EndTurn EndTurn EndTurn EndTurn Accepted Lose\nRefused\nRefused\nok\nRefused\nRefused\n");
+  EXPECT_EQ(log.Count("Game ended won player:2"), 1);
+  EXPECT_EQ(log.Count("1Lose"), 1);
+}
+
+TEST_F(EngineScript, StartUpSizesAreTheDefaultOfNew) {
+  EngineOptions options;
+  options.width = 5;
+  options.height = 7;
+  const std::string out = Run("new 9 11\nnew\nstate\n", options);
+  EXPECT_EQ(out, std::string("ok\nok\n") + R"({"size":[5,7],"toMove":1,"ball":[2,3],"winner":0,"steps":[]})" + "\n");
+}
+
+TEST_F(EngineScript, ShowAndHelpEndWithEnd) {
+  const std::string out = Run("move 1\nshow\nhelp\nstate\n");
+  std::vector<std::string> lines;
+  std::istringstream stream(out);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.front(), "EndTurn");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "end"), 2);
+  EXPECT_EQ(lines.back().rfind("{\"size\"", 0), 0u) << "state follows the two blocks";
+  // The pitch shows the ball where it went, the goals and the step marked by its owner.
+  EXPECT_NE(out.find('@'), std::string::npos);
+  EXPECT_NE(out.find('G'), std::string::npos);
+  EXPECT_NE(out.find("1/"), std::string::npos);
+  EXPECT_NE(out.find("move D [D ...]"), std::string::npos);
+}
+
+// At the easy level from the kick-off every first step ends the turn: eight candidates, and the three
+// forward ones share the top score 19 (20 for the position, less 1 for an own step at this level),
+// in board order up-left, up, up-right.
+struct AiCase {
+  const char* name;
+  float draw;
+  const char* reply;
+};
+
+class EngineAiPinned : public EngineScript, public ::testing::WithParamInterface<AiCase> {};
+
+TEST_P(EngineAiPinned, EasyFromKickOff) {
+  EngineOptions options;
+  options.draw = GetParam().draw;
+  EXPECT_EQ(Run("ai easy\nstate\n", options), GetParam().reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineAiPinned,
+    ::testing::Values(
+        // A draw of 0.95 ends the walk at once: the first of the best.
+        AiCase{"StopsAtFirst", 0.95f,
+               "played 7 steps=9 edges=1 score=19\n"
+               R"({"size":[9,11],"toMove":2,"ball":[3,6],"winner":0,"steps":[[4,5,3,6,1]]})"
+               "\n"},
+        // A draw of 0 walks all the way: the last candidate within 8 of the top.
+        AiCase{"WalksToLast", 0.0f,
+               "played 1 steps=9 edges=1 score=19\n"
+               R"({"size":[9,11],"toMove":2,"ball":[5,6],"winner":0,"steps":[[4,5,5,6,1]]})"
+               "\n"}),
+    [](const ::testing::TestParamInfo<AiCase>& row) { return std::string(row.param.name); });
+
+// Beside the touch line every easy line bounces twice in a row: no candidate, so the fallback turn is played.
+TEST_F(EngineScript, AiFallbackTurn) {
+  const std::string out =
+      Run("move 1 4 5 5 4 5 7 5 2 7 1 6 3 2 0 3 4 1 1 7 7 7 7 5 3 5 2 1 0 0 7 1 4 6 0 3 5 4 7\nai easy\nstate\n");
+  const std::string reply = out.substr(out.find('\n') + 1, out.rfind('{') - out.find('\n') - 1);
+  EXPECT_EQ(reply, "played 2 7 2 7 2 0 3 3 steps=26 fallback\n");
+  EXPECT_NE(out.find(R"("toMove":2,"ball":[3,8],"winner":0)"), std::string::npos) << out;
+}
+
+// Replays the directions of every "played" reply with move in a second session and compares the boards.
+TEST_F(EngineScript, AiRepliesMatchTheBoardAndRepeatWithTheSeed) {
+  const std::regex played(R"(played((?: [0-7])+) steps=(\d+) (edges=\d+ score=-?\d+|fallback))");
+  for (const char* level : {"easy", "medium", "hard"}) {
+    EngineOptions options;
+    options.seed = 7;
+    const std::string script = std::string("ai ") + level + "\nai " + level + "\nai " + level + "\nstate\n";
+    const std::string out = Run(script, options);
+    EXPECT_EQ(Run(script, options), out) << "the same seed gives the same turns";
+
+    std::istringstream stream(out);
+    std::string line;
+    std::string replay;
+    for (int i = 0; i < 3 && std::getline(stream, line); ++i) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(line, m, played)) << level << ": " << line;
+      EXPECT_GT(std::stoi(m[2]), 0);
+      replay += "move" + m[1].str() + "\n";
+    }
+    std::getline(stream, line);
+    const std::string replayed = Run(replay + "state\n");
+    EXPECT_EQ(replayed.substr(replayed.rfind('{')), line + "\n") << level;
+  }
+}
+
+TEST_F(EngineScript, WholeMatchBetweenComputersEndsInADecision) {
+  EngineOptions options;
+  options.seed = 3;
+  std::string script;
+  for (int i = 0; i < 200; ++i) script += i % 2 == 0 ? "ai medium\n" : "ai easy\n";
+  const std::string out = Run(script + "state\n", options);
+  EXPECT_NE(out.find("Refused\n"), std::string::npos) << "the match is decided within 200 turns";
+  const std::regex decided(R"("winner":[12],)");
+  EXPECT_TRUE(std::regex_search(out, decided)) << out.substr(out.rfind('{'));
+  EXPECT_EQ(log.Count("Game ended won player:1") + log.Count("Game ended won player:2"), 1);
+}
+
+}  // namespace
+}  // namespace ps
