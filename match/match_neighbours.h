@@ -50,9 +50,25 @@ class OnlineCoordinator {
   virtual bool HasPlayersReady() const = 0;
   // Sends a local step to the opponent; `endturn` is true when the step passed the turn.
   virtual void MakeMoveMultiplayer(Point* point, bool endturn) = 0;
+  // Starts entering a room and readying both players for a new match.
+  virtual void InitMultiplayer() {}
+  // Marks this device's player ready or not for the next match.
+  virtual void SetPlayerReady(bool ready) { static_cast<void>(ready); }
+  // True when the match is in a private room, whose results are not recorded.
+  virtual bool IsPrivateGame() const { return false; }
 };
 
-// The screen's reaction to the match: turn highlight and the end of a match.
+// The frame around a side's flag that marks whose turn it is; found inside the flag's holder.
+class TurnHighlight {
+ public:
+  virtual ~TurnHighlight() = default;
+  // Shows the frame around the flag.
+  virtual void HighlightOn() = 0;
+  // Hides the frame.
+  virtual void HighlightOff() = 0;
+};
+
+// An observer of the match: turn changes and the decision (tools and tests; the game screen needs none).
 class MatchScreen {
  public:
   virtual ~MatchScreen() = default;

@@ -6,9 +6,19 @@
 #include "board/map.h"
 #include "board/move_result.h"
 #include "board/point.h"
+#include "countries/country_manager.h"
 #include "match/computer_opponent.h"
+#include "match/game_manager.h"
+#include "match/match_language.h"
 #include "match/match_neighbours.h"
+#include "match/match_sounds.h"
+#include "platform/device.h"
+#include "platform/drawing.h"
+#include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "stats/stats_manager.h"
 
 namespace ps {
 
@@ -21,6 +31,29 @@ constexpr int kUndoFullLimit = 1000;
 
 int OtherPlayer(int player) { return player == 1 ? 2 : 1; }
 
+// The string-table key of the end panel's winner line.
+constexpr std::string_view kWinsKey = "wins";
+
+void Show(GameObject* object, bool shown) {
+  if (object != nullptr) object->SetActive(shown);
+}
+
+// The object that holds a flag and its turn highlight.
+GameObject* HolderOf(const SpriteRenderer* flag) {
+  if (flag == nullptr) return nullptr;
+  GameObject& object = flag->gameObject();
+  return object.parent() != nullptr ? object.parent() : &object;
+}
+
+void Highlight(const SpriteRenderer* flag, bool on) {
+  GameObject* holder = HolderOf(flag);
+  if (holder == nullptr) return;
+  if (auto* frame = holder->GetComponentInChildren<TurnHighlight>(true)) on ? frame->HighlightOn() : frame->HighlightOff();
+}
+
+// Win counts that bring up the review question: 2, 5, 10, then every ten up to 90.
+bool QualifiesForReview(int wins) { return wins == 2 || wins == 5 || wins == 10 || (wins >= 11 && wins <= 99 && wins % 10 == 0); }
+
 }  // namespace
 
 PlayManager::PlayManager(const MatchSettings& settings)
@@ -32,7 +65,28 @@ PlayManager::PlayManager(const MatchSettings& settings)
 }
 
 PlayManager::~PlayManager() {
+  UnregisterLanguageListener();
   if (Instance == this) Instance = nullptr;
+}
+
+void PlayManager::Awake() { Instance = this; }
+
+void PlayManager::OnEnable() {
+  if (languageListener == 0) languageListener = ListenForLanguageChanges([this] { UpdateEndGamePanel(false); });
+}
+
+void PlayManager::Start() { StartMatch(); }
+
+void PlayManager::Update() {
+  StartAiChecker();
+  StartControlableChecker();
+}
+
+void PlayManager::OnDestroy() { UnregisterLanguageListener(); }
+
+void PlayManager::UnregisterLanguageListener() {
+  StopListeningForLanguageChanges(languageListener);
+  languageListener = 0;
 }
 
 bool PlayManager::Move(Point* next, bool aiMove, bool remote) {
@@ -170,14 +224,86 @@ void PlayManager::StartControlableChecker() {
 }
 
 void PlayManager::StartMatch() {
+  if (const GameManager* settings = GameManager::Instance) {
+    gameType = settings->gameType;
+    gameDifficulty = settings->gameDifficulty;
+  }
   gameMap = std::make_unique<Map>(sizeX, sizeY);
   currentLocation = gameMap->getPoint(sizeX / 2, sizeY / 2);
   if (currentLocation != nullptr) currentLocation->visited = true;
   PlayerNum = 1;
   winPlayer = 0;
+  InitPlayerIdentities();
+  UpdatePlayerIdentities();
   if (drawScript != nullptr) drawScript->ReDrawAll();
+  if (Player1Name != nullptr) Show(&Player1Name->gameObject(), false);
+  if (Player2Name != nullptr) Show(&Player2Name->gameObject(), false);
+  Show(EndGamePanel, false);
   UpdateFlagHighlights();
-  if (gameType != GameType::Online) gameEnded = false;
+  Show(undoButton, gameType == GameType::Hotseat);
+  Show(DisconnectedPanel, false);
+  Show(WaitForOtherPlayer, false);
+  if (gameType == GameType::Online) {
+    if (multiplayer != nullptr) multiplayer->InitMultiplayer();
+  } else {
+    gameEnded = false;
+  }
+}
+
+void PlayManager::InitPlayerIdentities() {
+  const GameManager* settings = GameManager::Instance;
+  if (settings == nullptr) return;
+  countryPlayer1 = nullptr;
+  countryPlayer2 = nullptr;
+  CountryManager* countries = settings->countryManager;
+  if (countries == nullptr) return;
+  switch (gameType) {
+    case GameType::SinglePlayer:
+      countryPlayer1 = countries->selectedCountry1;
+      countryPlayer2 = countries->GetRandomCountry();
+      break;
+    case GameType::Hotseat:
+      countryPlayer1 = countries->selectedCountry1;
+      countryPlayer2 = countries->selectedCountry2;
+      break;
+    case GameType::Championship:
+    case GameType::Online:
+      break;
+  }
+}
+
+void PlayManager::UpdatePlayerIdentities() {
+  const auto dress = [](SpriteRenderer* flag, const CountryInfo* country) {
+    if (flag == nullptr) return;
+    Show(HolderOf(flag), country != nullptr);
+    if (country != nullptr) flag->sprite = country->sprite;
+  };
+  dress(flag1, countryPlayer1);
+  dress(flag2, countryPlayer2);
+}
+
+void PlayManager::UpdatePlayerName(std::string_view name, int number) {
+  Text* label = number == 1 ? Player1Name : number == 2 ? Player2Name : nullptr;
+  if (label == nullptr) return;
+  Show(&label->gameObject(), !name.empty());
+  label->text = std::string(name);
+}
+
+void PlayManager::UpdateFlagHighlights() {
+  Highlight(flag1, PlayerNum == 1);
+  Highlight(flag2, PlayerNum != 1);
+  if (screen != nullptr) screen->UpdateFlagHighlights();
+}
+
+void PlayManager::ResetPlayerScores() {
+  ScorePlayer1 = 0;
+  ScorePlayer2 = 0;
+  UpdatePlayerScores();
+}
+
+void PlayManager::UpdatePlayerScores() {
+  if (Score1 != nullptr) Score1->text = std::to_string(ScorePlayer1);
+  if (Score2 != nullptr) Score2->text = std::to_string(ScorePlayer2);
 }
 
 void PlayManager::WaitAndEnd(int winner) {
@@ -185,11 +311,87 @@ void PlayManager::WaitAndEnd(int winner) {
   winPlayer = winner;
   Log("Game ended won player:" + std::to_string(winner));
   gameEnded = true;
+  if (gameType == GameType::Online && multiplayer != nullptr) multiplayer->SetPlayerReady(false);
+  PlayerStatsUpdate();
   if (screen != nullptr) screen->MatchDecided(winner);
+  if (OnScreen()) StartRoutine(EndRoutine(winner));
 }
 
-void PlayManager::UpdateFlagHighlights() {
-  if (screen != nullptr) screen->UpdateFlagHighlights();
+Routine PlayManager::EndRoutine(int winner) {
+  while (drawScript != nullptr && drawScript->DrawingMoves()) co_await NextFrame{};
+  PlayMatchSound(MatchSound::Goal);
+  co_await WaitSeconds{1.0F};
+  EndGame(winner);
+}
+
+void PlayManager::EndGame(int winner) {
+  if (winner == 1) {
+    ++ScorePlayer1;
+  } else {
+    ++ScorePlayer2;
+  }
+  UpdatePlayerScores();
+  lastWinner = winner == 1 ? countryPlayer1 : countryPlayer2;
+  UpdateEndGamePanel(true);
+}
+
+void PlayManager::UpdateEndGamePanel(bool forceShow) {
+  if (forceShow) Show(EndGamePanel, true);
+  if (lastWinner == nullptr) return;
+  if (winFlag != nullptr) winFlag->sprite = lastWinner->sprite;
+  SetLabelText(winText, TranslateKey(lastWinner->name) + " " + TranslateKey(kWinsKey) + "!");
+}
+
+void PlayManager::PlayerStatsUpdate() {
+  const bool online = gameType == GameType::Online;
+  const int localPlayer = online && multiplayer != nullptr ? multiplayer->MyPlayerNumber() : 1;
+  wonMe = winPlayer == localPlayer;
+  rankedGame = true;
+  if (online && multiplayer != nullptr && multiplayer->IsPrivateGame()) {
+    rankedGame = false;
+    return;
+  }
+  rankedGame = gameType != GameType::Hotseat;
+  if (gameType != GameType::Hotseat && GameManager::Instance != nullptr) {
+    GameManager::Instance->AddToScores(wonMe, gameType, gameDifficulty);
+  }
+}
+
+bool PlayManager::AskForReview() {
+  if (!OnScreen()) return false;
+  Engine& game = engine();
+  if (game.settings().GetInt(kRatedAppKey, 0) == 1) return false;
+  if (game.device().GetInternetReachability() == InternetReachability::NotReachable) return false;
+  const GameManager* settings = GameManager::Instance;
+  const int wins = settings != nullptr && settings->statsManager != nullptr ? settings->statsManager->total_wins : 0;
+  if (!QualifiesForReview(wins) || !wonMe || !rankedGame || askForReviewPanel == nullptr) return false;
+  askForReviewPanel->SetActive(true);
+  return true;
+}
+
+void PlayManager::PlayAgain() {
+  if (OnScreen()) {
+    StartRoutine(AfterReview(false));
+  } else {
+    StartMatch();
+  }
+}
+
+void PlayManager::BackToMenu() {
+  if (OnScreen()) StartRoutine(AfterReview(true));
+}
+
+Routine PlayManager::AfterReview(bool toMenu) {
+  if (AskForReview()) {
+    GameObject* panel = askForReviewPanel;
+    co_await WaitUntil{[panel] { return panel->activeInHierarchy(); }};
+    co_await WaitUntil{[panel] { return !panel->activeInHierarchy(); }};
+  }
+  if (toMenu) {
+    engine().LoadScene(kMainMenuSceneName);
+  } else {
+    StartMatch();
+  }
 }
 
 }  // namespace ps

@@ -1,21 +1,32 @@
-// The match controller: every step of a match enters here; it keeps the ball, the turn and who may act.
+// The match controller: every step of a match enters here; it keeps the ball, the turn and who may act, and runs
+// the match's life on the game screen: start, sides, scores, the end sequence, the review question and what follows.
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "match/game_types.h"
+#include "platform/event.h"
+#include "platform/game_object.h"
 
 namespace ps {
 
 class ComputerOpponent;
 class Edge;
 class HelpOverlay;
+class Image;
 class Map;
 class MatchDrawing;
 class MatchScreen;
 class OnlineCoordinator;
 class Point;
+class SpriteRenderer;
+class Text;
+class TextMesh;
 class ThinkingTimer;
+class TranstatedText;
+class UI_TurnTimer;
+struct CountryInfo;
 
 // The settings a game screen hands to its controller.
 struct MatchSettings {
@@ -25,14 +36,19 @@ struct MatchSettings {
   GameDifficulty gameDifficulty = GameDifficulty::Easy;
 };
 
-class PlayManager {
+// Stored-settings key set once the player answered the review question for good.
+inline constexpr std::string_view kRatedAppKey = "RatedApp";
+
+// A component of the game screen; it also works on its own (tools, tests), without a scene: then the screen's
+// widgets, the statistics and the end routine are simply absent.
+class PlayManager : public Component {
  public:
   // The controller of the current screen; null when there is none.
   static PlayManager* Instance;
 
-  // Becomes Instance. No match is live until StartMatch.
+  // Becomes Instance. No match is live until StartMatch (which the screen runs when it starts).
   explicit PlayManager(const MatchSettings& settings = {});
-  ~PlayManager();
+  ~PlayManager() override;
   PlayManager(const PlayManager&) = delete;
   PlayManager& operator=(const PlayManager&) = delete;
 
@@ -50,13 +66,35 @@ class PlayManager {
   bool aiEngaged = false;
   bool gameEnded = true;
 
-  // Neighbours, borrowed; each may be null and must outlive the controller while set.
-  ComputerOpponent* backTracker = nullptr;
+  // The screen around the match; linked by the screen's setup, borrowed, each may be null.
+  CountryInfo* countryPlayer1 = nullptr;
+  CountryInfo* countryPlayer2 = nullptr;
+  SpriteRenderer* flag1 = nullptr;  // each inside a holder that also holds the side's turn highlight
+  SpriteRenderer* flag2 = nullptr;
+  GameObject* EndGamePanel = nullptr;
+  GameObject* DisconnectedPanel = nullptr;
+  GameObject* WaitForOtherPlayer = nullptr;
+  GameObject* askForReviewPanel = nullptr;
+  Image* winFlag = nullptr;
+  TranstatedText* winText = nullptr;
+  TextMesh* Score1 = nullptr;
+  TextMesh* Score2 = nullptr;
+  Text* Player1Name = nullptr;
+  Text* Player2Name = nullptr;
   ThinkingTimer* TimerUI = nullptr;
+  UI_TurnTimer* TurnTimer1 = nullptr;  // filled by the online coordinator
+  UI_TurnTimer* TurnTimer2 = nullptr;
   HelpOverlay* uiHelp = nullptr;
+  int ScorePlayer1 = 0;
+  int ScorePlayer2 = 0;
+  GameObject* undoButton = nullptr;
+
+  // Other neighbours, borrowed; each may be null and must outlive the controller while set.
+  ComputerOpponent* backTracker = nullptr;
   OnlineCoordinator* multiplayer = nullptr;
   MatchScreen* screen = nullptr;
 
+  // ---- steps ----
   // One step from the ball to `next` for PlayerNum; true if it was recorded.
   bool Move(Point* next, bool aiMove, bool remote);
   // Move to the point at (x, y); false when there is none.
@@ -66,16 +104,19 @@ class PlayManager {
   // Shows the aim line by the offset (x, y) while the human may act; (0, 0) or off the pitch clears it.
   void DrawPossibleMove(int x, int y);
 
+  // ---- turn ----
   // Passes the turn to the other player.
   void SwitchPlayer();
   // Gives the turn to `playernum`.
   void SetCurrentPlayer(int playernum);
 
+  // ---- undo ----
   // Takes back the newest step; the border is never taken back.
   void UndoOne();
   // Takes back the newest run of steps of one player.
   void UndoFull();
 
+  // ---- computer and control, every frame ----
   // Starts the computer's turn when it is due and no step is being animated.
   void StartAiChecker();
   // Runs the computer's search to its end, if a computer opponent is attached.
@@ -83,23 +124,69 @@ class PlayManager {
   // Recomputes canControl.
   void StartControlableChecker();
 
-  // A fresh local match: new board, ball on the kick-off point, player 1 to move, match live.
+  // ---- the match's life ----
+  // A new match: settings copied, new board, ball on the kick-off point, sides dressed, panels hidden; live at once
+  // except online. Scores are kept.
   void StartMatch();
-  // Decides the match for `winner`; only the first decision of a match counts.
-  void WaitAndEnd(int winner);
-  // Refreshes the turn highlight on the screen, if one is attached.
+  // Picks the two countries for the mode from the catalogue.
+  void InitPlayerIdentities();
+  // Shows the flag of each side that has a country.
+  void UpdatePlayerIdentities();
+  // Sets the name label of player 1 or 2 (shown only when `name` is not empty); other numbers are ignored.
+  void UpdatePlayerName(std::string_view name, int number);
+  // Highlights the flag of the player to move.
   void UpdateFlagHighlights();
+  // Both scores to 0, and shown.
+  void ResetPlayerScores();
+  // Shows both scores.
+  void UpdatePlayerScores();
+  // Decides the match for `winner`; only the first decision of a match counts. Records the result and, on a
+  // screen, runs the end routine (waits for the drawing, goal sound, 1 s, EndGame).
+  void WaitAndEnd(int winner);
+  // Counts the win and opens the end panel.
+  void EndGame(int winner);
+  // Fills the end panel with the last winner's flag and line, opening it first when `forceShow`.
+  void UpdateEndGamePanel(bool forceShow);
+  // Records the decided match in the statistics (not hot-seat or private online matches).
+  void PlayerStatsUpdate();
+  // Shows the review question when the player qualifies; true if shown.
+  bool AskForReview();
+  // Starts the next match on this screen, after the review question when it is shown.
+  void PlayAgain();
+  // Returns to the menu, after the review question when it is shown.
+  void BackToMenu();
 
   // The winner of the current match; 0 while undecided.
   int GetWinPlayer() const { return winPlayer; }
+  // The winner's country of the last decided match; null before one or without countries.
+  const CountryInfo* LastWinner() const { return lastWinner; }
+  // Whether the player on this device won the last decided match, and whether it counted.
+  bool WonMe() const { return wonMe; }
+  bool RankedGame() const { return rankedGame; }
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
 
  private:
   // The mode's own condition for letting the human act.
   bool ModeAllowsControl() const;
   // Takes the recorded step off the board and puts ball and turn back to where it started.
   void TakeBackStep(Edge& edge);
+  // Whether the controller lives on a screen (so the engine and its services can be reached).
+  bool OnScreen() const { return isActiveAndEnabled(); }
+  Routine EndRoutine(int winner);
+  Routine AfterReview(bool toMenu);
+  void UnregisterLanguageListener();
 
+  CountryInfo* lastWinner = nullptr;
   int winPlayer = 0;
+  bool wonMe = false;
+  bool rankedGame = false;
+  ListenerId languageListener = 0;
 };
 
 }  // namespace ps
