@@ -153,6 +153,7 @@ void BacktrackSearch::BuildPotentials() {
 
 void BacktrackSearch::BackTrackBreadth(Point* start) {
   gameMap->SetBktEdges({});
+  gameMap->OpenStepOverlay();
   nodes_.clear();
   expanded_.clear();
   candidates_.clear();
@@ -165,7 +166,10 @@ void BacktrackSearch::BackTrackBreadth(Point* start) {
   lastEvaluated_ = -1;
   lastEvaluatedPushed_ = false;
   const int startCell = gameMap->CellOf(start);
-  if (startCell < 0) return;  // not a point of this board: nothing to explore
+  if (startCell < 0) {  // not a point of this board: nothing to explore
+    gameMap->CloseStepOverlay();
+    return;
+  }
   BuildPotentials();
 
   bool rootPending = true;
@@ -254,7 +258,7 @@ void BacktrackSearch::SyncOverlayTo(int target) {
   int da = node(a).depth;
   int db = node(b).depth;
   for (; da > db; --da) {
-    gameMap->PopBktEdge();
+    gameMap->PopStep();
     a = node(a).parent;
   }
   for (; db > da; --db) {
@@ -262,31 +266,33 @@ void BacktrackSearch::SyncOverlayTo(int target) {
     b = node(b).parent;
   }
   while (a != b) {
-    gameMap->PopBktEdge();
+    gameMap->PopStep();
     a = node(a).parent;
     pathScratch_.push_back(b);
     b = node(b).parent;
   }
   for (auto it = pathScratch_.rbegin(); it != pathScratch_.rend(); ++it) {
     const SearchNode& x = node(*it);
-    gameMap->PushBktStep(node(x.parent).cell, x.dir, PlayerOfTurn(x.turn));
+    gameMap->PushStep(node(x.parent).cell, x.dir, PlayerOfTurn(x.turn));
   }
   overlayNode_ = target;
 }
 
 // Leaves the overlay as the step-by-step evaluation would: the last evaluated line, its own step with owner 0.
 void BacktrackSearch::RestoreFinalOverlay() {
-  if (lastEvaluated_ < 0) return;
-  const SearchNode& n = nodes_[static_cast<std::size_t>(lastEvaluated_)];
-  SyncOverlayTo(n.parent >= 0 ? n.parent : lastEvaluated_);
-  if (lastEvaluatedPushed_) gameMap->PushBktStep(nodes_[static_cast<std::size_t>(n.parent)].cell, n.dir, 0);
+  if (lastEvaluated_ >= 0) {
+    const SearchNode& n = nodes_[static_cast<std::size_t>(lastEvaluated_)];
+    SyncOverlayTo(n.parent >= 0 ? n.parent : lastEvaluated_);
+    if (lastEvaluatedPushed_) gameMap->PushStep(nodes_[static_cast<std::size_t>(n.parent)].cell, n.dir, 0);
+  }
+  gameMap->CloseStepOverlay();
   overlayNode_ = 0;
 }
 
 // The flat tree seen by the collapse; bscore always equals the branch score here, so it is not stored.
 struct BacktrackSearch::CompactTree {
-  std::vector<SearchNode>& nodes;
-  SearchNode& At(int i) const { return nodes[static_cast<std::size_t>(i)]; }
+  SearchNode* nodes;
+  SearchNode& At(int i) const { return nodes[i]; }
   int Turn(int i) const { return At(i).turn; }
   int Prev(int i) const { return At(i).parent; }
   static bool IsNull(int i) { return i < 0; }
@@ -303,7 +309,7 @@ struct BacktrackSearch::CompactTree {
 };
 
 void BacktrackSearch::AddFastCandidate(int index) {
-  CompactTree tree{nodes_};
+  CompactTree tree{nodes_.data()};
   const int owner = CollapseTurn(tree, index);
   int below = -1;
   if (owner >= 0) {

@@ -282,6 +282,21 @@ void Map::SetBktEdges(EdgeList list) {
   }
 }
 
+void Map::OpenStepOverlay() { openSteps_.clear(); }
+
+void Map::CloseStepOverlay() {
+  std::vector<OpenStep> steps;
+  steps.swap(openSteps_);
+  // Take the bits off as they were put on, then lay the steps again through the counted path.
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    openSteps_.push_back(*it);
+    PopStep();
+  }
+  for (const OpenStep& s : steps) PushBktStep(s.cell, s.dir, s.player);
+  steps.clear();
+  steps.swap(openSteps_);  // keeps the capacity for the next search
+}
+
 void Map::GrowSlots() {
   slots_.push_back(std::make_unique<OverlaySlot>());
 }

@@ -115,6 +115,17 @@ class Map {
   // PushBktEdge for the step from `cell` in direction `dir`.
   void PushBktStep(int cell, int dir, int player = 0);
 
+  // A step overlay for the search: on an empty overlay, steps are pushed and popped on the index alone,
+  // and bktEdges catches up with them when the overlay is closed. The steps must be distinct segments.
+  // Starts a step overlay; the overlay must be empty.
+  void OpenStepOverlay();
+  // Pushes one step of `player` onto the open step overlay.
+  void PushStep(int cell, int dir, int player);
+  // Pops the newest step of the open step overlay.
+  void PopStep();
+  // Writes the open steps to bktEdges as board-owned edges, oldest first, and ends the step overlay.
+  void CloseStepOverlay();
+
  private:
   // Per-cell counts of drawn segments by direction and of segment ends, for one list.
   struct Layer {
@@ -144,7 +155,14 @@ class Map {
   EdgeArena arena_;
   EdgeList edges_;
   std::optional<EdgeList> bktEdges_;
+  struct OpenStep {
+    int cell;
+    int dir;
+    int player;
+  };
+
   std::vector<std::unique_ptr<OverlaySlot>> slots_;
+  std::vector<OpenStep> openSteps_;
   std::size_t slotTop_ = 0;  // slots in use
 
   int width_ = 0;  // padded grid: one column each side, two rows below and above
@@ -203,6 +221,28 @@ inline void Map::PushBktStep(int cell, int dir, int player) {
   overlay_.touch[static_cast<std::size_t>(cell)] += 1;
   overlay_.touch[static_cast<std::size_t>(to)] += 1;
   IndexStep(overlay_, cell, dir, +1);
+}
+
+// Open steps are distinct segments on an overlay that was empty, so their bits need no counts.
+inline void Map::PushStep(int cell, int dir, int player) {
+  openSteps_.push_back({cell, dir, player});
+  const auto from = static_cast<std::size_t>(cell);
+  const auto to = static_cast<std::size_t>(CellStep(cell, dir));
+  overlay_.touch[from] += 1;
+  overlay_.touch[to] += 1;
+  overlay_.mask[from] = static_cast<std::uint8_t>(overlay_.mask[from] | (1u << dir));
+  overlay_.mask[to] = static_cast<std::uint8_t>(overlay_.mask[to] | (1u << OppositeDirection(dir)));
+}
+
+inline void Map::PopStep() {
+  const OpenStep s = openSteps_.back();
+  openSteps_.pop_back();
+  const auto from = static_cast<std::size_t>(s.cell);
+  const auto to = static_cast<std::size_t>(CellStep(s.cell, s.dir));
+  overlay_.touch[from] -= 1;
+  overlay_.touch[to] -= 1;
+  overlay_.mask[from] = static_cast<std::uint8_t>(overlay_.mask[from] & ~(1u << s.dir));
+  overlay_.mask[to] = static_cast<std::uint8_t>(overlay_.mask[to] & ~(1u << OppositeDirection(s.dir)));
 }
 
 inline void Map::PopBktEdge() {
