@@ -1,0 +1,184 @@
+#include "platform/sdl/painter.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "platform/log.h"
+
+namespace ps {
+
+namespace {
+
+HorizontalAlignment Horizontal(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::UpperLeft:
+    case TextAlignment::MiddleLeft:
+    case TextAlignment::LowerLeft:
+      return HorizontalAlignment::Left;
+    case TextAlignment::UpperRight:
+    case TextAlignment::MiddleRight:
+    case TextAlignment::LowerRight:
+      return HorizontalAlignment::Right;
+    default:
+      return HorizontalAlignment::Center;
+  }
+}
+
+// 1 for the upper row, 0.5 for the middle, 0 for the lower: where the text's box sits in the rect's height.
+float VerticalFraction(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::UpperLeft:
+    case TextAlignment::UpperCenter:
+    case TextAlignment::UpperRight:
+      return 1.0F;
+    case TextAlignment::LowerLeft:
+    case TextAlignment::LowerCenter:
+    case TextAlignment::LowerRight:
+      return 0.0F;
+    default:
+      return 0.5F;
+  }
+}
+
+float HorizontalFraction(HorizontalAlignment a) {
+  return a == HorizontalAlignment::Left ? 0.0F : a == HorizontalAlignment::Center ? 0.5F : 1.0F;
+}
+
+// The part of `rect` (and of the picture) a horizontal or vertical fill of `amount` shows.
+void CropForFill(Rect& rect, UvRect& uv, FillMethod method, float amount) {
+  if (method == FillMethod::Horizontal) {
+    rect.width *= amount;
+    uv.u1 = Lerp(uv.u0, uv.u1, amount);
+  } else if (method == FillMethod::Vertical) {
+    rect.height *= amount;
+    uv.v0 = Lerp(uv.v1, uv.v0, amount);
+  }
+}
+
+}  // namespace
+
+DrawListPainter::DrawListPainter(SDL_Renderer& renderer, Resources& resources, PainterParams params)
+    : renderer_(renderer),
+      params_(params),
+      text_(renderer, resources, params.text),
+      pictures_(renderer, params.pictures) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(&renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+float DrawListPainter::QuadAngle(float degrees) const {
+  // The software renderer copies quads with upright edges as plain rectangles, so a picture turned by a
+  // quarter turn would come out unturned; a hundredth of a degree more sends it down the exact path.
+  if (software_ && degrees != 0.0F && std::fmod(degrees, 90.0F) == 0.0F) return degrees + 0.01F;
+  return degrees;
+}
+
+void DrawListPainter::Paint(const DrawList& list, const ScreenLayout& layout, Color background) {
+  layout_ = layout;
+  SDL_RenderSetClipRect(&renderer_, nullptr);
+  const SDL_Color bars = ToSdlColor(params_.barColor);
+  SDL_SetRenderDrawColor(&renderer_, bars.r, bars.g, bars.b, 255);
+  SDL_RenderClear(&renderer_);
+  const SDL_Rect screen{layout.x, layout.y, layout.width, layout.height};
+  const SDL_Color back = ToSdlColor(background);
+  SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(&renderer_, back.r, back.g, back.b, back.a);
+  SDL_RenderFillRect(&renderer_, &screen);
+  SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(&renderer_, &screen);
+  for (const DrawItem& item : list) Add(item);
+  Flush();
+  SDL_RenderSetClipRect(&renderer_, nullptr);
+}
+
+void DrawListPainter::Add(const DrawItem& item) {
+  const SDL_Color color = ToSdlColor(item.color);
+  if (color.a == 0) return;
+  switch (item.kind) {
+    case DrawKind::Line:
+      Use(nullptr);
+      AppendThickLine(batch_, item.points, item.width, color);
+      return;
+    case DrawKind::SceneText:
+      AddText(item, false);
+      return;
+    case DrawKind::UiText:
+      AddText(item, true);
+      return;
+    case DrawKind::Sprite:
+    case DrawKind::UiImage:
+      break;
+  }
+  // A scene sprite without a picture draws nothing; an interface image without one is a plain rectangle.
+  if (!item.picture && item.kind == DrawKind::Sprite) return;
+  const FillMethod fill = item.kind == DrawKind::UiImage ? item.fillMethod : FillMethod::None;
+  const float amount = fill == FillMethod::None ? 1.0F : item.fillAmount;
+  if (amount <= 0.0F) return;
+  if (item.picture && IsCirclePicture(*item.picture)) {
+    Use(nullptr);
+    AppendDisc(batch_, item.rect, color, item.rotation, fill == FillMethod::Radial360 ? amount : 1.0F);
+    return;
+  }
+  SDL_Texture* texture = nullptr;
+  if (item.picture) {
+    texture = pictures_.Get(item.picture);
+    if (texture == nullptr) return;
+  }
+  Use(texture);
+  UvRect uv = FullUv(item.flipX, item.flipY);
+  if (fill == FillMethod::Radial360) {
+    AppendPie(batch_, item.rect, uv, amount, color, QuadAngle(item.rotation));
+    return;
+  }
+  Rect rect = item.rect;
+  CropForFill(rect, uv, fill, amount);
+  // A cropped image still turns about the centre of its whole rect.
+  const std::size_t first = batch_.vertices.size();
+  AppendQuad(batch_, rect, uv, color);
+  RotateVertices(batch_, first, item.rect.center(), QuadAngle(item.rotation));
+}
+
+void DrawListPainter::AddText(const DrawItem& item, bool wrap) {
+  const int size = static_cast<int>(std::lround(item.fontSize));
+  const HorizontalAlignment horizontal = Horizontal(item.alignment);
+  const int wrapWidth = wrap ? static_cast<int>(std::floor(item.rect.width)) : 0;
+  // The text cache may drop the texture of the batch being collected when it makes a new one.
+  if (batchTexture_ != nullptr) Flush();
+  const TextTexture* text = text_.Render(item.text, item.font, size, wrapWidth, horizontal);
+  if (text == nullptr) return;
+  const float w = static_cast<float>(text->width);
+  const float h = static_cast<float>(text->height);
+  float x = item.rect.x + (item.rect.width - w) * HorizontalFraction(horizontal);
+  float y = item.rect.y + (item.rect.height - h) * VerticalFraction(item.alignment);
+  if (item.rotation == 0.0F) {
+    // Whole pixels keep unturned glyphs sharp.
+    x = std::round(x);
+    y = std::round(y);
+  }
+  Use(text->texture.get());
+  const std::size_t first = batch_.vertices.size();
+  AppendQuad(batch_, {x, y, w, h}, FullUv(false, false), ToSdlColor(item.color));
+  RotateVertices(batch_, first, item.rect.center(), QuadAngle(item.rotation));
+}
+
+void DrawListPainter::Use(SDL_Texture* texture) {
+  if (texture != batchTexture_) Flush();
+  batchTexture_ = texture;
+}
+
+void DrawListPainter::Flush() {
+  if (!batch_.empty()) {
+    for (SDL_Vertex& v : batch_.vertices) {
+      const Vector2 p = layout_.ToDrawable({v.position.x, v.position.y});
+      v.position = {p.x, p.y};
+    }
+    const int drawn = SDL_RenderGeometry(&renderer_, batchTexture_, batch_.vertices.data(), static_cast<int>(batch_.vertices.size()),
+                                         batch_.indices.data(), static_cast<int>(batch_.indices.size()));
+    if (drawn != 0 && !std::exchange(failureLogged_, true)) Log(std::string("Drawing failed: ") + SDL_GetError());
+  }
+  batch_.Clear();
+  batchTexture_ = nullptr;
+}
+
+}  // namespace ps

@@ -1,0 +1,53 @@
+// Paints the engine's draw list with an SDL renderer: sprites, thick lines, filled circles, interface images with
+// their fills, and text, back to front, inside the game's screen area of the window.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/draw_list.h"
+#include "platform/resources.h"
+#include "platform/sdl/mesh.h"
+#include "platform/sdl/picture_textures.h"
+#include "platform/sdl/screen_layout.h"
+#include "platform/sdl/text_painter.h"
+
+namespace ps {
+
+struct PainterParams {
+  TextPainterParams text;
+  PictureTexturesParams pictures;
+  Color barColor = Color::Black();  // the window outside the game's screen
+};
+
+class DrawListPainter {
+ public:
+  // Both are borrowed and must outlive the painter.
+  DrawListPainter(SDL_Renderer& renderer, Resources& resources, PainterParams params = {});
+
+  // Clears the window, fills the game's screen with `background` and draws `list` (game pixels) onto it.
+  void Paint(const DrawList& list, const ScreenLayout& layout, Color background);
+
+  TextPainter& text() { return text_; }
+  PictureTextures& pictures() { return pictures_; }
+
+ private:
+  void Add(const DrawItem& item);
+  void AddText(const DrawItem& item, bool wrap);
+  // Starts a batch drawing with `texture` (null: plain colour), first drawing the batch before if it differs.
+  void Use(SDL_Texture* texture);
+  void Flush();
+  // The angle a textured quad is drawn at (see software_).
+  float QuadAngle(float degrees) const;
+
+  SDL_Renderer& renderer_;
+  PainterParams params_;
+  TextPainter text_;
+  PictureTextures pictures_;
+  ScreenLayout layout_;
+  TriangleMesh batch_;
+  SDL_Texture* batchTexture_ = nullptr;
+  bool failureLogged_ = false;
+  bool software_ = false;  // the software renderer, whose quick path for upright quads cannot turn pictures
+};
+
+}  // namespace ps

@@ -1,0 +1,277 @@
+#include "platform/sdl/sdl_app.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+#include "platform/drawing.h"
+#include "platform/log.h"
+
+namespace ps {
+
+namespace {
+
+constexpr double kScreenshotFrameTime = 1.0 / 60.0;
+
+bool ParseInt(std::string_view text, int low, int high, int& value) {
+  int parsed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) return false;
+  value = parsed;
+  return true;
+}
+
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  return x != std::string_view::npos && ParseInt(text.substr(0, x), 1, 16384, width) &&
+         ParseInt(text.substr(x + 1), 1, 16384, height);
+}
+
+// The offscreen and dummy video drivers have no accelerated renderer.
+bool SoftwareOnly() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
+
+bool ParseSdlAppArguments(const std::vector<std::string_view>& args, SdlAppParams& params,
+                          std::vector<std::string>& rest, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    const auto value = [&]() -> std::string_view { return hasValue ? args[++i] : std::string_view(); };
+    if (arg == "--fullscreen") {
+      params.fullscreen = true;
+    } else if (arg == "--no-letterbox") {
+      params.letterbox = false;
+    } else if (arg == "--no-vsync") {
+      params.vsync = false;
+    } else if (arg == "--silent") {
+      params.audio.silent = true;
+    } else if (arg == "--screenshot" || arg == "--assets" || arg == "--settings") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      std::string& target = arg == "--screenshot" ? params.screenshotFile
+                            : arg == "--assets"   ? params.assetFolder
+                                                  : params.settingsFile;
+      target = std::string(value());
+    } else if (arg == "--frames") {
+      if (!hasValue || !ParseInt(value(), 1, 1000000, params.screenshotFrames)) {
+        error = "--frames needs a whole number from 1 to 1000000";
+        return false;
+      }
+    } else if (arg == "--size") {
+      if (!hasValue || !ParseSize(value(), params.width, params.height)) {
+        error = "--size needs WIDTHxHEIGHT, e.g. 540x960";
+        return false;
+      }
+    } else if (arg == "--dpi") {
+      int dpi = 0;
+      if (!hasValue || !ParseInt(value(), 1, 10000, dpi)) {
+        error = "--dpi needs a whole number of dots per inch";
+        return false;
+      }
+      params.dpi = static_cast<float>(dpi);
+    } else {
+      rest.emplace_back(arg);
+    }
+  }
+  return true;
+}
+
+bool SavePng(SDL_Surface& surface, const std::string& file) {
+  if (IMG_SavePNG(&surface, file.c_str()) != 0) {
+    Log("Screenshot " + file + " could not be written: " + IMG_GetError());
+    return false;
+  }
+  Log("Screenshot saved: " + file);
+  return true;
+}
+
+// SDL and its image and font libraries, started for the life of one app.
+struct SdlApp::Session {
+  static constexpr Uint32 kSystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  bool video = false;
+  bool image = false;
+  bool fonts = false;
+
+  bool Start() {
+    video = SDL_InitSubSystem(kSystems) == 0;
+    if (!video) {
+      Log(std::string("SDL could not start: ") + SDL_GetError());
+      return false;
+    }
+    image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!image) Log(std::string("PNG pictures are not available: ") + IMG_GetError());
+    fonts = TTF_Init() == 0;
+    if (!fonts) Log(std::string("Text cannot be drawn: ") + TTF_GetError());
+    return true;
+  }
+  ~Session() {
+    if (fonts) TTF_Quit();
+    if (image) IMG_Quit();
+    if (video) SDL_QuitSubSystem(kSystems);
+  }
+};
+
+std::unique_ptr<SdlApp> SdlApp::Create(SdlAppParams params) {
+  auto session = std::make_unique<Session>();
+  if (!session->Start()) return nullptr;
+  auto app = std::make_unique<SdlApp>(std::move(params), std::move(session));
+  if (!app->Open()) return nullptr;
+  return app;
+}
+
+SdlApp::SdlApp(SdlAppParams params, std::unique_ptr<Session> session)
+    : params_(std::move(params)), session_(std::move(session)) {}
+
+SdlApp::~SdlApp() {
+  // The engine's objects let go of sources and pictures before the services and the renderer go.
+  engine_.reset();
+  if (settings_) settings_->Save();
+}
+
+bool SdlApp::Open() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  const bool screenshot = !params_.screenshotFile.empty();
+  if (SoftwareOnly()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+  if (params_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow(params_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 params_.width, params_.height, flags));
+  if (!window_) {
+    Log(std::string("The window could not be opened: ") + SDL_GetError());
+    return false;
+  }
+  // A screenshot run draws its frames as fast as it can.
+  const Uint32 vsync = params_.vsync && !screenshot ? Uint32{SDL_RENDERER_PRESENTVSYNC} : Uint32{0};
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, vsync));
+  if (!renderer_) {
+    Log(std::string("No renderer for the window: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+
+  settings_ = std::make_unique<FileSettings>(FileSettingsParams{params_.settingsFile});
+  FileResourcesParams resources;
+  resources.assetFolder = params_.assetFolder;
+  resources.searchPaths = SystemResourceSearchPaths();
+  resources_ = std::make_unique<FileResources>(std::move(resources));
+  audio_ = CreateDesktopAudio(params_.audio);
+  DesktopDeviceParams device;
+  device.onQuit = [this] { RequestQuit(); };
+  device_ = std::make_unique<DesktopDevice>(std::move(device));
+  painter_ = std::make_unique<DrawListPainter>(*renderer_, *resources_, params_.painter);
+
+  EngineParams engine;
+  engine.services = {settings_.get(), resources_.get(), audio_.get(), device_.get()};
+  engine.sortingLayers = params_.sortingLayers;
+  AudioDevice* audio = audio_.get();
+  engine.beforeFrame = [audio](double seconds) { audio->Advance(seconds); };
+  engine.present = [this](const DrawList& list) { Present(list); };
+  engine_ = std::make_unique<Engine>(std::move(engine));
+  UpdateLayout();
+  return true;
+}
+
+void SdlApp::UpdateLayout() {
+  int windowWidth = 0;
+  int windowHeight = 0;
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer_.get(), &drawableWidth, &drawableHeight);
+  layout_ = ComputeScreenLayout(windowWidth, windowHeight, drawableWidth, drawableHeight,
+                                params_.letterbox ? params_.width : 0, params_.letterbox ? params_.height : 0);
+  input_.SetWindowSize(windowWidth, windowHeight);
+  dpi_ = params_.dpi;
+  float displayDpi = 0.0F;
+  if (dpi_ <= 0.0F && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_.get()), &displayDpi, nullptr, nullptr) == 0) {
+    // The display's density is per screen coordinate; the game measures in drawable pixels.
+    dpi_ = displayDpi * layout_.pixelsPerPointX;
+  }
+  engine_->inputFeed().SetScreen(layout_.width, layout_.height, std::max(dpi_, 0.0F));
+}
+
+void SdlApp::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) {
+      RequestQuit();
+    } else if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                 event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)) {
+      UpdateLayout();
+    } else {
+      input_.Feed(event, layout_, engine_->inputFeed());
+    }
+  }
+}
+
+void SdlApp::Present(const DrawList& list) {
+  const Camera* camera = engine_->mainCamera();
+  painter_->Paint(list, layout_, camera != nullptr ? camera->backgroundColor : Color::Black());
+}
+
+bool SdlApp::Step(double seconds) {
+  PumpEvents();
+  engine_->RunFrame(seconds);
+  SDL_RenderPresent(renderer_.get());
+  return !quit_;
+}
+
+SurfacePtr SdlApp::StepAndCapture(double seconds) {
+  PumpEvents();
+  engine_->RunFrame(seconds);
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (picture && SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels,
+                                      picture->pitch) != 0) {
+    Log(std::string("The frame could not be read: ") + SDL_GetError());
+    picture.reset();
+  }
+  SDL_RenderPresent(renderer_.get());
+  return picture;
+}
+
+int SdlApp::Run() {
+  const bool screenshot = !params_.screenshotFile.empty();
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  int frames = 0;
+  int result = 0;
+  while (!quit_) {
+    double seconds = kScreenshotFrameTime;
+    if (!screenshot) {
+      const Uint64 now = SDL_GetPerformanceCounter();
+      seconds = std::min(static_cast<double>(now - last) / frequency, params_.maxFrameTime);
+      last = now;
+    }
+    ++frames;
+    if (screenshot && frames >= params_.screenshotFrames) {
+      SurfacePtr picture = StepAndCapture(seconds);
+      if (!picture || !SavePng(*picture, params_.screenshotFile)) result = 1;
+      break;
+    }
+    Step(seconds);
+    if (params_.maxFrames > 0 && frames >= params_.maxFrames) break;
+    if (!screenshot && params_.frameRateCap > 0) {
+      // Vsync may be off or ignored (software renderers): do not spin faster than the cap.
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+      const double budget = 1.0 / params_.frameRateCap;
+      if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+    }
+  }
+  settings_->Save();
+  return result;
+}
+
+}  // namespace ps

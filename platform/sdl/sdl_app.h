@@ -1,0 +1,119 @@
+// The desktop runner: owns the window, the renderer and the real services, and drives the engine's frames with
+// SDL's events and the real frame time; can also run a fixed number of frames and save the last as a PNG file.
+//
+//   SdlAppParams params;                       // or ParseSdlAppArguments(argc, argv, params, rest, error)
+//   auto app = SdlApp::Create(params);         // null when no window can be opened
+//   app->engine().AddScene("MainMenu", setup);
+//   app->engine().LoadScene(0);
+//   return app->Run();
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/files/file_resources.h"
+#include "platform/files/file_settings.h"
+#include "platform/sdl/desktop_audio.h"
+#include "platform/sdl/desktop_device.h"
+#include "platform/sdl/painter.h"
+#include "platform/sdl/screen_layout.h"
+#include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/sdl_input.h"
+
+namespace ps {
+
+struct SdlAppParams {
+  std::string title = "Paper Soccer";
+  int width = 540;  // window size in screen coordinates; also the shape the game's screen keeps
+  int height = 960;
+  bool fullscreen = false;  // the whole desktop
+  bool letterbox = true;    // keep the shape width : height with bars around it; false: the whole window
+  bool vsync = true;
+  int frameRateCap = 120;   // without vsync (or when it is not honoured), frames wait to stay below this rate
+  double maxFrameTime = 0.1;  // a longer real frame (a stall, a dragged window) counts as this long
+  std::string assetFolder;    // empty: FindAssetFolder()
+  std::string settingsFile;   // empty: DefaultSettingsPath()
+  float dpi = 0.0F;           // above 0: the density the game is told; 0: the display's (0 when it is unknown)
+  std::vector<std::string> sortingLayers = {"Default"};
+  DesktopAudioParams audio;
+  PainterParams painter;
+  std::string screenshotFile;  // not empty: run screenshotFrames frames of 1/60 s, save the last as PNG, stop
+  int screenshotFrames = 1;
+  int maxFrames = 0;  // above 0: stop after this many frames
+};
+
+// Reads "--screenshot FILE", "--frames N", "--size WxH", "--fullscreen", "--no-letterbox", "--no-vsync",
+// "--silent", "--assets DIR", "--settings FILE" and "--dpi D" into `params`; other arguments are put in `rest`
+// in order. False with `error` telling why for a missing or bad value.
+bool ParseSdlAppArguments(const std::vector<std::string_view>& args, SdlAppParams& params,
+                          std::vector<std::string>& rest, std::string& error);
+
+class SdlApp {
+ public:
+  // Starts SDL, opens the window and its renderer, the services and the engine; null (with a log line) when SDL
+  // or the window cannot start. With SDL_VIDEODRIVER=offscreen or dummy it draws with the software renderer.
+  static std::unique_ptr<SdlApp> Create(SdlAppParams params);
+  ~SdlApp();
+  SdlApp(const SdlApp&) = delete;
+  SdlApp& operator=(const SdlApp&) = delete;
+
+  // The engine; register scenes and load the first before Run.
+  Engine& engine() { return *engine_; }
+
+  // Runs frames until the window is closed, the game quits, the frame limit is reached or the screenshot is
+  // saved; saves the settings. 0, or 1 when the screenshot could not be written.
+  int Run();
+  // One frame of `seconds`: events, the engine's frame, drawing, showing. False once the app should stop.
+  bool Step(double seconds);
+  // One frame like Step; its picture (the whole window, ARGB8888) read before it is shown. Null when unreadable.
+  SurfacePtr StepAndCapture(double seconds);
+  // Asks the run loop to end after the current frame.
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // Where the game's screen lies in the window, as of the last frame.
+  const ScreenLayout& layout() const { return layout_; }
+  float screenDpi() const { return dpi_; }
+  SDL_Window& window() { return *window_; }
+  SDL_Renderer& renderer() { return *renderer_; }
+  FileSettings& settings() { return *settings_; }
+  FileResources& resources() { return *resources_; }
+  AudioDevice& audio() { return *audio_; }
+  DesktopDevice& device() { return *device_; }
+  DrawListPainter& painter() { return *painter_; }
+
+  // The constructor behind Create; use Create.
+  struct Session;
+  SdlApp(SdlAppParams params, std::unique_ptr<Session> session);
+
+ private:
+  bool Open();
+  void PumpEvents();
+  void UpdateLayout();
+  void Present(const DrawList& list);
+
+  SdlAppParams params_;
+  std::unique_ptr<Session> session_;
+  WindowPtr window_;
+  RendererPtr renderer_;
+  std::unique_ptr<FileSettings> settings_;
+  std::unique_ptr<FileResources> resources_;
+  std::unique_ptr<AudioDevice> audio_;
+  std::unique_ptr<DesktopDevice> device_;
+  std::unique_ptr<DrawListPainter> painter_;
+  std::unique_ptr<Engine> engine_;
+  SdlInputMapper input_;
+  ScreenLayout layout_;
+  float dpi_ = 0.0F;
+  bool quit_ = false;
+};
+
+// Writes `surface` to `file` as PNG; false (with a log line) when it cannot.
+bool SavePng(SDL_Surface& surface, const std::string& file);
+
+}  // namespace ps

@@ -1,0 +1,84 @@
+#include "platform/sdl/sdl_input.h"
+
+namespace ps {
+
+std::optional<Key> KeyForScancode(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_UP: return Key::Up;
+    case SDL_SCANCODE_DOWN: return Key::Down;
+    case SDL_SCANCODE_LEFT: return Key::Left;
+    case SDL_SCANCODE_RIGHT: return Key::Right;
+    case SDL_SCANCODE_KP_1: return Key::Keypad1;
+    case SDL_SCANCODE_KP_2: return Key::Keypad2;
+    case SDL_SCANCODE_KP_3: return Key::Keypad3;
+    case SDL_SCANCODE_KP_4: return Key::Keypad4;
+    case SDL_SCANCODE_KP_5: return Key::Keypad5;
+    case SDL_SCANCODE_KP_6: return Key::Keypad6;
+    case SDL_SCANCODE_KP_7: return Key::Keypad7;
+    case SDL_SCANCODE_KP_8: return Key::Keypad8;
+    case SDL_SCANCODE_KP_9: return Key::Keypad9;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+    default: return std::nullopt;
+  }
+}
+
+bool SdlInputMapper::Feed(const SDL_Event& event, const ScreenLayout& layout, Input& feed) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      // Touches arrive as fingers as well; their copies as mouse events would press twice.
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
+      const Vector2 at = layout.FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        mouseDown_ = true;
+        feed.FeedPointerDown(at);
+      } else if (mouseDown_) {
+        mouseDown_ = false;
+        feed.FeedPointerUp(at);
+      }
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || finger_) return false;
+      feed.FeedPointerMove(layout.FromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const SDL_TouchFingerEvent& f = event.tfinger;
+      if (event.type == SDL_FINGERDOWN && !finger_ && !mouseDown_) finger_ = f.fingerId;
+      if (!finger_ || *finger_ != f.fingerId) return false;
+      const Vector2 at = layout.FromWindow(f.x * static_cast<float>(windowWidth_), f.y * static_cast<float>(windowHeight_));
+      if (event.type == SDL_FINGERDOWN) {
+        feed.FeedPointerDown(at);
+      } else if (event.type == SDL_FINGERMOTION) {
+        feed.FeedPointerMove(at);
+      } else {
+        finger_.reset();
+        feed.FeedPointerUp(at);
+      }
+      return true;
+    }
+    case SDL_KEYDOWN:
+      if (event.key.repeat != 0) return false;
+      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE || event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+        feed.FeedBack();
+        return true;
+      }
+      if (const auto key = KeyForScancode(event.key.keysym.scancode)) {
+        feed.FeedKey(*key);
+        return true;
+      }
+      return false;
+    case SDL_TEXTINPUT:
+      feed.FeedText(event.text.text);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace ps

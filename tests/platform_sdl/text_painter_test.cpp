@@ -1,0 +1,141 @@
+// Text layout: characters the main font lacks come from the fallback font, lines wrap at spaces (anywhere in
+// scripts without spaces), bad UTF-8 still draws, and the texture cache stays within its bound.
+#include <gtest/gtest.h>
+
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_resources.h"
+#include "platform/log.h"
+#include "platform/sdl/text_painter.h"
+
+namespace ps {
+namespace {
+
+class TextPainterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(TTF_Init(), 0);
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+    FileResourcesParams files;
+    files.searchPaths = SystemResourceSearchPaths();
+    resources_ = std::make_unique<FileResources>(files);
+  }
+  void TearDown() override {
+    text_.reset();
+    renderer_.reset();
+    TTF_Quit();
+  }
+  TextPainter& Text(TextPainterParams params = {}) {
+    text_ = std::make_unique<TextPainter>(*renderer_, *resources_, std::move(params));
+    return *text_;
+  }
+  // The texts of the lines, runs joined.
+  static std::vector<std::string> LineTexts(const std::vector<TextLine>& lines) {
+    std::vector<std::string> texts;
+    for (const TextLine& line : lines) {
+      std::string joined;
+      for (const TextRun& run : line) joined += run.text;
+      texts.push_back(joined);
+    }
+    return texts;
+  }
+
+  SurfacePtr surface_;
+  RendererPtr renderer_;
+  std::unique_ptr<FileResources> resources_;
+  std::unique_ptr<TextPainter> text_;
+};
+
+TEST_F(TextPainterTest, CharactersTheMainFontLacksComeFromTheFallback) {
+  const struct Case {
+    const char* text;
+    std::vector<TextRun> runs;
+  } cases[] = {
+      {"Русский язык", {{0, "Русский язык"}}},
+      {"日本語", {{1, "日本語"}}},
+      {"한국어", {{1, "한국어"}}},
+      {"正體字/繁體字", {{1, "正體字"}, {0, "/"}, {1, "繁體字"}}},
+      {"Ab 简化字 c", {{0, "Ab "}, {1, "简化字"}, {0, " c"}}},
+  };
+  TextPainter& text = Text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<TextLine> lines = text.LayOut(c.text, nullptr, 20, 0);
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0], c.runs);
+  }
+}
+
+TEST_F(TextPainterTest, LinesBreakAtLineBreaksAndWrapAtTheWidth) {
+  TextPainter& text = Text();
+  // Wrap widths are the drawn widths of pieces, so the cases hold whatever the font's metrics.
+  const auto width = [&](const char* piece) {
+    return text.Render(piece, nullptr, 20, 0, HorizontalAlignment::Left)->width;
+  };
+  const struct Case {
+    const char* text;
+    int wrapWidth;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Play again", 0, {"Play again"}},
+      {"Play\nagain", 0, {"Play", "again"}},
+      {"Play\r\nagain\n", 0, {"Play", "again", ""}},
+      {"Play again", width("Play again"), {"Play again"}},
+      {"Play again", width("Play again") - 1, {"Play", "again"}},
+      {"Play again with me", width("Play again"), {"Play again", "with me"}},
+      {"Play  again", width("again"), {"Play", "again"}},
+      {"日本語日本語", width("日本"), {"日本", "語日", "本語"}},
+      {"Go 日本語", width("Go 日"), {"Go 日", "本語"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LineTexts(text.LayOut(c.text, nullptr, 20, c.wrapWidth)), c.lines);
+  }
+  // A word wider than the line is cut where it must be; the later cuts depend on the letters' widths.
+  const std::vector<std::string> cut = LineTexts(text.LayOut("Supercalifragilistic", nullptr, 20, width("Super")));
+  ASSERT_GE(cut.size(), 3U);
+  EXPECT_EQ(cut[0], "Super");
+  std::string joined;
+  for (const std::string& line : cut) joined += line;
+  EXPECT_EQ(joined, "Supercalifragilistic");
+}
+
+TEST_F(TextPainterTest, MalformedUtf8StillDraws) {
+  TextPainter& text = Text();
+  // A stray byte and a cut-short sequence each become one replacement character.
+  EXPECT_EQ(LineTexts(text.LayOut("a\xff" "b\xe3\x81", nullptr, 20, 0)),
+            std::vector<std::string>{"a\xEF\xBF\xBD" "b\xEF\xBF\xBD"});
+  EXPECT_NE(text.Render("a\xff" "b", nullptr, 20, 0, HorizontalAlignment::Left), nullptr);
+}
+
+TEST_F(TextPainterTest, TheCacheKeepsItsBoundAndReusesTextures) {
+  TextPainterParams params;
+  params.cacheEntries = 8;
+  TextPainter& text = Text(params);
+  const TextTexture* first = text.Render("score 0", nullptr, 20, 0, HorizontalAlignment::Left);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(text.Render("score 0", nullptr, 20, 0, HorizontalAlignment::Left), first);
+  for (int i = 1; i < 50; ++i) text.Render("score " + std::to_string(i), nullptr, 20, 0, HorizontalAlignment::Left);
+  EXPECT_EQ(text.cachedTextures(), 8U);
+  EXPECT_EQ(text.Render("", nullptr, 20, 0, HorizontalAlignment::Left), nullptr);
+  EXPECT_EQ(text.Render("x", nullptr, 0, 0, HorizontalAlignment::Left), nullptr);
+}
+
+TEST_F(TextPainterTest, WithoutAnyFontNothingIsDrawnAndTheLogSaysWhy) {
+  TextPainterParams params;
+  params.defaultFont = {"Fonts/NoSuchFont", 0};
+  params.fallbackFonts.clear();
+  ScopedLogCapture log;
+  TextPainter& text = Text(params);
+  EXPECT_EQ(text.Render("Hello", nullptr, 20, 0, HorizontalAlignment::Left), nullptr);
+  EXPECT_TRUE(text.LayOut("Hello", nullptr, 20, 0).empty());
+  EXPECT_TRUE(log.HasPrefix("Resource not found: Fonts/NoSuchFont"));
+}
+
+}  // namespace
+}  // namespace ps
