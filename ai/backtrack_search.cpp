@@ -52,7 +52,6 @@ BacktrackSearch::BacktrackSearch(const BacktrackSettings& settings)
       random_(settings.random) {}
 
 void BacktrackSearch::ApplyDifficulty(GameDifficulty difficulty) {
-  difficulty_ = difficulty;
   const auto limits = LimitsForDifficulty(difficulty);
   acceptedScore_ = limits ? limits->acceptedMoveScore : 0;
   if (limits) {
@@ -125,16 +124,17 @@ std::vector<Edge> BacktrackSearch::EdgesOf(int index) const {
 }
 
 int BacktrackSearch::NewRoot(int cell) {
-  nodes_.push_back({-1, cell, 0, 0, 0, 0, -1, 0, 0, 0});
+  nodes_.push_back({-1, cell, 0, 0, 0, 0, -1, 0, 0, 0, 0});
   return 0;
 }
 
 inline int BacktrackSearch::NewChild(int parent, int dir) {
   const SearchNode& p = nodes_[static_cast<std::size_t>(parent)];
   const bool newTurn = (p.flags & kEndTurn) != 0;
+  const int index = static_cast<int>(nodes_.size());
   nodes_.push_back({parent, gameMap->CellStep(p.cell, dir), p.depth + 1, newTurn ? p.turn + 1 : p.turn, 0, 0, -1,
-                    static_cast<std::uint16_t>(dir), 0, 0});
-  return static_cast<int>(nodes_.size()) - 1;
+                    newTurn ? index : p.turnTop, static_cast<std::uint16_t>(dir), 0, 0});
+  return index;
 }
 
 bool BacktrackSearch::TimeLeft() const { return swBacktrack.ElapsedMilliseconds() < backtrackMaxTime; }
@@ -295,6 +295,7 @@ struct BacktrackSearch::CompactTree {
   SearchNode& At(int i) const { return nodes[i]; }
   int Turn(int i) const { return At(i).turn; }
   int Prev(int i) const { return At(i).parent; }
+  int TurnTop(int i) const { return At(i).turnTop; }
   static bool IsNull(int i) { return i < 0; }
   static int Null() { return -1; }
   int Score(int i) const { return At(i).score; }
@@ -310,7 +311,7 @@ struct BacktrackSearch::CompactTree {
 
 void BacktrackSearch::AddFastCandidate(int index) {
   CompactTree tree{nodes_.data()};
-  const int owner = CollapseTurn(tree, index);
+  const int owner = CollapseTurn<true>(tree, index);
   int below = -1;
   if (owner >= 0) {
     SearchNode& end = nodes_[static_cast<std::size_t>(owner)];

@@ -59,7 +59,7 @@ class BacktrackSearch {
   // Replaces the random source of the choice; null means the game's source. Borrowed.
   void SetRandomSource(RandomSource* random) { random_ = random; }
 
-  // The expansion from the ball's point; gameMap and bktPlayer must be set and the overlay switched on.
+  // The expansion from the ball's point; gameMap and bktPlayer must be set and bktMap switched on.
   void BackTrackBreadth(Point* start);
   // Evaluates one node against gameMap: move result, score and flags; true for a bounce or a non-step.
   bool NodeMoveProcessor(bktNode* node);
@@ -92,6 +92,7 @@ class BacktrackSearch {
     int score;
     int branch;        // the branch score, when kHasBranch is set
     int candidateTop;  // newest live candidate whose first-turn node is this node, -1 if none
+    int turnTop;       // the first node of this node's turn on its line
     // 16-bit rather than byte fields: byte stores may alias anything and would make the
     // compiler reload the board's arrays after every write to a node.
     std::uint16_t dir;       // direction of the step from the parent
@@ -132,8 +133,7 @@ class BacktrackSearch {
   bool TimeLeft() const;
 
   RandomSource* random_ = nullptr;
-  GameDifficulty difficulty_ = GameDifficulty::Easy;
-  int acceptedScore_ = -1;  // AcceptedMoveScore of difficulty_
+  int acceptedScore_ = -1;  // AcceptedMoveScore of the difficulty last applied; Easy until then
   std::vector<SearchNode> nodes_;
   std::vector<int> playerOfTurn_;  // a node's player follows from its turn
   // Score and flags of a node by move result, for the computer's steps [1] and the opponent's [0].

@@ -52,7 +52,7 @@ void LiteralSearch(benchmark::State& state) {
 // Difficulty 1-3, then the number of steps played before the search (0: fresh board).
 void Cases(benchmark::internal::Benchmark* b) {
   for (int difficulty = 1; difficulty <= 3; ++difficulty) {
-    for (int plies : {0, oracle::kMidGamePlies}) b->Args({difficulty, plies});
+    for (int plies : {0, oracle::kMidGamePlies, oracle::kLateGamePlies}) b->Args({difficulty, plies});
   }
   b->ArgNames({"difficulty", "plies"})->Unit(benchmark::kMillisecond);
 }

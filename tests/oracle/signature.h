@@ -8,6 +8,7 @@ namespace ps::oracle {
 
 inline constexpr std::uint64_t kMidGameSeed = 20240611;  // the seed of the benchmarks' mid-game position
 inline constexpr int kMidGamePlies = 30;                 // steps played before the mid-game search
+inline constexpr int kLateGamePlies = 55;                // steps played before the later mid-game search
 
 struct Signature {
   int searches = 0;
