@@ -1,0 +1,150 @@
+#include "localization/language_manager.h"
+
+#include <utility>
+
+#include "localization/upper_case.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/settings.h"
+#include "platform/single_instance.h"
+
+namespace ps {
+
+LanguageManager* LanguageManager::Instance = nullptr;
+Event<> LanguageManager::onLanguageChanged;
+
+namespace {
+
+// The live manager, or null with a log line naming the operation that needed it.
+LanguageManager* LiveManager(std::string_view operation) {
+  if (LanguageManager::Instance == nullptr) Log(std::string(operation) + ": no language manager is live");
+  return LanguageManager::Instance;
+}
+
+}  // namespace
+
+std::string StringTableResource(std::string_view tag) { return std::string(kStringTableBase) + std::string(tag); }
+
+void LanguageManager::Awake() {
+  if (!ClaimInstance(Instance, *this)) return;
+  fields.clear();
+  std::optional<SupportedLanguage> chosen = LanguageFromPref();
+  if (!chosen) {
+    const DeviceLanguage device = engine().device().GetDeviceLanguage();
+    if (device != DeviceLanguage::Unknown) {
+      for (const SupportedLanguage& language : supportedLangs) {
+        if (language.lang == device) {
+          chosen = language;
+          break;
+        }
+      }
+    }
+  }
+  if (!chosen) chosen = supportedLangs.empty() ? DefaultSupportedLanguages().front() : supportedLangs.front();
+  currentLang = std::move(*chosen);
+  // The start-up choice is neither stored nor announced.
+  LoadLanguage(currentLang.langTag);
+}
+
+std::string LanguageManager::Get(std::string_view key) const {
+  if (key.empty()) {
+    Log("Error: Cannot find blank key");
+    return std::string(kNotFoundText);
+  }
+  const auto found = fields.find(key);
+  if (found == fields.end()) {
+    Log("Key not found: " + std::string(key));
+    return std::string(kNotFoundText);
+  }
+  if (found->second.empty()) return std::string(kNotFoundText);
+  return found->second;
+}
+
+std::string LanguageManager::GetS(std::string_view key) {
+  const LanguageManager* manager = LiveManager("GetS");
+  if (manager == nullptr) return std::string(kNotFoundText);
+  return manager->Get(key);
+}
+
+void LanguageManager::SetLanguage(int index) {
+  LanguageManager* manager = LiveManager("SetLanguage");
+  if (manager == nullptr) return;
+  if (index < 0 || index >= static_cast<int>(manager->supportedLangs.size())) {
+    Log("SetLanguage: no supported language at index " + std::to_string(index) + " (there are " +
+        std::to_string(manager->supportedLangs.size()) + ")");
+    return;
+  }
+  manager->SwitchTo(manager->supportedLangs[static_cast<std::size_t>(index)], true);
+}
+
+void LanguageManager::SetLanguage(const SupportedLanguage& language) {
+  if (LanguageManager* manager = LiveManager("SetLanguage")) manager->SwitchTo(language, true);
+}
+
+void LanguageManager::NextLanguage() {
+  LanguageManager* manager = LiveManager("NextLanguage");
+  if (manager == nullptr || manager->supportedLangs.empty()) return;
+  const int count = static_cast<int>(manager->supportedLangs.size());
+  const int next = (manager->currentLangIndex() + 1) % count;
+  manager->SwitchTo(manager->supportedLangs[static_cast<std::size_t>(next)], false);
+}
+
+void LanguageManager::SwitchTo(SupportedLanguage language, bool store) {
+  currentLang = std::move(language);
+  if (!LoadLanguage(currentLang.langTag)) return;
+  if (store) SaveLanguagePref();
+  onLanguageChanged.Invoke();
+}
+
+bool LanguageManager::LoadLanguage(std::string_view tag) {
+  fields.clear();
+  Resources& resources = engine().resources();
+  std::string name = StringTableResource(tag);
+  std::optional<std::string> text = resources.LoadText(name);
+  if (!text && !tag.empty()) {
+    name = std::string(kStringTableBase);
+    text = resources.LoadText(name);
+  }
+  if (!text) return true;
+  ParsedStringTable parsed = ParseStringTable(*text);
+  fields = std::move(parsed.entries);
+  if (parsed.error) {
+    Log(name + ":" + std::to_string(parsed.error->line) + ": repeated key \"" + parsed.error->key +
+        "\"; the rest of the table is not read");
+    return false;
+  }
+  return true;
+}
+
+std::optional<SupportedLanguage> LanguageManager::FindByName(std::string_view name) const {
+  for (const SupportedLanguage& language : supportedLangs) {
+    if (language.name == name) return language;
+  }
+  return std::nullopt;
+}
+
+std::optional<SupportedLanguage> LanguageManager::GetLangByName(std::string_view name) {
+  if (Instance == nullptr) return std::nullopt;
+  return Instance->FindByName(name);
+}
+
+std::optional<SupportedLanguage> LanguageManager::LanguageFromPref() const {
+  return FindByName(engine().settings().GetString(kLanguagePrefsKey, kNoLanguagePref));
+}
+
+void LanguageManager::SaveLanguagePref() { engine().settings().SetString(kLanguagePrefsKey, currentLang.name); }
+
+int LanguageManager::currentLangIndex() const {
+  for (std::size_t i = 0; i < supportedLangs.size(); ++i) {
+    if (supportedLangs[i] == currentLang) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string LanguageManager::ToUpperS(std::string_view text) {
+  return ToUpperCase(text, Instance != nullptr ? CasingLocale(Instance->currentLang) : "en");
+}
+
+}  // namespace ps

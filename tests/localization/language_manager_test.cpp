@@ -1,0 +1,203 @@
+// The language manager: start-up choice, switching and storing, the next language, missing and broken
+// tables, lookups and their log lines, the single instance.
+#include "localization/language_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "localization_fixture.h"
+#include "platform/log.h"
+
+namespace ps {
+namespace {
+
+struct StartupCase {
+  const char* label;
+  std::optional<std::string> stored;
+  DeviceLanguage device;
+  std::string expected;
+};
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.label; }
+
+class LanguageStartup : public LocalizationTest, public testing::WithParamInterface<StartupCase> {};
+
+TEST_P(LanguageStartup, ChoosesStoredThenDeviceThenEnglishWithoutStoringOrNotifying) {
+  const StartupCase& c = GetParam();
+  if (c.stored) Store(*c.stored);
+  engine.recordingDevice().SetDeviceLanguage(c.device);
+
+  LanguageManager& manager = StartManager();
+
+  EXPECT_EQ(LanguageManager::Instance, &manager);
+  EXPECT_EQ(manager.currentLang.name, c.expected);
+  EXPECT_EQ(manager.Get("hello"), c.expected + " hello");
+  EXPECT_EQ(Stored(), c.stored.value_or("(none)"));
+  EXPECT_EQ(changes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, LanguageStartup,
+    testing::Values(StartupCase{"KoreanDevice", std::nullopt, DeviceLanguage::Korean, "Korean"},
+                    StartupCase{"UnknownDevice", std::nullopt, DeviceLanguage::Unknown, "English"},
+                    StartupCase{"SwedishDevice", std::nullopt, DeviceLanguage::Swedish, "English"},
+                    StartupCase{"TraditionalChineseDevice", std::nullopt, DeviceLanguage::ChineseTraditional,
+                                "ChineseTraditional"},
+                    StartupCase{"StoredBeatsDevice", "German", DeviceLanguage::Japanese, "German"},
+                    StartupCase{"StoredMalay", "Malay", DeviceLanguage::English, "Malay"},
+                    StartupCase{"StoredUnknownNameFallsToDevice", "Klingon", DeviceLanguage::French, "French"},
+                    StartupCase{"StoredNameIsExact", "german", DeviceLanguage::Unknown, "English"}),
+    [](const testing::TestParamInfo<StartupCase>& row) { return std::string(row.param.label); });
+
+TEST_F(LocalizationTest, SetLanguageLoadsStoresAndNotifiesListenersInOrder) {
+  LanguageManager& manager = StartManager();
+  std::vector<int> order;
+  const ListenerId first = LanguageManager::onLanguageChanged.AddListener([&] {
+    order.push_back(1);
+    EXPECT_EQ(manager.Get("hello"), "German hello") << "the table is loaded before listeners run";
+  });
+  const ListenerId second = LanguageManager::onLanguageChanged.AddListener([&] { order.push_back(2); });
+
+  LanguageManager::SetLanguage(1);
+  EXPECT_EQ(manager.currentLang.name, "German");
+  EXPECT_EQ(Stored(), "German");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  LanguageManager::onLanguageChanged.RemoveListener(first);
+  LanguageManager::onLanguageChanged.RemoveListener(second);
+
+  // A record outside the list: its table is missing, so English answers.
+  LanguageManager::SetLanguage(SupportedLanguage{"Greek", "Ελληνικά", DeviceLanguage::Greek, "_el"});
+  EXPECT_EQ(manager.currentLang.name, "Greek");
+  EXPECT_EQ(manager.currentLangIndex(), -1);
+  EXPECT_EQ(manager.Get("hello"), "English hello");
+  EXPECT_EQ(Stored(), "Greek");
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(LocalizationTest, SetLanguageRejectsAnIndexOutsideTheListBeforeChangingAnything) {
+  Store("Turkish");
+  LanguageManager& manager = StartManager();
+  for (int index : {-1, 15, 1000}) {
+    ScopedLogCapture log;
+    LanguageManager::SetLanguage(index);
+    EXPECT_TRUE(log.HasPrefix("SetLanguage: no supported language at index " + std::to_string(index))) << index;
+    EXPECT_EQ(manager.currentLang.name, "Turkish");
+    EXPECT_EQ(manager.Get("hello"), "Turkish hello");
+  }
+  EXPECT_EQ(Stored(), "Turkish");
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(LocalizationTest, NextLanguageWrapsAndNotifiesWithoutStoring) {
+  struct Case {
+    SupportedLanguage from;
+    std::string expected;
+  };
+  const std::vector<SupportedLanguage> list = DefaultSupportedLanguages();
+  const std::vector<Case> cases = {
+      {list[14], "English"},  // ChineseTraditional, the last entry
+      {list[0], "German"},
+      {list[7], "Malay"},
+      {SupportedLanguage{"Greek", "Ελληνικά", DeviceLanguage::Greek, "_el"}, "English"},  // not in the list
+  };
+  LanguageManager& manager = StartManager();
+  for (const Case& c : cases) {
+    manager.currentLang = c.from;
+    const int before = changes;
+    LanguageManager::NextLanguage();
+    EXPECT_EQ(manager.currentLang.name, c.expected) << c.from.name;
+    EXPECT_EQ(manager.Get("hello"), c.expected + " hello");
+    EXPECT_EQ(changes, before + 1);
+  }
+  EXPECT_EQ(Stored(), "(none)");
+}
+
+TEST_F(LocalizationTest, MissingTableFallsBackToEnglishAndTheSwitchGoesOn) {
+  engine.memoryResources().Remove("Languages/values_ko");
+  LanguageManager& manager = StartManager();
+  LanguageManager::SetLanguage(7);
+  EXPECT_EQ(manager.currentLang.name, "Korean");
+  EXPECT_EQ(manager.Get("wins"), "English wins");
+  EXPECT_EQ(Stored(), "Korean");
+  EXPECT_EQ(changes, 1);
+
+  // Without any table the lookups answer "Not found" and the switch still completes.
+  engine.memoryResources().Remove("Languages/values");
+  LanguageManager::SetLanguage(7);
+  EXPECT_TRUE(manager.fields.empty());
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(LocalizationTest, RepeatedKeyStopsTheLoadAndTheSwitch) {
+  engine.memoryResources().AddText("Languages/values_de", "hello=Hallo\nwins=gewinnt\r\nhello=wieder\nlast=x\n");
+  LanguageManager& manager = StartManager();
+  ScopedLogCapture log;
+  LanguageManager::SetLanguage(1);
+
+  EXPECT_EQ(manager.currentLang.name, "German") << "the language is already current";
+  EXPECT_EQ(manager.Get("hello"), "Hallo");
+  EXPECT_EQ(manager.Get("wins"), "gewinnt");
+  EXPECT_EQ(manager.Get("last"), "Not found") << "nothing after the repeated key is read";
+  EXPECT_TRUE(log.HasPrefix("Languages/values_de:3: repeated key \"hello\""));
+  EXPECT_EQ(Stored(), "(none)");
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(LocalizationTest, GetAnswersNotFoundWithItsLogLines) {
+  engine.memoryResources().AddText("Languages/values", "hello=Hello\nempty=\n=blank\nline=one\\ntwo\n");
+  struct Case {
+    std::string key;
+    std::string expected;
+    std::vector<std::string> logged;
+  };
+  const std::vector<Case> cases = {
+      {"hello", "Hello", {}},
+      {"line", "one\ntwo", {}},
+      {"empty", "Not found", {}},  // present but empty: no log line
+      {"missing", "Not found", {"Key not found: missing"}},
+      {"Hello", "Not found", {"Key not found: Hello"}},
+      {"", "Not found", {"Error: Cannot find blank key"}},  // even though the table holds the empty key
+  };
+  const LanguageManager& manager = StartManager();
+  for (const Case& c : cases) {
+    ScopedLogCapture log;
+    EXPECT_EQ(manager.Get(c.key), c.expected) << c.key;
+    EXPECT_EQ(LanguageManager::GetS(c.key), c.expected) << c.key;
+    std::vector<std::string> twice = c.logged;
+    twice.insert(twice.end(), c.logged.begin(), c.logged.end());
+    EXPECT_EQ(log.lines(), twice) << c.key;
+  }
+}
+
+TEST_F(LocalizationTest, OneManagerSurvivesSceneLoadsAndCopiesDestroyThemselves) {
+  engine.AddScene("MainMenu", [](Scene& scene) { scene.CreateObject("LanguageManager").AddComponent<LanguageManager>(); });
+  engine.LoadScene("MainMenu");
+  engine.Step();
+  LanguageManager* first = LanguageManager::Instance;
+  ASSERT_NE(first, nullptr);
+  LanguageManager::SetLanguage(3);
+
+  engine.LoadScene("MainMenu");
+  engine.StepFrames(2);
+  EXPECT_EQ(LanguageManager::Instance, first);
+  EXPECT_EQ(engine.FindObjectsOfType<LanguageManager>().size(), 1U);
+  EXPECT_EQ(first->currentLang.name, "French");
+}
+
+TEST(LanguageManagerAbsent, StaticCallsAnswerNotFoundAndChangeNothing) {
+  ASSERT_EQ(LanguageManager::Instance, nullptr);
+  ScopedLogCapture log;
+  EXPECT_EQ(LanguageManager::GetS("wins"), "Not found");
+  LanguageManager::SetLanguage(1);
+  LanguageManager::NextLanguage();
+  EXPECT_FALSE(LanguageManager::GetLangByName("English").has_value());
+  EXPECT_EQ(log.lines().size(), 3U);
+  EXPECT_TRUE(log.HasPrefix("GetS: no language manager is live"));
+}
+
+}  // namespace
+}  // namespace ps
