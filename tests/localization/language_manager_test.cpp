@@ -23,9 +23,9 @@ struct StartupCase {
 };
 void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.label; }
 
-class LanguageStartup : public LocalizationTest, public testing::WithParamInterface<StartupCase> {};
+class LocalizationStartup : public LocalizationTest, public testing::WithParamInterface<StartupCase> {};
 
-TEST_P(LanguageStartup, ChoosesStoredThenDeviceThenEnglishWithoutStoringOrNotifying) {
+TEST_P(LocalizationStartup, ChoosesStoredThenDeviceThenEnglishWithoutStoringOrNotifying) {
   const StartupCase& c = GetParam();
   if (c.stored) Store(*c.stored);
   engine.recordingDevice().SetDeviceLanguage(c.device);
@@ -40,7 +40,7 @@ TEST_P(LanguageStartup, ChoosesStoredThenDeviceThenEnglishWithoutStoringOrNotify
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Choices, LanguageStartup,
+    Choices, LocalizationStartup,
     testing::Values(StartupCase{"KoreanDevice", std::nullopt, DeviceLanguage::Korean, "Korean"},
                     StartupCase{"UnknownDevice", std::nullopt, DeviceLanguage::Unknown, "English"},
                     StartupCase{"SwedishDevice", std::nullopt, DeviceLanguage::Swedish, "English"},
@@ -188,7 +188,7 @@ TEST_F(LocalizationTest, OneManagerSurvivesSceneLoadsAndCopiesDestroyThemselves)
   EXPECT_EQ(first->currentLang.name, "French");
 }
 
-TEST(LanguageManagerAbsent, StaticCallsAnswerNotFoundAndChangeNothing) {
+TEST(LocalizationNoManager, StaticCallsAnswerNotFoundAndChangeNothing) {
   ASSERT_EQ(LanguageManager::Instance, nullptr);
   ScopedLogCapture log;
   EXPECT_EQ(LanguageManager::GetS("wins"), "Not found");

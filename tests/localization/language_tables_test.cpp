@@ -34,7 +34,7 @@ bool IsUtf8(std::string_view text) {
   return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
 }
 
-class GameTables : public testing::Test {
+class LocalizationGameTables : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(SourceFolder().empty()) << "tests run with PS_SOURCE_DIR set by the build";
@@ -49,7 +49,7 @@ class GameTables : public testing::Test {
   StringTable english;
 };
 
-TEST_F(GameTables, EveryLanguageHasExactlyTheEnglishKeysAllFilled) {
+TEST_F(LocalizationGameTables, EveryLanguageHasExactlyTheEnglishKeysAllFilled) {
   for (const SupportedLanguage& language : DefaultSupportedLanguages()) {
     SCOPED_TRACE(language.name);
     const std::optional<std::string> text = resources.LoadText(StringTableResource(language.langTag));
@@ -69,7 +69,7 @@ TEST_F(GameTables, EveryLanguageHasExactlyTheEnglishKeysAllFilled) {
   }
 }
 
-TEST_F(GameTables, EveryScreenKeyAndCountryIsInEnglish) {
+TEST_F(LocalizationGameTables, EveryScreenKeyAndCountryIsInEnglish) {
   std::ifstream header(SourceFolder() + "/localization/string_keys.h");
   ASSERT_TRUE(header.good());
   std::stringstream content;
@@ -92,7 +92,7 @@ TEST_F(GameTables, EveryScreenKeyAndCountryIsInEnglish) {
   for (const CatalogueEntry& country : countries.entries) EXPECT_EQ(english.count(country.name), 1U) << country.name;
 }
 
-TEST_F(GameTables, ListLanguagesReportsEveryTableComplete) {
+TEST_F(LocalizationGameTables, ListLanguagesReportsEveryTableComplete) {
   const std::vector<LanguageReport> reports = ListLanguages(resources);
   ASSERT_EQ(reports.size(), 15U);
   EXPECT_EQ(reports[6].translation, "日本語");
@@ -104,7 +104,7 @@ TEST_F(GameTables, ListLanguagesReportsEveryTableComplete) {
   }
 }
 
-TEST_F(GameTables, FontsForEveryLanguageAreInstalled) {
+TEST_F(LocalizationGameTables, FontsForEveryLanguageAreInstalled) {
   const std::vector<SupportedLanguage> languages = DefaultSupportedLanguages();
   for (const SupportedLanguage& language : languages) {
     for (FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {

@@ -20,16 +20,16 @@ struct TableCase {
 };
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.rule; }
 
-class StringTableFormat : public testing::TestWithParam<TableCase> {};
+class LocalizationTableFormat : public testing::TestWithParam<TableCase> {};
 
-TEST_P(StringTableFormat, ReadsAsTheRuleSays) {
+TEST_P(LocalizationTableFormat, ReadsAsTheRuleSays) {
   const ParsedStringTable parsed = ParseStringTable(GetParam().text);
   EXPECT_EQ(parsed.entries, GetParam().expected);
   EXPECT_EQ(parsed.error, GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, StringTableFormat,
+    Rules, LocalizationTableFormat,
     testing::Values(
         TableCase{"plain entry", "wins=wins", {{"wins", "wins"}}},
         TableCase{"value keeps later equals signs", "sum=1+1=2", {{"sum", "1+1=2"}}},
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(StringTableLines, WindowsAndUnixLineEndsGiveTheSameTable) {
+TEST(LocalizationTableLines, WindowsAndUnixLineEndsGiveTheSameTable) {
   const std::string unix = "# title\nplay_again=Play again\nwins=wins\nhelp=Step\\nby step\n";
   std::string windows;
   for (char c : unix) {

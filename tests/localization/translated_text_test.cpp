@@ -14,7 +14,7 @@
 namespace ps {
 namespace {
 
-class LabelTest : public LocalizationTest {
+class LocalizationLabel : public LocalizationTest {
  protected:
   // A label object under `parent` whose scene text is `sceneText`.
   TranstatedText& AddLabel(GameObject& parent, const std::string& name, const std::string& key,
@@ -29,7 +29,7 @@ class LabelTest : public LocalizationTest {
   static const std::string& Shown(const TranstatedText& label) { return label.GetComponent<Text>()->text; }
 };
 
-TEST_F(LabelTest, FollowsEveryLanguageChangeWhileHiddenOrDisabledAndNeverAfterDestroy) {
+TEST_F(LocalizationLabel, FollowsEveryLanguageChangeWhileHiddenOrDisabledAndNeverAfterDestroy) {
   StartManager();
   const int before = LanguageManager::onLanguageChanged.listenerCount();
   GameObject& panel = engine.CreateObject("Panel");
@@ -71,7 +71,7 @@ TEST_F(LabelTest, FollowsEveryLanguageChangeWhileHiddenOrDisabledAndNeverAfterDe
   EXPECT_EQ(Shown(fixed), "Keep me");
 }
 
-TEST_F(LabelTest, UpperCaseFollowsEachLanguagesRules) {
+TEST_F(LocalizationLabel, UpperCaseFollowsEachLanguagesRules) {
   struct Case {
     SupportedLanguage language;
     std::string text;
@@ -106,7 +106,7 @@ TEST_F(LabelTest, UpperCaseFollowsEachLanguagesRules) {
   }
 }
 
-class PickerTest : public LocalizationTest {
+class LocalizationPicker : public LocalizationTest {
  protected:
   // The picker as the menu builds it: a drop-down with a caption label and leftover entries.
   Dropdown& AddPicker() {
@@ -127,9 +127,9 @@ struct PickerCase {
 };
 void PrintTo(const PickerCase& c, std::ostream* os) { *os << c.stored; }
 
-class PickerOpening : public PickerTest, public testing::WithParamInterface<PickerCase> {};
+class LocalizationPickerOpening : public LocalizationPicker, public testing::WithParamInterface<PickerCase> {};
 
-TEST_P(PickerOpening, ListsEveryLanguageAndShowsTheCurrentOneWithoutSwitching) {
+TEST_P(LocalizationPickerOpening, ListsEveryLanguageAndShowsTheCurrentOneWithoutSwitching) {
   Store(GetParam().stored);
   const LanguageManager& manager = StartManager();
   Dropdown& dropdown = AddPicker();
@@ -150,11 +150,11 @@ TEST_P(PickerOpening, ListsEveryLanguageAndShowsTheCurrentOneWithoutSwitching) {
   EXPECT_EQ(changes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Current, PickerOpening,
+INSTANTIATE_TEST_SUITE_P(Current, LocalizationPickerOpening,
                          testing::Values(PickerCase{"ChineseTraditional", 14}, PickerCase{"English", 0}),
                          [](const testing::TestParamInfo<PickerCase>& row) { return row.param.stored; });
 
-TEST_F(PickerTest, EachPickSwitchesAndStoresOnce) {
+TEST_F(LocalizationPicker, EachPickSwitchesAndStoresOnce) {
   const LanguageManager& manager = StartManager();
   Dropdown& dropdown = AddPicker();
   engine.Step();
