@@ -5,6 +5,8 @@ target_include_directories(ps_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(ps_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
+  # g++ 12 reports memcpy overlaps inside std::string at -O3 that cannot happen.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
   $<$<BOOL:${PS_WERROR}>:-Werror>)
 if(PS_SANITIZE)
   target_compile_options(ps_options INTERFACE
