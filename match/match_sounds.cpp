@@ -1,7 +1,17 @@
 #include "match/match_sounds.h"
 
+#include "sound/sound_manager.h"
+
 namespace ps {
 
-void PlayMatchSound(MatchSound sound) { static_cast<void>(sound); }
+void PlayMatchSound(MatchSound sound) {
+  SoundManager* sounds = SoundManager::Instance;
+  if (sounds == nullptr) return;
+  switch (sound) {
+    case MatchSound::Kick: sounds->PlayBallKick(); return;
+    case MatchSound::Bounce: sounds->PlayBallBounce(); return;
+    case MatchSound::Goal: sounds->PlayGoalSound(); return;
+  }
+}
 
 }  // namespace ps

@@ -7,9 +7,11 @@
 #include "board/move_result.h"
 #include "board/point.h"
 #include "countries/country_manager.h"
+#include "localization/language_manager.h"
+#include "localization/string_keys.h"
+#include "localization/translated_text.h"
 #include "match/computer_opponent.h"
 #include "match/game_manager.h"
-#include "match/match_language.h"
 #include "match/match_neighbours.h"
 #include "match/match_sounds.h"
 #include "platform/device.h"
@@ -30,9 +32,6 @@ namespace {
 constexpr int kUndoFullLimit = 1000;
 
 int OtherPlayer(int player) { return player == 1 ? 2 : 1; }
-
-// The string-table key of the end panel's winner line.
-constexpr std::string_view kWinsKey = "wins";
 
 void Show(GameObject* object, bool shown) {
   if (object != nullptr) object->SetActive(shown);
@@ -72,7 +71,9 @@ PlayManager::~PlayManager() {
 void PlayManager::Awake() { Instance = this; }
 
 void PlayManager::OnEnable() {
-  if (languageListener == 0) languageListener = ListenForLanguageChanges([this] { UpdateEndGamePanel(false); });
+  if (languageListener == 0) {
+    languageListener = LanguageManager::onLanguageChanged.AddListener([this] { UpdateEndGamePanel(false); });
+  }
 }
 
 void PlayManager::Start() { StartMatch(); }
@@ -85,7 +86,7 @@ void PlayManager::Update() {
 void PlayManager::OnDestroy() { UnregisterLanguageListener(); }
 
 void PlayManager::UnregisterLanguageListener() {
-  StopListeningForLanguageChanges(languageListener);
+  if (languageListener != 0) LanguageManager::onLanguageChanged.RemoveListener(languageListener);
   languageListener = 0;
 }
 
@@ -339,7 +340,9 @@ void PlayManager::UpdateEndGamePanel(bool forceShow) {
   if (forceShow) Show(EndGamePanel, true);
   if (lastWinner == nullptr) return;
   if (winFlag != nullptr) winFlag->sprite = lastWinner->sprite;
-  SetLabelText(winText, TranslateKey(lastWinner->name) + " " + TranslateKey(kWinsKey) + "!");
+  if (winText != nullptr) {
+    winText->SetText(LanguageManager::GetS(lastWinner->name) + " " + LanguageManager::GetS(keys::kWins) + "!");
+  }
 }
 
 void PlayManager::PlayerStatsUpdate() {

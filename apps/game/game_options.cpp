@@ -1,0 +1,125 @@
+#include "apps/game/game_options.h"
+
+#include <charconv>
+
+namespace ps {
+
+namespace {
+
+std::optional<int> ParseInt(std::string_view text, int min, int max) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc{} || ptr != end || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::vector<int>> ParseScript(std::string_view text) {
+  std::vector<int> directions;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == ',' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t') ++j;
+    const std::optional<int> d = ParseInt(text.substr(i, j - i), 0, 7);
+    if (!d) return std::nullopt;
+    directions.push_back(*d);
+    i = j;
+  }
+  return directions;
+}
+
+GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
+  GameOptionsResult result;
+  GameOptions& o = result.options;
+  bool framesGiven = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    const auto fail = [&](std::string message) {
+      result.error = std::move(message);
+      return result;
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (arg == "--mode" || arg == "--level" || arg == "--country1" || arg == "--country2" || arg == "--width" ||
+               arg == "--height" || arg == "--assets" || arg == "--screenshot" || arg == "--frames" || arg == "--script") {
+      const std::optional<std::string_view> v = value();
+      if (!v) return fail(std::string(arg) + " needs a value");
+      if (arg == "--mode") {
+        if (*v == "single") {
+          o.mode = GameType::SinglePlayer;
+        } else if (*v == "hotseat") {
+          o.mode = GameType::Hotseat;
+        } else {
+          return fail("--mode must be single or hotseat, not \"" + std::string(*v) + "\"");
+        }
+      } else if (arg == "--level") {
+        if (*v == "easy") {
+          o.level = GameDifficulty::Easy;
+        } else if (*v == "medium") {
+          o.level = GameDifficulty::Medium;
+        } else if (*v == "hard") {
+          o.level = GameDifficulty::Hard;
+        } else {
+          return fail("--level must be easy, medium or hard, not \"" + std::string(*v) + "\"");
+        }
+      } else if (arg == "--country1" || arg == "--country2") {
+        if (v->empty()) return fail(std::string(arg) + " needs a country name");
+        (arg == "--country1" ? o.country1 : o.country2) = std::string(*v);
+      } else if (arg == "--width" || arg == "--height") {
+        const std::optional<int> size = ParseInt(*v, 120, 10000);
+        if (!size) return fail(std::string(arg) + " must be a whole number of pixels from 120 to 10000");
+        (arg == "--width" ? o.width : o.height) = *size;
+      } else if (arg == "--assets") {
+        if (v->empty()) return fail("--assets needs a folder");
+        o.assets = std::string(*v);
+      } else if (arg == "--screenshot") {
+        if (v->empty()) return fail("--screenshot needs a file name");
+        o.screenshot = std::string(*v);
+      } else if (arg == "--frames") {
+        const std::optional<int> frames = ParseInt(*v, 1, 100000);
+        if (!frames) return fail("--frames must be a whole number from 1 to 100000");
+        o.frames = *frames;
+        framesGiven = true;
+      } else {
+        const std::optional<std::vector<int>> script = ParseScript(*v);
+        if (!script) return fail("--script takes directions 0 to 7 separated by blanks, e.g. \"0 0 7\"");
+        o.script = *script;
+      }
+    } else {
+      return fail("unknown option \"" + std::string(arg) + "\" (see --help)");
+    }
+  }
+  if (framesGiven && o.screenshot.empty()) result.error = "--frames needs --screenshot";
+  return result;
+}
+
+std::string GameUsage() {
+  return "Usage: paper-soccer [options]\n"
+         "  --mode single|hotseat   start a match at once (against the computer, or two players)\n"
+         "  --level easy|medium|hard  the computer's strength\n"
+         "  --country1 NAME         player 1's country for this run (e.g. \"Italy\")\n"
+         "  --country2 NAME         player 2's country for this run (two players)\n"
+         "  --width N, --height N   the window's size in pixels (default 540 x 960)\n"
+         "  --fullscreen            fill the whole screen\n"
+         "  --assets DIR            the folder of the game's pictures, sounds and texts\n"
+         "  --screenshot FILE       render --frames frames of 1/60 s, save the last as a PNG file and stop\n"
+         "  --frames N              frames before the screenshot (default 1)\n"
+         "  --script \"D D D\"        play these directions (0 up, clockwise to 7 up-left) as your first steps\n"
+         "  --help                  show this text\n"
+         "Directions: drag on the screen, or aim with the keypad or the arrows and press Enter or Space.\n"
+         "Escape leaves the match for the menu.\n";
+}
+
+}  // namespace ps

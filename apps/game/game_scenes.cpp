@@ -1,0 +1,69 @@
+#include "apps/game/game_scenes.h"
+
+#include <memory>
+#include <string>
+
+#include "board/directions.h"
+#include "countries/country_manager.h"
+#include "match/game_manager.h"
+#include "match/play_manager.h"
+#include "menus/main_menu_scene.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace ps {
+
+void LaunchChoices::Awake() {
+  GameManager* settings = GameManager::Instance;
+  if (settings == nullptr) return;
+  if (launch.mode) settings->gameType = *launch.mode;
+  if (launch.level) settings->SetDifficulty(*launch.level);
+  CountryManager* countries = settings->countryManager;
+  if (countries == nullptr) return;
+  const auto choose = [countries](const std::string& name, CountryInfo*& slot) {
+    if (name.empty()) return;
+    if (CountryInfo* country = countries->GetCountryByName(name)) {
+      slot = country;
+    } else {
+      Log("Unknown country: " + name);
+    }
+  };
+  choose(launch.country1, countries->selectedCountry1);
+  choose(launch.country2, countries->selectedCountry2);
+}
+
+void ScriptedSteps::Update() {
+  PlayManager* pm = PlayManager::Instance;
+  if (directions.empty() || pm == nullptr || pm->gameEnded || !pm->canControl) return;
+  const int direction = directions.front();
+  directions.pop_front();
+  const GridOffset step = DirectionOffset(direction);
+  if (!pm->DirectionalMove(step.dx, step.dy)) Log("Scripted step refused: " + std::to_string(direction));
+}
+
+std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {
+  // The launch applies to whichever scene is built first, and only then.
+  auto pending = std::make_shared<bool>(true);
+  const auto addLaunch = [pending, launch](Scene& scene) {
+    if (!*pending) return;
+    *pending = false;
+    scene.CreateObject("LaunchChoices").AddComponent<LaunchChoices>().launch = launch;
+    if (!launch.script.empty()) {
+      auto& steps = scene.CreateObject("ScriptedSteps").AddComponent<ScriptedSteps>();
+      steps.directions.assign(launch.script.begin(), launch.script.end());
+    }
+  };
+  engine.AddScene(std::string(kMainMenuSceneName), [addLaunch](Scene& scene) {
+    BuildMainMenuScene(scene);
+    addLaunch(scene);
+  });
+  const GameplaySceneParams gameplay = launch.gameplay;
+  engine.AddScene(std::string(kGameplaySceneName), [addLaunch, gameplay](Scene& scene) {
+    BuildGameplayScene(scene, gameplay);
+    addLaunch(scene);
+  });
+  return std::string(launch.mode ? kGameplaySceneName : kMainMenuSceneName);
+}
+
+}  // namespace ps

@@ -1,0 +1,49 @@
+// The game's scenes ("MainMenu" and "Gameplay") registered with an engine, with the choices of the command line.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "match/game_types.h"
+#include "match/gameplay_scene.h"
+#include "platform/game_object.h"
+
+namespace ps {
+
+class Engine;
+
+// What the command line chose for the first scene.
+struct GameLaunch {
+  std::optional<GameType> mode;         // start in "Gameplay" with this mode; none: the menu
+  std::optional<GameDifficulty> level;  // the computer's strength (stored, as the menu's choice would be)
+  std::string country1;                 // this run's countries; empty keeps the stored choice
+  std::string country2;
+  std::vector<int> script;              // directions played as the human's first steps
+  GameplaySceneParams gameplay{};
+};
+
+// Registers "MainMenu" (build index 0) and "Gameplay" (1); the launch choices apply to the first scene built.
+// Returns the name of the scene to load first.
+std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch);
+
+// Applies the launch's mode, level and countries once the game settings have woken.
+class LaunchChoices : public Component {
+ public:
+  GameLaunch launch;
+
+ protected:
+  void Awake() override;
+};
+
+// Plays queued directions as human steps whenever the human may act.
+class ScriptedSteps : public Component {
+ public:
+  std::deque<int> directions;
+
+ protected:
+  void Update() override;
+};
+
+}  // namespace ps

@@ -1,0 +1,59 @@
+// The game's entry point: options, the window, the scenes.
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/game/game_options.h"
+#include "apps/game/game_scenes.h"
+#include "countries/catalogue.h"
+#include "platform/random.h"
+#include "platform/sdl/sdl_app.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const ps::GameOptionsResult parsed = ps::ParseGameOptions(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "paper-soccer: " << parsed.error << '\n';
+    return 2;
+  }
+  const ps::GameOptions& options = parsed.options;
+  if (options.help) {
+    std::cout << ps::GameUsage();
+    return 0;
+  }
+  ps::SdlAppParams params;
+  params.width = options.width;
+  params.height = options.height;
+  params.fullscreen = options.fullscreen;
+  params.assetFolder = options.assets;
+  params.screenshotFile = options.screenshot;
+  params.screenshotFrames = options.frames;
+  // A screenshot shows the same match every time.
+  if (!options.screenshot.empty()) ps::SetGameRandom(std::make_unique<ps::SeededRandom>(1));
+  std::unique_ptr<ps::SdlApp> app = ps::SdlApp::Create(params);
+  if (!app) {
+    std::cerr << "paper-soccer: the window could not be opened\n";
+    return 1;
+  }
+  const std::vector<ps::CountryInfo> countries = ps::LoadCatalogue(app->resources());
+  for (const std::string& name : {options.country1, options.country2}) {
+    if (name.empty()) continue;
+    bool known = false;
+    for (const ps::CountryInfo& c : countries) known = known || c.name == name;
+    if (!known) {
+      std::cerr << "paper-soccer: unknown country \"" << name << "\"\n";
+      return 2;
+    }
+  }
+  ps::GameLaunch launch;
+  launch.mode = options.mode;
+  launch.level = options.level;
+  launch.country1 = options.country1;
+  launch.country2 = options.country2;
+  launch.script = options.script;
+  const std::string first = ps::RegisterGameScenes(app->engine(), launch);
+  app->engine().LoadScene(first);
+  return app->Run();
+}

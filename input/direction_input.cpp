@@ -1,0 +1,144 @@
+#include "input/direction_input.h"
+
+#include <array>
+#include <cmath>
+
+#include "board/directions.h"
+#include "match/play_manager.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace ps {
+
+DirectionInput* DirectionInput::instance = nullptr;
+
+namespace {
+
+constexpr float kInchToCm = 2.54F;
+
+// The keypad digits and the directions they aim.
+struct KeypadAim {
+  Key key;
+  int direction;
+};
+constexpr std::array<KeypadAim, 8> kKeypad = {{{Key::Keypad8, 0},
+                                               {Key::Keypad9, 1},
+                                               {Key::Keypad6, 2},
+                                               {Key::Keypad3, 3},
+                                               {Key::Keypad2, 4},
+                                               {Key::Keypad1, 5},
+                                               {Key::Keypad4, 6},
+                                               {Key::Keypad7, 7}}};
+
+struct ArrowAim {
+  Key key;
+  int dx;
+  int dy;
+};
+constexpr std::array<ArrowAim, 4> kArrows = {{{Key::Up, 0, 1}, {Key::Down, 0, -1}, {Key::Left, -1, 0}, {Key::Right, 1, 0}}};
+
+}  // namespace
+
+IntPair DirectionStep(int num) {
+  const GridOffset o = DirectionOffset(num);
+  return {o.dx, o.dy};
+}
+
+float PixelsForCentimetres(float dpi, float cm) {
+  const float density = dpi == 0.0F ? kFallbackDpi : dpi;
+  return density / kInchToCm * cm;
+}
+
+void DirectionInput::Awake() {
+  if (instance != nullptr && instance != this) {
+    gameObject().Destroy();
+    return;
+  }
+  instance = this;
+}
+
+void DirectionInput::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void DirectionInput::Start() {
+  gameController = PlayManager::Instance;
+  pixelDist = PixelsForCentimetres(engine().input().screenDpi(), distCm);
+}
+
+int DirectionInput::GetDirection(Vector3 newPosition) const {
+  const Vector3 n = (newPosition - mousePosition).normalized();
+  const float diagonal = 1.0F / std::sqrt(2.0F);
+  const std::array<Vector3, 8> reference = {{{0, 1, 0},
+                                             {diagonal, diagonal, 0},
+                                             {1, 0, 0},
+                                             {diagonal, -diagonal, 0},
+                                             {0, -1, 0},
+                                             {-diagonal, -diagonal, 0},
+                                             {-1, 0, 0},
+                                             {-diagonal, diagonal, 0}}};
+  int best = 0;
+  float bestDistance = Distance(n, reference[0]);
+  for (int i = 1; i < 8; ++i) {
+    const float d = Distance(n, reference[static_cast<std::size_t>(i)]);
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+void DirectionInput::Update() {
+  if (gameController == nullptr) gameController = PlayManager::Instance;
+  if (gameController == nullptr) return;
+  const Input& in = engine().input();
+  const Vector2 at = in.pointerPosition();
+  const Vector3 position{at.x, at.y, 0.0F};
+  if (in.pointerDown()) {
+    mousePosition = position;
+    keyboardMove_ = {};
+  }
+  if (in.pointerHeld()) {
+    possibleMove = {};
+    if (Distance(mousePosition, position) >= pixelDist) possibleMove = DirectionStep(GetDirection(position));
+    gameController->DrawPossibleMove(possibleMove.x, possibleMove.y);
+  }
+  if (in.pointerUp()) {
+    if (!possibleMove.IsZero()) gameController->DirectionalMove(possibleMove.x, possibleMove.y);
+    possibleMove = {};
+    gameController->DrawPossibleMove(0, 0);
+  }
+  if (!in.pointerHeld() && !in.pointerUp()) UpdateKeyboard();
+}
+
+bool DirectionInput::UpdateKeyboard() {
+  const Input& in = engine().input();
+  for (const KeypadAim& k : kKeypad) {
+    if (in.keyPressed(k.key)) keyboardMove_ = DirectionStep(k.direction);
+  }
+  const double now = engine().time().unscaledTime;
+  for (const ArrowAim& a : kArrows) {
+    if (!in.keyPressed(a.key)) continue;
+    // A second arrow soon after the first joins it (up then right: up-right); later ones start afresh.
+    const bool together = lastArrowTime_ >= 0.0 && now - lastArrowTime_ <= arrowChordSeconds;
+    if (!together) arrowChord_ = {};
+    if (a.dx != 0) arrowChord_.x = a.dx;
+    if (a.dy != 0) arrowChord_.y = a.dy;
+    lastArrowTime_ = now;
+    keyboardMove_ = arrowChord_;
+  }
+  if (in.keyPressed(Key::Enter) || in.keyPressed(Key::Space)) {
+    const IntPair step = keyboardMove_;
+    keyboardMove_ = {};
+    lastArrowTime_ = -1.0;
+    if (!step.IsZero()) gameController->DirectionalMove(step.x, step.y);
+    gameController->DrawPossibleMove(0, 0);
+    return true;
+  }
+  if (keyboardMove_.IsZero()) return false;
+  gameController->DrawPossibleMove(keyboardMove_.x, keyboardMove_.y);
+  return true;
+}
+
+}  // namespace ps

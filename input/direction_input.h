@@ -1,0 +1,71 @@
+// Turns a drag anywhere on the screen (or a key on a desktop) into one of the eight step directions.
+#pragma once
+
+#include "platform/game_object.h"
+#include "platform/geometry.h"
+
+namespace ps {
+
+class PlayManager;
+
+// A step offset; (0, 0) means no step.
+class IntPair {
+ public:
+  int x = 0;
+  int y = 0;
+  IntPair() = default;
+  IntPair(int x_, int y_) : x(x_), y(y_) {}
+  bool IsZero() const { return x == 0 && y == 0; }
+  friend bool operator==(IntPair, IntPair) = default;
+};
+
+// The step offset of direction `num` (0 up, clockwise to 7 up-left); (0, 0) outside 0 to 7.
+IntPair DirectionStep(int num);
+
+// A component of the game screen. A drag of at least `distCm` from where the press began shows the aim line
+// towards the nearest compass direction; releasing makes the step. On a desktop the numeric keypad (8 up,
+// 9 up-right, ... 7 up-left) or the arrows (two pressed together: the diagonal) aim, and Enter or Space steps.
+class DirectionInput : public Component {
+ public:
+  // The live one; null when there is none.
+  static DirectionInput* instance;
+
+  // Minimum drag length in centimetres.
+  float distCm = 3.0F;
+  // The same in pixels, worked out at start.
+  float pixelDist = 50.0F;
+  // The step the current drag would make.
+  IntPair possibleMove;
+  // Where the current press began, in pixels.
+  Vector3 mousePosition;
+  // Arrows pressed within this many seconds of each other count as held together.
+  float arrowChordSeconds = 0.3F;
+
+  // The direction (0-7) of the drag from mousePosition to `newPosition`; a tie keeps the lower number.
+  int GetDirection(Vector3 newPosition) const;
+  // The step the keyboard aims at now; (0, 0) for none.
+  IntPair keyboardMove() const { return keyboardMove_; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  // Reads the keypad, the arrows, Enter and Space; true when the keyboard aims or stepped in this frame.
+  bool UpdateKeyboard();
+
+  PlayManager* gameController = nullptr;
+  IntPair keyboardMove_;
+  double lastArrowTime_ = -1.0;
+  IntPair arrowChord_;
+};
+
+// Density used when the platform does not know the screen's.
+inline constexpr float kFallbackDpi = 90.0F;
+
+// The pixels of `cm` centimetres at `dpi` dots per inch (0: the fallback density), in single precision.
+float PixelsForCentimetres(float dpi, float cm);
+
+}  // namespace ps

@@ -1,0 +1,376 @@
+#include "match/gameplay_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "ai/back_tracker.h"
+#include "input/direction_input.h"
+#include "input/physical_drag_threshold.h"
+#include "localization/string_keys.h"
+#include "localization/translated_text.h"
+#include "match/game_services.h"
+#include "match/play_manager.h"
+#include "menus/screen_builders.h"
+#include "menus/ui_timer.h"
+#include "menus/ui_turn_timer.h"
+#include "platform/drawing.h"
+#include "platform/engine.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "render/draw_script.h"
+#include "render/rect_highlight.h"
+
+namespace ps {
+
+namespace {
+
+// Scene look.
+constexpr Color kBackground{0.07F, 0.25F, 0.12F, 1.0F};
+constexpr Color kGrassLight{0.23F, 0.56F, 0.28F, 1.0F};
+constexpr Color kGrassDark{0.20F, 0.51F, 0.25F, 1.0F};
+constexpr Color kGrassEdge{0.17F, 0.45F, 0.22F, 1.0F};
+constexpr Color kChalk{0.97F, 0.98F, 0.95F, 1.0F};
+constexpr Color kFaintChalk{1.0F, 1.0F, 1.0F, 0.22F};
+constexpr Color kNet{1.0F, 1.0F, 1.0F, 0.14F};
+constexpr Color kGridDot{1.0F, 1.0F, 1.0F, 0.33F};
+constexpr Color kMarker{0.95F, 0.97F, 0.93F, 1.0F};
+constexpr Color kHighlight{1.0F, 0.84F, 0.2F, 1.0F};
+constexpr float kLineWidth = 0.13F;
+constexpr float kFlagWidth = 1.6F;
+constexpr float kFlagHeight = 1.2F;
+
+// Sorting orders on the "Default" layer, back to front; segments are 0 and marker texts 1.
+constexpr int kGrassOrder = -20;
+constexpr int kStripeOrder = -19;
+constexpr int kDecorOrder = -15;
+constexpr int kMarkerOrder = 2;
+constexpr int kFrameOrder = 4;
+constexpr int kFlagOrder = 5;
+constexpr int kBallOrder = 10;
+
+PictureHandle Load(Scene& scene, const char* name) { return scene.engine().resources().LoadPicture(name); }
+
+PictureHandle CirclePicture() { return std::make_shared<const Picture>(Picture{"Circle", "", nullptr, 0, 0}); }
+
+SpriteRenderer& AddSprite(GameObject& parent, std::string name, PictureHandle picture, Vector3 at, Vector2 size,
+                          Color color, int order) {
+  GameObject& object = parent.CreateChild(std::move(name));
+  object.transform().localPosition = at;
+  auto& sprite = object.AddComponent<SpriteRenderer>();
+  sprite.sprite = std::move(picture);
+  sprite.size = size;
+  sprite.color = color;
+  sprite.sortingOrder = order;
+  return sprite;
+}
+
+LineRenderer& AddLine(GameObject& parent, std::string name, std::vector<Vector3> positions, float width, Color color,
+                      int order, bool loop = false) {
+  auto& line = parent.CreateChild(std::move(name)).AddComponent<LineRenderer>();
+  line.useWorldSpace = false;
+  line.SetPositions(std::move(positions));
+  line.width = width;
+  line.color = color;
+  line.sortingOrder = order;
+  line.loop = loop;
+  return line;
+}
+
+ObjectTemplate LineTemplate(std::string name, float width, Color color) {
+  return ObjectTemplate(std::move(name), [width, color](GameObject& root) {
+    auto& line = root.AddComponent<LineRenderer>();
+    line.useWorldSpace = false;
+    line.SetPositionCount(2);
+    line.width = width;
+    line.color = color;
+  });
+}
+
+ObjectTemplate MarkerTemplate(PictureHandle circle) {
+  return ObjectTemplate("Marker", [circle = std::move(circle)](GameObject& root) {
+    auto& dot = root.AddComponent<SpriteRenderer>();
+    dot.sprite = circle;
+    dot.size = {0.26F, 0.26F};
+    dot.sortingOrder = kMarkerOrder;
+    // The point's diagnostic number rides along unseen.
+    auto& label = root.CreateChild("Score").AddComponent<TextMesh>();
+    label.lineHeight = 0.2F;
+    label.color = Color::Clear();
+  });
+}
+
+// The grass, its stripes, the goal mouths, the halfway line, the centre circle and a faint dot on every point.
+void BuildPitch(GameObject& decor, int sizeX, int sizeY, const PictureHandle& square, const PictureHandle& circle) {
+  const float width = static_cast<float>(sizeX - 1);
+  const float height = static_cast<float>(sizeY - 1);
+  const Vector3 centre{width / 2.0F, height / 2.0F, 0.0F};
+  AddSprite(decor, "Grass", square, centre, {width + 1.4F, height + 3.4F}, kGrassEdge, kGrassOrder);
+  for (int row = 0; row < sizeY - 1; ++row) {
+    AddSprite(decor, "Stripe" + std::to_string(row), square, {centre.x, static_cast<float>(row) + 0.5F, 0.0F},
+              {width, 1.0F}, row % 2 == 0 ? kGrassLight : kGrassDark, kStripeOrder);
+  }
+  const float cx = static_cast<float>(sizeX / 2);
+  for (const float goalLine : {height, 0.0F}) {
+    const float back = goalLine == 0.0F ? -1.0F : height + 1.0F;
+    AddSprite(decor, "Net", square, {cx, (goalLine + back) / 2.0F, 0.0F}, {2.0F, 1.0F}, kNet, kStripeOrder);
+    AddLine(decor, "GoalFrame", {{cx - 1.0F, goalLine, 0}, {cx - 1.0F, back, 0}, {cx + 1.0F, back, 0}, {cx + 1.0F, goalLine, 0}},
+            0.07F, kChalk, kDecorOrder);
+  }
+  AddLine(decor, "Halfway", {{0.0F, centre.y, 0}, {width, centre.y, 0}}, 0.05F, kFaintChalk, kDecorOrder);
+  std::vector<Vector3> ring;
+  constexpr int kRingPoints = 48;
+  for (int i = 0; i < kRingPoints; ++i) {
+    const float a = 6.2831853F * static_cast<float>(i) / kRingPoints;
+    ring.push_back({centre.x + 1.5F * std::cos(a), centre.y + 1.5F * std::sin(a), 0.0F});
+  }
+  AddLine(decor, "CentreCircle", std::move(ring), 0.05F, kFaintChalk, kDecorOrder, true);
+  for (int x = 0; x < sizeX; ++x) {
+    for (int y = 0; y < sizeY; ++y) {
+      AddSprite(decor, "GridDot", circle, {static_cast<float>(x), static_cast<float>(y), 0.0F}, {0.1F, 0.1F},
+                kGridDot, kDecorOrder);
+    }
+  }
+}
+
+// A side's flag inside its holder, with the turn frame behind it.
+SpriteRenderer& BuildFlag(GameObject& root, int side, const PictureHandle& frame) {
+  const std::string n = std::to_string(side);
+  GameObject& holder = root.CreateChild("Flag" + n + "Holder");
+  SpriteRenderer& plate = AddSprite(holder, "Flag" + n + "Frame", frame, {}, {1.0F, 0.75F}, kHighlight, kFrameOrder);
+  SpriteRenderer& flag = AddSprite(holder, "Flag" + n, nullptr, {}, {kFlagWidth, kFlagHeight}, Color::White(), kFlagOrder);
+  auto& highlight = plate.gameObject().AddComponent<RectHighlight>();
+  highlight.Highlighted = &flag;
+  highlight.Size = 0.12F;
+  return flag;
+}
+
+TextMesh& BuildScore(GameObject& root, int side) {
+  auto& score = root.CreateChild("Score" + std::to_string(side)).AddComponent<TextMesh>();
+  score.text = "0";
+  score.lineHeight = 1.2F;
+  score.color = kChalk;
+  score.sortingOrder = kFlagOrder;
+  return score;
+}
+
+// A centred box on a dimmed full-screen panel; the panel starts hidden.
+GameObject& BuildPanel(GameObject& canvas, std::string name, Vector2 boxSize) {
+  Image& dim = MakeImage(canvas, std::move(name), FillParent(), nullptr, {0.0F, 0.0F, 0.0F, 0.55F});
+  GameObject& panel = dim.gameObject();
+  MakeImage(panel, "Box", {.size = boxSize}, nullptr, kPanelColor);
+  panel.SetActive(false);
+  return panel;
+}
+
+void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer) {
+  GameObject& canvasObject = scene.CreateObject("Canvas");
+  auto& canvas = canvasObject.AddComponent<Canvas>();
+  canvas.referenceResolution = {1080.0F, 1920.0F};
+  canvas.matchWidthOrHeight = 0.5F;
+  const PictureHandle face = Load(scene, "Pictures/button");
+
+  GameObject& events = scene.CreateObject("EventSystem");
+  events.AddComponent<EventSystem>();
+  events.AddComponent<PhysicalDragThreshold>();
+
+  PlayManager* controller = &pm;
+  Translated(MakeButton(canvasObject, "MenuButton", {{1, 0}, {1, 0}, {1, 0}, {300, 96}, {-28, 28}}, face, "", 34,
+                        [controller] { controller->BackToMenu(); }),
+             keys::kBackToMenu);
+  Button& undo = MakeButton(canvasObject, "UndoButton", {{0, 0}, {0, 0}, {0, 0}, {260, 96}, {28, 28}}, face, "", 40,
+                            [controller] { controller->UndoFull(); });
+  Translated(undo, keys::kGameUndo);
+  pm.undoButton = &undo.gameObject();
+
+  Image& timerImage = MakeImage(canvasObject, "ThinkingTimer", {{1, 1}, {1, 1}, {1, 1}, {150, 150}, {-32, -32}},
+                                Load(scene, "Pictures/timer"));
+  timerImage.raycastTarget = false;
+  timerImage.SetEnabled(false);
+  timer = &timerImage.gameObject().AddComponent<UI_Timer>();
+  timer->timerImage = &timerImage;
+
+  pm.Player1Name = &MakeLabel(canvasObject, "Player1Name", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {700, 64}, {0, 150}}, "", 40);
+  pm.Player2Name = &MakeLabel(canvasObject, "Player2Name", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 64}, {0, -150}}, "", 40);
+  const auto turnTimer = [&](int side, Vector2 anchor, Vector2 at) {
+    const std::string n = std::to_string(side);
+    Image& base = MakeImage(canvasObject, "TurnTimer" + n, {anchor, anchor, anchor, {90, 90}, at}, nullptr,
+                            {0.0F, 0.0F, 0.0F, 0.4F});
+    Image& fill = MakeImage(base.gameObject(), "TurnTimer" + n + "Fill", FillParent(), nullptr);
+    fill.fillMethod = FillMethod::Radial360;
+    auto& clock = base.gameObject().AddComponent<UI_TurnTimer>();
+    clock.timerImage = &base;
+    clock.timerImageFill = &fill;
+    return &clock;
+  };
+  pm.TurnTimer1 = turnTimer(1, {0.5F, 0}, {-420, 150});
+  pm.TurnTimer2 = turnTimer(2, {0.5F, 1}, {-420, -150});
+
+  GameObject& end = BuildPanel(canvasObject, "EndGamePanel", {860, 820});
+  GameObject& box = *end.FindChild("Box");
+  pm.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
+  pm.winFlag->preserveAspect = true;
+  // The winner line is composed by the controller; its empty key keeps the table from overwriting it.
+  pm.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
+  // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
+  pm.winText->Initialise();
+  Translated(MakeButton(box, "PlayAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 120}, {0, 200}}, face, "", 46,
+                        [controller] { controller->PlayAgain(); }),
+             keys::kPlayAgain);
+  Translated(MakeButton(box, "BackToMenuButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 120}, {0, 50}}, face, "", 46,
+                        [controller] { controller->BackToMenu(); }),
+             keys::kBackToMenu);
+  pm.EndGamePanel = &end;
+
+  GameObject& waiting = BuildPanel(canvasObject, "WaitForOtherPlayer", {820, 300});
+  Translate(MakeLabel(*waiting.FindChild("Box"), "WaitingText", FillParent(), "", 48), keys::kOnlineWaiting);
+  pm.WaitForOtherPlayer = &waiting;
+  GameObject& disconnected = BuildPanel(canvasObject, "DisconnectedPanel", {820, 300});
+  Translate(MakeLabel(*disconnected.FindChild("Box"), "DisconnectedText", FillParent(), "", 48), keys::kOnlineDisconnected);
+  pm.DisconnectedPanel = &disconnected;
+
+  GameObject& review = BuildPanel(canvasObject, "AskForReviewPanel", {860, 520});
+  GameObject& reviewBox = *review.FindChild("Box");
+  Translate(MakeLabel(reviewBox, "ReviewQuestion", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 240}, {0, -40}}, "", 54),
+            keys::kReviewQuestion);
+  GameObject* reviewPanel = &review;
+  Translated(MakeButton(reviewBox, "ReviewCloseButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 120}, {0, 60}}, face, "",
+                        46, [reviewPanel] { reviewPanel->SetActive(false); }),
+             keys::kReviewLater);
+  pm.askForReviewPanel = &review;
+
+  GameObject& help = MakeRect(canvasObject, "Help", FillParent());
+  pm.uiHelp = &help.AddComponent<HelpPanel>();
+  help.SetActive(false);
+}
+
+}  // namespace
+
+Vector3 BoardToWorld(int sizeX, int sizeY, int x, int y) {
+  return {static_cast<float>(x - sizeX / 2), static_cast<float>(y - sizeY / 2), 0.0F};
+}
+
+// ---- ComputerPlayer, GameplayBackKey ----
+
+void ComputerPlayer::Awake() {
+  auto* pm = GetComponent<PlayManager>();
+  if (pm == nullptr) return;
+  tracker_ = std::make_unique<BackTracker>(*pm);
+  tracker_->useResult = useResult;
+  pm->backTracker = tracker_.get();
+}
+
+void ComputerPlayer::OnDestroy() {
+  if (auto* pm = GetComponent<PlayManager>(); pm != nullptr && pm->backTracker == tracker_.get()) pm->backTracker = nullptr;
+}
+
+void GameplayBackKey::OnBackKey() {
+  if (PlayManager::Instance != nullptr) PlayManager::Instance->BackToMenu();
+}
+
+// ---- GameplayLayout ----
+
+void GameplayLayout::Awake() { Apply(engine().input().screenSize()); }
+
+void GameplayLayout::LateUpdate() {
+  const Vector2 screen = engine().input().screenSize();
+  if (!(screen == laidOutFor_)) Apply(screen);
+}
+
+void GameplayLayout::Apply(Vector2 screenSize) {
+  laidOutFor_ = screenSize;
+  const float aspect = screenSize.y > 0.0F ? screenSize.x / screenSize.y : 1.0F;
+  const float left = static_cast<float>(-(sizeX / 2));
+  const float right = left + static_cast<float>(sizeX - 1);
+  const float bottom = static_cast<float>(-(sizeY / 2));
+  const float top = bottom + static_cast<float>(sizeY - 1);
+  // Landscape when the sides fit beside the pitch with less zoom than above and below it.
+  const float portraitHalfH = top + 3.8F;
+  const float portraitHalfW = right + 0.9F;
+  const float landscapeHalfH = top + 1.9F;
+  const float landscapeHalfW = right + 4.6F;
+  const float portraitSize = std::max(portraitHalfH, portraitHalfW / aspect);
+  const float landscapeSize = std::max(landscapeHalfH, landscapeHalfW / aspect);
+  landscape_ = landscapeSize < portraitSize;
+  if (camera != nullptr) camera->orthographicSize = landscape_ ? landscapeSize : portraitSize;
+  const auto place = [](GameObject* o, Vector3 at) {
+    if (o != nullptr) o->transform().localPosition = at;
+  };
+  const auto placeText = [](TextMesh* t, Vector3 at) {
+    if (t != nullptr) t->transform().localPosition = at;
+  };
+  if (landscape_) {
+    const float x = right + 3.1F;
+    place(flagHolder1, {-x, bottom + 2.2F, 0});
+    placeText(score1, {-x, bottom + 4.0F, 0});
+    place(flagHolder2, {x, top - 2.2F, 0});
+    placeText(score2, {x, top - 4.0F, 0});
+  } else {
+    place(flagHolder1, {-1.3F, bottom - 2.7F, 0});
+    placeText(score1, {1.3F, bottom - 2.7F, 0});
+    place(flagHolder2, {-1.3F, top + 2.7F, 0});
+    placeText(score2, {1.3F, top + 2.7F, 0});
+  }
+}
+
+// ---- the screen ----
+
+void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
+  AddGameServices(scene);
+  const int sizeX = std::max(params.sizeX, 3);
+  const int sizeY = std::max(params.sizeY, 3);
+  const PictureHandle square = Load(scene, "Pictures/square");
+  const PictureHandle circle = CirclePicture();
+
+  GameObject& cameraObject = scene.CreateObject("Main Camera");
+  auto& camera = cameraObject.AddComponent<Camera>();
+  camera.backgroundColor = kBackground;
+
+  GameObject& controllerObject = scene.CreateObject("GameController");
+  auto& pm = controllerObject.AddComponent<PlayManager>(MatchSettings{sizeX, sizeY, GameType::SinglePlayer, GameDifficulty::Easy});
+  controllerObject.AddComponent<ComputerPlayer>().useResult = params.useResult;
+  controllerObject.AddComponent<DirectionInput>();
+  controllerObject.AddComponent<GameplayBackKey>();
+
+  GameObject& board = scene.CreateObject("Board");
+  const Vector3 origin = BoardToWorld(sizeX, sizeY, 0, 0);
+  GameObject& decor = board.CreateChild("Pitch");
+  decor.transform().localPosition = origin;
+  BuildPitch(decor, sizeX, sizeY, square, circle);
+  GameObject& ballSpace = board.CreateChild("BallSpace");
+  ballSpace.transform().localPosition = origin;
+  SpriteRenderer& ball =
+      AddSprite(ballSpace, "Ball", Load(scene, "Pictures/ball"), {}, {0.62F, 0.62F}, Color::White(), kBallOrder);
+
+  auto& draw = board.AddComponent<DrawScript>();
+  draw.MapParent = &board;
+  draw.ball = &ball.gameObject();
+  draw.linePrefab = LineTemplate("Line", kLineWidth, Color::White());
+  draw.shootPrefab = LineTemplate("Shoot", kLineWidth, {1.0F, 1.0F, 1.0F, 0.7F});
+  draw.circlePrefab = MarkerTemplate(circle);
+  draw.lineNone = MakeMaterial("lineNone", kChalk);
+  draw.colorVisit = kMarker;
+  pm.drawScript = &draw;
+
+  const PictureHandle frame = Load(scene, "Pictures/frame");
+  pm.flag1 = &BuildFlag(board, 1, frame);
+  pm.flag2 = &BuildFlag(board, 2, frame);
+  pm.Score1 = &BuildScore(board, 1);
+  pm.Score2 = &BuildScore(board, 2);
+
+  UI_Timer* timer = nullptr;
+  BuildInterface(scene, pm, timer);
+  pm.TimerUI = timer;
+
+  auto& layout = cameraObject.AddComponent<GameplayLayout>();
+  layout.camera = &camera;
+  layout.flagHolder1 = pm.flag1->gameObject().parent();
+  layout.flagHolder2 = pm.flag2->gameObject().parent();
+  layout.score1 = pm.Score1;
+  layout.score2 = pm.Score2;
+  layout.sizeX = sizeX;
+  layout.sizeY = sizeY;
+}
+
+}  // namespace ps

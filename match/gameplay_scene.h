@@ -1,0 +1,85 @@
+// The game screen "Gameplay": the pitch in the middle, the two sides' flags with their turn frames and scores,
+// the thinking timer, the undo and menu buttons, and the end, waiting, disconnected and review panels.
+#pragma once
+
+#include <memory>
+
+#include "match/match_neighbours.h"
+#include "match/game_manager.h"
+#include "platform/game_object.h"
+#include "platform/geometry.h"
+
+namespace ps {
+
+class BackTracker;
+class Camera;
+class PlayManager;
+class Scene;
+class TextMesh;
+
+struct GameplaySceneParams {
+  int sizeX = 9;  // pitch size in points
+  int sizeY = 11;
+  bool useResult = true;  // the computer plays the turn its search chose
+};
+
+// Builds the game screen into `scene` (with the long-lived services, kept once).
+void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params = {});
+
+// The computer opponent on the controller's object; it lives and dies with the screen.
+class ComputerPlayer : public Component {
+ public:
+  bool useResult = true;
+  // The opponent; null before wake-up.
+  BackTracker* tracker() const { return tracker_.get(); }
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  std::unique_ptr<BackTracker> tracker_;
+};
+
+// The game screen's back key: leaves the match for the menu, as the back-to-menu button does.
+class GameplayBackKey : public Component, public BackKeyHandler {
+ public:
+  void OnBackKey() override;
+};
+
+// The help overlay's place on the game screen: shown while its object is active.
+class HelpPanel : public Component, public HelpOverlay {
+ public:
+  bool IsShown() const override { return gameObject().activeInHierarchy(); }
+};
+
+// Places the camera, the flags and the scores for a portrait or a landscape screen; redone when the screen's
+// shape changes.
+class GameplayLayout : public Component {
+ public:
+  Camera* camera = nullptr;
+  GameObject* flagHolder1 = nullptr;
+  GameObject* flagHolder2 = nullptr;
+  TextMesh* score1 = nullptr;
+  TextMesh* score2 = nullptr;
+  int sizeX = 9;
+  int sizeY = 11;
+
+  // Lays the screen out for a screen of `screenSize` pixels.
+  void Apply(Vector2 screenSize);
+  // Whether the last layout was the landscape one.
+  bool landscape() const { return landscape_; }
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  Vector2 laidOutFor_{};
+  bool landscape_ = false;
+};
+
+// The world position of board point (x, y) on a `sizeX` by `sizeY` board (the kick-off point is the origin).
+Vector3 BoardToWorld(int sizeX, int sizeY, int x, int y);
+
+}  // namespace ps

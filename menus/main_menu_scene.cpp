@@ -1,0 +1,92 @@
+#include "menus/main_menu_scene.h"
+
+#include <string>
+#include <vector>
+
+#include "localization/language_dropdown.h"
+#include "localization/string_keys.h"
+#include "match/game_manager.h"
+#include "match/game_services.h"
+#include "menus/screen_builders.h"
+#include "platform/drawing.h"
+#include "platform/engine.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "sound/ui_sound_toggle.h"
+
+namespace ps {
+
+namespace {
+
+constexpr Color kMenuBackground{0.07F, 0.25F, 0.12F, 1.0F};
+
+struct ModeEntry {
+  const char* name;
+  std::string_view key;
+  GameType mode;
+  GameDifficulty difficulty;
+};
+
+}  // namespace
+
+void StartMatchFromMenu(Scene& scene, GameType mode, GameDifficulty difficulty) {
+  if (GameManager* settings = GameManager::Instance) {
+    settings->gameType = mode;
+    if (mode == GameType::SinglePlayer) settings->SetDifficulty(difficulty);
+  }
+  scene.engine().LoadScene(kGameplaySceneName);
+}
+
+void BuildMainMenuScene(Scene& scene) {
+  AddGameServices(scene);
+  scene.CreateObject("Main Camera").AddComponent<Camera>().backgroundColor = kMenuBackground;
+
+  GameObject& canvasObject = scene.CreateObject("Canvas");
+  auto& canvas = canvasObject.AddComponent<Canvas>();
+  canvas.referenceResolution = {1080.0F, 1920.0F};
+  canvas.matchWidthOrHeight = 0.5F;
+  scene.CreateObject("EventSystem").AddComponent<EventSystem>();
+
+  MakeLabel(canvasObject, "Title", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {1000, 200}, {0, -150}}, "Paper Soccer", 110);
+  Resources& resources = scene.engine().resources();
+  const PictureHandle face = resources.LoadPicture("Pictures/button");
+  Translate(MakeLabel(canvasObject, "VsComputer", {.size = {900, 90}, .position = {0, 470}}, "", 56), keys::kModeSinglePlayer);
+  const std::vector<ModeEntry> entries = {
+      {"EasyButton", keys::kDifficultyEasy, GameType::SinglePlayer, GameDifficulty::Easy},
+      {"MediumButton", keys::kDifficultyMedium, GameType::SinglePlayer, GameDifficulty::Medium},
+      {"HardButton", keys::kDifficultyHard, GameType::SinglePlayer, GameDifficulty::Hard},
+      {"TwoPlayersButton", keys::kMenuTwoPlayers, GameType::Hotseat, GameDifficulty::Easy},
+  };
+  Scene* target = &scene;
+  float y = 330.0F;
+  for (const ModeEntry& e : entries) {
+    const GameType mode = e.mode;
+    const GameDifficulty difficulty = e.difficulty;
+    // The two-players entry stands apart from the computer's levels.
+    if (mode == GameType::Hotseat) y -= 60.0F;
+    Translated(MakeButton(canvasObject, e.name, {.size = {760, 130}, .position = {0, y}}, face, "", 52,
+                          [target, mode, difficulty] { StartMatchFromMenu(*target, mode, difficulty); }),
+               e.key);
+    y -= 165.0F;
+  }
+
+  Translate(MakeLabel(canvasObject, "LanguageLabel", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {760, 70}, {0, 360}}, "", 44),
+            keys::kMenuLanguage);
+  Image& pickerFace = MakeImage(canvasObject, "LanguagePicker", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 100}, {-80, 240}},
+                                face, kButtonColor);
+  auto& picker = pickerFace.gameObject().AddComponent<Dropdown>();
+  picker.captionText = &MakeLabel(pickerFace.gameObject(), "LanguageCaption", FillParent(), "", 44,
+                                  TextAlignment::MiddleCenter, kButtonTextColor);
+  picker.captionText->raycastTarget = false;
+  pickerFace.gameObject().AddComponent<UILanguageDropdown>();
+
+  Image& muteFace = MakeImage(canvasObject, "MuteToggle", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {100, 100}, {310, 240}},
+                              resources.LoadPicture("Pictures/sound_on"), kTextColor);
+  muteFace.gameObject().AddComponent<Button>();
+  auto& toggle = muteFace.gameObject().AddComponent<UI_SoundToggle>();
+  toggle.image = &muteFace;
+  toggle.soundOn = muteFace.sprite;
+  toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
+}
+
+}  // namespace ps

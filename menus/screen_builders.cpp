@@ -1,0 +1,68 @@
+#include "menus/screen_builders.h"
+
+#include <utility>
+
+#include "localization/translated_text.h"
+#include "platform/game_object.h"
+
+namespace ps {
+
+GameObject& MakeRect(GameObject& parent, std::string name, const RectPlacement& placement) {
+  GameObject& object = parent.CreateChild(std::move(name));
+  auto& rect = object.AddComponent<RectTransform>();
+  rect.anchorMin = placement.anchorMin;
+  rect.anchorMax = placement.anchorMax;
+  rect.pivot = placement.pivot;
+  rect.sizeDelta = placement.size;
+  rect.anchoredPosition = placement.position;
+  return object;
+}
+
+Text& MakeLabel(GameObject& parent, std::string name, const RectPlacement& placement, std::string text, int fontSize,
+                TextAlignment alignment, Color color) {
+  auto& label = MakeRect(parent, std::move(name), placement).AddComponent<Text>();
+  label.text = std::move(text);
+  label.fontSize = fontSize;
+  label.alignment = alignment;
+  label.color = color;
+  return label;
+}
+
+Image& MakeImage(GameObject& parent, std::string name, const RectPlacement& placement, PictureHandle picture,
+                 Color color) {
+  auto& image = MakeRect(parent, std::move(name), placement).AddComponent<Image>();
+  image.sprite = std::move(picture);
+  image.color = color;
+  return image;
+}
+
+Button& MakeButton(GameObject& parent, std::string name, const RectPlacement& placement, PictureHandle face,
+                   std::string caption, int fontSize, std::function<void()> onClick) {
+  const std::string captionName = name + "Text";
+  Image& image = MakeImage(parent, std::move(name), placement, std::move(face), kButtonColor);
+  auto& button = image.gameObject().AddComponent<Button>();
+  Text& label = MakeLabel(image.gameObject(), captionName, FillParent(), std::move(caption), fontSize,
+                          TextAlignment::MiddleCenter, kButtonTextColor);
+  label.raycastTarget = false;
+  if (onClick) button.onClick.AddListener(std::move(onClick));
+  return button;
+}
+
+Text* ButtonCaption(const Button& button) {
+  GameObject* caption = button.gameObject().FindChild(button.gameObject().name() + "Text");
+  return caption != nullptr ? caption->GetComponent<Text>() : nullptr;
+}
+
+TranstatedText& Translate(Text& label, std::string_view key) {
+  auto& translated = label.gameObject().AddComponent<TranstatedText>();
+  translated.key = std::string(key);
+  return translated;
+}
+
+void Translated(Button& button, std::string_view key) {
+  if (Text* caption = ButtonCaption(button)) Translate(*caption, key);
+}
+
+RectPlacement FillParent() { return {{0.0F, 0.0F}, {1.0F, 1.0F}, {0.5F, 0.5F}, {0.0F, 0.0F}, {}}; }
+
+}  // namespace ps

@@ -1,0 +1,62 @@
+// The game's command line: what each option sets and what is refused.
+#include "apps/game/game_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ps {
+namespace {
+
+struct OptionsCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  std::string errorPart;  // empty: accepted
+};
+
+class Options : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(Options, AcceptOrExplain) {
+  const OptionsCase& c = GetParam();
+  const GameOptionsResult r = ParseGameOptions(c.args);
+  if (c.errorPart.empty()) {
+    EXPECT_EQ(r.error, "");
+  } else {
+    EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Game, Options,
+    ::testing::Values(OptionsCase{"None", {}, ""},
+                      OptionsCase{"Everything",
+                                  {"--mode", "single", "--level", "hard", "--country1", "Italy", "--width", "800",
+                                   "--height", "600", "--fullscreen", "--assets", "a", "--screenshot", "s.png",
+                                   "--frames", "30", "--script", "0 1,7"},
+                                  ""},
+                      OptionsCase{"BadMode", {"--mode", "online"}, "--mode must be single or hotseat"},
+                      OptionsCase{"BadLevel", {"--level", "Hard"}, "--level must be"},
+                      OptionsCase{"MissingValue", {"--width"}, "--width needs a value"},
+                      OptionsCase{"TinyWindow", {"--width", "10"}, "--width must be"},
+                      OptionsCase{"FramesAlone", {"--frames", "3"}, "--frames needs --screenshot"},
+                      OptionsCase{"BadScript", {"--script", "0 8"}, "--script takes directions"},
+                      OptionsCase{"Unknown", {"--colour"}, "unknown option \"--colour\""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(GameOptionsTest, ValuesLandInTheirFields) {
+  const GameOptionsResult r = ParseGameOptions({"--mode", "hotseat", "--level", "medium", "--country2", "Costa Rica",
+                                                "--screenshot", "out.png", "--frames", "12", "--script", "0, 1 7"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.mode, GameType::Hotseat);
+  EXPECT_EQ(r.options.level, GameDifficulty::Medium);
+  EXPECT_EQ(r.options.country2, "Costa Rica");
+  EXPECT_EQ(r.options.screenshot, "out.png");
+  EXPECT_EQ(r.options.frames, 12);
+  EXPECT_EQ(r.options.script, (std::vector<int>{0, 1, 7}));
+  EXPECT_TRUE(ParseGameOptions({"--help"}).options.help);
+}
+
+}  // namespace
+}  // namespace ps

@@ -1,0 +1,123 @@
+#include "tests/game/game_screen.h"
+
+#include "board/directions.h"
+#include "board/map.h"
+#include "match/play_manager.h"
+#include "platform/ui.h"
+#include "render/draw_script.h"
+#include "stats/stats_manager.h"
+
+namespace ps {
+
+namespace {
+
+constexpr const char* kCatalogue =
+    "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
+    "Germany | de | #FFFFFF | white | #111111 | dark\n"
+    "Brazil | br | #FEDD00 | orange | #0038A8 | blue\n";
+
+constexpr const char* kEnglish = "wins=wins\nItaly=Italy\nGermany=Germany\nBrazil=Brazil\nplay_again=Play again\n";
+constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n";
+
+HeadlessParams Headless(const GameScreenParams& p) {
+  HeadlessParams h;
+  h.screenWidth = p.width;
+  h.screenHeight = p.height;
+  h.screenDpi = p.dpi;
+  h.device.reachability = p.reachability;
+  return h;
+}
+
+}  // namespace
+
+GameScreen::GameScreen(const GameScreenParams& params)
+    : engine(Headless(params)), previousRandom_(SetGameRandom(std::make_unique<SeededRandom>(params.seed))) {
+  MemoryResources& r = engine.memoryResources();
+  r.AddText("countries/catalogue", kCatalogue);
+  for (const char* flag : {"Flags/it", "Flags/de", "Flags/br"}) r.AddPicture(flag, 320, 240);
+  r.AddText("Languages/values", kEnglish);
+  r.AddText("Languages/values_de", kGerman);
+  for (const char* clip : {"menu intro", "menu music", "crowd sounds", "click2"}) r.AddClip(std::string("Sounds/") + clip, 20.0F);
+  r.AddClip("Sounds/goal score", 2.0F);
+  r.AddClip("Sounds/ball kick", 0.15F);
+  r.AddClip("Sounds/ball bounce", 0.1F);
+  GameLaunch launch;
+  launch.mode = params.mode;
+  launch.level = params.level;
+  launch.country1 = params.country1;
+  launch.country2 = params.country2;
+  engine.LoadScene(RegisterGameScenes(engine, launch));
+  engine.Step();
+  engine.Step();
+}
+
+GameScreen::~GameScreen() { SetGameRandom(std::move(previousRandom_)); }
+
+PlayManager& GameScreen::pm() const { return *PlayManager::Instance; }
+
+DrawScript& GameScreen::draw() { return *engine.FindObjectOfType<DrawScript>(); }
+
+StatsManager& GameScreen::stats() { return *engine.FindObjectOfType<StatsManager>(); }
+
+GameObject& GameScreen::Find(const std::string& name) { return *engine.Find(name, true); }
+
+void GameScreen::Drag(Vector2 delta) {
+  const Vector2 start{static_cast<float>(engine.input().screenWidth()) / 2.0F,
+                      static_cast<float>(engine.input().screenHeight()) / 2.0F};
+  engine.PressPointer(start.x, start.y);
+  engine.Step();
+  engine.MovePointer(start.x + delta.x / 2.0F, start.y + delta.y / 2.0F);
+  engine.Step();
+  engine.MovePointer(start.x + delta.x, start.y + delta.y);
+  engine.Step();
+  engine.ReleasePointer(start.x + delta.x, start.y + delta.y);
+  engine.Step();
+}
+
+void GameScreen::DragStep(int dir) {
+  const GridOffset o = DirectionOffset(dir);
+  const Vector3 unit = Vector3{static_cast<float>(o.dx), static_cast<float>(o.dy), 0.0F}.normalized();
+  Drag({unit.x * 250.0F, unit.y * 250.0F});
+}
+
+void GameScreen::TapObject(const std::string& name) {
+  const Rect rect = Find(name).GetComponent<RectTransform>()->PixelRect();
+  engine.Tap(rect.center().x, rect.center().y);
+  engine.Step();
+}
+
+bool GameScreen::Settle(int maxFrames) {
+  return engine.StepUntil(
+      [this] {
+        const PlayManager* p = PlayManager::Instance;
+        return p == nullptr || (!draw().drawingMoves && !p->willStartAI && !p->aiEngaged && p->canControl) ||
+               (p->gameEnded && !draw().drawingMoves);
+      },
+      maxFrames);
+}
+
+int GameScreen::StepCount() const {
+  int steps = 0;
+  for (const Edge* e : pm().gameMap->edges) steps += e->Player != 0 ? 1 : 0;
+  return steps;
+}
+
+int GameScreen::StepDirection(int index) const {
+  int seen = 0;
+  for (const Edge* e : pm().gameMap->edges) {
+    if (e->Player == 0) continue;
+    if (seen++ == index) return DirectionOf(e->point2->x - e->point1->x, e->point2->y - e->point1->y);
+  }
+  return -1;
+}
+
+int FirstLegalDirection(const PlayManager& pm, const std::vector<int>& preferred) {
+  for (const int dir : preferred) {
+    const GridOffset o = DirectionOffset(dir);
+    Point* to = pm.gameMap->getPoint(pm.currentLocation->x + o.dx, pm.currentLocation->y + o.dy);
+    if (to != nullptr && pm.gameMap->GetMoveResult(pm.currentLocation, to, pm.PlayerNum) != MoveResult::Rejected) return dir;
+  }
+  return -1;
+}
+
+}  // namespace ps

@@ -1,0 +1,71 @@
+// A headless game: the real scenes with a small country catalogue, string tables and clips in memory, and
+// helpers that play by pointer drags and step the engine's clock.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/game/game_scenes.h"
+#include "platform/geometry.h"
+#include "platform/headless/headless_engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace ps {
+
+class DrawScript;
+class PlayManager;
+class StatsManager;
+
+struct GameScreenParams {
+  std::optional<GameType> mode = GameType::Hotseat;  // none: start in the menu
+  GameDifficulty level = GameDifficulty::Easy;
+  int width = 1080;
+  int height = 1920;
+  float dpi = 160.0F;
+  std::string country1 = "Italy";
+  std::string country2 = "Germany";
+  InternetReachability reachability = InternetReachability::NotReachable;
+  std::uint64_t seed = 7;
+};
+
+class GameScreen {
+ public:
+  explicit GameScreen(const GameScreenParams& params = {});
+  ~GameScreen();
+  GameScreen(const GameScreen&) = delete;
+  GameScreen& operator=(const GameScreen&) = delete;
+
+  // The game's log lines, kept out of the test output.
+  ScopedLogCapture log;
+  HeadlessEngine engine;
+
+  // The live screen's pieces; valid until the next scene load.
+  PlayManager& pm() const;
+  DrawScript& draw();
+  StatsManager& stats();
+  GameObject& Find(const std::string& name);
+
+  // A press at the screen's centre, moved by `delta` pixels over a few frames, then released.
+  void Drag(Vector2 delta);
+  // A drag of 250 pixels in direction `dir` (0 up, clockwise).
+  void DragStep(int dir);
+  // Taps the centre of the interface object `name`.
+  void TapObject(const std::string& name);
+  // Runs frames until nothing animates and the computer is neither due nor searching (at most `maxFrames`).
+  bool Settle(int maxFrames = 2000);
+  // The steps recorded so far (the border not counted).
+  int StepCount() const;
+  // The direction (0-7) of recorded step `index`.
+  int StepDirection(int index) const;
+
+ private:
+  std::unique_ptr<RandomSource> previousRandom_;
+};
+
+// The first free direction from the ball that the controller's player may take, trying `preferred` in order.
+int FirstLegalDirection(const PlayManager& pm, const std::vector<int>& preferred);
+
+}  // namespace ps
