@@ -36,8 +36,11 @@ struct CatalogueReportResult {
 CatalogueReportResult PrintCatalogueReport(Resources& resources, std::ostream& out, std::ostream& errors,
                                            const CatalogueReportParams& params = {});
 
-// The country names in every language, one column per language; empty until the string tables provide them.
-std::vector<CatalogueColumn> TranslatedNameColumns();
+// The country names in every language but English, one column per language tag, read through `resources`.
+std::vector<CatalogueColumn> TranslatedNameColumns(Resources& resources);
+
+// Prints every interface language (name, own name, table, key count); false when a table is missing or stops early.
+bool PrintLanguageReport(Resources& resources, std::ostream& out, std::ostream& errors);
 
 // "#RRGGBB" of an opaque colour.
 std::string HexColor(Color color);

@@ -10,10 +10,12 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: paper-soccer-catalogue [--assets DIR]\n"
-    "Prints the country catalogue: name, flag picture (size, or MISSING), home and away kit colours and groups.\n"
-    "Exits 1 when a flag is missing or the catalogue has a bad line, 2 on bad options.\n"
+    "usage: paper-soccer-catalogue [--assets DIR] [--names]\n"
+    "Prints the country catalogue: name, flag picture (size, or MISSING), home and away kit colours and groups,\n"
+    "then every interface language with its own name and its string table.\n"
+    "Exits 1 when a flag or a string table is missing or a file has a bad line, 2 on bad options.\n"
     "  --assets DIR  the game's asset folder (default: found next to the program or in the source tree)\n"
+    "  --names       also a column per language with the country's translated name\n"
     "  --help        this text\n";
 
 }  // namespace
@@ -21,10 +23,15 @@ constexpr std::string_view kUsage =
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   ps::FileResourcesParams resources;  // an empty asset folder is looked for
+  bool withNames = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help") {
       std::cout << kUsage;
       return 0;
+    }
+    if (args[i] == "--names") {
+      withNames = true;
+      continue;
     }
     if (args[i] == "--assets" && i + 1 < args.size()) {
       resources.assetFolder = args[++i];
@@ -38,7 +45,8 @@ int main(int argc, char** argv) {
   ps::FileResources files(resources);
 
   ps::CatalogueReportParams params;
-  params.extraColumns = ps::TranslatedNameColumns();
+  if (withNames) params.extraColumns = ps::TranslatedNameColumns(files);
   const ps::CatalogueReportResult result = ps::PrintCatalogueReport(files, std::cout, std::cerr, params);
-  return result.ok() ? 0 : 1;
+  const bool languagesOk = ps::PrintLanguageReport(files, std::cout, std::cerr);
+  return result.ok() && languagesOk ? 0 : 1;
 }

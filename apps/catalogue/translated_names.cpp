@@ -1,12 +1,44 @@
-// The place for each language's country names in the catalogue grid.
+// Each language's country names for the catalogue grid, read from the packaged string tables.
+#include <memory>
+#include <ostream>
+#include <optional>
+#include <string>
+
 #include "apps/catalogue/catalogue_report.h"
+#include "localization/language_manager.h"
+#include "localization/language_report.h"
+#include "localization/string_table.h"
+#include "localization/supported_language.h"
 
 namespace ps {
 
-std::vector<CatalogueColumn> TranslatedNameColumns() {
-  // One column per supported language, titled with its tag, each cell the country's name from that
-  // language's string table (the English name is the key); added once the string tables can be listed.
-  return {};
+std::vector<CatalogueColumn> TranslatedNameColumns(Resources& resources) {
+  std::vector<CatalogueColumn> columns;
+  for (const SupportedLanguage& language : DefaultSupportedLanguages()) {
+    if (language.langTag.empty()) continue;  // English names are the keys, already in the grid
+    const std::optional<std::string> text = resources.LoadText(StringTableResource(language.langTag));
+    // Shared so the column's cell function can outlive this loop.
+    auto table = std::make_shared<StringTable>(text ? ParseStringTable(*text).entries : StringTable{});
+    columns.push_back({language.langTag.substr(1), [table](const CatalogueEntry& entry) {
+                         const auto found = table->find(entry.name);
+                         return found == table->end() || found->second.empty() ? std::string("MISSING") : found->second;
+                       }});
+  }
+  return columns;
+}
+
+bool PrintLanguageReport(Resources& resources, std::ostream& out, std::ostream& errors) {
+  bool ok = true;
+  for (const LanguageReport& report : ListLanguages(resources)) {
+    out << report.name << "  " << report.translation << "  " << report.resource << "  "
+        << (report.tableFound ? std::to_string(report.keyCount) + " keys" : std::string("MISSING")) << '\n';
+    if (!report.tableFound) ok = false;
+    if (report.error) {
+      errors << report.resource << ":" << report.error->line << ": repeated key \"" << report.error->key << "\"\n";
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 }  // namespace ps
