@@ -77,11 +77,13 @@ int DirectionInput::GetDirection(Vector3 newPosition) const {
                                              {-diagonal, -diagonal, 0},
                                              {-1, 0, 0},
                                              {-diagonal, diagonal, 0}}};
+  // A tie keeps the lower number; the margin absorbs the rounding of the unit vectors.
+  constexpr float kTieMargin = 1e-5F;
   int best = 0;
   float bestDistance = Distance(n, reference[0]);
   for (int i = 1; i < 8; ++i) {
     const float d = Distance(n, reference[static_cast<std::size_t>(i)]);
-    if (d < bestDistance) {
+    if (d < bestDistance - kTieMargin) {
       best = i;
       bestDistance = d;
     }

@@ -1,0 +1,165 @@
+// Direction input on the game screen: snapping, the physical threshold, drags that step or cancel, the
+// desktop keys, and the interface's drag threshold.
+#include "input/direction_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/physical_drag_threshold.h"
+#include "match/play_manager.h"
+#include "platform/headless/headless_engine.h"
+#include "platform/ui.h"
+#include "render/draw_script.h"
+#include "tests/game/game_screen.h"
+
+namespace ps {
+namespace {
+
+struct SnapCase {
+  const char* name;
+  Vector3 drag;
+  int direction;
+};
+
+class Snap : public ::testing::TestWithParam<SnapCase> {};
+
+TEST_P(Snap, NearestCompassDirection) {
+  DirectionInput input;
+  input.mousePosition = {100, 100, 0};
+  EXPECT_EQ(input.GetDirection(input.mousePosition + GetParam().drag), GetParam().direction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Snap,
+                         ::testing::Values(SnapCase{"Up", {0, 200, 0}, 0}, SnapCase{"TwoOneIsUpRight", {2, 1, 0}, 1},
+                                           SnapCase{"ThreeOneIsRight", {3, 1, 0}, 2},
+                                           SnapCase{"DownRight", {50, -60, 0}, 3}, SnapCase{"Down", {1, -90, 0}, 4},
+                                           SnapCase{"DownLeft", {-7, -7, 0}, 5}, SnapCase{"Left", {-5, 1, 0}, 6},
+                                           SnapCase{"UpLeft", {-3, 4, 0}, 7},
+                                           SnapCase{"NoMovementTiesToUp", {0, 0, 0}, 0},
+                                           SnapCase{"HalfwayUpAndUpRightTiesToUp", {0.38268343F, 0.92387953F, 0}, 0},
+                                           SnapCase{"HalfwayUpLeftAndUpTiesToUp", {-0.38268343F, 0.92387953F, 0}, 0},
+                                           SnapCase{"HalfwayUpRightAndRightTiesToUpRight", {0.92387953F, 0.38268343F, 0}, 1}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct DensityCase {
+  const char* name;
+  float dpi;
+  float pixelDist;
+  int dragThreshold;
+};
+
+class Density : public ::testing::TestWithParam<DensityCase> {};
+
+TEST_P(Density, ThresholdsFollowTheScreen) {
+  const DensityCase& c = GetParam();
+  HeadlessEngine engine({.screenDpi = c.dpi});
+  GameObject& object = engine.CreateObject("Input");
+  auto& input = object.AddComponent<DirectionInput>();
+  auto& events = object.AddComponent<EventSystem>();
+  object.AddComponent<PhysicalDragThreshold>();
+  EXPECT_EQ(input.pixelDist, 50.0F) << "until it starts";
+  engine.Step();
+  EXPECT_NEAR(input.pixelDist, c.pixelDist, 0.05F);
+  EXPECT_EQ(events.pixelDragThreshold, c.dragThreshold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Density,
+                         ::testing::Values(DensityCase{"Dpi160", 160.0F, 188.98F, 31},
+                                           DensityCase{"Dpi480", 480.0F, 566.93F, 94},
+                                           DensityCase{"UnknownFallsBackTo90", 0.0F, 106.30F, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(DirectionInputTest, SecondInstanceGoesAway) {
+  HeadlessEngine engine;
+  auto& first = engine.CreateObject("First").AddComponent<DirectionInput>();
+  GameObject& second = engine.CreateObject("Second");
+  second.AddComponent<DirectionInput>();
+  EXPECT_EQ(DirectionInput::instance, &first);
+  EXPECT_TRUE(second.isDestroyed());
+}
+
+struct DragCase {
+  const char* name;
+  std::vector<Vector2> moves;  // pointer positions relative to the press, one a frame
+  int direction;               // -1: no step
+};
+
+class Drag : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(Drag, StepsOnReleaseOrCancels) {
+  const DragCase& c = GetParam();
+  GameScreen game({.mode = GameType::Hotseat});
+  const Vector2 at{540, 960};
+  game.engine.PressPointer(at.x, at.y);
+  game.engine.Step();
+  for (const Vector2 m : c.moves) {
+    game.engine.MovePointer(at.x + m.x, at.y + m.y);
+    game.engine.Step();
+  }
+  const bool aiming = game.draw().shoot != nullptr;
+  EXPECT_EQ(aiming, c.direction >= 0) << "the aim line shows the step the release would make";
+  game.engine.ReleasePointer();
+  game.engine.Step();
+  EXPECT_EQ(game.StepCount(), c.direction >= 0 ? 1 : 0);
+  EXPECT_EQ(game.StepDirection(0), c.direction);
+  EXPECT_EQ(game.draw().shoot, nullptr) << "no aim line after the release";
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Drag,
+                         ::testing::Values(DragCase{"Tap", {}, -1}, DragCase{"ShortOf3cm", {{0, 150}}, -1},
+                                           DragCase{"Up", {{0, 100}, {0, 200}}, 0},
+                                           DragCase{"TwoOneUpRight", {{200, 100}}, 1},
+                                           DragCase{"ThreeOneRight", {{300, 100}}, 2},
+                                           DragCase{"BackInsideCancels", {{0, 250}, {0, 120}}, -1},
+                                           DragCase{"DownLeft", {{-200, -210}}, 5}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct KeysCase {
+  const char* name;
+  std::vector<std::vector<Key>> frames;  // keys pressed in each frame, a frame apart
+  float pauseSeconds;                    // extra time after the first frame
+  int direction;                         // -1: no step
+};
+
+class Keys : public ::testing::TestWithParam<KeysCase> {};
+
+TEST_P(Keys, KeypadAndArrowsAimEnterSteps) {
+  const KeysCase& c = GetParam();
+  GameScreen game({.mode = GameType::Hotseat});
+  for (std::size_t i = 0; i < c.frames.size(); ++i) {
+    for (const Key k : c.frames[i]) game.engine.PressKey(k);
+    game.engine.Step();
+    if (i == 0 && c.pauseSeconds > 0.0F) game.engine.StepSeconds(c.pauseSeconds);
+  }
+  EXPECT_EQ(game.StepCount(), c.direction >= 0 ? 1 : 0);
+  EXPECT_EQ(game.StepDirection(0), c.direction);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, Keys,
+    ::testing::Values(KeysCase{"Keypad8Enter", {{Key::Keypad8}, {Key::Enter}}, 0, 0},
+                      KeysCase{"Keypad1Space", {{Key::Keypad1}, {Key::Space}}, 0, 5},
+                      KeysCase{"ArrowsTogether", {{Key::Up, Key::Right}, {Key::Enter}}, 0, 1},
+                      KeysCase{"ArrowsOneFrameApart", {{Key::Down}, {Key::Left}, {Key::Enter}}, 0, 5},
+                      KeysCase{"LaterArrowStartsAfresh", {{Key::Up}, {Key::Right}, {Key::Enter}}, 0.5F, 2},
+                      KeysCase{"KeypadChangesItsMind", {{Key::Keypad4}, {Key::Keypad6}, {Key::Enter}}, 0, 2},
+                      KeysCase{"AimWithoutEnter", {{Key::Keypad8}}, 0, -1},
+                      KeysCase{"EnterWithoutAim", {{Key::Enter}}, 0, -1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(DirectionInputTest, KeyboardAimShowsTheAimLine) {
+  GameScreen game({.mode = GameType::Hotseat});
+  game.engine.PressKey(Key::Keypad9);
+  game.engine.Step();
+  ASSERT_NE(game.draw().shoot, nullptr);
+  EXPECT_EQ(game.draw().shoot->GetComponent<LineRenderer>()->GetPosition(1), (Vector3{1, 1, 0}));
+  game.engine.PressKey(Key::Enter);
+  game.engine.Step();
+  EXPECT_EQ(game.draw().shoot, nullptr);
+  EXPECT_EQ(game.StepDirection(0), 1);
+}
+
+}  // namespace
+}  // namespace ps
