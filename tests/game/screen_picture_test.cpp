@@ -1,0 +1,99 @@
+// The game screen drawn through the desktop backend in an offscreen window: after a few scripted steps the
+// picture shows the pitch's lines, both team colours on their segments and the ball where the board has it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "apps/game/game_scenes.h"
+#include "board/map.h"
+#include "countries/country_manager.h"
+#include "match/gameplay_scene.h"
+#include "match/play_manager.h"
+#include "platform/drawing.h"
+#include "platform/log.h"
+#include "platform/sdl/sdl_app.h"
+#include "tests/platform_sdl/sdl_test_support.h"
+
+namespace ps {
+namespace {
+
+using testing::Near;
+using testing::PixelAt;
+using testing::Rgb;
+using testing::ToRgb;
+
+class ScreenPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::UseOffscreenDrivers();
+    const char* source = std::getenv("PS_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "the tests are run with the source folder in PS_SOURCE_DIR";
+    SdlAppParams params;
+    params.width = 540;
+    params.height = 960;
+    params.audio.silent = true;
+    params.assetFolder = std::string(source) + "/assets";
+    params.settingsFile = folder_ / "settings.txt";
+    app_ = SdlApp::Create(params);
+    ASSERT_NE(app_, nullptr);
+  }
+
+  // The window pixel (y down) of board point (x, y), or the midpoint between two points.
+  Rgb At(float x, float y) {
+    Engine& engine = app_->engine();
+    const PlayManager& pm = *PlayManager::Instance;
+    const Vector3 kickOff = BoardToWorld(pm.sizeX, pm.sizeY, 0, 0);
+    const Vector3 world{kickOff.x + x, kickOff.y + y, 0.0F};
+    const Vector2 screen = engine.mainCamera()->WorldToScreenPoint(world, engine.input().screenSize());
+    const Vector2 pixel = app_->layout().ToDrawable(screen);
+    return PixelAt(*frame_, static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+  }
+
+  ScopedLogCapture log_;
+  testing::ScratchFolder folder_;
+  std::unique_ptr<SdlApp> app_;
+  SurfacePtr frame_;
+};
+
+TEST_F(ScreenPictureTest, LinesTeamColoursAndBallLandWhereTheBoardSays) {
+  GameLaunch launch;
+  launch.mode = GameType::Hotseat;
+  launch.country1 = "Italy";
+  launch.country2 = "Netherlands";
+  launch.script = {0, 1, 2, 3};  // (4,5) up, up-right, right, down-right: the ball ends on (7,6)
+  app_->engine().LoadScene(RegisterGameScenes(app_->engine(), launch));
+  for (int i = 0; i < 150; ++i) ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  frame_ = app_->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(frame_, nullptr);
+
+  const PlayManager& pm = *PlayManager::Instance;
+  ASSERT_EQ(pm.currentLocation, pm.gameMap->getPoint(7, 6));
+  ASSERT_NE(pm.countryPlayer1, nullptr);
+  ASSERT_NE(pm.countryPlayer2, nullptr);
+  Color c1;
+  Color c2;
+  CountryManager::GetTeamColors(pm.countryPlayer1, pm.countryPlayer2, c1, c2);
+  const Rgb chalk = ToRgb({0.97F, 0.98F, 0.95F, 1.0F});
+  const struct Probe {
+    const char* what;
+    float x, y;
+    Rgb expected;
+  } probes[] = {
+      {"left touchline", 0.0F, 2.5F, chalk},
+      {"right touchline", 8.0F, 7.5F, chalk},
+      {"bottom goal line", 1.5F, 0.0F, chalk},
+      {"player 1's first step", 4.0F, 5.5F, ToRgb(c1)},
+      {"player 2's step", 4.5F, 6.5F, ToRgb(c2)},
+      {"player 1's second step", 5.5F, 7.0F, ToRgb(c1)},
+      {"player 2's last step", 6.5F, 6.5F, ToRgb(c2)},
+  };
+  for (const Probe& p : probes) EXPECT_PRED3(Near, At(p.x, p.y), p.expected, 12) << p.what;
+  EXPECT_FALSE(Near(ToRgb(c1), ToRgb(c2), 40)) << "two distinct team colours";
+  EXPECT_PRED3(Near, At(7.0F, 6.0F), (Rgb{0x22, 0x22, 0x22}), 24) << "the ball's dark centre on (7,6)";
+  EXPECT_FALSE(Near(At(2.0F, 2.0F), (Rgb{0x22, 0x22, 0x22}), 60)) << "grass elsewhere";
+}
+
+}  // namespace
+}  // namespace ps
