@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ bool IsCirclePicture(const Picture& picture) {
 
 SurfacePtr DecodePicture(const Picture& picture, int svgRasterSize, std::string& error) {
   SDL_RWops* source = nullptr;
+  if (picture.bytes && picture.bytes->size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    error = "its bytes are too many to decode";
+    return nullptr;
+  }
   if (picture.bytes) {
     source = SDL_RWFromConstMem(picture.bytes->data(), static_cast<int>(picture.bytes->size()));
   } else if (!picture.path.empty()) {

@@ -141,7 +141,11 @@ SdlApp::~SdlApp() {
 bool SdlApp::Open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   const bool screenshot = !params_.screenshotFile.empty();
-  if (SoftwareOnly()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (SoftwareOnly()) {
+    // No graphics card behind these drivers: do not even try OpenGL for the window's pixels.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   if (params_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow(params_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

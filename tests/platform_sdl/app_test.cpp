@@ -29,8 +29,9 @@ class SdlAppTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::UseOffscreenDrivers(); }
 
-  std::unique_ptr<SdlApp> Open(int width, int height, std::string screenshot = {}, int frames = 1) {
+  std::unique_ptr<SdlApp> Open(int width, int height, std::string screenshot = {}, int frames = 1, float dpi = 0.0F) {
     SdlAppParams params;
+    params.dpi = dpi;
     params.width = width;
     params.height = height;
     params.audio.silent = true;
@@ -162,14 +163,28 @@ TEST_F(SdlAppTest, AScreenshotRunWritesThePngAfterItsFramesAndStops) {
   EXPECT_EQ(app->engine().time().frameCount, 3);
   EXPECT_NEAR(app->engine().time().unscaledTime, 3.0 / 60.0, 1e-9);
   EXPECT_EQ(log.Count("Screenshot saved: " + file), 1);
-  SurfacePtr saved(IMG_Load(file.c_str()));
-  ASSERT_NE(saved, nullptr);
+  SurfacePtr loaded(IMG_Load(file.c_str()));
+  ASSERT_NE(loaded, nullptr);
+  SurfacePtr saved(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
   EXPECT_EQ(saved->w, 120);
   EXPECT_EQ(saved->h, 90);
+  EXPECT_PRED3(Near, PixelAt(*saved, 100, 10), kSkyRgb, 4) << "the picture is the frame, not an empty one";
 
   std::unique_ptr<SdlApp> nowhere = Open(40, 30, folder_ / "no such folder/shot.png");
   ASSERT_NE(nowhere, nullptr);
   EXPECT_EQ(nowhere->Run(), 1);
+}
+
+TEST_F(SdlAppTest, TheGameIsToldTheDensityGivenOrNoneWhenTheDisplayDoesNotSay) {
+  // The offscreen display reports no density, so only a given one reaches the game.
+  for (const float dpi : {0.0F, 160.0F}) {
+    std::unique_ptr<SdlApp> app = Open(40, 30, {}, 1, dpi);
+    ASSERT_NE(app, nullptr);
+    app->Step(0.0);
+    EXPECT_EQ(app->engine().input().screenDpi(), dpi);
+    EXPECT_EQ(app->engine().input().screenWidth(), 40);
+    EXPECT_EQ(app->engine().input().screenHeight(), 30);
+  }
 }
 
 TEST_F(SdlAppTest, QuitFromTheGameEndsTheRunLoop) {
@@ -210,7 +225,7 @@ TEST(SdlAppArgumentsTest, OptionsAreReadAndOthersPassedOn) {
   }
 }
 
-TEST(ScreenLayoutTest, TheGameScreenKeepsItsShapeCentredInTheDrawable) {
+TEST(SdlScreenLayoutTest, TheGameScreenKeepsItsShapeCentredInTheDrawable) {
   const struct Case {
     int windowW, windowH, drawableW, drawableH, aspectW, aspectH;
     int x, y, w, h;

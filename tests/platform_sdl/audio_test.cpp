@@ -17,7 +17,7 @@ ClipHandle Clip(std::string name, std::string path, float duration = 0.0F) {
   return std::make_shared<const AudioClip>(AudioClip{std::move(name), std::move(path), duration});
 }
 
-TEST(DesktopAudioTest, WithoutAnOutputDeviceTheGameRunsSilentAndSaysSoOnce) {
+TEST(SdlAudioTest, WithoutAnOutputDeviceTheGameRunsSilentAndSaysSoOnce) {
   testing::UseOffscreenDrivers();
   ScopedLogCapture log;
   std::unique_ptr<AudioDevice> device = CreateDesktopAudio({false, "no such output device"});
@@ -27,7 +27,7 @@ TEST(DesktopAudioTest, WithoutAnOutputDeviceTheGameRunsSilentAndSaysSoOnce) {
   EXPECT_NE(dynamic_cast<SilentAudioDevice*>(CreateDesktopAudio({true, ""}).get()), nullptr);
 }
 
-TEST(DesktopAudioTest, SilentSourcesPlayForAsLongAsTheirClipWouldSound) {
+TEST(SdlAudioTest, SilentSourcesPlayForAsLongAsTheirClipWouldSound) {
   testing::ScratchFolder folder;
   folder.Write("one second.wav", testing::WaveFile(1.0));
   struct Case {
@@ -59,7 +59,7 @@ TEST(DesktopAudioTest, SilentSourcesPlayForAsLongAsTheirClipWouldSound) {
   }
 }
 
-TEST(DesktopAudioTest, SilentSourcesPauseStopAndClampLikeRealOnes) {
+TEST(SdlAudioTest, SilentSourcesPauseStopAndClampLikeRealOnes) {
   SilentAudioDevice device;
   std::unique_ptr<AudioSource> source = device.CreateSource();
   source->Play();
@@ -83,7 +83,7 @@ TEST(DesktopAudioTest, SilentSourcesPauseStopAndClampLikeRealOnes) {
   EXPECT_EQ(source->time(), 0.0F);
 }
 
-TEST(DesktopAudioTest, ClipFilesDecodeOrSayWhyNot) {
+TEST(SdlAudioTest, ClipFilesDecodeOrSayWhyNot) {
   testing::ScratchFolder folder;
   folder.Write("half.wav", testing::WaveFile(0.5, 8000));
   folder.Write("noise.wav", "RIFF and nothing more");
@@ -100,7 +100,7 @@ TEST(DesktopAudioTest, ClipFilesDecodeOrSayWhyNot) {
   EXPECT_EQ(ClipFileDuration(folder / "missing.wav"), 0.0F);
 }
 
-TEST(DesktopAudioTest, OpenAlSourcesPlayStopAndPauseTheirClips) {
+TEST(SdlAudioTest, OpenAlSourcesPlayStopAndPauseTheirClips) {
   testing::UseOffscreenDrivers();
   std::string error;
   std::unique_ptr<OpenAlAudioDevice> device = OpenAlAudioDevice::Open("", error);

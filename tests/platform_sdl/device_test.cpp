@@ -12,7 +12,7 @@
 namespace ps {
 namespace {
 
-TEST(DesktopDeviceTest, OnlyWebMailAndStoreAddressesAreOpened) {
+TEST(SdlDeviceTest, OnlyWebMailAndStoreAddressesAreOpened) {
   const struct Case {
     const char* url;
     bool opened;
@@ -46,7 +46,7 @@ TEST(DesktopDeviceTest, OnlyWebMailAndStoreAddressesAreOpened) {
   }
 }
 
-TEST(DesktopDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
+TEST(SdlDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
   std::string clipboard;
   bool accept = true;
   DesktopDeviceParams params;
@@ -65,7 +65,7 @@ TEST(DesktopDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
   EXPECT_TRUE(log.HasPrefix("Could not share \"Again\""));
 }
 
-TEST(DesktopDeviceTest, EnvironmentTellsLanguageAndReachability) {
+TEST(SdlDeviceTest, EnvironmentTellsLanguageAndReachability) {
   const struct Case {
     std::map<std::string, std::string> env;
     DeviceLanguage language;
@@ -90,7 +90,7 @@ TEST(DesktopDeviceTest, EnvironmentTellsLanguageAndReachability) {
   }
 }
 
-TEST(DesktopDeviceTest, NamesAndQuit) {
+TEST(SdlDeviceTest, NamesAndQuit) {
   int quits = 0;
   DesktopDeviceParams params;
   params.onQuit = [&] { ++quits; };

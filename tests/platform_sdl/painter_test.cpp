@@ -27,7 +27,7 @@ const Rgb kBack = testing::ToRgb(kBackground);
 const Rgb kRed{255, 0, 0};
 const Rgb kBlue{0, 0, 255};
 
-class PainterTest : public ::testing::Test {
+class SdlPainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(TTF_Init(), 0);
@@ -78,7 +78,7 @@ DrawItem Item(DrawKind kind, Rect rect, Color color, PictureHandle picture = nul
   return item;
 }
 
-TEST_F(PainterTest, EachKindOfItemLandsWhereItsGamePixelsSay) {
+TEST_F(SdlPainterTest, EachKindOfItemLandsWhereItsGamePixelsSay) {
   const PictureHandle redBlue = PictureFile("red-blue", kRed, kBlue);
   const PictureHandle white = PictureFile("white", {255, 255, 255}, {255, 255, 255});
   auto circle = std::make_shared<Picture>();
@@ -165,7 +165,7 @@ TEST_F(PainterTest, EachKindOfItemLandsWhereItsGamePixelsSay) {
   }
 }
 
-TEST_F(PainterTest, TextSitsInTheCornerItsAlignmentNames) {
+TEST_F(SdlPainterTest, TextSitsInTheCornerItsAlignmentNames) {
   struct Ink {
     int minX = kSize, minY = kSize, maxX = -1, maxY = -1;
   };
@@ -206,7 +206,7 @@ TEST_F(PainterTest, TextSitsInTheCornerItsAlignmentNames) {
   }
 }
 
-TEST_F(PainterTest, APictureThatDoesNotDecodeIsSkippedAndToldOnce) {
+TEST_F(SdlPainterTest, APictureThatDoesNotDecodeIsSkippedAndToldOnce) {
   auto broken = std::make_shared<Picture>();
   broken->name = "broken";
   folder_.Write("broken.png", "not a picture");

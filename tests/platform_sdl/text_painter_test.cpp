@@ -15,7 +15,7 @@
 namespace ps {
 namespace {
 
-class TextPainterTest : public ::testing::Test {
+class SdlTextPainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(TTF_Init(), 0);
@@ -51,7 +51,7 @@ class TextPainterTest : public ::testing::Test {
   std::unique_ptr<TextPainter> text_;
 };
 
-TEST_F(TextPainterTest, CharactersTheMainFontLacksComeFromTheFallback) {
+TEST_F(SdlTextPainterTest, CharactersTheMainFontLacksComeFromTheFallback) {
   const struct Case {
     const char* text;
     std::vector<TextRun> runs;
@@ -71,7 +71,7 @@ TEST_F(TextPainterTest, CharactersTheMainFontLacksComeFromTheFallback) {
   }
 }
 
-TEST_F(TextPainterTest, LinesBreakAtLineBreaksAndWrapAtTheWidth) {
+TEST_F(SdlTextPainterTest, LinesBreakAtLineBreaksAndWrapAtTheWidth) {
   TextPainter& text = Text();
   // Wrap widths are the drawn widths of pieces, so the cases hold whatever the font's metrics.
   const auto width = [&](const char* piece) {
@@ -105,7 +105,7 @@ TEST_F(TextPainterTest, LinesBreakAtLineBreaksAndWrapAtTheWidth) {
   EXPECT_EQ(joined, "Supercalifragilistic");
 }
 
-TEST_F(TextPainterTest, MalformedUtf8StillDraws) {
+TEST_F(SdlTextPainterTest, MalformedUtf8StillDraws) {
   TextPainter& text = Text();
   // A stray byte and a cut-short sequence each become one replacement character.
   EXPECT_EQ(LineTexts(text.LayOut("a\xff" "b\xe3\x81", nullptr, 20, 0)),
@@ -113,7 +113,7 @@ TEST_F(TextPainterTest, MalformedUtf8StillDraws) {
   EXPECT_NE(text.Render("a\xff" "b", nullptr, 20, 0, HorizontalAlignment::Left), nullptr);
 }
 
-TEST_F(TextPainterTest, TheCacheKeepsItsBoundAndReusesTextures) {
+TEST_F(SdlTextPainterTest, TheCacheKeepsItsBoundAndReusesTextures) {
   TextPainterParams params;
   params.cacheEntries = 8;
   TextPainter& text = Text(params);
@@ -126,7 +126,7 @@ TEST_F(TextPainterTest, TheCacheKeepsItsBoundAndReusesTextures) {
   EXPECT_EQ(text.Render("x", nullptr, 0, 0, HorizontalAlignment::Left), nullptr);
 }
 
-TEST_F(TextPainterTest, WithoutAnyFontNothingIsDrawnAndTheLogSaysWhy) {
+TEST_F(SdlTextPainterTest, WithoutAnyFontNothingIsDrawnAndTheLogSaysWhy) {
   TextPainterParams params;
   params.defaultFont = {"Fonts/NoSuchFont", 0};
   params.fallbackFonts.clear();
