@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   params.screenshotFile = options.screenshot;
   params.screenshotFrames = options.frames;
   // A screenshot shows the same match every time.
-  if (!options.screenshot.empty()) ps::SetGameRandom(std::make_unique<ps::SeededRandom>(1));
+  if (!options.screenshot.empty()) ps::SetGameRandom(std::make_unique<ps::SeededRandom>(3));
   std::unique_ptr<ps::SdlApp> app = ps::SdlApp::Create(params);
   if (!app) {
     std::cerr << "paper-soccer: the window could not be opened\n";
