@@ -70,6 +70,7 @@ class OpenAlAudioDevice final : public AudioDevice {
   OpenAlAudioDevice& operator=(const OpenAlAudioDevice&) = delete;
 
   std::unique_ptr<AudioSource> CreateSource() override;
+  // Sets the listener's gain, which scales every source.
   void SetMasterVolume(float volume) override;
   float masterVolume() const override { return masterVolume_; }
 

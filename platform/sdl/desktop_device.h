@@ -35,6 +35,7 @@ class DesktopDevice final : public DeviceServices {
   // There is no share sheet on the desktop: the body goes to the clipboard, and the log says so.
   void ShareText(std::string_view subject, std::string_view body) override;
 
+  // What the game last asked for the screen saver.
   bool keepScreenAwake() const { return keepScreenAwake_; }
 
  private:

@@ -48,11 +48,13 @@ class LruCache {
     index_.erase(it);
   }
 
+  // Drops every value.
   void Clear() {
     index_.clear();
     entries_.clear();
     totalCost_ = 0;
   }
+  // How many values and how much of their cost are held now.
   std::size_t size() const { return entries_.size(); }
   std::size_t totalCost() const { return totalCost_; }
 

@@ -21,7 +21,9 @@ struct TriangleMesh {
   int Add(Vector2 position, SDL_Color color, Vector2 uv = {});
   // Adds one triangle of existing vertices.
   void Triangle(int a, int b, int c);
+  // Whether there is no triangle to draw.
   bool empty() const { return indices.empty(); }
+  // Forgets every vertex and triangle, keeping the memory for the next batch.
   void Clear();
 };
 

@@ -27,6 +27,7 @@ class DrawListPainter {
   // Clears the window, fills the game's screen with `background` and draws `list` (game pixels) onto it.
   void Paint(const DrawList& list, const ScreenLayout& layout, Color background);
 
+  // The text and picture caches it draws with; valid for the painter's life.
   TextPainter& text() { return text_; }
   PictureTextures& pictures() { return pictures_; }
 

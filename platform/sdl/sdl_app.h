@@ -76,9 +76,10 @@ class SdlApp {
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
-  // Where the game's screen lies in the window, as of the last frame.
+  // Where the game's screen lies in the window, and the density the game is told, as of the last frame.
   const ScreenLayout& layout() const { return layout_; }
   float screenDpi() const { return dpi_; }
+  // The window, its renderer and the services the engine borrows; valid for the app's life.
   SDL_Window& window() { return *window_; }
   SDL_Renderer& renderer() { return *renderer_; }
   FileSettings& settings() { return *settings_; }
