@@ -33,12 +33,13 @@ class Map {
   Point* winPoint2 = nullptr;  // below the bottom goal line, player 2 scores here
   // Every recorded segment: the border first, then the steps in the order they were made.
   const EdgeList& edges;
-  // The search overlay's segments; empty until the search first sets it.
+  // The search overlay's segments; no list until the search first sets one.
   const std::optional<EdgeList>& bktEdges;
   // While true, overlay segments count as drawn and their ends as touched.
   bool bktMap = false;
 
   // Creates the points, column by column, then the two goal points; called by the constructor.
+  // Calling it again makes new points and empties the lists: references to the old points dangle.
   void GeneratePoints();
   // Empties the segment list and lays the border again; called by the constructor.
   void GenerateBasicEdges();
@@ -110,7 +111,7 @@ class Map {
     const auto c = static_cast<std::size_t>(cell);
     return cellPoint_[c]->visited || (bktMap && overlay_.touch[c] > 0);
   }
-  // The result of the step from `cell` in direction `dir`; the same rules as GetMoveResult.
+  // The result of the step from `cell` in direction `dir` to an existing point; the rules of GetMoveResult.
   MoveResult StepResult(int cell, int dir, int player) const;
   // PushBktEdge for the step from `cell` in direction `dir`.
   void PushBktStep(int cell, int dir, int player = 0);
