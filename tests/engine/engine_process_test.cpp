@@ -15,7 +15,9 @@ struct ProcessResult {
 };
 
 ProcessResult RunEngine(const std::string& arguments, const std::string& script) {
-  const std::string input = ::testing::TempDir() + "engine_script.txt";
+  // One file per test: ctest runs the tests of this file as parallel processes.
+  const std::string input = ::testing::TempDir() + "engine_script_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   std::ofstream(input) << script;
   const std::string command = "'" PS_ENGINE_PATH "' " + arguments + " < '" + input + "' 2>/dev/null";
   ProcessResult result;
