@@ -50,7 +50,7 @@ void BuildMainMenuScene(Scene& scene) {
   MakeLabel(canvasObject, "Title", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {1000, 200}, {0, -150}}, "Paper Soccer", 110);
   Resources& resources = scene.engine().resources();
   const PictureHandle face = resources.LoadPicture("Pictures/button");
-  Translate(MakeLabel(canvasObject, "VsComputer", {.size = {900, 90}, .position = {0, 470}}, "", 56), keys::kModeSinglePlayer);
+  Translate(MakeLabel(canvasObject, "VsComputer", {.size = {900, 90}, .position = {0, 420}}, "", 56), keys::kModeSinglePlayer);
   const std::vector<ModeEntry> entries = {
       {"EasyButton", keys::kDifficultyEasy, GameType::SinglePlayer, GameDifficulty::Easy},
       {"MediumButton", keys::kDifficultyMedium, GameType::SinglePlayer, GameDifficulty::Medium},
@@ -58,7 +58,7 @@ void BuildMainMenuScene(Scene& scene) {
       {"TwoPlayersButton", keys::kMenuTwoPlayers, GameType::Hotseat, GameDifficulty::Easy},
   };
   Scene* target = &scene;
-  float y = 330.0F;
+  float y = 290.0F;
   for (const ModeEntry& e : entries) {
     const GameType mode = e.mode;
     const GameDifficulty difficulty = e.difficulty;
@@ -70,17 +70,16 @@ void BuildMainMenuScene(Scene& scene) {
     y -= 165.0F;
   }
 
-  Translate(MakeLabel(canvasObject, "LanguageLabel", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {760, 70}, {0, 360}}, "", 44),
-            keys::kMenuLanguage);
-  Image& pickerFace = MakeImage(canvasObject, "LanguagePicker", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 100}, {-80, 240}},
+  // The picker sits high so that its open list of languages fits below it.
+  Image& pickerFace = MakeImage(canvasObject, "LanguagePicker", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {560, 72}, {-60, -360}},
                                 face, kButtonColor);
   auto& picker = pickerFace.gameObject().AddComponent<Dropdown>();
-  picker.captionText = &MakeLabel(pickerFace.gameObject(), "LanguageCaption", FillParent(), "", 44,
+  picker.captionText = &MakeLabel(pickerFace.gameObject(), "LanguageCaption", FillParent(), "", 40,
                                   TextAlignment::MiddleCenter, kButtonTextColor);
   picker.captionText->raycastTarget = false;
   pickerFace.gameObject().AddComponent<UILanguageDropdown>();
 
-  Image& muteFace = MakeImage(canvasObject, "MuteToggle", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {100, 100}, {310, 240}},
+  Image& muteFace = MakeImage(canvasObject, "MuteToggle", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {88, 88}, {300, -352}},
                               resources.LoadPicture("Pictures/sound_on"), kTextColor);
   muteFace.gameObject().AddComponent<Button>();
   auto& toggle = muteFace.gameObject().AddComponent<UI_SoundToggle>();
