@@ -32,6 +32,8 @@ constexpr Color kGrassLight{0.23F, 0.56F, 0.28F, 1.0F};
 constexpr Color kGrassDark{0.20F, 0.51F, 0.25F, 1.0F};
 constexpr Color kGrassEdge{0.17F, 0.45F, 0.22F, 1.0F};
 constexpr Color kChalk{0.97F, 0.98F, 0.95F, 1.0F};
+// The border is drawn softer than any kit, so a white kit's lines still stand out against it.
+constexpr Color kBorderChalk{0.80F, 0.88F, 0.79F, 1.0F};
 constexpr Color kFaintChalk{1.0F, 1.0F, 1.0F, 0.22F};
 constexpr Color kNet{1.0F, 1.0F, 1.0F, 0.14F};
 constexpr Color kGridDot{1.0F, 1.0F, 1.0F, 0.33F};
@@ -349,7 +351,7 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   draw.linePrefab = LineTemplate("Line", kLineWidth, Color::White());
   draw.shootPrefab = LineTemplate("Shoot", kLineWidth, {1.0F, 1.0F, 1.0F, 0.7F});
   draw.circlePrefab = MarkerTemplate(circle);
-  draw.lineNone = MakeMaterial("lineNone", kChalk);
+  draw.lineNone = MakeMaterial("lineNone", kBorderChalk);
   draw.colorVisit = kMarker;
   pm.drawScript = &draw;
 

@@ -12,6 +12,7 @@
 #include "match/gameplay_scene.h"
 #include "match/play_manager.h"
 #include "platform/drawing.h"
+#include "render/draw_script.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_app.h"
 #include "tests/platform_sdl/sdl_test_support.h"
@@ -75,7 +76,8 @@ TEST_F(ScreenPictureTest, LinesTeamColoursAndBallLandWhereTheBoardSays) {
   Color c1;
   Color c2;
   CountryManager::GetTeamColors(pm.countryPlayer1, pm.countryPlayer2, c1, c2);
-  const Rgb chalk = ToRgb({0.97F, 0.98F, 0.95F, 1.0F});
+  ASSERT_NE(pm.drawScript, nullptr);
+  const Rgb chalk = ToRgb(dynamic_cast<const DrawScript&>(*pm.drawScript).lineNone->color);
   const struct Probe {
     const char* what;
     float x, y;
