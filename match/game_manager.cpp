@@ -1,5 +1,6 @@
 #include "match/game_manager.h"
 
+#include <limits>
 #include <string>
 
 #include "countries/country_manager.h"
@@ -20,7 +21,11 @@ struct CounterPair {
   std::int32_t StatsManager::*loss;
 };
 
-void Count(StatsManager& stats, CounterPair pair, bool win) { ++(stats.*(win ? pair.win : pair.loss)); }
+// A counter read from a hand-edited record may already be at the top: it stays there instead of overflowing.
+void Count(StatsManager& stats, CounterPair pair, bool win) {
+  std::int32_t& counter = stats.*(win ? pair.win : pair.loss);
+  if (counter < std::numeric_limits<std::int32_t>::max()) ++counter;
+}
 
 }  // namespace
 

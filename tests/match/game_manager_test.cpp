@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,14 @@ TEST_F(GameManagerTest, AddToScoresCountsByModeAndDifficultyAndAlwaysSaves) {
     EXPECT_EQ(engine.memorySettings().GetString(kPlayerStatsKey), PlayerStatsToJson(stats.ToSaved()));
   }
   EXPECT_EQ(stats.mp_wins + stats.mp_loss + stats.ch_final_wins + stats.ch_final_loss, 0);
+}
+
+TEST_F(GameManagerTest, ACounterAtTheTopOfItsRangeStaysThere) {
+  Load("MainMenu");
+  StatsManager& stats = *manager->statsManager;
+  stats.total_wins = std::numeric_limits<std::int32_t>::max();
+  manager->AddToScores(true, GameType::Online, GameDifficulty::Easy);
+  EXPECT_EQ(stats.total_wins, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(GameManagerTest, LoadDifficultyTakesOnlyExactNames) {
