@@ -100,6 +100,8 @@ void DirectionInput::Update() {
   if (in.pointerDown()) {
     mousePosition = position;
     keyboardMove_ = {};
+    keypadMove_ = {};
+    arrowsAim_ = false;
   }
   if (in.pointerHeld()) {
     possibleMove = {};
@@ -117,28 +119,31 @@ void DirectionInput::Update() {
 bool DirectionInput::UpdateKeyboard() {
   const Input& in = engine().input();
   for (const KeypadAim& k : kKeypad) {
-    if (in.keyPressed(k.key)) keyboardMove_ = DirectionStep(k.direction);
+    if (!in.keyPressed(k.key)) continue;
+    keypadMove_ = DirectionStep(k.direction);
+    arrowsAim_ = false;
   }
-  const double now = engine().time().unscaledTime;
+  IntPair held;
   for (const ArrowAim& a : kArrows) {
-    if (!in.keyPressed(a.key)) continue;
-    // A second arrow soon after the first joins it (up then right: up-right); later ones start afresh.
-    const bool together = lastArrowTime_ >= 0.0 && now - lastArrowTime_ <= arrowChordSeconds;
-    if (!together) arrowChord_ = {};
-    if (a.dx != 0) arrowChord_.x = a.dx;
-    if (a.dy != 0) arrowChord_.y = a.dy;
-    lastArrowTime_ = now;
-    keyboardMove_ = arrowChord_;
+    if (in.keyPressed(a.key)) arrowsAim_ = true;
+    // Opposite arrows add up to nothing.
+    if (in.keyHeld(a.key)) held = {held.x + a.dx, held.y + a.dy};
   }
+  const IntPair before = keyboardMove_;
+  keyboardMove_ = arrowsAim_ ? held : keypadMove_;
   if (in.keyPressed(Key::Enter) || in.keyPressed(Key::Space)) {
     const IntPair step = keyboardMove_;
     keyboardMove_ = {};
-    lastArrowTime_ = -1.0;
+    keypadMove_ = {};
     if (!step.IsZero()) gameController->DirectionalMove(step.x, step.y);
     gameController->DrawPossibleMove(0, 0);
     return true;
   }
-  if (keyboardMove_.IsZero()) return false;
+  if (keyboardMove_.IsZero()) {
+    // Letting go of the arrows takes the aim line away.
+    if (!before.IsZero()) gameController->DrawPossibleMove(0, 0);
+    return false;
+  }
   gameController->DrawPossibleMove(keyboardMove_.x, keyboardMove_.y);
   return true;
 }

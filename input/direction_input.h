@@ -23,8 +23,8 @@ class IntPair {
 IntPair DirectionStep(int num);
 
 // A component of the game screen. A drag of at least `distCm` from where the press began shows the aim line
-// towards the nearest compass direction; releasing makes the step. On a desktop the numeric keypad (8 up,
-// 9 up-right, ... 7 up-left) or the arrows (two pressed together: the diagonal) aim, and Enter or Space steps.
+// towards the nearest compass direction; releasing makes the step. On a desktop a keypad press (8 up, 9 up-right,
+// ... 7 up-left) or the arrows held now (two perpendicular: the diagonal) aim, and Enter or Space steps.
 class DirectionInput : public Component {
  public:
   // The live one; null when there is none.
@@ -38,8 +38,6 @@ class DirectionInput : public Component {
   IntPair possibleMove;
   // Where the current press began, in pixels.
   Vector3 mousePosition;
-  // Arrows pressed within this many seconds of each other count as held together.
-  float arrowChordSeconds = 0.3F;
 
   // The direction (0-7) of the drag from mousePosition to `newPosition`; a tie keeps the lower number.
   int GetDirection(Vector3 newPosition) const;
@@ -58,8 +56,8 @@ class DirectionInput : public Component {
 
   PlayManager* gameController = nullptr;
   IntPair keyboardMove_;
-  double lastArrowTime_ = -1.0;
-  IntPair arrowChord_;
+  IntPair keypadMove_;      // the aim of the latest keypad press
+  bool arrowsAim_ = false;  // the latest aiming key was an arrow, so the arrows held now aim
 };
 
 // Density used when the platform does not know the screen's.

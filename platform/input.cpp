@@ -19,7 +19,9 @@ void Input::FeedPointerUp(Vector2 position) {
 
 void Input::FeedBack() { pendingBack_ = true; }
 
-void Input::FeedKey(Key key) { pendingKeys_[static_cast<int>(key)] = true; }
+void Input::FeedKey(Key key) { pendingKeys_.push_back({key, true}); }
+
+void Input::FeedKeyUp(Key key) { pendingKeys_.push_back({key, false}); }
 
 void Input::FeedText(const std::string& text) { pendingTyped_ += text; }
 
@@ -47,9 +49,20 @@ void Input::BeginFrame() {
   back_ = pendingBack_;
   pendingBack_ = false;
   for (int i = 0; i < kKeyCount; ++i) {
-    keys_[i] = pendingKeys_[i];
-    pendingKeys_[i] = false;
+    keys_[i] = false;
+    keysReleased_[i] = false;
   }
+  for (const PendingKey& e : pendingKeys_) {
+    const int i = static_cast<int>(e.key);
+    if (e.down) {
+      keys_[i] = true;
+      keysHeld_[i] = true;
+    } else if (keysHeld_[i]) {  // a key that was never seen going down does not go up
+      keysReleased_[i] = true;
+      keysHeld_[i] = false;
+    }
+  }
+  pendingKeys_.clear();
   typed_ = std::move(pendingTyped_);
   pendingTyped_.clear();
 }

@@ -48,6 +48,10 @@ class Input {
   bool backPressed() const { return back_; }
   // `key` was pressed in this frame.
   bool keyPressed(Key key) const { return keys_[static_cast<int>(key)]; }
+  // `key` is held (also true in the frame it went down; false when it went down and up in one frame).
+  bool keyHeld(Key key) const { return keysHeld_[static_cast<int>(key)]; }
+  // `key` went up in this frame.
+  bool keyReleased(Key key) const { return keysReleased_[static_cast<int>(key)]; }
   // Text typed in this frame (UTF-8), for the focused text field.
   const std::string& typedText() const { return typed_; }
   // Screen size in pixels and density in dots per inch (0 when the platform does not know it).
@@ -66,8 +70,10 @@ class Input {
   void FeedPointerUp(Vector2 position);
   // The back key was pressed.
   void FeedBack();
-  // `key` was pressed.
+  // `key` was pressed (went down).
   void FeedKey(Key key);
+  // `key` went up.
+  void FeedKeyUp(Key key);
   // Text was typed.
   void FeedText(const std::string& text);
   // The position of the latest pointer event fed (applied or not).
@@ -83,10 +89,14 @@ class Input {
     enum class Kind { Down, Move, Up } kind;
     Vector2 position;
   };
+  struct PendingKey {
+    Key key;
+    bool down;
+  };
   std::vector<PendingEvent> pending_;
   Vector2 fedPosition_;
   bool pendingBack_ = false;
-  bool pendingKeys_[kKeyCount] = {};
+  std::vector<PendingKey> pendingKeys_;  // in the order fed, so a release before a press differs from after
   std::string pendingTyped_;
 
   bool down_ = false;
@@ -94,6 +104,8 @@ class Input {
   bool up_ = false;
   bool back_ = false;
   bool keys_[kKeyCount] = {};
+  bool keysHeld_[kKeyCount] = {};  // also whether the key is down after the last applied event
+  bool keysReleased_[kKeyCount] = {};
   std::string typed_;
   Vector2 position_;
   bool pressed_ = false;  // whether the pointer is down after the last fed event

@@ -69,7 +69,10 @@ class HeadlessEngine : private detail::HeadlessServices, public Engine {
   // Releases where the pointer was last fed.
   void ReleasePointer() { inputFeed().FeedPointerUp(inputFeed().fedPointerPosition()); }
   void PressBack() { inputFeed().FeedBack(); }
+  // `key` goes down and stays held until ReleaseKey.
   void PressKey(Key key) { inputFeed().FeedKey(key); }
+  // `key` goes up.
+  void ReleaseKey(Key key) { inputFeed().FeedKeyUp(key); }
   void TypeText(const std::string& text) { inputFeed().FeedText(text); }
   // Changes the screen at once.
   void SetScreen(int width, int height, float dpi) { inputFeed().SetScreen(width, height, dpi); }

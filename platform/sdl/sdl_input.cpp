@@ -63,6 +63,7 @@ bool SdlInputMapper::Feed(const SDL_Event& event, const ScreenLayout& layout, In
       return true;
     }
     case SDL_KEYDOWN:
+      // The key is held since its first down; repeats would press it again.
       if (event.key.repeat != 0) return false;
       if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE || event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
         feed.FeedBack();
@@ -70,6 +71,12 @@ bool SdlInputMapper::Feed(const SDL_Event& event, const ScreenLayout& layout, In
       }
       if (const auto key = KeyForScancode(event.key.keysym.scancode)) {
         feed.FeedKey(*key);
+        return true;
+      }
+      return false;
+    case SDL_KEYUP:
+      if (const auto key = KeyForScancode(event.key.keysym.scancode)) {
+        feed.FeedKeyUp(*key);
         return true;
       }
       return false;

@@ -1,5 +1,5 @@
 // Turns SDL's events into the engine's input: the left mouse button or the first finger as the primary pointer,
-// Escape as the back key, the keypad, arrows, Enter, Space and Backspace as keys, and typed text.
+// Escape as the back key, the keypad, arrows, Enter, Space and Backspace as keys (down and up), and typed text.
 #pragma once
 
 #include <SDL.h>

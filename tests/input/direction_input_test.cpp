@@ -1,5 +1,5 @@
 // Direction input on the game screen: snapping, the physical threshold, drags that step or cancel, the
-// desktop keys, and the interface's drag threshold.
+// desktop keys (keypad presses, arrows held), and the interface's drag threshold.
 #include "input/direction_input.h"
 
 #include <gtest/gtest.h>
@@ -116,11 +116,60 @@ INSTANTIATE_TEST_SUITE_P(Input, Drag,
                                            DragCase{"DownLeft", {{-200, -210}}, 5}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct HeldCase {
+  const char* name;
+  std::vector<Key> held;  // pressed one a second and kept down
+  int direction;          // -1: no aim
+};
+
+class HeldArrows : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldArrows, AimWhileHeldEnterStepsLettingGoClears) {
+  const HeldCase& c = GetParam();
+  GameScreen game({.mode = GameType::Hotseat});
+  for (const Key k : c.held) {
+    game.engine.PressKey(k);
+    game.engine.StepSeconds(1.0);
+  }
+  ASSERT_NE(DirectionInput::instance, nullptr);
+  EXPECT_EQ(DirectionInput::instance->keyboardMove(), DirectionStep(c.direction));
+  EXPECT_EQ(game.draw().shoot != nullptr, c.direction >= 0) << "the aim line shows the held aim";
+  game.engine.PressKey(Key::Enter);
+  game.engine.Step();
+  EXPECT_EQ(game.StepCount(), c.direction >= 0 ? 1 : 0);
+  EXPECT_EQ(game.StepDirection(0), c.direction);
+  for (const Key k : c.held) game.engine.ReleaseKey(k);
+  game.engine.Step();
+  EXPECT_TRUE(DirectionInput::instance->keyboardMove().IsZero());
+  EXPECT_EQ(game.draw().shoot, nullptr) << "no aim line once the arrows are up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, HeldArrows,
+                         ::testing::Values(HeldCase{"Up", {Key::Up}, 0}, HeldCase{"Right", {Key::Right}, 2},
+                                           HeldCase{"Down", {Key::Down}, 4}, HeldCase{"Left", {Key::Left}, 6},
+                                           HeldCase{"UpRight", {Key::Up, Key::Right}, 1},
+                                           HeldCase{"RightDown", {Key::Right, Key::Down}, 3},
+                                           HeldCase{"DownLeft", {Key::Down, Key::Left}, 5},
+                                           HeldCase{"LeftUp", {Key::Left, Key::Up}, 7},
+                                           HeldCase{"UpDownCancel", {Key::Up, Key::Down}, -1},
+                                           HeldCase{"LeftRightCancel", {Key::Left, Key::Right}, -1},
+                                           HeldCase{"LeftRightCancelLeavingUp", {Key::Left, Key::Up, Key::Right}, 0},
+                                           HeldCase{"AllFourCancel", {Key::Up, Key::Right, Key::Down, Key::Left}, -1}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A key going down, or with Release, going up.
+struct KeyEvent {
+  KeyEvent(Key k, bool up = false) : key(k), release(up) {}  // NOLINT: rows list plain keys for presses
+  Key key;
+  bool release;
+};
+KeyEvent Release(Key key) { return {key, true}; }
+
 struct KeysCase {
   const char* name;
-  std::vector<std::vector<Key>> frames;  // keys pressed in each frame, a frame apart
-  float pauseSeconds;                    // extra time after the first frame
-  int direction;                         // -1: no step
+  std::vector<std::vector<KeyEvent>> frames;  // key events fed before each frame, a frame apart
+  float pauseSeconds;                         // extra time after the first frame
+  int direction;                              // -1: no step
 };
 
 class Keys : public ::testing::TestWithParam<KeysCase> {};
@@ -129,7 +178,13 @@ TEST_P(Keys, KeypadAndArrowsAimEnterSteps) {
   const KeysCase& c = GetParam();
   GameScreen game({.mode = GameType::Hotseat});
   for (std::size_t i = 0; i < c.frames.size(); ++i) {
-    for (const Key k : c.frames[i]) game.engine.PressKey(k);
+    for (const KeyEvent& e : c.frames[i]) {
+      if (e.release) {
+        game.engine.ReleaseKey(e.key);
+      } else {
+        game.engine.PressKey(e.key);
+      }
+    }
     game.engine.Step();
     if (i == 0 && c.pauseSeconds > 0.0F) game.engine.StepSeconds(c.pauseSeconds);
   }
@@ -143,8 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeysCase{"Keypad1Space", {{Key::Keypad1}, {Key::Space}}, 0, 5},
                       KeysCase{"ArrowsTogether", {{Key::Up, Key::Right}, {Key::Enter}}, 0, 1},
                       KeysCase{"ArrowsOneFrameApart", {{Key::Down}, {Key::Left}, {Key::Enter}}, 0, 5},
-                      KeysCase{"LaterArrowStartsAfresh", {{Key::Up}, {Key::Right}, {Key::Enter}}, 0.5F, 2},
+                      KeysCase{"HeldArrowJoinsALaterOne", {{Key::Up}, {Key::Right}, {Key::Enter}}, 0.5F, 1},
+                      KeysCase{"ReleasedArrowLeavesTheOther", {{Key::Up}, {Key::Right}, {Release(Key::Up)}, {Key::Enter}},
+                               0, 2},
+                      KeysCase{"ArrowLetGoAimsNowhere", {{Key::Left}, {Release(Key::Left)}, {Key::Enter}}, 0, -1},
+                      KeysCase{"ArrowTappedInOneFrameAimsNowhere", {{Key::Up, Release(Key::Up)}, {Key::Enter}}, 0, -1},
                       KeysCase{"KeypadChangesItsMind", {{Key::Keypad4}, {Key::Keypad6}, {Key::Enter}}, 0, 2},
+                      KeysCase{"ArrowAfterKeypadAims", {{Key::Keypad8}, {Key::Left}, {Key::Enter}}, 0, 6},
+                      KeysCase{"KeypadAfterHeldArrowAims", {{Key::Left}, {Key::Keypad8}, {Key::Enter}}, 0, 0},
                       KeysCase{"AimWithoutEnter", {{Key::Keypad8}}, 0, -1},
                       KeysCase{"EnterWithoutAim", {{Key::Enter}}, 0, -1}),
     [](const auto& row) { return std::string(row.param.name); });

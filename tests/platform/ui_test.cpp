@@ -295,5 +295,44 @@ TEST(InputState, PointerStatesFollowTheFedEvents) {
   EXPECT_EQ(engine.input().screenDpi(), 0.0F);
 }
 
+TEST(InputState, KeyStatesFollowTheFedEvents) {
+  HeadlessEngine engine;
+  struct FrameCase {
+    const char* what;
+    std::function<void(HeadlessEngine&)> feed;
+    bool pressed, held, released;
+  };
+  const FrameCase frames[] = {
+      {"press", [](HeadlessEngine& e) { e.PressKey(Key::Up); }, true, true, false},
+      {"still held", [](HeadlessEngine&) {}, false, true, false},
+      {"release", [](HeadlessEngine& e) { e.ReleaseKey(Key::Up); }, false, false, true},
+      {"idle", [](HeadlessEngine&) {}, false, false, false},
+      {"a release of a key that is up", [](HeadlessEngine& e) { e.ReleaseKey(Key::Up); }, false, false, false},
+      {"down and up in one frame",
+       [](HeadlessEngine& e) {
+         e.PressKey(Key::Up);
+         e.ReleaseKey(Key::Up);
+       },
+       true, false, true},
+      {"press again", [](HeadlessEngine& e) { e.PressKey(Key::Up); }, true, true, false},
+      {"up and down again in one frame",
+       [](HeadlessEngine& e) {
+         e.ReleaseKey(Key::Up);
+         e.PressKey(Key::Up);
+       },
+       true, true, true},
+  };
+  for (const FrameCase& f : frames) {
+    SCOPED_TRACE(f.what);
+    f.feed(engine);
+    engine.Step();
+    const Input& in = engine.input();
+    EXPECT_EQ(in.keyPressed(Key::Up), f.pressed);
+    EXPECT_EQ(in.keyHeld(Key::Up), f.held);
+    EXPECT_EQ(in.keyReleased(Key::Up), f.released);
+    EXPECT_FALSE(in.keyHeld(Key::Down) || in.keyPressed(Key::Down) || in.keyReleased(Key::Down)) << "other keys stay up";
+  }
+}
+
 }  // namespace
 }  // namespace ps

@@ -1,5 +1,6 @@
 // SDL's events as the game's input: the left button or the first finger is the primary pointer in game pixels
-// (y upwards, inside the letterboxed screen), Escape is the back key, and the keypad and friends are keys.
+// (y upwards, inside the letterboxed screen), Escape is the back key, and the keypad and friends are keys that
+// go down and up.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,6 +45,12 @@ SDL_Event KeyDown(SDL_Scancode code, bool repeat = false) {
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = code;
   e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+SDL_Event KeyUp(SDL_Scancode code) {
+  SDL_Event e = KeyDown(code);
+  e.type = SDL_KEYUP;
   return e;
 }
 
@@ -113,6 +120,7 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyAndTheGameKeysAreMapped) {
     bool repeat;
     bool back;
     std::optional<Key> key;
+    bool up = false;  // the key goes up instead of down
   } cases[] = {
       {SDL_SCANCODE_ESCAPE, false, true, std::nullopt},
       {SDL_SCANCODE_ESCAPE, true, false, std::nullopt},
@@ -120,6 +128,8 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyAndTheGameKeysAreMapped) {
       {SDL_SCANCODE_KP_5, false, false, Key::Keypad5},
       {SDL_SCANCODE_KP_9, false, false, Key::Keypad9},
       {SDL_SCANCODE_UP, false, false, Key::Up},
+      {SDL_SCANCODE_UP, true, false, std::nullopt},
+      {SDL_SCANCODE_UP, false, false, Key::Up, true},
       {SDL_SCANCODE_LEFT, false, false, Key::Left},
       {SDL_SCANCODE_RETURN, false, false, Key::Enter},
       {SDL_SCANCODE_KP_ENTER, false, false, Key::Enter},
@@ -130,11 +140,15 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyAndTheGameKeysAreMapped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetScancodeName(c.code));
-    const Input& in = Frame({KeyDown(c.code, c.repeat)});
+    const Input& in = Frame({c.up ? KeyUp(c.code) : KeyDown(c.code, c.repeat)});
     EXPECT_EQ(in.backPressed(), c.back);
     for (int k = 0; k < kKeyCount; ++k) {
       const Key key = static_cast<Key>(k);
-      EXPECT_EQ(in.keyPressed(key), c.key == key) << "key " << k;
+      EXPECT_EQ(in.keyPressed(key), !c.up && c.key == key) << "key " << k;
+      EXPECT_EQ(in.keyReleased(key), c.up && c.key == key) << "key " << k;
+    }
+    if (c.key) {
+      EXPECT_EQ(in.keyHeld(*c.key), !c.up) << "held from its down until its up";
     }
   }
   const Input& next = Frame({});
