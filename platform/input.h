@@ -44,7 +44,7 @@ class Input {
   bool pointerUp() const { return up_; }
   // The primary pointer's latest position in pixels.
   Vector2 pointerPosition() const { return position_; }
-  // The back key (Android back, Escape on the desktop) was pressed in this frame.
+  // The back key (Android back, Escape on the desktop) came up in this frame: the game acts on its release.
   bool backPressed() const { return back_; }
   // `key` was pressed in this frame.
   bool keyPressed(Key key) const { return keys_[static_cast<int>(key)]; }

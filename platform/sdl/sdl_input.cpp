@@ -2,6 +2,13 @@
 
 namespace ps {
 
+namespace {
+
+// Escape on a keyboard, the back button on devices that have one.
+bool IsBackKey(SDL_Scancode code) { return code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK; }
+
+}  // namespace
+
 std::optional<Key> KeyForScancode(SDL_Scancode scancode) {
   switch (scancode) {
     case SDL_SCANCODE_UP: return Key::Up;
@@ -65,16 +72,17 @@ bool SdlInputMapper::Feed(const SDL_Event& event, const ScreenLayout& layout, In
     case SDL_KEYDOWN:
       // The key is held since its first down; repeats would press it again.
       if (event.key.repeat != 0) return false;
-      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE || event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-        feed.FeedBack();
-        return true;
-      }
+      if (IsBackKey(event.key.keysym.scancode)) return true;  // the game acts when it comes up
       if (const auto key = KeyForScancode(event.key.keysym.scancode)) {
         feed.FeedKey(*key);
         return true;
       }
       return false;
     case SDL_KEYUP:
+      if (IsBackKey(event.key.keysym.scancode)) {
+        feed.FeedBack();
+        return true;
+      }
       if (const auto key = KeyForScancode(event.key.keysym.scancode)) {
         feed.FeedKeyUp(*key);
         return true;

@@ -122,7 +122,8 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyAndTheGameKeysAreMapped) {
     std::optional<Key> key;
     bool up = false;  // the key goes up instead of down
   } cases[] = {
-      {SDL_SCANCODE_ESCAPE, false, true, std::nullopt},
+      {SDL_SCANCODE_ESCAPE, false, false, std::nullopt},  // down: nothing yet
+      {SDL_SCANCODE_ESCAPE, false, true, std::nullopt, true},  // up: the back key
       {SDL_SCANCODE_ESCAPE, true, false, std::nullopt},
       {SDL_SCANCODE_KP_1, false, false, Key::Keypad1},
       {SDL_SCANCODE_KP_5, false, false, Key::Keypad5},
