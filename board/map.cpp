@@ -41,7 +41,8 @@ void Map::GeneratePoints() {
 }
 
 void Map::BuildCells() {
-  width_ = sizeX + 2;
+  // At least three columns, so a goal point's diagonal neighbours stay inside the array on a board without width.
+  width_ = std::max(sizeX, 1) + 2;
   const int height = sizeY + 4;
   const auto cells = static_cast<std::size_t>(width_ * height);
   for (int d = 0; d < kDirectionCount; ++d) {
@@ -275,11 +276,22 @@ void Map::SetBktEdges(EdgeList list) {
       if (e != nullptr) Index(overlay_, *e, -1);
     }
   }
+  // The list may hold overlay edges the board owns; their slots are about to be reused, so keep copies.
+  for (Edge*& e : list) {
+    if (e != nullptr && OwnsOverlaySlot(e)) e = &arena_.emplace_back(*e);
+  }
   bktEdges_ = std::move(list);
   slotTop_ = 0;
   for (const Edge* e : *bktEdges_) {
     if (e != nullptr) Index(overlay_, *e, +1);
   }
+}
+
+bool Map::OwnsOverlaySlot(const Edge* e) const {
+  for (std::size_t i = 0; i < slotTop_; ++i) {
+    if (&slots_[i]->edge == e) return true;
+  }
+  return false;
 }
 
 void Map::OpenStepOverlay() { openSteps_.clear(); }

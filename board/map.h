@@ -149,6 +149,7 @@ class Map {
   MoveResult LiteralMoveResult(Point* point1, Point* point2, int player) const;
   bool OverlayHas(Point* a, Point* b) const;
   OverlaySlot& PushOverlaySlot(Point* from, Point* to, int player);
+  bool OwnsOverlaySlot(const Edge* e) const;
   void GrowSlots();
 
   std::vector<Point> points_;  // grid [x * sizeY + y], then winPoint1, winPoint2; never resized after build

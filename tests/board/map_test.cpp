@@ -162,6 +162,21 @@ TEST_F(MapTest, OverlayCountsOnlyWhileActive) {
   EXPECT_FALSE(map.isPointVisitedFast(b));
 }
 
+TEST_F(MapTest, ReplacingTheOverlayWithItsOwnEdgesKeepsThem) {
+  Point* a = P(4, 5);
+  Point* b = P(4, 6);
+  map.bktMap = true;
+  map.PushBktEdge(a, b, 1);
+  map.SetBktEdges(*map.bktEdges);  // the board's own overlay edge handed back
+  map.PushBktEdge(P(2, 2), P(2, 3), 2);
+  ASSERT_EQ(map.bktEdges->size(), 2u);
+  EXPECT_EQ(map.bktEdges->front()->point1, a);
+  EXPECT_EQ(map.bktEdges->front()->point2, b);
+  EXPECT_EQ(map.GetMoveResult(a, b, 1), MoveResult::Rejected);
+  map.SetBktEdges({});
+  EXPECT_FALSE(map.isPointVisitedFast(b));
+}
+
 TEST_F(MapTest, PointsOfAnotherBoardAreOtherPoints) {
   Map other(9, 11);
   Point* foreign = other.getPoint(4, 6);
@@ -186,6 +201,18 @@ TEST(MapSizeTest, GoalLinesAndTouchLinesFollowTheSize) {
     EXPECT_EQ(map.edges.size(), c.borderSegments) << c.sizeX << "x" << c.sizeY;
     EXPECT_EQ(map.winPoint1, map.getPoint(c.sizeX / 2, c.sizeY));
     EXPECT_EQ(map.winPoint2, map.getPoint(c.sizeX / 2, -1));
+  }
+}
+
+TEST(MapSizeTest, BoardsWithoutWidthOrHeightAnswerWithoutFaults) {
+  // Sizes below the playable minimum still make a board whose queries stay inside it.
+  for (int sizeX = -1; sizeX <= 3; ++sizeX) {
+    for (int sizeY = -1; sizeY <= 3; ++sizeY) {
+      Map map(sizeX, sizeY);
+      for (Point* goal : {map.winPoint1, map.winPoint2}) {
+        for (Point* n : map.GetAllNeighbors(goal)) EXPECT_NE(map.GetMoveResult(goal, n, 1), MoveResult::None);
+      }
+    }
   }
 }
 
