@@ -41,7 +41,9 @@ Button& MakeButton(GameObject& parent, std::string name, const RectPlacement& pl
   const std::string captionName = name + "Text";
   Image& image = MakeImage(parent, std::move(name), placement, std::move(face), kButtonColor);
   auto& button = image.gameObject().AddComponent<Button>();
-  Text& label = MakeLabel(image.gameObject(), captionName, FillParent(), std::move(caption), fontSize,
+  // The caption keeps clear of the button's rounded ends; a long translation is drawn smaller to fit.
+  const RectPlacement inset{{0.0F, 0.0F}, {1.0F, 1.0F}, {0.5F, 0.5F}, {-32.0F, -8.0F}, {}};
+  Text& label = MakeLabel(image.gameObject(), captionName, inset, std::move(caption), fontSize,
                           TextAlignment::MiddleCenter, kButtonTextColor);
   label.raycastTarget = false;
   if (onClick) button.onClick.AddListener(std::move(onClick));

@@ -147,6 +147,8 @@ void DrawListPainter::AddText(const DrawItem& item, bool wrap) {
   if (batchTexture_ != nullptr) Flush();
   const TextTexture* text = text_.Render(item.text, item.font, size, wrapWidth, horizontal);
   if (text == nullptr) return;
+  if (wrap) text = ShrinkToFit(item, text, size, wrapWidth, horizontal);
+  if (text == nullptr) return;
   const float w = static_cast<float>(text->width);
   const float h = static_cast<float>(text->height);
   float x = item.rect.x + (item.rect.width - w) * HorizontalFraction(horizontal);
@@ -160,6 +162,20 @@ void DrawListPainter::AddText(const DrawItem& item, bool wrap) {
   const std::size_t first = batch_.vertices.size();
   AppendQuad(batch_, {x, y, w, h}, FullUv(false, false), ToSdlColor(item.color));
   RotateVertices(batch_, first, item.rect.center(), QuadAngle(item.rotation));
+}
+
+const TextTexture* DrawListPainter::ShrinkToFit(const DrawItem& item, const TextTexture* text, int size, int wrapWidth,
+                                                HorizontalAlignment horizontal) {
+  // A label whose words do not fit its rectangle (long translations) is drawn smaller instead of spilling out.
+  constexpr int kSmallestSize = 8;
+  for (int attempt = 0; attempt < 3 && text != nullptr && size > kSmallestSize; ++attempt) {
+    const float scale = std::min(item.rect.width / static_cast<float>(text->width),
+                                 item.rect.height / static_cast<float>(text->height));
+    if (scale >= 1.0F) break;
+    size = std::max(kSmallestSize, std::min(size - 1, static_cast<int>(std::floor(static_cast<float>(size) * scale))));
+    text = text_.Render(item.text, item.font, size, wrapWidth, horizontal);
+  }
+  return text;
 }
 
 void DrawListPainter::Use(SDL_Texture* texture) {

@@ -34,6 +34,9 @@ class DrawListPainter {
  private:
   void Add(const DrawItem& item);
   void AddText(const DrawItem& item, bool wrap);
+  // Renders `text` again at smaller sizes until it fits the item's rectangle; the last texture made.
+  const TextTexture* ShrinkToFit(const DrawItem& item, const TextTexture* text, int size, int wrapWidth,
+                                 HorizontalAlignment horizontal);
   // Starts a batch drawing with `texture` (null: plain colour), first drawing the batch before if it differs.
   void Use(SDL_Texture* texture);
   void Flush();

@@ -27,6 +27,11 @@ const Rgb kBack = testing::ToRgb(kBackground);
 const Rgb kRed{255, 0, 0};
 const Rgb kBlue{0, 0, 255};
 
+// The box around every pixel that is not background; maxX < 0 when nothing was drawn.
+struct Ink {
+  int minX = kSize, minY = kSize, maxX = -1, maxY = -1;
+};
+
 class SdlPainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +57,16 @@ class SdlPainterTest : public ::testing::Test {
   void Paint(const DrawList& list) { painter_->Paint(list, layout_, kBackground); }
   // The painted colour at the game's pixel (x, y), y counted upwards.
   Rgb At(int x, int y) const { return PixelAt(*surface_, x, kSize - 1 - y); }
+  Ink InkBox() const {
+    Ink ink;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        if (Near(At(x, y), kBack, 40)) continue;
+        ink = {std::min(ink.minX, x), std::min(ink.minY, y), std::max(ink.maxX, x), std::max(ink.maxY, y)};
+      }
+    }
+    return ink;
+  }
   PictureHandle PictureFile(const char* name, Rgb left, Rgb right) {
     auto p = std::make_shared<Picture>();
     p->name = name;
@@ -166,9 +181,6 @@ TEST_F(SdlPainterTest, EachKindOfItemLandsWhereItsGamePixelsSay) {
 }
 
 TEST_F(SdlPainterTest, TextSitsInTheCornerItsAlignmentNames) {
-  struct Ink {
-    int minX = kSize, minY = kSize, maxX = -1, maxY = -1;
-  };
   const struct Case {
     TextAlignment alignment;
     bool left;   // ink in the rect's left half
@@ -187,13 +199,7 @@ TEST_F(SdlPainterTest, TextSitsInTheCornerItsAlignmentNames) {
     label.fontSize = 24.0F;
     label.alignment = c.alignment;
     Paint({label});
-    Ink ink;
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        if (Near(At(x, y), kBack, 40)) continue;
-        ink = {std::min(ink.minX, x), std::min(ink.minY, y), std::max(ink.maxX, x), std::max(ink.maxY, y)};
-      }
-    }
+    const Ink ink = InkBox();
     ASSERT_GE(ink.maxX, 0) << "no text drawn";
     EXPECT_GE(ink.minX, 20);
     EXPECT_LE(ink.maxX, 180);
@@ -204,6 +210,20 @@ TEST_F(SdlPainterTest, TextSitsInTheCornerItsAlignmentNames) {
     EXPECT_EQ(ink.minY > 100, c.upper);
     EXPECT_EQ(ink.maxY < 100, !c.upper);
   }
+}
+
+TEST_F(SdlPainterTest, ALabelTooLongForItsRectIsDrawnSmallerInsideIt) {
+  const Rect rect{40, 80, 120, 40};
+  DrawItem label = Item(DrawKind::UiText, rect, Color::White());
+  label.text = "Unbreakablewordlabel";
+  label.fontSize = 32.0F;
+  Paint({label});
+  const Ink ink = InkBox();
+  ASSERT_GE(ink.maxX, 0) << "no text drawn";
+  EXPECT_GE(ink.minX, 40);
+  EXPECT_LE(ink.maxX, 160);
+  EXPECT_GE(ink.minY, 80);
+  EXPECT_LE(ink.maxY, 120);
 }
 
 TEST_F(SdlPainterTest, APictureThatDoesNotDecodeIsSkippedAndToldOnce) {
