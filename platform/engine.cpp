@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
+#include "platform/simulated_audio_source.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -31,33 +32,10 @@ class NullResources final : public Resources {
   ClipHandle LoadClip(std::string_view) override { return nullptr; }
 };
 
-class NullSource final : public AudioSource {
- public:
-  void SetClip(ClipHandle clip) override { clip_ = std::move(clip); }
-  const ClipHandle& clip() const override { return clip_; }
-  void SetVolume(float volume) override { volume_ = std::clamp(volume, 0.0F, 1.0F); }
-  float volume() const override { return volume_; }
-  void SetPitch(float pitch) override { pitch_ = pitch; }
-  float pitch() const override { return pitch_; }
-  void SetLoop(bool loop) override { loop_ = loop; }
-  bool loop() const override { return loop_; }
-  void Play() override {}
-  void Stop() override {}
-  void Pause() override {}
-  void UnPause() override {}
-  bool isPlaying() const override { return false; }
-  float time() const override { return 0.0F; }
-
- private:
-  ClipHandle clip_;
-  float volume_ = 1.0F;
-  float pitch_ = 1.0F;
-  bool loop_ = false;
-};
-
 class NullAudio final : public AudioDevice {
  public:
-  std::unique_ptr<AudioSource> CreateSource() override { return std::make_unique<NullSource>(); }
+  // Sources keep their settings and play as told; no clock moves them, so a played clip plays until stopped.
+  std::unique_ptr<AudioSource> CreateSource() override { return std::make_unique<SimulatedAudioSource>(); }
   void SetMasterVolume(float volume) override { volume_ = std::clamp(volume, 0.0F, 1.0F); }
   float masterVolume() const override { return volume_; }
 

@@ -1,96 +1,31 @@
 #include "platform/headless/audio_recorder.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "platform/log.h"
 
 namespace ps {
 
-class RecordingAudioSource final : public AudioSource {
+class RecordingAudioSource final : public SimulatedAudioSource {
  public:
-  enum class State { Stopped, Playing, Paused };
-
-  RecordingAudioSource(RecordingAudioDevice& device, int id) : device_(&device), id_(id) {}
+  RecordingAudioSource(RecordingAudioDevice& device, int id)
+      : SimulatedAudioSource(Options{.logPlayWithoutClip = true}), device_(&device), id_(id) {}
   ~RecordingAudioSource() override {
     if (device_ != nullptr) device_->Forget(this);
   }
   RecordingAudioSource(const RecordingAudioSource&) = delete;
   RecordingAudioSource& operator=(const RecordingAudioSource&) = delete;
 
-  void SetClip(ClipHandle clip) override {
-    if (clip == clip_) return;
-    if (state_ != State::Stopped) Stop();
-    clip_ = std::move(clip);
-  }
-  const ClipHandle& clip() const override { return clip_; }
-  void SetVolume(float volume) override { volume_ = std::clamp(volume, 0.0F, 1.0F); }
-  float volume() const override { return volume_; }
-  void SetPitch(float pitch) override { pitch_ = pitch; }
-  float pitch() const override { return pitch_; }
-  void SetLoop(bool loop) override { loop_ = loop; }
-  bool loop() const override { return loop_; }
-
-  void Play() override {
-    if (clip_ == nullptr) {
-      Log("Audio source has no clip to play");
-      return;
-    }
-    state_ = State::Playing;
-    position_ = 0.0;
-    Record(AudioEvent::Kind::Play);
-  }
-  void Stop() override {
-    if (state_ == State::Stopped) return;
-    state_ = State::Stopped;
-    position_ = 0.0;
-    Record(AudioEvent::Kind::Stop);
-  }
-  void Pause() override {
-    if (state_ != State::Playing) return;
-    state_ = State::Paused;
-    Record(AudioEvent::Kind::Pause);
-  }
-  void UnPause() override {
-    if (state_ != State::Paused) return;
-    state_ = State::Playing;
-    Record(AudioEvent::Kind::UnPause);
-  }
-  bool isPlaying() const override { return state_ == State::Playing; }
-  float time() const override { return static_cast<float>(position_); }
-
-  // Moves playback on; a non-looping clip of unknown (0) duration ends at the first advance.
-  void Advance(double seconds) {
-    if (state_ != State::Playing) return;
-    position_ += seconds * std::max(0.0F, pitch_);
-    const double duration = clip_->duration;
-    if (loop_) {
-      if (duration > 0.0) position_ = std::fmod(position_, duration);
-      return;
-    }
-    if (duration <= 0.0 || position_ >= duration) {
-      state_ = State::Stopped;
-      position_ = 0.0;
-      Record(AudioEvent::Kind::End);
-    }
-  }
-
   void Detach() { device_ = nullptr; }
   int id() const { return id_; }
 
- private:
-  void Record(AudioEvent::Kind kind) {
+ protected:
+  // Tests read each change with the settings of its moment; a source whose device is gone records nothing.
+  void OnEvent(PlaybackEvent kind) override {
     if (device_ != nullptr) device_->Record(kind, *this);
   }
 
+ private:
   RecordingAudioDevice* device_;  // null once the device is gone
   int id_;
-  ClipHandle clip_;
-  float volume_ = 1.0F;
-  float pitch_ = 1.0F;
-  bool loop_ = false;
-  State state_ = State::Stopped;
-  double position_ = 0.0;
 };
 
 RecordingAudioDevice::~RecordingAudioDevice() {

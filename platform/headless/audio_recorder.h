@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/simulated_audio_source.h"
 
 namespace ps {
 
@@ -13,7 +14,7 @@ class RecordingAudioSource;
 
 // One recorded event with the source's state at that moment.
 struct AudioEvent {
-  enum class Kind { Play, Stop, Pause, UnPause, End };  // End: a non-looping clip ran out by itself
+  using Kind = PlaybackEvent;  // End: a non-looping clip ran out by itself
   Kind kind = Kind::Play;
   int source = 0;             // the source's id, 1 for the first source the device made
   std::string clip;           // the clip's name; empty without a clip

@@ -5,11 +5,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cmath>
 #include <type_traits>
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/simulated_audio_source.h"
 
 namespace ps {
 
@@ -21,7 +21,7 @@ float Clamp01(float v) { return std::clamp(v, 0.0F, 1.0F); }
 // OpenAL takes only positive pitches.
 float AlPitch(float pitch) { return std::max(pitch, 0.01F); }
 
-// The source settings every backend keeps the same way.
+// The settings an OpenAL source keeps to answer for them without asking the library.
 struct SourceSettings {
   ClipHandle clip;
   float volume = 1.0F;
@@ -84,62 +84,19 @@ float ClipFileDuration(const std::string& path) {
 
 // ---- silent ----
 
-class SilentAudioSource final : public AudioSource {
+class SilentAudioSource final : public SimulatedAudioSource {
  public:
   explicit SilentAudioSource(SilentAudioDevice& device) : device_(device) { device_.live_.push_back(this); }
   ~SilentAudioSource() override { std::erase(device_.live_, this); }
   SilentAudioSource(const SilentAudioSource&) = delete;
   SilentAudioSource& operator=(const SilentAudioSource&) = delete;
 
-  void SetClip(ClipHandle clip) override {
-    if (clip == s_.clip) return;
-    Stop();
-    s_.clip = std::move(clip);
-  }
-  const ClipHandle& clip() const override { return s_.clip; }
-  void SetVolume(float volume) override { s_.volume = Clamp01(volume); }
-  float volume() const override { return s_.volume; }
-  void SetPitch(float pitch) override { s_.pitch = pitch; }
-  float pitch() const override { return s_.pitch; }
-  void SetLoop(bool loop) override { s_.loop = loop; }
-  bool loop() const override { return s_.loop; }
-
-  void Play() override {
-    if (!s_.clip) return;
-    state_ = State::Playing;
-    position_ = 0.0;
-  }
-  void Stop() override {
-    state_ = State::Stopped;
-    position_ = 0.0;
-  }
-  void Pause() override {
-    if (state_ == State::Playing) state_ = State::Paused;
-  }
-  void UnPause() override {
-    if (state_ == State::Paused) state_ = State::Playing;
-  }
-  bool isPlaying() const override { return state_ == State::Playing; }
-  float time() const override { return static_cast<float>(position_); }
-
-  void Advance(double seconds) {
-    if (state_ != State::Playing) return;
-    position_ += seconds * std::max(s_.pitch, 0.0F);
-    const double length = device_.DurationOf(s_.clip);
-    if (position_ < length) return;
-    if (s_.loop && length > 0.0) {
-      position_ = std::fmod(position_, length);
-    } else if (!s_.loop) {
-      Stop();
-    }
-  }
+ protected:
+  // Clips loaded from files know no duration of their own; the device reads it from the file.
+  double ClipLength() override { return device_.DurationOf(clip()); }
 
  private:
-  enum class State { Stopped, Playing, Paused };
   SilentAudioDevice& device_;
-  SourceSettings s_;
-  State state_ = State::Stopped;
-  double position_ = 0.0;
 };
 
 SilentAudioDevice::~SilentAudioDevice() = default;
