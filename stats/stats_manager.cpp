@@ -62,7 +62,8 @@ std::string PlayerStatsToJson(const PlayerStatsSaved& record) {
   return object.dump();
 }
 
-bool PlayerStatsFromJson(std::string_view text, PlayerStatsSaved& record, std::string& error) {
+bool PlayerStatsFromJson(std::string_view text, PlayerStatsSaved& record, std::string& error,
+                         std::vector<std::string>& dropped) {
   const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (parsed.is_discarded()) {
     error = "not JSON";
@@ -76,10 +77,7 @@ bool PlayerStatsFromJson(std::string_view text, PlayerStatsSaved& record, std::s
   for (const Counter& counter : kCounters) {
     const auto member = parsed.find(counter.member);
     if (member == parsed.end()) continue;
-    if (!ReadInt32(*member, read.*counter.saved)) {
-      error = std::string("member ") + counter.member + " is not a 32-bit integer";
-      return false;
-    }
+    if (!ReadInt32(*member, read.*counter.saved)) dropped.emplace_back(counter.member);
   }
   record = read;
   return true;
@@ -92,9 +90,16 @@ void StatsManager::Load() {
   if (stored.empty()) return;
   PlayerStatsSaved record;
   std::string error;
-  if (!PlayerStatsFromJson(stored, record, error)) {
-    Log("PlayerStats is unreadable (" + error + "); the counters stay as they are until the next save");
+  std::vector<std::string> dropped;
+  const bool read = PlayerStatsFromJson(stored, record, error, dropped);
+  if (!read || !dropped.empty()) engine().settings().SetString(kPlayerStatsCopyKey, stored);
+  const std::string copied = std::string("; a copy is kept under \"") + std::string(kPlayerStatsCopyKey) + "\"";
+  if (!read) {
+    Log("PlayerStats is unreadable (" + error + ")" + copied + "; the counters stay as they are");
     return;
+  }
+  for (const std::string& member : dropped) {
+    Log("PlayerStats member " + member + " is not a 32-bit integer; it reads as 0" + copied);
   }
   FromSaved(record);
 }

@@ -50,8 +50,10 @@ TEST(StatsRecord, WritesTheCompactFormInFieldOrder) {
   extremes.mp_loss = -2147483647 - 1;
   PlayerStatsSaved back;
   std::string error;
-  ASSERT_TRUE(PlayerStatsFromJson(PlayerStatsToJson(extremes), back, error)) << error;
+  std::vector<std::string> dropped;
+  ASSERT_TRUE(PlayerStatsFromJson(PlayerStatsToJson(extremes), back, error, dropped)) << error;
   EXPECT_EQ(back, extremes);
+  EXPECT_TRUE(dropped.empty());
 }
 
 TEST_F(StatsManagerTest, FreshInstallLoadsNothingAndTheFirstSaveWritesEveryMemberAndFlushes) {
@@ -89,27 +91,68 @@ void PrintTo(const Damaged& row, std::ostream* os) { *os << row.name; }
 
 class StatsManagerDamaged : public StatsManagerTest, public testing::WithParamInterface<Damaged> {};
 
-TEST_P(StatsManagerDamaged, KeepsZeroLogsOnceAndIsReplacedByTheNextSave) {
+TEST_P(StatsManagerDamaged, KeepsZeroAndACopyLogsOnceAndIsReplacedByTheNextSave) {
   ScopedLogCapture log;
   StatsManager& stats = Start(GetParam().stored);
   EXPECT_EQ(stats.ToSaved(), PlayerStatsSaved{});
   ASSERT_EQ(log.lines().size(), 1U);
   EXPECT_TRUE(log.HasPrefix("PlayerStats is unreadable (")) << log.lines()[0];
+  EXPECT_NE(log.lines()[0].find("PlayerStatsUnreadable"), std::string::npos) << log.lines()[0];
   EXPECT_EQ(Stored(), GetParam().stored);  // left alone until the next save
   stats.Save();
   EXPECT_EQ(Stored(), kFreshRecord);
+  EXPECT_EQ(engine.memorySettings().GetString(kPlayerStatsCopyKey), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, StatsManagerDamaged,
     testing::Values(Damaged{"NotJson", "three wins"}, Damaged{"Truncated", R"({"total_wins":5)"},
-                    Damaged{"Array", "[1,2,3]"}, Damaged{"Number", "12"},
-                    Damaged{"TextMember", R"({"sp_easy_wins":1,"total_wins":"5"})"},
-                    Damaged{"FractionMember", R"({"sp_easy_wins":1,"total_wins":1.5})"},
-                    Damaged{"NullMember", R"({"total_wins":null})"},
-                    Damaged{"TooLarge", R"({"sp_easy_wins":1,"total_wins":2147483648})"},
-                    Damaged{"TooSmall", R"({"total_loss":-2147483649})"}),
+                    Damaged{"Array", "[1,2,3]"}, Damaged{"Number", "12"}, Damaged{"Text", R"("wins")"}),
     [](const testing::TestParamInfo<Damaged>& row) { return std::string(row.param.name); });
+
+TEST_F(StatsManagerTest, ABadlyTypedMemberIsDroppedAloneAndNamed) {
+  struct Case {
+    const char* bad;  // the bad member of total_wins, between good members
+  } cases[] = {{R"("5")"}, {"1.5"}, {"5.0"}, {"null"}, {"2147483648"}, {"-2147483649"}, {"true"}, {"[5]"}, {R"({"n":5})"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    HeadlessEngine fresh;
+    const std::string stored =
+        std::string(R"({"sp_easy_wins":3,"total_wins":)") + c.bad + R"(,"total_loss":-2,"ch_wins":2147483647})";
+    fresh.memorySettings().SetString(kPlayerStatsKey, stored);
+    ScopedLogCapture log;
+    StatsManager& stats = fresh.CreateObject("GameManager").AddComponent<StatsManager>();
+    fresh.Step();
+    PlayerStatsSaved expected;
+    expected.sp_easy_wins = 3;
+    expected.total_loss = -2;
+    expected.ch_wins = 2147483647;
+    EXPECT_EQ(stats.ToSaved(), expected);
+    ASSERT_EQ(log.lines().size(), 1U);
+    EXPECT_TRUE(log.HasPrefix("PlayerStats member total_wins ")) << log.lines()[0];
+    EXPECT_EQ(fresh.memorySettings().GetString(kPlayerStatsCopyKey), stored) << "the dropped value is kept";
+    stats.Save();
+    EXPECT_NE(fresh.memorySettings().GetString(kPlayerStatsKey).find(R"("sp_easy_wins":3,)"), std::string::npos);
+  }
+}
+
+TEST_F(StatsManagerTest, EveryBadMemberIsNamedOnItsOwnLine) {
+  ScopedLogCapture log;
+  StatsManager& stats = Start(R"({"mp_wins":"x","mp_loss":4,"sp_hard_loss":0.5})");
+  EXPECT_EQ(stats.mp_loss, 4);
+  EXPECT_EQ(log.Count("PlayerStats member sp_hard_loss is not a 32-bit integer; it reads as 0; a copy is kept under "
+                      "\"PlayerStatsUnreadable\""),
+            1);
+  EXPECT_TRUE(log.HasPrefix("PlayerStats member mp_wins "));
+  EXPECT_EQ(log.lines().size(), 2U);
+}
+
+TEST_F(StatsManagerTest, AGoodRecordLeavesNoCopy) {
+  ScopedLogCapture log;
+  Start(R"({"total_wins":2})");
+  EXPECT_FALSE(engine.memorySettings().HasKey(kPlayerStatsCopyKey));
+  EXPECT_TRUE(log.lines().empty());
+}
 
 }  // namespace
 }  // namespace ps
