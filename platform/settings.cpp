@@ -1,5 +1,7 @@
 #include "platform/settings.h"
 
+#include <utility>
+
 namespace ps {
 
 int TableSettings::GetInt(std::string_view key, int defaultValue) const {
@@ -54,6 +56,8 @@ void TableSettings::DeleteAll() {
   values_.clear();
   dirty_ = true;
 }
+
+SettingsNotice TableSettings::TakeStartupNotice() { return std::exchange(notice_, SettingsNotice{}); }
 
 void TableSettings::ReplaceValues(SettingsValues values) {
   values_ = std::move(values);

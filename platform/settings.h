@@ -10,6 +10,17 @@
 
 namespace ps {
 
+// A problem with the stored settings found at start-up, which the player is told about once.
+struct SettingsNotice {
+  enum class Kind {
+    None,        // nothing to tell
+    MovedAside,  // the stored file was damaged; `file` is the copy kept, the game started from defaults
+    LeftAlone,   // the stored file could not be read; it stays as `file` and nothing is saved over it
+  };
+  Kind kind = Kind::None;
+  std::string file;
+};
+
 // What the game reads and writes; a backend decides where the values persist.
 class StoredSettings {
  public:
@@ -31,6 +42,8 @@ class StoredSettings {
   virtual void DeleteAll() = 0;
   // Flushes every change to persistent storage; false (and a log line) when it could not.
   virtual bool Save() = 0;
+  // The start-up problem to tell the player about; Kind::None on every later call.
+  virtual SettingsNotice TakeStartupNotice() = 0;
 };
 
 // One stored value: an integer or a text.
@@ -48,6 +61,7 @@ class TableSettings : public StoredSettings {
   bool HasKey(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
+  SettingsNotice TakeStartupNotice() override;
 
   // The current values, saved or not; valid until the next change.
   const SettingsValues& values() const { return values_; }
@@ -60,10 +74,13 @@ class TableSettings : public StoredSettings {
   // Replaces every value without marking the table dirty (used when loading).
   void ReplaceValues(SettingsValues values);
   void MarkClean() { dirty_ = false; }
+  // Keeps `notice` for the next TakeStartupNotice.
+  void RecordStartupNotice(SettingsNotice notice) { notice_ = std::move(notice); }
 
  private:
   SettingsValues values_;
   bool dirty_ = false;
+  SettingsNotice notice_;
 };
 
 }  // namespace ps

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHeader = "paper-soccer-settings 1";
 constexpr std::string_view kHeaderWord = "paper-soccer-settings ";
 constexpr std::string_view kChecksumTag = "checksum\t";
-constexpr std::size_t kMaxFileSize = 64U << 20U;  // far beyond any real settings; refuses to swallow a stray file
 
 std::uint64_t Fnv1a64(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -75,31 +75,97 @@ bool Unescape(std::string_view text, std::string& out) {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-// Reads the whole file; false with errno set when it cannot (ENOENT for a missing file, EFBIG when too large).
-bool ReadWholeFile(const std::string& path, std::string& content) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// `text` with control bytes and backslashes escaped, for log lines that quote what a file holds.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      out += "\\x";
+      out += kDigits[byte >> 4U];
+      out += kDigits[byte & 0xFU];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+enum class ReadOutcome { Read, Missing, TooLarge, NotRegular, Failed };
+
+// What kind of thing `mode` is, for a log line.
+const char* FileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder, not a file";
+  if (S_ISFIFO(mode)) return "a named pipe, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  return "not a regular file";
+}
+
+// Reads the whole file. Never blocks on a pipe or a device: anything but a regular file is refused unread.
+ReadOutcome ReadWholeFile(const FileSettingsParams& params, const std::string& path, std::string& content,
+                          std::string& why) {
   content.clear();
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const int fd = params.openForReading ? params.openForReading(path, flags) : ::open(path.c_str(), flags);
+  if (fd < 0) {
+    const int error = errno;
+    // ENOTDIR: a folder on the way is a file, so there is no settings file to keep.
+    if (error == ENOENT || error == ENOTDIR) return ReadOutcome::Missing;
+    why = ErrorText(error);
+    return ReadOutcome::Failed;
+  }
+  auto finish = [fd](ReadOutcome outcome) {
+    ::close(fd);
+    return outcome;
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    why = ErrorText(errno);
+    return finish(ReadOutcome::Failed);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    why = FileKind(info.st_mode);
+    return finish(ReadOutcome::NotRegular);
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > params.maxFileSize) return finish(ReadOutcome::TooLarge);
   char buffer[8192];
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      int saved = errno;
-      ::close(fd);
-      errno = saved;
-      return false;
+      why = ErrorText(errno);
+      return finish(ReadOutcome::Failed);
     }
     if (got == 0) break;
     content.append(buffer, static_cast<std::size_t>(got));
-    if (content.size() > kMaxFileSize) {
-      ::close(fd);
-      errno = EFBIG;
-      return false;
-    }
+    // The file may grow while it is read.
+    if (content.size() > params.maxFileSize) return finish(ReadOutcome::TooLarge);
   }
-  ::close(fd);
-  return true;
+  return finish(ReadOutcome::Read);
+}
+
+// Follows symbolic links from `path` to the file they name (which need not exist yet).
+std::string ResolveLinks(const std::string& path) {
+  fs::path current(path);
+  int hops = 0;
+  for (; hops < 40; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(current, error)) || error) break;
+    fs::path target = fs::read_symlink(current, error);
+    if (error) break;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return hops == 0 ? path : current.lexically_normal().string();
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -121,17 +187,77 @@ std::string UtcStamp() {
   return text;
 }
 
-// Renames an unreadable file out of the way, never over another moved-aside file; the new name or empty.
+// A moved-aside copy: "<file>.damaged-<stamp>" or "<file>.damaged-<stamp>-<n>" (n from 2 up).
+struct DamagedCopy {
+  std::string stamp;
+  int number = 1;
+  fs::path path;
+};
+
+// The moved-aside copies of `path` (regular files only), oldest first.
+std::vector<DamagedCopy> ListDamagedCopies(const std::string& path) {
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".damaged-";
+  constexpr std::string_view kStampShape = "00000000T000000Z";  // 0: a digit
+  auto isStamp = [&kStampShape](std::string_view text) {
+    for (std::size_t i = 0; i < kStampShape.size(); ++i) {
+      const bool digit = text[i] >= '0' && text[i] <= '9';
+      if (kStampShape[i] == '0' ? !digit : text[i] != kStampShape[i]) return false;
+    }
+    return true;
+  };
+  constexpr std::size_t kStampSize = kStampShape.size();
+  std::vector<DamagedCopy> copies;
+  std::error_code error;
+  fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < prefix.size() + kStampSize || name.compare(0, prefix.size(), prefix) != 0 ||
+        !isStamp(std::string_view(name).substr(prefix.size()))) {
+      continue;
+    }
+    std::error_code statusError;
+    if (!fs::is_regular_file(fs::symlink_status(it->path(), statusError))) continue;
+    DamagedCopy copy{name.substr(prefix.size(), kStampSize), 1, it->path()};
+    const std::string rest = name.substr(prefix.size() + kStampSize);
+    if (!rest.empty()) {
+      auto [end, parseError] = std::from_chars(rest.data() + 1, rest.data() + rest.size(), copy.number);
+      if (rest[0] != '-' || parseError != std::errc() || end != rest.data() + rest.size() || copy.number < 2) continue;
+    }
+    copies.push_back(std::move(copy));
+  }
+  std::sort(copies.begin(), copies.end(), [](const DamagedCopy& a, const DamagedCopy& b) {
+    return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
+  });
+  return copies;
+}
+
+// Renames a damaged file out of the way, after every earlier copy and never over one; the new name or empty.
 std::string MoveAside(const std::string& path) {
-  const std::string base = path + ".damaged-" + UtcStamp();
-  for (int attempt = 1; attempt < 1000; ++attempt) {
-    std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-    std::error_code error;
-    if (fs::exists(target, error) || error) continue;
+  const std::string stamp = UtcStamp();
+  int number = 1;
+  for (const DamagedCopy& copy : ListDamagedCopies(path)) {
+    if (copy.stamp == stamp) number = std::max(number, copy.number + 1);
+  }
+  const std::string base = path + ".damaged-" + stamp;
+  for (; number < 1000; ++number) {
+    std::string target = number == 1 ? base : base + "-" + std::to_string(number);
+    struct stat taken {};
+    if (::lstat(target.c_str(), &taken) == 0 || errno != ENOENT) continue;
     if (::rename(path.c_str(), target.c_str()) == 0) return target;
     return {};
   }
   return {};
+}
+
+// Removes all but the newest `keep` damaged copies of `path`, one log line for each.
+void RemoveOldDamagedCopies(const std::string& path, int keep) {
+  std::vector<DamagedCopy> copies = ListDamagedCopies(path);
+  const std::size_t kept = static_cast<std::size_t>(std::max(keep, 1));
+  for (std::size_t i = 0; i + kept < copies.size(); ++i) {
+    std::error_code error;
+    if (fs::remove(copies[i].path, error)) Log("Settings: removed the older damaged copy " + copies[i].path.string());
+  }
 }
 
 // Deletes temporary files that writers killed mid-save left behind (their process is gone).
@@ -187,6 +313,15 @@ std::string EncodeSettingsFile(const SettingsValues& values) {
 
 bool DecodeSettingsFile(std::string_view content, SettingsValues& values, std::string& error) {
   values.clear();
+  // A file that went through a CR LF conversion is still ours: no raw CR belongs to an entry.
+  std::string withoutCr;
+  if (content.find('\r') != std::string_view::npos) {
+    withoutCr.reserve(content.size());
+    for (std::size_t i = 0; i < content.size(); ++i) {
+      if (content[i] != '\r' || i + 1 == content.size() || content[i + 1] != '\n') withoutCr += content[i];
+    }
+    content = withoutCr;
+  }
   auto fail = [&error, &values](std::string why) {
     error = std::move(why);
     values.clear();
@@ -198,7 +333,7 @@ bool DecodeSettingsFile(std::string_view content, SettingsValues& values, std::s
   const std::string_view header = content.substr(0, headerEnd);
   if (header != kHeader) {
     if (header.substr(0, kHeaderWord.size()) == kHeaderWord) {
-      return fail("unsupported format version '" + std::string(header.substr(kHeaderWord.size())) + "'");
+      return fail("unsupported format version '" + Printable(header.substr(kHeaderWord.size())) + "'");
     }
     return fail("not a settings file");
   }
@@ -239,7 +374,7 @@ bool DecodeSettingsFile(std::string_view content, SettingsValues& values, std::s
       if (!Unescape(raw, text)) return fail(where + "bad escape in text");
       value = text;
     } else {
-      return fail(where + "unknown type '" + std::string(1, line[0]) + "'");
+      return fail(where + "unknown type '" + Printable(line.substr(0, 1)) + "'");
     }
     if (!values.emplace(key, std::move(value)).second) return fail(where + "repeated key");
   }
@@ -247,38 +382,69 @@ bool DecodeSettingsFile(std::string_view content, SettingsValues& values, std::s
 }
 
 FileSettings::FileSettings(FileSettingsParams params)
-    : path_(params.path.empty() ? DefaultSettingsPath() : std::move(params.path)) {
+    : path_(params.path.empty() ? DefaultSettingsPath() : params.path), maxFileSize_(params.maxFileSize) {
   if (path_.empty()) {
     Log("Settings: no user data folder; settings will not be kept");
     return;
   }
+  path_ = ResolveLinks(path_);
   RemoveStaleTemporaries(path_);
   std::string content;
   std::string why;
-  if (!ReadWholeFile(path_, content)) {
-    const int error = errno;
-    if (error == ENOENT) return;  // a first start
-    if (error != EFBIG) {
-      Log("Settings file " + path_ + " could not be read (" + ErrorText(error) + "); starting from defaults");
+  switch (ReadWholeFile(params, path_, content, why)) {
+    case ReadOutcome::Missing:
+      return;  // a first start
+    case ReadOutcome::Failed:
+    case ReadOutcome::NotRegular:
+      // Maybe only for now (permissions, a disk fault): whatever is there stays untouched for a later start.
+      leftAloneWhy_ = why;
+      Log("Settings file " + path_ + " could not be read (" + why +
+          "); it is left as it is, nothing will be saved over it, starting from defaults");
+      RecordStartupNotice({SettingsNotice::Kind::LeftAlone, path_});
       return;
-    }
-    why = "larger than any settings file";
-  } else if (SettingsValues values; DecodeSettingsFile(content, values, why)) {
-    ReplaceValues(std::move(values));
-    return;
+    case ReadOutcome::TooLarge:
+      why = "larger than " + std::to_string(maxFileSize_) + " bytes";
+      break;
+    case ReadOutcome::Read:
+      if (SettingsValues values; DecodeSettingsFile(content, values, why)) {
+        ReplaceValues(std::move(values));
+        return;
+      }
+      break;
   }
   const std::string aside = MoveAside(path_);
-  Log("Settings file " + path_ + " is damaged (" + why + "); " +
-      (aside.empty() ? "could not move it aside" : "moved aside to " + aside) + "; starting from defaults");
+  if (aside.empty()) {
+    const int moveError = errno;
+    leftAloneWhy_ = "damaged and could not be moved aside";
+    Log("Settings file " + path_ + " is damaged (" + why + "); could not move it aside (" + ErrorText(moveError) +
+        "), so nothing will be saved over it; starting from defaults");
+    RecordStartupNotice({SettingsNotice::Kind::LeftAlone, path_});
+    return;
+  }
+  Log("Settings file " + path_ + " is damaged (" + why + "); moved aside to " + aside + "; starting from defaults");
+  RecordStartupNotice({SettingsNotice::Kind::MovedAside, aside});
+  RemoveOldDamagedCopies(path_, params.keptDamagedCopies);
+}
+
+bool FileSettings::Fail(const std::string& why) {
+  const std::string line = "Settings file " + path_ + " could not be saved: " + why;
+  // Callers retry (after every match, at exit): one line for the same fault is enough.
+  if (line != lastFailure_) Log(line);
+  lastFailure_ = line;
+  return false;
 }
 
 bool FileSettings::Save() {
   if (!dirty()) return true;
-  auto fail = [this](const std::string& step, int error) {
-    Log("Settings file " + path_ + " could not be saved: " + step + ": " + ErrorText(error));
-    return false;
-  };
+  auto fail = [this](const std::string& step, int error) { return Fail(step + ": " + ErrorText(error)); };
   if (path_.empty()) return fail("no user data folder", ENOENT);
+  if (!leftAloneWhy_.empty()) return Fail("the file found at start-up is kept as it was (" + leftAloneWhy_ + ")");
+  const std::string content = EncodeSettingsFile(values());
+  if (content.size() > maxFileSize_) {
+    // Such a file would be refused when it is read back: keep the old one.
+    return Fail("the settings would take " + std::to_string(content.size()) + " bytes, more than the " +
+                std::to_string(maxFileSize_) + " a settings file may have");
+  }
   const fs::path file(path_);
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   std::error_code folderError;
@@ -287,7 +453,6 @@ bool FileSettings::Save() {
 
   // Old or new content, never a torn file: write aside, make it durable, then swap names atomically.
   const std::string temporary = path_ + ".tmp-" + std::to_string(::getpid());
-  const std::string content = EncodeSettingsFile(values());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return fail("creating " + temporary, errno);
   const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
@@ -309,6 +474,7 @@ bool FileSettings::Save() {
     ::close(folderFd);
   }
   MarkClean();
+  lastFailure_.clear();
   return true;
 }
 

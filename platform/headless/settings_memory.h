@@ -21,6 +21,8 @@ class MemorySettings final : public TableSettings {
   int saveCount() const { return saveCount_; }
   // Drops unsaved changes, as a crash and restart would.
   void RevertToSaved();
+  // Makes the next TakeStartupNotice answer `notice`, as a store that found a bad file would.
+  using TableSettings::RecordStartupNotice;
 
  private:
   SettingsValues saved_;

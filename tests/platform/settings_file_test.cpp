@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +98,10 @@ TEST(FileSettingsTest, DamagedFileIsMovedAsideAndDefaultsApply) {
     ASSERT_EQ(aside.size(), 1U);
     EXPECT_EQ(folder.Read(aside[0]), damaged) << "the damaged file is kept for a look";
     EXPECT_FALSE(fs::exists(folder / "settings.txt"));
+    const SettingsNotice notice = store.TakeStartupNotice();
+    EXPECT_EQ(notice.kind, SettingsNotice::Kind::MovedAside);
+    EXPECT_EQ(notice.file, folder / aside[0]);
+    EXPECT_EQ(store.TakeStartupNotice().kind, SettingsNotice::Kind::None) << "the player is told once";
 
     store.SetInt("Mute", 1);
     ASSERT_TRUE(store.Save());
@@ -123,7 +132,7 @@ TEST(FileSettingsTest, FirstStartIsQuietAndSaveCreatesTheFolders) {
   EXPECT_EQ(NamesStartingWith(folder.path() / "new/deeper", "settings.txt.tmp-").size(), 0U);
 }
 
-TEST(FileSettingsTest, FailedSaveSaysWhyAndKeepsTheChanges) {
+TEST(FileSettingsTest, FailedSaveSaysWhyOnceAndKeepsTheChanges) {
   testing::ScratchFolder folder;
   folder.Write("not-a-folder", "x");
   FileSettings store(FileSettingsParams{folder / "not-a-folder/settings.txt"});
@@ -133,6 +142,203 @@ TEST(FileSettingsTest, FailedSaveSaysWhyAndKeepsTheChanges) {
   EXPECT_TRUE(log.HasPrefix("Settings file ")) << (log.lines().empty() ? "" : log.lines()[0]);
   EXPECT_TRUE(store.dirty());
   EXPECT_EQ(store.GetInt("Mute"), 1);
+
+  // The game retries after every match and at exit: the same fault is told once.
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(store.Save());
+  EXPECT_EQ(log.lines().size(), 1U);
+  fs::remove(folder / "not-a-folder");
+  EXPECT_TRUE(store.Save());
+  store.SetInt("Mute", 0);
+  fs::remove_all(folder / "not-a-folder");
+  folder.Write("not-a-folder", "x");
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(log.lines().size(), 2U) << "a fault that comes back after a good save is told again";
+}
+
+TEST(FileSettingsTest, OnlyTheNewestDamagedCopiesAreKept) {
+  testing::ScratchFolder folder;
+  folder.Write("settings.txt.damaged-notes", "mine");
+  folder.Write("settings.txt.damaged-my-own-notes", "mine too");
+  for (int i = 1; i <= 5; ++i) {
+    folder.Write("settings.txt", "damage " + std::to_string(i) + "\n");
+    ScopedLogCapture log;
+    FileSettings store(FileSettingsParams{folder / "settings.txt"});
+    EXPECT_EQ(store.TakeStartupNotice().kind, SettingsNotice::Kind::MovedAside);
+    EXPECT_EQ(log.lines().size(), i <= 3 ? 1U : 2U) << "a removed copy is named in the log";
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : NamesStartingWith(folder.path(), "settings.txt.damaged-")) {
+    kept.push_back(folder.Read(name));
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"damage 3\n", "damage 4\n", "damage 5\n", "mine", "mine too"}))
+      << "the three newest copies and files that only look like one";
+}
+
+// How a settings path is made unreadable: the file is there but cannot be read as a settings file.
+struct UnreadableCase {
+  const char* what;
+  void (*make)(const testing::ScratchFolder& folder);  // puts the thing at "settings.txt"
+  int openError;                                       // above 0: opening for reading fails with it
+};
+
+const UnreadableCase kUnreadable[] = {
+    {"permission denied", [](const testing::ScratchFolder& f) { f.Write("settings.txt", "kept\n"); }, EACCES},
+    {"input/output error", [](const testing::ScratchFolder& f) { f.Write("settings.txt", "kept\n"); }, EIO},
+    {"named pipe", [](const testing::ScratchFolder& f) { ASSERT_EQ(mkfifo((f / "settings.txt").c_str(), 0600), 0); }, 0},
+    {"folder", [](const testing::ScratchFolder& f) { fs::create_directory(f / "settings.txt"); }, 0},
+    {"link to a folder",
+     [](const testing::ScratchFolder& f) {
+       fs::create_directory(f / "folder");
+       fs::create_directory_symlink("folder", f / "settings.txt");
+     },
+     0},
+};
+
+// What is at `path` without following a link: its type and, for a regular file, its content.
+std::string Describe(const std::string& path) {
+  const fs::file_status status = fs::symlink_status(path);
+  if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path).string();
+  if (fs::is_regular_file(status)) {
+    std::ifstream in(path, std::ios::binary);
+    return "file " + std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return "type " + std::to_string(static_cast<int>(status.type()));
+}
+
+TEST(FileSettingsTest, AFileThatCannotBeReadIsNeverSavedOver) {
+  for (const UnreadableCase& c : kUnreadable) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchFolder folder;
+    c.make(folder);
+    const std::string path = folder / "settings.txt";
+    const std::string before = Describe(path);
+    FileSettingsParams params{path};
+    const int openError = c.openError;
+    if (openError > 0) {
+      params.openForReading = [openError](const std::string&, int) {
+        errno = openError;
+        return -1;
+      };
+    }
+    ScopedLogCapture log;
+    FileSettings store(std::move(params));
+    EXPECT_TRUE(store.values().empty());
+    ASSERT_EQ(log.lines().size(), 1U);
+    EXPECT_NE(log.lines()[0].find("could not be read"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("nothing will be saved over it"), std::string::npos) << log.lines()[0];
+    const SettingsNotice notice = store.TakeStartupNotice();
+    EXPECT_EQ(notice.kind, SettingsNotice::Kind::LeftAlone);
+    EXPECT_EQ(notice.file, store.path());
+
+    store.SetInt("Mute", 1);
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(log.lines().size(), 2U) << "a refused save is logged once";
+    EXPECT_NE(log.lines().back().find("could not be saved"), std::string::npos) << log.lines().back();
+    EXPECT_EQ(Describe(path), before);
+    EXPECT_TRUE(NamesStartingWith(folder.path(), "settings.txt.").empty()) << "no copies, no temporaries";
+    EXPECT_EQ(store.GetInt("Mute"), 1) << "the game plays on with its choices";
+  }
+}
+
+TEST(FileSettingsTest, SavesGoThroughALinkToItsTarget) {
+  struct Case {
+    const char* what;
+    const char* target;  // relative to the scratch folder
+    bool targetExists;
+  } cases[] = {{"link to a file", "real/settings.txt", true}, {"dangling link", "real/new.txt", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchFolder folder;
+    fs::create_directories(folder / "real");
+    if (c.targetExists) folder.Write(c.target, EncodeSettingsFile({{"Language", std::string("German")}}));
+    fs::create_symlink(c.target, folder / "settings.txt");
+
+    ScopedLogCapture log;
+    FileSettings store(FileSettingsParams{folder / "settings.txt"});
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(store.path(), folder / c.target);
+    EXPECT_EQ(store.GetString("Language"), c.targetExists ? "German" : "");
+    store.SetInt("Mute", 1);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(fs::is_symlink(folder / "settings.txt")) << "the link stays a link";
+    EXPECT_EQ(fs::read_symlink(folder / "settings.txt").string(), c.target);
+    EXPECT_EQ(FileSettings(FileSettingsParams{folder / "settings.txt"}).GetInt("Mute"), 1);
+    EXPECT_EQ(NamesStartingWith(folder.path() / "real", "").size(), 1U) << "no temporary file left";
+  }
+}
+
+TEST(FileSettingsTest, OneSizeLimitForReadingAndSaving) {
+  constexpr std::size_t kLimit = 200;
+  // A store whose only text makes the file exactly `size` bytes long.
+  auto valuesOfSize = [](std::size_t size) {
+    SettingsValues values = {{"t", std::string()}};
+    const std::size_t empty = EncodeSettingsFile(values).size();
+    values["t"] = std::string(size - empty, 'x');
+    return values;
+  };
+  testing::ScratchFolder folder;
+  const std::string path = folder / "settings.txt";
+  const std::string atLimit = EncodeSettingsFile(valuesOfSize(kLimit));
+  ASSERT_EQ(atLimit.size(), kLimit);
+  {
+    FileSettings store(FileSettingsParams{path, kLimit});
+    store.SetString("t", std::get<std::string>(valuesOfSize(kLimit).at("t")));
+    ASSERT_TRUE(store.Save());
+    store.SetString("t", std::get<std::string>(valuesOfSize(kLimit + 1).at("t")));
+    ScopedLogCapture log;
+    EXPECT_FALSE(store.Save()) << "a file the next start would refuse is not written";
+    ASSERT_EQ(log.lines().size(), 1U);
+    EXPECT_NE(log.lines()[0].find("more than the 200"), std::string::npos) << log.lines()[0];
+    EXPECT_TRUE(store.dirty());
+  }
+  EXPECT_EQ(folder.Read("settings.txt"), atLimit) << "the last good file stays";
+  {
+    ScopedLogCapture log;
+    FileSettings store(FileSettingsParams{path, kLimit});
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(store.values(), valuesOfSize(kLimit));
+  }
+  folder.Write("settings.txt", EncodeSettingsFile(valuesOfSize(kLimit + 1)));
+  ScopedLogCapture log;
+  FileSettings store(FileSettingsParams{path, kLimit});
+  EXPECT_TRUE(store.values().empty());
+  ASSERT_EQ(log.lines().size(), 1U);
+  EXPECT_NE(log.lines()[0].find("larger than 200 bytes"), std::string::npos) << log.lines()[0];
+}
+
+TEST(SettingsFileFormatTest, CrLfLineEndsReadAsLf) {
+  const SettingsValues values = {{"Language", std::string("German")}, {"Mute", 1}, {"text", std::string("a\r\nb")}};
+  const std::string lf = EncodeSettingsFile(values);
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  SettingsValues read;
+  std::string error;
+  ASSERT_TRUE(DecodeSettingsFile(crlf, read, error)) << error;
+  EXPECT_EQ(read, values);
+
+  testing::ScratchFolder folder;
+  folder.Write("settings.txt", crlf);
+  ScopedLogCapture log;
+  FileSettings store(FileSettingsParams{folder / "settings.txt"});
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_EQ(store.GetString("Language"), "German");
+}
+
+TEST(SettingsFileFormatTest, ErrorsShowNoRawControlBytes) {
+  const std::string badType = "paper-soccer-settings 1\n\x01\tk\tv\n";
+  const char* kContents[] = {"paper-soccer-settings 1\rx\n", "paper-soccer-settings \x1b[2J\r\n",
+                             "paper-soccer-settings 1\r\r\n"};
+  std::vector<std::string> contents(std::begin(kContents), std::end(kContents));
+  contents.push_back(badType + "checksum\t" + SettingsFileChecksum(badType) + "\n");
+  for (const std::string& content : contents) {
+    SettingsValues values;
+    std::string error;
+    EXPECT_FALSE(DecodeSettingsFile(content, values, error));
+    EXPECT_FALSE(error.empty());
+    for (char c : error) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << error;
+  }
 }
 
 // Sets (or with null, unsets) an environment variable for one scope.
