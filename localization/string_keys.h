@@ -28,6 +28,10 @@ inline constexpr std::string_view kMenuSoundOff = "menu_sound_off";
 inline constexpr std::string_view kMenuQuit = "menu_quit";
 inline constexpr std::string_view kMenuBack = "menu_back";
 inline constexpr std::string_view kMenuStart = "menu_start";
+// The one-time notice when the stored settings could not be read; the file's path follows on its own lines.
+inline constexpr std::string_view kMenuSettingsCopyKept = "menu_settings_copy_kept";
+inline constexpr std::string_view kMenuSettingsLeftAlone = "menu_settings_left_alone";
+inline constexpr std::string_view kMenuNoticeClose = "menu_notice_close";
 
 // ---- game modes ----
 inline constexpr std::string_view kModeSinglePlayer = "mode_single_player";

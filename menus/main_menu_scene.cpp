@@ -8,6 +8,7 @@
 #include "match/game_manager.h"
 #include "match/game_services.h"
 #include "menus/screen_builders.h"
+#include "menus/settings_notice.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
@@ -86,6 +87,8 @@ void BuildMainMenuScene(Scene& scene) {
   toggle.image = &muteFace;
   toggle.soundOn = muteFace.sprite;
   toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
+
+  AddSettingsNotice(canvasObject);
 }
 
 }  // namespace ps

@@ -41,6 +41,7 @@ GameScreen::GameScreen(const GameScreenParams& params)
   r.AddClip("Sounds/goal score", 2.0F);
   r.AddClip("Sounds/ball kick", 0.15F);
   r.AddClip("Sounds/ball bounce", 0.1F);
+  engine.memorySettings().RecordStartupNotice(params.settingsNotice);
   GameLaunch launch;
   launch.mode = params.mode;
   launch.level = params.level;

@@ -12,6 +12,7 @@
 #include "platform/headless/headless_engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/settings.h"
 
 namespace ps {
 
@@ -29,6 +30,7 @@ struct GameScreenParams {
   std::string country2 = "Germany";
   InternetReachability reachability = InternetReachability::NotReachable;
   std::uint64_t seed = 7;
+  SettingsNotice settingsNotice{};  // what the stored settings found wrong at start-up
 };
 
 class GameScreen {
