@@ -106,7 +106,7 @@ std::string EngineUsage() {
          "  --seed N      seed of the game's random source\n"
          "  --draw U      every random draw returns U (0 to 1)\n"
          "  --play LEVEL  play against the computer: easy, medium or hard\n"
-         "  --quiet       no log lines of the computer's search on standard error\n"
+         "  --quiet       no log lines of the game logic (the computer's search) on standard error\n"
          "  --help        print this text\n";
 }
 
