@@ -69,13 +69,16 @@ void Map::BuildCells() {
   }
   board_.Reset(cells);
   overlay_.Reset(cells);
+  // The old edges join old points: none of them may serve the new ones.
   edges_.clear();
+  ownedEdges_.clear();
+  spareEdges_.clear();
   bktEdges_.reset();
   slotTop_ = 0;
 }
 
 void Map::GenerateBasicEdges() {
-  edges_.clear();
+  ReleaseEdges();
   board_.Reset(cellPoint_.size());
   const int cx = sizeX / 2;
   const int top = sizeY - 1;
@@ -206,27 +209,64 @@ void Map::Index(Layer& layer, const Edge& e, int delta) {
   if (d >= 0) IndexStep(layer, a, d, delta);
 }
 
-void Map::AddEdge(Edge& e) {
+std::size_t Map::EdgeKeyHash::operator()(const EdgeKey& key) const {
+  const std::hash<const Point*> hash;
+  return hash(key.from) * 31U + hash(key.to) * 7U + static_cast<std::size_t>(key.player);
+}
+
+void Map::Record(Edge& e, bool owned) {
   edges_.push_back(&e);
+  ownedEdges_.push_back(owned);
+  Index(board_, e, +1);
+}
+
+bool Map::Reclaim(const Edge& e) {
+  if (spareEdges_.empty()) return false;
+  const auto [first, last] = spareEdges_.equal_range(KeyOf(e));
+  for (auto it = first; it != last; ++it) {
+    if (it->second == &e) {
+      spareEdges_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Map::ReleaseEdges() {
+  for (std::size_t i = 0; i < edges_.size(); ++i) {
+    if (ownedEdges_[i]) spareEdges_.emplace(KeyOf(*edges_[i]), edges_[i]);
+  }
+  edges_.clear();
+  ownedEdges_.clear();
+}
+
+void Map::AddEdge(Edge& e) {
+  Record(e, Reclaim(e));
   if (e.point1 != nullptr) e.point1->visited = true;
   if (e.point2 != nullptr) e.point2->visited = true;
-  Index(board_, e, +1);
 }
 
 Edge& Map::AddEdge(Point* p1, Point* p2) { return AddEdge(p1, p2, 0); }
 
 Edge& Map::AddEdge(Point* p1, Point* p2, int player) {
-  Edge& e = arena_.emplace_back(p1, p2);
-  e.Player = player;
-  AddEdge(e);
-  return e;
+  Edge* e = nullptr;
+  if (const auto spare = spareEdges_.find(EdgeKey{p1, p2, player}); spare != spareEdges_.end()) {
+    e = spare->second;
+    spareEdges_.erase(spare);
+    *e = Edge(p1, p2);  // a holder may have changed it meanwhile
+  } else {
+    e = &arena_.emplace_back(p1, p2);
+  }
+  e->Player = player;
+  Record(*e, true);
+  if (p1 != nullptr) p1->visited = true;
+  if (p2 != nullptr) p2->visited = true;
+  return *e;
 }
 
 void Map::AddEdges(const EdgeList& listEdges) {
   for (Edge* e : listEdges) {
-    if (e == nullptr) continue;
-    edges_.push_back(e);
-    Index(board_, *e, +1);
+    if (e != nullptr) Record(*e, Reclaim(*e));
   }
   for (Edge* e : listEdges) {
     if (e == nullptr) continue;
@@ -240,9 +280,12 @@ Edge* Map::LastEdge() const { return edges_.empty() ? nullptr : edges_.back(); }
 bool Map::RemoveEdge(const Edge& edge) {
   const int found = Edge::FindLastEquivalent(edges_, &edge);
   if (found < 0) return false;
-  const Edge* removed = edges_[static_cast<std::size_t>(found)];
+  Edge* removed = edges_[static_cast<std::size_t>(found)];
   edges_.erase(edges_.begin() + found);
+  const bool owned = ownedEdges_[static_cast<std::size_t>(found)];
+  ownedEdges_.erase(ownedEdges_.begin() + found);
   Index(board_, *removed, -1);
+  if (owned) spareEdges_.emplace(KeyOf(*removed), removed);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "board/directions.h"
@@ -14,7 +15,9 @@
 namespace ps {
 
 // Owns every point and every edge it records (border and steps, in a stable arena), so references
-// to them stay valid for the board's lifetime, also after a step has been taken off the list.
+// to them stay valid for the board's lifetime, also after a step has been taken off the list. An edge
+// taken off is handed out again only for the same step (same ends in the same order, same owner), so
+// a reference held to it never sees other values, and undo and redo of one step cost no memory.
 // Beside the plain lists it keeps a per-point index of drawn directions and touched ends; every
 // mutation goes through the methods below so the index and the lists always agree.
 // A point's x and y never change once the board is built.
@@ -70,7 +73,8 @@ class Map {
   void AddEdge(Edge& e);
   // Records a new border segment owned by the board; valid for the board's lifetime.
   Edge& AddEdge(Point* p1, Point* p2);
-  // Records a new step of `player` owned by the board; valid for the board's lifetime.
+  // Records a step of `player` owned by the board (an equal edge taken off before, else a new one);
+  // valid for the board's lifetime.
   Edge& AddEdge(Point* p1, Point* p2, int player);
   // Records every non-null edge of the list (borrowed), then marks their ends visited.
   void AddEdges(const EdgeList& listEdges);
@@ -79,6 +83,8 @@ class Map {
   // Takes the last recorded segment equivalent to `edge` off the list; false when none matches.
   // The edge object stays alive; visited flags are left for UpdatePointVisited.
   bool RemoveEdge(const Edge& edge);
+  // How many edge objects the board has made so far; bounded by the distinct steps ever recorded at once.
+  std::size_t OwnedEdgeCount() const { return arena_.size(); }
 
   // What the step point1 -> point2 by `player` means; changes nothing.
   MoveResult GetMoveResult(Point* point1, Point* point2, int player) const;
@@ -152,10 +158,30 @@ class Map {
   bool OwnsOverlaySlot(const Edge* e) const;
   void GrowSlots();
 
+  // The ends and owner of an edge, which decide whether an edge taken off may serve a new step.
+  struct EdgeKey {
+    const Point* from;
+    const Point* to;
+    int player;
+    bool operator==(const EdgeKey&) const = default;
+  };
+  struct EdgeKeyHash {
+    std::size_t operator()(const EdgeKey& key) const;
+  };
+  static EdgeKey KeyOf(const Edge& e) { return {e.point1, e.point2, e.Player}; }
+  // Puts `e` on the list; `owned` when it is one of arena_'s edges.
+  void Record(Edge& e, bool owned);
+  // An arena edge recorded again by reference leaves the spare edges; true when it was one of them.
+  bool Reclaim(const Edge& e);
+  // The owned edges of the list become spare, then the list is emptied.
+  void ReleaseEdges();
+
   std::vector<Point> points_;  // grid [x * sizeY + y], then winPoint1, winPoint2; never resized after build
   std::vector<std::vector<Point*>> model_;
   EdgeArena arena_;
   EdgeList edges_;
+  std::vector<bool> ownedEdges_;  // parallel to edges_: whether the entry is one of arena_'s edges
+  std::unordered_multimap<EdgeKey, Edge*, EdgeKeyHash> spareEdges_;  // arena edges off every list
   std::optional<EdgeList> bktEdges_;
   struct OpenStep {
     int cell;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/log.h"
 
@@ -136,6 +137,14 @@ std::vector<CountryInfo> BuildCountries(const std::vector<CatalogueEntry>& entri
     countries.push_back(std::move(country));
   }
   return countries;
+}
+
+std::vector<std::string> CatalogueNames(Resources& resources, std::string_view name) {
+  std::vector<std::string> names;
+  if (const std::optional<std::string> text = resources.LoadText(name)) {
+    for (CatalogueEntry& entry : ParseCatalogue(*text).entries) names.push_back(std::move(entry.name));
+  }
+  return names;
 }
 
 std::vector<CountryInfo> LoadCatalogue(Resources& resources, std::string_view name) {

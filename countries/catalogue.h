@@ -53,6 +53,10 @@ std::string FlagResourceName(std::string_view flag);
 // The countries of `entries` with their flags loaded from `resources` (a missing flag leaves `sprite` null).
 std::vector<CountryInfo> BuildCountries(const std::vector<CatalogueEntry>& entries, Resources& resources);
 
+// The country names of catalogue `name`, in file order, read without logging its bad lines or loading flags
+// (LoadCatalogue tells those, once); empty when it is missing.
+std::vector<std::string> CatalogueNames(Resources& resources, std::string_view name = kCatalogueResource);
+
 // Reads, checks and builds the catalogue `name` from `resources`; logs every problem as
 // "<name>:<line>: <what>" and a missing or empty catalogue once. Empty when nothing usable was found.
 std::vector<CountryInfo> LoadCatalogue(Resources& resources, std::string_view name = kCatalogueResource);

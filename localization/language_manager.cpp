@@ -23,6 +23,18 @@ LanguageManager* LiveManager(std::string_view operation) {
   return LanguageManager::Instance;
 }
 
+// The text of table `name`; empty when it is missing or not UTF-8, which is logged by name: a table in
+// another encoding would only give keys nobody asks for.
+std::optional<std::string> LoadTableText(Resources& resources, const std::string& name) {
+  std::optional<std::string> text = resources.LoadText(name);
+  if (!text) return text;
+  if (const std::optional<std::string> problem = StringTableEncodingProblem(*text)) {
+    Log(name + ": the string table is " + *problem + "; it is not read");
+    return std::nullopt;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string StringTableResource(std::string_view tag) { return std::string(kStringTableBase) + std::string(tag); }
@@ -102,10 +114,10 @@ bool LanguageManager::LoadLanguage(std::string_view tag) {
   fields.clear();
   Resources& resources = engine().resources();
   std::string name = StringTableResource(tag);
-  std::optional<std::string> text = resources.LoadText(name);
+  std::optional<std::string> text = LoadTableText(resources, name);
   if (!text && !tag.empty()) {
     name = std::string(kStringTableBase);
-    text = resources.LoadText(name);
+    text = LoadTableText(resources, name);
   }
   if (!text) return true;
   ParsedStringTable parsed = ParseStringTable(*text);

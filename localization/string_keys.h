@@ -6,6 +6,7 @@
 // them in English ("Costa Rica", "Czech Republic"), so they need no constants here.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace ps::keys {
@@ -103,5 +104,20 @@ inline constexpr std::string_view kStatsTotal = "stats_total";
 inline constexpr std::string_view kCountryChoose = "country_choose";
 inline constexpr std::string_view kCountryPlayer1 = "country_player_1";
 inline constexpr std::string_view kCountryPlayer2 = "country_player_2";
+
+// Every key above, for checks that a table is complete.
+inline constexpr std::array kScreenKeys = {
+    kMenuPlay, kMenuQuickGame, kMenuTwoPlayers, kMenuChampionship, kMenuOnline, kMenuRandomOpponent,
+    kMenuPrivateRoom, kMenuSettings, kMenuStatistics, kMenuHelp, kMenuLanguage, kMenuSound, kMenuSoundOn,
+    kMenuSoundOff, kMenuQuit, kMenuBack, kMenuStart, kModeSinglePlayer, kModeHotseat, kModeChampionship,
+    kModeOnline, kDifficultyTitle, kDifficultyEasy, kDifficultyMedium, kDifficultyHard, kHelpTitle, kHelpSlide1,
+    kHelpSlide2, kHelpSlide3, kHelpSlide4, kHelpSlide5, kHelpSlide6, kHelpNext, kHelpGotIt, kWins, kPlayAgain,
+    kBackToMenu, kGameUndo, kGameThinking, kGameYourTurn, kGameOpponentTurn, kReviewQuestion, kReviewRate,
+    kReviewLater, kReviewNever, kOnlineNickname, kOnlineRoomName, kOnlineConnect, kOnlineConnecting,
+    kOnlineSearching, kOnlineWaiting, kOnlineOpponentLeft, kOnlineDisconnected, kOnlineTryAgain, kOnlineCancel,
+    kOnlineReady, kOnlineEnterRoom, kOnlineNoInternet, kStatsTitle, kStatsWins, kStatsLosses, kStatsComputer,
+    kStatsEasy, kStatsMedium, kStatsHard, kStatsOnline, kStatsChampionship, kStatsTotal, kCountryChoose,
+    kCountryPlayer1, kCountryPlayer2,
+};
 
 }  // namespace ps::keys

@@ -1,5 +1,7 @@
 #include "localization/string_table.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace ps {
@@ -53,6 +55,24 @@ ParsedStringTable ParseStringTable(std::string_view text) {
     parsed.entries.emplace(std::move(key), UnescapeValue(line.substr(equals + 1)));
   }
   return parsed;
+}
+
+std::optional<std::string> StringTableEncodingProblem(std::string_view text) {
+  const auto starts = [text](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
+  if (starts(std::string_view("\xFF\xFE\0\0", 4))) return "UTF-32 (little-endian), not UTF-8";
+  if (starts(std::string_view("\0\0\xFE\xFF", 4))) return "UTF-32 (big-endian), not UTF-8";
+  if (starts("\xFF\xFE")) return "UTF-16 (little-endian), not UTF-8";
+  if (starts("\xFE\xFF")) return "UTF-16 (big-endian), not UTF-8";
+  // Without a mark, ASCII text in UTF-16 has a NUL beside every character: after it little-endian, before it big.
+  std::size_t evenNuls = 0;
+  std::size_t oddNuls = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0') ++(i % 2 == 0 ? evenNuls : oddNuls);
+  }
+  if (evenNuls + oddNuls == 0) return std::nullopt;
+  if (oddNuls > evenNuls) return "UTF-16 (little-endian, without a byte-order mark), not UTF-8";
+  if (evenNuls > oddNuls) return "UTF-16 (big-endian, without a byte-order mark), not UTF-8";
+  return "text with NUL bytes, not UTF-8";
 }
 
 }  // namespace ps

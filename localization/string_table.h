@@ -38,4 +38,8 @@ std::vector<std::string_view> SplitTableLines(std::string_view text);
 // Reads a whole table; never fails as a whole (see ParsedStringTable).
 ParsedStringTable ParseStringTable(std::string_view text);
 
+// What is wrong with the encoding of a table's text, e.g. "UTF-16 (little-endian), not UTF-8": a UTF-16 or
+// UTF-32 byte-order mark, or NUL bytes (UTF-16 saved without a mark); empty for text that may be UTF-8.
+std::optional<std::string> StringTableEncodingProblem(std::string_view text);
+
 }  // namespace ps

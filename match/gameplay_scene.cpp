@@ -11,6 +11,7 @@
 #include "localization/string_keys.h"
 #include "localization/translated_text.h"
 #include "match/game_services.h"
+#include "match/pitch_colors.h"
 #include "match/play_manager.h"
 #include "menus/screen_builders.h"
 #include "menus/ui_timer.h"
@@ -28,12 +29,7 @@ namespace {
 
 // Scene look.
 constexpr Color kBackground{0.07F, 0.25F, 0.12F, 1.0F};
-constexpr Color kGrassLight{0.23F, 0.56F, 0.28F, 1.0F};
-constexpr Color kGrassDark{0.20F, 0.51F, 0.25F, 1.0F};
-constexpr Color kGrassEdge{0.17F, 0.45F, 0.22F, 1.0F};
 constexpr Color kChalk{0.97F, 0.98F, 0.95F, 1.0F};
-// The border is drawn softer than any kit, so a white kit's lines still stand out against it.
-constexpr Color kBorderChalk{0.80F, 0.88F, 0.79F, 1.0F};
 constexpr Color kFaintChalk{1.0F, 1.0F, 1.0F, 0.22F};
 constexpr Color kNet{1.0F, 1.0F, 1.0F, 0.14F};
 constexpr Color kGridDot{1.0F, 1.0F, 1.0F, 0.33F};

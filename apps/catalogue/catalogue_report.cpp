@@ -26,6 +26,12 @@ void PrintRow(std::ostream& out, const std::vector<std::string>& cells, const st
   out << line << '\n';
 }
 
+std::optional<std::string> FlagProblem(const Picture& flag, const PictureCheck& check) {
+  if (check) return check(flag);
+  if (flag.width <= 0 || flag.height <= 0) return std::string("not a PNG or SVG picture (its size cannot be read)");
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string HexColor(Color color) {
@@ -66,11 +72,19 @@ CatalogueReportResult PrintCatalogueReport(Resources& resources, std::ostream& o
   rows.push_back(heading);
   int number = 0;
   for (const CatalogueEntry& entry : parsed.entries) {
+    result.names.push_back(entry.name);
     const PictureHandle flag = resources.LoadPicture(FlagResourceName(entry.flag));
-    if (flag == nullptr) ++result.missingFlags;
-    const std::string flagCell =
-        entry.flag + (flag == nullptr ? " MISSING"
-                                      : " " + std::to_string(flag->width) + "x" + std::to_string(flag->height));
+    std::string flagCell = entry.flag;
+    if (flag == nullptr) {
+      ++result.missingFlags;
+      flagCell += " MISSING";
+    } else if (const std::optional<std::string> broken = FlagProblem(*flag, params.checkPicture)) {
+      ++result.brokenFlags;
+      flagCell += " BROKEN";
+      errors << FlagResourceName(entry.flag) << " (" << entry.name << "): " << *broken << '\n';
+    } else {
+      flagCell += " " + std::to_string(flag->width) + "x" + std::to_string(flag->height);
+    }
     std::vector<std::string> row = {std::to_string(++number), entry.name, flagCell, Kit(entry.home, entry.homeGroup),
                                     Kit(entry.away, entry.awayGroup)};
     for (const CatalogueColumn& column : params.extraColumns) row.push_back(column.cell(entry));
@@ -82,7 +96,9 @@ CatalogueReportResult PrintCatalogueReport(Resources& resources, std::ostream& o
     for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], DisplayWidth(row[i]));
   }
   for (const auto& row : rows) PrintRow(out, row, widths);
-  out << result.countries << " countries, " << result.missingFlags << " flags missing\n";
+  out << result.countries << " countries, " << result.missingFlags << " flags missing";
+  if (result.brokenFlags > 0) out << ", " << result.brokenFlags << " flags broken";
+  out << '\n';
   return result;
 }
 

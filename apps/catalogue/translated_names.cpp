@@ -7,6 +7,7 @@
 #include "apps/catalogue/catalogue_report.h"
 #include "localization/language_manager.h"
 #include "localization/language_report.h"
+#include "localization/string_keys.h"
 #include "localization/string_table.h"
 #include "localization/supported_language.h"
 
@@ -27,18 +28,31 @@ std::vector<CatalogueColumn> TranslatedNameColumns(Resources& resources) {
   return columns;
 }
 
-bool PrintLanguageReport(Resources& resources, std::ostream& out, std::ostream& errors) {
+bool PrintLanguageReport(Resources& resources, std::ostream& out, std::ostream& errors,
+                         const std::vector<std::string>& requiredKeys) {
   bool ok = true;
-  for (const LanguageReport& report : ListLanguages(resources)) {
+  for (const LanguageReport& report : ListLanguages(resources, requiredKeys)) {
     out << report.name << "  " << report.translation << "  " << report.resource << "  "
         << (report.tableFound ? std::to_string(report.keyCount) + " keys" : std::string("MISSING")) << '\n';
-    if (!report.tableFound) ok = false;
+    if (report.encodingProblem) errors << report.resource << ": " << *report.encodingProblem << '\n';
+    if (report.tableFound && !report.encodingProblem && report.keyCount == 0) {
+      errors << report.resource << ": no keys\n";
+    }
     if (report.error) {
       errors << report.resource << ":" << report.error->line << ": repeated key \"" << report.error->key << "\"\n";
-      ok = false;
     }
+    for (const std::string& key : report.missingKeys) {
+      errors << report.resource << ": lacks the key \"" << key << "\"\n";
+    }
+    ok = ok && report.complete();
   }
   return ok;
+}
+
+std::vector<std::string> RequiredKeys(const std::vector<std::string>& countries) {
+  std::vector<std::string> keys(keys::kScreenKeys.begin(), keys::kScreenKeys.end());
+  keys.insert(keys.end(), countries.begin(), countries.end());
+  return keys;
 }
 
 }  // namespace ps

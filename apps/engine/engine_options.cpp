@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "apps/engine/reply_text.h"
 #include "platform/random.h"
 
 namespace ps {
@@ -62,28 +63,33 @@ EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
       options.help = true;
       continue;
     }
+    if (name == "--quiet") {
+      if (value) return {options, "--quiet takes no value"};
+      options.quiet = true;
+      continue;
+    }
     const bool known = name == "--width" || name == "--height" || name == "--seed" || name == "--draw" ||
                        name == "--play";
-    if (!known) return {options, "unknown option '" + args[i] + "' (try --help)"};
+    if (!known) return {options, "unknown option '" + EscapeForReply(args[i]) + "' (try --help)"};
     if (!value) {
       if (i + 1 >= args.size()) return {options, name + " needs a value"};
       value = args[++i];
     }
     if (name == "--width" || name == "--height") {
       const std::optional<int> side = ParsePitchSide(*value);
-      if (!side) return {options, name + " must be a whole number from 3 to 99, not '" + *value + "'"};
+      if (!side) return {options, name + " must be a whole number from 3 to 99, not '" + EscapeForReply(*value) + "'"};
       (name == "--width" ? options.width : options.height) = *side;
     } else if (name == "--seed") {
       const auto seed = ParseWhole<std::uint64_t>(*value);
-      if (!seed) return {options, "--seed must be a whole number from 0 up, not '" + *value + "'"};
+      if (!seed) return {options, "--seed must be a whole number from 0 up, not '" + EscapeForReply(*value) + "'"};
       options.seed = *seed;
     } else if (name == "--draw") {
       const std::optional<float> draw = ParseUnitFloat(*value);
-      if (!draw) return {options, "--draw must be a number from 0 to 1, not '" + *value + "'"};
+      if (!draw) return {options, "--draw must be a number from 0 to 1, not '" + EscapeForReply(*value) + "'"};
       options.draw = *draw;
     } else {
       const std::optional<GameDifficulty> level = ParseDifficulty(*value);
-      if (!level) return {options, "--play must be easy, medium or hard, not '" + *value + "'"};
+      if (!level) return {options, "--play must be easy, medium or hard, not '" + EscapeForReply(*value) + "'"};
       options.playLevel = *level;
     }
   }
@@ -100,6 +106,7 @@ std::string EngineUsage() {
          "  --seed N      seed of the game's random source\n"
          "  --draw U      every random draw returns U (0 to 1)\n"
          "  --play LEVEL  play against the computer: easy, medium or hard\n"
+         "  --quiet       no log lines of the game logic (the computer's search) on standard error\n"
          "  --help        print this text\n";
 }
 

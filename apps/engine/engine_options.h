@@ -21,6 +21,7 @@ struct EngineOptions {
   std::optional<float> draw;                   // --draw: every uniform draw returns this value
   std::optional<GameDifficulty> playLevel;     // --play: a person plays against the computer
   bool help = false;                           // --help: print the usage and exit
+  bool quiet = false;                          // --quiet: the log lines of the game logic are dropped
 };
 
 struct EngineOptionsResult {

@@ -1,11 +1,13 @@
 // The text engine's entry point: options, then the line protocol or a game against the computer.
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/engine/engine_options.h"
 #include "apps/engine/engine_session.h"
 #include "apps/engine/play_loop.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     std::cout << ps::EngineUsage();
     return 0;
   }
+  // Bots read standard error for real failures; the search's own lines would drown them.
+  if (options.quiet) ps::SetLogSink([](std::string_view) {});
   ps::ApplyRandomOptions(options);
   if (options.playLevel) return ps::RunPlay(std::cin, std::cout, options, *options.playLevel);
   return ps::RunEngine(std::cin, std::cout, options);

@@ -8,6 +8,7 @@
 
 #include "apps/engine/engine_match.h"
 #include "apps/engine/pitch_text.h"
+#include "apps/engine/reply_text.h"
 #include "match/play_manager.h"
 
 namespace ps {
@@ -158,7 +159,7 @@ int RunPlay(std::istream& in, std::ostream& out, const EngineOptions& options, G
     std::string bad;
     const std::vector<int> directions = ParseDirections(command, bad);
     if (!bad.empty()) {
-      out << "'" << bad << "' is not a direction.\n" << kDirectionGuide;
+      out << "'" << EscapeForReply(bad) << "' is not a direction.\n" << kDirectionGuide;
       continue;
     }
     PlayHumanLine(match, directions, out);

@@ -1,4 +1,5 @@
 // The game's entry point: options, the window, the scenes.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -37,12 +38,13 @@ int main(int argc, char** argv) {
     std::cerr << "paper-soccer: the window could not be opened\n";
     return 1;
   }
-  const std::vector<ps::CountryInfo> countries = ps::LoadCatalogue(app->resources());
+  // Only the names are needed here: the catalogue's problems are logged once, when the game loads it.
+  const std::vector<std::string> countries = options.country1.empty() && options.country2.empty()
+                                                 ? std::vector<std::string>()
+                                                 : ps::CatalogueNames(app->resources());
   for (const std::string& name : {options.country1, options.country2}) {
     if (name.empty()) continue;
-    bool known = false;
-    for (const ps::CountryInfo& c : countries) known = known || c.name == name;
-    if (!known) {
+    if (std::find(countries.begin(), countries.end(), name) == countries.end()) {
       std::cerr << "paper-soccer: unknown country \"" << name << "\"\n";
       return 2;
     }

@@ -132,6 +132,58 @@ TEST_F(MapTest, TakingAStepOffClearsTheFlagUnlessAnotherSegmentEndsThere) {
   EXPECT_FALSE(map.isPointVisitedSlow(P(5, 6)));
 }
 
+// Edges taken off come back only for the same step, so a held reference never shows another segment.
+TEST_F(MapTest, StepAndUndoOverAndOverKeepsTheEdgeCountAndHeldReferences) {
+  const std::size_t border = map.OwnedEdgeCount();
+  Edge& held = map.AddEdge(P(4, 5), P(4, 6), 1);
+  ASSERT_TRUE(map.RemoveEdge(held));
+  for (int i = 0; i < 1000; ++i) {
+    Edge& again = map.AddEdge(P(4, 5), P(4, 6), 1);
+    EXPECT_EQ(&again, &held);
+    ASSERT_TRUE(map.RemoveEdge(again));
+  }
+  EXPECT_EQ(map.OwnedEdgeCount(), border + 1);
+
+  struct Step {
+    const char* name;
+    int x2, y2, player;  // from (4, 5)
+  };
+  // Another segment, the same segment the other way round, the same one by the other player.
+  for (const Step& s : {Step{"other segment", 5, 6, 1}, Step{"reversed", 4, 5, 1}, Step{"other player", 4, 6, 2}}) {
+    Point* from = std::string(s.name) == "reversed" ? P(4, 6) : P(4, 5);
+    Edge& other = map.AddEdge(from, P(s.x2, s.y2), s.player);
+    EXPECT_NE(&other, &held) << s.name;
+    EXPECT_EQ(held.point1, P(4, 5)) << s.name;
+    EXPECT_EQ(held.point2, P(4, 6)) << s.name;
+    EXPECT_EQ(held.Player, 1) << s.name;
+    map.RemoveEdge(other);
+  }
+  EXPECT_EQ(map.OwnedEdgeCount(), border + 4);
+}
+
+TEST_F(MapTest, EdgesLentToTheBoardAreNeverHandedOut) {
+  Edge lent(P(4, 5), P(4, 6));
+  lent.Player = 1;
+  map.AddEdge(lent);
+  ASSERT_TRUE(map.RemoveEdge(lent));
+  Edge& made = map.AddEdge(P(4, 5), P(4, 6), 1);
+  EXPECT_NE(&made, &lent);
+
+  // An edge of the board recorded again by reference is on the list, so it is not handed out a second time.
+  ASSERT_TRUE(map.RemoveEdge(made));
+  map.AddEdge(made);
+  EXPECT_NE(&map.AddEdge(P(4, 5), P(4, 6), 1), &made);
+  EXPECT_EQ(map.edges.size(), 34u);
+}
+
+TEST_F(MapTest, LayingTheBorderAgainReusesItsEdges) {
+  map.AddEdge(P(4, 5), P(4, 6), 1);
+  const std::size_t count = map.OwnedEdgeCount();
+  for (int i = 0; i < 10; ++i) map.GenerateBasicEdges();
+  EXPECT_EQ(map.OwnedEdgeCount(), count);
+  EXPECT_EQ(map.edges.size(), 32u);
+}
+
 TEST_F(MapTest, OverlayCountsOnlyWhileActive) {
   Point* a = P(4, 5);
   Point* b = P(5, 6);

@@ -92,6 +92,23 @@ TEST(CountryCatalogue, LoadLogsProblemsWithTheResourceNameAndFlagsComeFromTheFla
   EXPECT_TRUE(log.HasPrefix("countries/catalogue:2: expected 6 fields"));
 }
 
+// Start-up checks the command line's countries by name, then the game loads the catalogue: each bad line
+// and each missing flag is told once.
+TEST(CountryCatalogue, NamesAreReadQuietlySoStartUpTellsEachProblemOnce) {
+  MemoryResources resources;
+  resources.AddText("countries/catalogue", "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
+                                           "Peru\n"
+                                           "Spain | es | #C60B1E | red | #FFC400 | orange\n");
+  resources.AddPicture("Flags/it", 320, 240);
+  ScopedLogCapture log;
+  EXPECT_EQ(CatalogueNames(resources), (std::vector<std::string>{"Italy", "Spain"}));
+  EXPECT_TRUE(log.lines().empty());
+  LoadCatalogue(resources);
+  EXPECT_EQ(log.Count("countries/catalogue:2: expected 6 fields separated by '|', found 1"), 1);
+  EXPECT_EQ(log.Count("Resource not found: Flags/es"), 1);
+  EXPECT_EQ(log.lines().size(), 2U);
+}
+
 TEST(CountryCatalogue, MissingOrEmptyFileGivesNoCountriesAndSaysSo) {
   MemoryResources resources;
   {

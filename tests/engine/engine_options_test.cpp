@@ -53,19 +53,24 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"SeedAndDraw", {"--seed", "1", "--draw", "0.5"}, "cannot be used together", 0, 0},
                       OptionsCase{"BadLevel", {"--play", "expert"}, "--play must be easy, medium or hard", 0, 0},
                       OptionsCase{"Unknown", {"--colour"}, "unknown option '--colour'", 0, 0},
-                      OptionsCase{"Positional", {"9"}, "unknown option '9'", 0, 0}),
+                      OptionsCase{"Positional", {"9"}, "unknown option '9'", 0, 0},
+                      OptionsCase{"UnknownEscaped", {"--\x1b]0;x\a"}, "unknown option '--\\x1B]0;x\\x07'", 0, 0},
+                      OptionsCase{"ValueEscaped", {"--width", "9\n"}, "not '9\\x0A'", 0, 0},
+                      OptionsCase{"QuietTakesNoValue", {"--quiet=1"}, "--quiet takes no value", 0, 0}),
     [](const ::testing::TestParamInfo<OptionsCase>& row) { return std::string(row.param.name); });
 
 TEST(EngineOptions, CarriesRandomAndPlayChoices) {
-  const EngineOptionsResult seeded = ParseEngineOptions({"--seed", "42", "--play", "hard", "--help"});
+  const EngineOptionsResult seeded = ParseEngineOptions({"--seed", "42", "--play", "hard", "--quiet", "--help"});
   ASSERT_EQ(seeded.error, "");
   EXPECT_EQ(seeded.options.seed, 42u);
   EXPECT_FALSE(seeded.options.draw);
   EXPECT_EQ(seeded.options.playLevel, GameDifficulty::Hard);
   EXPECT_TRUE(seeded.options.help);
+  EXPECT_TRUE(seeded.options.quiet);
   const EngineOptionsResult drawn = ParseEngineOptions({"--draw=0.95"});
   ASSERT_EQ(drawn.error, "");
   EXPECT_FLOAT_EQ(*drawn.options.draw, 0.95f);
+  EXPECT_FALSE(drawn.options.quiet);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayCase{"BounceAsksAgain", 3, 3, "1\n7\n", {"Bounce! You move again.", "You win!"}},
                       PlayCase{"BadKeyThenScores", 3, 3, "9\n\nshow\nhelp\n1 7\n",
                                {"'9' is not a direction.", "Directions:", "@", "Directions:", "You win!"}},
+                      PlayCase{"ControlKeyEscaped", 3, 3, "\x1b\n1 7\n", {"'\\x1B' is not a direction.", "You win!"}},
                       PlayCase{"ComputerAnswersAndScores", 3, 3, "4\n", {"The computer played:", "The computer wins."}},
                       PlayCase{"RestOfLineIgnored", 9, 11, "0 0\nquit\n", {"rest of the line is ignored", "The computer played:", "Goodbye."}},
                       PlayCase{"DrawnSegment", 3, 3, "1 5\n7\n", {"already drawn", "You win!"}},

@@ -147,6 +147,39 @@ TEST_F(LocalizationTest, RepeatedKeyStopsTheLoadAndTheSwitch) {
   EXPECT_EQ(changes, 0);
 }
 
+// A table saved in another encoding is named for what it is, once, and English serves instead.
+TEST_F(LocalizationTest, TableInUtf16IsNamedInTheLogAndEnglishIsUsed) {
+  std::string utf16;
+  for (const char c : std::string("hello=Hallo\n")) utf16 += std::string{c, '\0'};
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"with a mark", "\xFF\xFE" + utf16, "Languages/values_de: the string table is UTF-16 (little-endian), not UTF-8"},
+      {"big-endian", "\xFE\xFF" + utf16.substr(0, utf16.size() - 1), "Languages/values_de: the string table is UTF-16 (big-endian)"},
+      {"without a mark", utf16, "Languages/values_de: the string table is UTF-16 (little-endian, without a byte-order mark)"},
+  };
+  LanguageManager& manager = StartManager();
+  for (const Case& c : cases) {
+    engine.memoryResources().AddText("Languages/values_de", c.text);
+    ScopedLogCapture log;
+    LanguageManager::SetLanguage(1);
+    EXPECT_EQ(manager.Get("hello"), "English hello") << c.name;
+    ASSERT_EQ(log.lines().size(), 1U) << c.name;
+    EXPECT_EQ(log.lines()[0].rfind(c.line, 0), 0U) << log.lines()[0];
+  }
+  EXPECT_EQ(Stored(), "German") << "the switch itself went through";
+
+  // English in UTF-16: nothing is read, and the log says why.
+  engine.memoryResources().AddText("Languages/values", "\xFF\xFE" + utf16);
+  ScopedLogCapture log;
+  LanguageManager::SetLanguage(0);
+  EXPECT_TRUE(manager.fields.empty());
+  EXPECT_TRUE(log.HasPrefix("Languages/values: the string table is UTF-16 (little-endian), not UTF-8"));
+}
+
 TEST_F(LocalizationTest, GetAnswersNotFoundWithItsLogLines) {
   engine.memoryResources().AddText("Languages/values", "hello=Hello\nempty=\n=blank\nline=one\\ntwo\n");
   struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -14,6 +15,7 @@
 #include "localization/font_set.h"
 #include "localization/language_manager.h"
 #include "localization/language_report.h"
+#include "localization/string_keys.h"
 #include "localization/string_table.h"
 #include "platform/files/file_resources.h"
 #include "platform/log.h"
@@ -80,8 +82,11 @@ TEST_F(LocalizationGameTables, EveryScreenKeyAndCountryIsInEnglish) {
   for (auto it = std::sregex_iterator(source.begin(), source.end(), constant); it != std::sregex_iterator(); ++it) {
     ++constants;
     EXPECT_EQ(english.count((*it)[1].str()), 1U) << (*it)[1].str();
+    // The list the catalogue tool checks every table against names each key.
+    EXPECT_EQ(std::count(keys::kScreenKeys.begin(), keys::kScreenKeys.end(), (*it)[1].str()), 1) << (*it)[1].str();
   }
   EXPECT_GT(constants, 50);
+  EXPECT_EQ(static_cast<int>(keys::kScreenKeys.size()), constants);
   EXPECT_EQ(english.at("wins"), "wins");
 
   ScopedLogCapture quiet;
