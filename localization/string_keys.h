@@ -109,7 +109,7 @@ inline constexpr std::string_view kCountryPlayer2 = "country_player_2";
 inline constexpr std::array kScreenKeys = {
     kMenuPlay, kMenuQuickGame, kMenuTwoPlayers, kMenuChampionship, kMenuOnline, kMenuRandomOpponent,
     kMenuPrivateRoom, kMenuSettings, kMenuStatistics, kMenuHelp, kMenuLanguage, kMenuSound, kMenuSoundOn,
-    kMenuSoundOff, kMenuQuit, kMenuBack, kMenuStart, kModeSinglePlayer, kModeHotseat, kModeChampionship,
+    kMenuSoundOff, kMenuQuit, kMenuBack, kMenuSettingsCopyKept, kMenuSettingsLeftAlone, kMenuNoticeClose, kMenuStart, kModeSinglePlayer, kModeHotseat, kModeChampionship,
     kModeOnline, kDifficultyTitle, kDifficultyEasy, kDifficultyMedium, kDifficultyHard, kHelpTitle, kHelpSlide1,
     kHelpSlide2, kHelpSlide3, kHelpSlide4, kHelpSlide5, kHelpSlide6, kHelpNext, kHelpGotIt, kWins, kPlayAgain,
     kBackToMenu, kGameUndo, kGameThinking, kGameYourTurn, kGameOpponentTurn, kReviewQuestion, kReviewRate,
