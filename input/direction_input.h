@@ -1,12 +1,13 @@
 // Turns a drag anywhere on the screen (or a key on a desktop) into one of the eight step directions.
 #pragma once
 
+#include "platform/engine_local.h"
 #include "platform/game_object.h"
 #include "platform/geometry.h"
 
 namespace ps {
 
-class PlayManager;
+class StepReceiver;
 
 // A step offset; (0, 0) means no step.
 class IntPair {
@@ -27,8 +28,11 @@ IntPair DirectionStep(int num);
 // ... 7 up-left) or the arrows held now (two perpendicular: the diagonal) aim, and Enter or Space steps.
 class DirectionInput : public Component {
  public:
-  // The live one; null when there is none.
-  static DirectionInput* instance;
+  // The live one of the current engine; null when there is none.
+  static const EngineInstance<DirectionInput> instance;
+
+  // Where aims and steps go; linked by the screen, else the receiver on this object at start. Borrowed.
+  StepReceiver* gameController = nullptr;
 
   // Minimum drag length in centimetres.
   float distCm = 3.0F;
@@ -54,7 +58,6 @@ class DirectionInput : public Component {
   // Reads the keypad, the arrows, Enter and Space; true when the keyboard aims or stepped in this frame.
   bool UpdateKeyboard();
 
-  PlayManager* gameController = nullptr;
   IntPair keyboardMove_;
   IntPair keypadMove_;      // the aim of the latest keypad press
   bool arrowsAim_ = false;  // the latest aiming key was an arrow, so the arrows held now aim

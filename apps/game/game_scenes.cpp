@@ -7,7 +7,7 @@
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
-#include "menus/main_menu_scene.h"
+#include "screens/main_menu_scene.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"

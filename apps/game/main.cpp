@@ -30,13 +30,13 @@ int main(int argc, char** argv) {
   params.assetFolder = options.assets;
   params.screenshotFile = options.screenshot;
   params.screenshotFrames = options.frames;
-  // A screenshot shows the same match every time.
-  if (!options.screenshot.empty()) ps::SetGameRandom(std::make_unique<ps::SeededRandom>(3));
   std::unique_ptr<ps::SdlApp> app = ps::SdlApp::Create(params);
   if (!app) {
     std::cerr << "paper-soccer: the window could not be opened\n";
     return 1;
   }
+  // A screenshot shows the same match every time.
+  if (!options.screenshot.empty()) app->engine().SetRandom(std::make_unique<ps::SeededRandom>(3));
   const std::vector<ps::CountryInfo> countries = ps::LoadCatalogue(app->resources());
   for (const std::string& name : {options.country1, options.country2}) {
     if (name.empty()) continue;

@@ -175,7 +175,10 @@ bool SdlApp::Open() {
   painter_ = std::make_unique<DrawListPainter>(*renderer_, *resources_, params_.painter);
 
   EngineParams engine;
-  engine.services = {settings_.get(), resources_.get(), audio_.get(), device_.get()};
+  engine.services.Set<StoredSettings>(settings_.get());
+  engine.services.Set<Resources>(resources_.get());
+  engine.services.Set<AudioDevice>(audio_.get());
+  engine.services.Set<DeviceServices>(device_.get());
   engine.sortingLayers = params_.sortingLayers;
   AudioDevice* audio = audio_.get();
   engine.beforeFrame = [audio](double seconds) { audio->Advance(seconds); };

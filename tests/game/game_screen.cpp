@@ -31,7 +31,8 @@ HeadlessParams Headless(const GameScreenParams& p) {
 }  // namespace
 
 GameScreen::GameScreen(const GameScreenParams& params)
-    : engine(Headless(params)), previousRandom_(SetGameRandom(std::make_unique<SeededRandom>(params.seed))) {
+    : engine(Headless(params)) {
+  engine.SetRandom(std::make_unique<SeededRandom>(params.seed));
   MemoryResources& r = engine.memoryResources();
   r.AddText("countries/catalogue", kCatalogue);
   for (const char* flag : {"Flags/it", "Flags/de", "Flags/br"}) r.AddPicture(flag, 320, 240);
@@ -51,9 +52,9 @@ GameScreen::GameScreen(const GameScreenParams& params)
   engine.Step();
 }
 
-GameScreen::~GameScreen() { SetGameRandom(std::move(previousRandom_)); }
+GameScreen::~GameScreen() = default;
 
-PlayManager& GameScreen::pm() const { return *PlayManager::Instance; }
+PlayManager& GameScreen::pm() const { return *PlayManager::Instance.of(engine); }
 
 DrawScript& GameScreen::draw() { return *engine.FindObjectOfType<DrawScript>(); }
 
@@ -89,7 +90,7 @@ void GameScreen::TapObject(const std::string& name) {
 bool GameScreen::Settle(int maxFrames) {
   return engine.StepUntil(
       [this] {
-        const PlayManager* p = PlayManager::Instance;
+        const PlayManager* p = PlayManager::Instance.of(engine);
         return p == nullptr || (!draw().drawingMoves && !p->willStartAI && !p->aiEngaged && p->canControl) ||
                (p->gameEnded && !draw().drawingMoves);
       },

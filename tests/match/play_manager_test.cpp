@@ -126,15 +126,6 @@ class PlayManagerTest : public ::testing::Test {
   FakeOpponent opponent;
 };
 
-TEST_F(PlayManagerTest, InstanceFollowsTheLiveController) {
-  EXPECT_EQ(PlayManager::Instance, &pm);
-  {
-    PlayManager other;
-    EXPECT_EQ(PlayManager::Instance, &other);
-  }
-  EXPECT_EQ(PlayManager::Instance, nullptr);
-}
-
 TEST_F(PlayManagerTest, StartMatchMakesAFreshLiveMatch) {
   Start(GameType::Hotseat);
   Setup({0, 0, 0, 0, 7, 1});  // player 1 scores
@@ -254,7 +245,7 @@ TEST_P(Control, CanControl) {
   coordinator.myNumber = c.myNumber;
   coordinator.ready = c.ready;
   pm.multiplayer = c.coordinator ? &coordinator : nullptr;
-  pm.PlayerNum = c.playerNum;
+  pm.match.SetPlayerToMove(c.playerNum);
   help.shown = c.helpShown;
   pm.aiEngaged = c.aiEngaged;
   drawing.aiMoves = c.drawingAI;

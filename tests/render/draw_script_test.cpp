@@ -126,7 +126,7 @@ class Shoot : public DrawScriptTest, public ::testing::WithParamInterface<ShootC
 
 TEST_P(Shoot, ReplacesOrRemovesTheAimLine) {
   const ShootCase& c = GetParam();
-  pm().PlayerNum = 2;
+  pm().match.SetPlayerToMove(2);
   game.draw().drawShoot(pm().currentLocation, Neighbour(3));
   GameObject* previous = game.draw().shoot;
   ASSERT_NE(previous, nullptr);
