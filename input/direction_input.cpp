@@ -40,10 +40,7 @@ constexpr std::array<ArrowAim, 4> kArrows = {{{Key::Up, 0, 1}, {Key::Down, 0, -1
 
 }  // namespace
 
-IntPair DirectionStep(int num) {
-  const GridOffset o = DirectionOffset(num);
-  return {o.dx, o.dy};
-}
+IntPair DirectionStep(int num) { return DirectionOffset(num); }
 
 float PixelsForCentimetres(float dpi, float cm) {
   const float density = dpi == 0.0F ? kFallbackDpi : dpi;

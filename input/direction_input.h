@@ -1,6 +1,7 @@
 // Turns a drag anywhere on the screen (or a key on a desktop) into one of the eight step directions.
 #pragma once
 
+#include "board/int_pair.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
 #include "platform/geometry.h"
@@ -8,17 +9,6 @@
 namespace ps {
 
 class StepReceiver;
-
-// A step offset; (0, 0) means no step.
-class IntPair {
- public:
-  int x = 0;
-  int y = 0;
-  IntPair() = default;
-  IntPair(int x_, int y_) : x(x_), y(y_) {}
-  bool IsZero() const { return x == 0 && y == 0; }
-  friend bool operator==(IntPair, IntPair) = default;
-};
 
 // The step offset of direction `num` (0 up, clockwise to 7 up-left); (0, 0) outside 0 to 7.
 IntPair DirectionStep(int num);

@@ -16,8 +16,8 @@ namespace ps {
 
 namespace {
 
-Vector3 At(BoardCell c) { return {static_cast<float>(c.x), static_cast<float>(c.y), 0.0F}; }
-BoardCell CellOf(const Point& p) { return {p.x, p.y}; }
+Vector3 At(IntPair c) { return {static_cast<float>(c.x), static_cast<float>(c.y), 0.0F}; }
+IntPair CellOf(const Point& p) { return {p.x, p.y}; }
 
 }  // namespace
 
@@ -121,7 +121,7 @@ MaterialHandle DrawScript::MaterialFor(int player) const {
   }
 }
 
-LineRenderer* DrawScript::MakeLine(BoardCell from, BoardCell to, int player) {
+LineRenderer* DrawScript::MakeLine(IntPair from, IntPair to, int player) {
   if (lines == nullptr) PrepareContainer(lines, "Lines");
   GameObject& object = engine().Instantiate(linePrefab, {.parent = lines, .position = At(from)});
   object.transform().localScale = {1.0F, 1.0F, 1.0F};

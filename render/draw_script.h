@@ -86,7 +86,7 @@ class DrawScript : public Component, public MatchDrawing {
   Routine RunQueue();
   Routine AnimateMove(DrawMove move);
   // A segment line from `from` to `to` in `player`'s look, under the lines container.
-  LineRenderer* MakeLine(BoardCell from, BoardCell to, int player);
+  LineRenderer* MakeLine(IntPair from, IntPair to, int player);
   // The material of owner `player`; null for an unknown owner (the template's stays).
   MaterialHandle MaterialFor(int player) const;
   // The container `slot` named `name`, emptied, or made, then placed at the board's origin.

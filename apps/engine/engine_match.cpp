@@ -40,13 +40,14 @@ void EngineMatch::NewMatch(int width, int height) {
 
 std::string EngineMatch::Step(int dir) {
   if (controller_.gameEnded) return "Refused";
-  const GridOffset offset = DirectionOffset(dir);
-  Point* from = controller_.currentLocation;
-  Point* to = controller_.gameMap->getPoint(from->x + offset.dx, from->y + offset.dy);
+  const IntPair offset = DirectionOffset(dir);
+  const Match& model = controller_.match;
+  Point* from = model.ball();
+  Point* to = model.board().getPoint(from->x + offset.x, from->y + offset.y);
   if (to == nullptr) return "Off";
   // Ask first: the step itself only answers whether it was made.
-  const MoveResult result = controller_.gameMap->GetMoveResult(from, to, controller_.PlayerNum);
-  if (controller_.DirectionalMove(offset.dx, offset.dy)) return MoveResultName(result);
+  const MoveResult result = model.board().GetMoveResult(from, to, model.playerToMove());
+  if (controller_.DirectionalMove(offset.x, offset.y)) return MoveResultName(result);
   return result == MoveResult::Rejected ? "Rejected" : "Refused";
 }
 
@@ -72,11 +73,11 @@ ComputerTurnReport EngineMatch::LastComputerTurn(std::size_t firstSegment) const
   return report;
 }
 
-std::size_t EngineMatch::RecordedSegments() const { return controller_.gameMap->edges.size(); }
+std::size_t EngineMatch::RecordedSegments() const { return controller_.match.board().edges.size(); }
 
 std::vector<int> EngineMatch::DirectionsSince(std::size_t firstSegment) const {
   std::vector<int> directions;
-  const EdgeList& edges = controller_.gameMap->edges;
+  const EdgeList& edges = controller_.match.board().edges;
   for (std::size_t i = firstSegment; i < edges.size(); ++i) directions.push_back(StepDirection(*edges[i]));
   return directions;
 }

@@ -158,9 +158,10 @@ void EngineSession::Ai(const Words& words, std::ostream& out) {
 
 void EngineSession::State(std::ostream& out) const {
   const PlayManager& pm = match_.controller();
-  const Map& map = *pm.gameMap;
-  const Point* ball = pm.currentLocation;
-  out << "{\"size\":[" << map.sizeX << ',' << map.sizeY << "],\"toMove\":" << pm.PlayerNum << ",\"ball\":["
+  const Match& model = pm.match;
+  const Map& map = model.board();
+  const Point* ball = model.ball();
+  out << "{\"size\":[" << map.sizeX << ',' << map.sizeY << "],\"toMove\":" << model.playerToMove() << ",\"ball\":["
       << (ball != nullptr ? ball->x : 0) << ',' << (ball != nullptr ? ball->y : 0) << "],\"winner\":"
       << pm.GetWinPlayer() << ",\"steps\":[";
   bool first = true;
@@ -174,8 +175,8 @@ void EngineSession::State(std::ostream& out) const {
 }
 
 void EngineSession::Show(std::ostream& out) const {
-  const PlayManager& pm = match_.controller();
-  for (const std::string& line : DrawPitchText(*pm.gameMap, pm.currentLocation)) out << line << '\n';
+  const Match& model = match_.controller().match;
+  for (const std::string& line : DrawPitchText(model.board(), model.ball())) out << line << '\n';
   out << "end\n";
 }
 

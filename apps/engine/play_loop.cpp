@@ -37,7 +37,7 @@ const char* LevelName(GameDifficulty level) {
 }
 
 void ShowPitch(std::ostream& out, const PlayManager& pm) {
-  for (const std::string& line : DrawPitchText(*pm.gameMap, pm.currentLocation)) out << line << '\n';
+  for (const std::string& line : DrawPitchText(pm.match.board(), pm.match.ball())) out << line << '\n';
 }
 
 std::string Trimmed(const std::string& line) {

@@ -4,12 +4,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <utility>
 
 #include "platform/drawing.h"
 #include "platform/log.h"
+#include "platform/parse_int.h"
 
 namespace ps {
 
@@ -18,11 +18,9 @@ namespace {
 constexpr double kScreenshotFrameTime = 1.0 / 60.0;
 
 bool ParseInt(std::string_view text, int low, int high, int& value) {
-  int parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) return false;
-  value = parsed;
-  return true;
+  const std::optional<int> parsed = ParseInteger(text, low, high);
+  if (parsed) value = *parsed;
+  return parsed.has_value();
 }
 
 bool ParseSize(std::string_view text, int& width, int& height) {

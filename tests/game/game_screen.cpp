@@ -76,8 +76,8 @@ void GameScreen::Drag(Vector2 delta) {
 }
 
 void GameScreen::DragStep(int dir) {
-  const GridOffset o = DirectionOffset(dir);
-  const Vector3 unit = Vector3{static_cast<float>(o.dx), static_cast<float>(o.dy), 0.0F}.normalized();
+  const IntPair o = DirectionOffset(dir);
+  const Vector3 unit = Vector3{static_cast<float>(o.x), static_cast<float>(o.y), 0.0F}.normalized();
   Drag({unit.x * 250.0F, unit.y * 250.0F});
 }
 
@@ -114,8 +114,8 @@ int GameScreen::StepDirection(int index) const {
 
 int FirstLegalDirection(const PlayManager& pm, const std::vector<int>& preferred) {
   for (const int dir : preferred) {
-    const GridOffset o = DirectionOffset(dir);
-    Point* to = pm.gameMap->getPoint(pm.currentLocation->x + o.dx, pm.currentLocation->y + o.dy);
+    const IntPair o = DirectionOffset(dir);
+    Point* to = pm.gameMap->getPoint(pm.currentLocation->x + o.x, pm.currentLocation->y + o.y);
     if (to != nullptr && pm.gameMap->GetMoveResult(pm.currentLocation, to, pm.PlayerNum) != MoveResult::Rejected) return dir;
   }
   return -1;

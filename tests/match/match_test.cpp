@@ -14,8 +14,8 @@ namespace ps {
 namespace {
 
 StepAnswer StepDir(Match& match, int dir) {
-  const GridOffset o = DirectionOffset(dir);
-  return match.StepBy(o.dx, o.dy);
+  const IntPair o = DirectionOffset(dir);
+  return match.StepBy(o.x, o.y);
 }
 
 struct StepCase {

@@ -105,14 +105,14 @@ class PlayManagerTest : public ::testing::Test {
   // Plays the directions as computer steps, which the controller accepts in every mode.
   void Setup(const std::vector<int>& dirs) {
     for (const int dir : dirs) {
-      const GridOffset o = DirectionOffset(dir);
-      ASSERT_TRUE(pm.Move(pm.gameMap->getPoint(pm.currentLocation->x + o.dx, pm.currentLocation->y + o.dy), true, false))
+      const IntPair o = DirectionOffset(dir);
+      ASSERT_TRUE(pm.Move(pm.gameMap->getPoint(pm.currentLocation->x + o.x, pm.currentLocation->y + o.y), true, false))
           << "setup step " << dir;
     }
   }
   bool Human(int dir) {
-    const GridOffset o = DirectionOffset(dir);
-    return pm.DirectionalMove(o.dx, o.dy);
+    const IntPair o = DirectionOffset(dir);
+    return pm.DirectionalMove(o.x, o.y);
   }
   Point* At(int x, int y) const { return pm.gameMap->getPoint(x, y); }
   std::size_t StepCount() const { return pm.gameMap->edges.size() - kBorderSegments; }
@@ -339,8 +339,8 @@ TEST_P(OnlineSend, LocalStepsAreSentRemoteOnesNot) {
   pm.gameType = GameType::Online;
   pm.multiplayer = &coordinator;
   Frame();
-  const GridOffset o = DirectionOffset(c.lastDir);
-  Point* target = At(pm.currentLocation->x + o.dx, pm.currentLocation->y + o.dy);
+  const IntPair o = DirectionOffset(c.lastDir);
+  Point* target = At(pm.currentLocation->x + o.x, pm.currentLocation->y + o.y);
   ASSERT_TRUE(c.remote ? pm.Move(target->x, target->y, false, true) : Human(c.lastDir));
   if (!c.sent) {
     EXPECT_TRUE(coordinator.sent.empty());
