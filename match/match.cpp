@@ -101,4 +101,12 @@ void Match::SetPlayerToMove(int player) { player_ = player; }
 
 void Match::PlaceBall(Point* point) { ball_ = point; }
 
+std::string DecisionLogLine(int winner) { return "Game ended won player:" + std::to_string(winner); }
+
+std::string DecidingStepLogLine(int mover, MoveResult result) {
+  if (result == MoveResult::Win) return std::to_string(mover) + "Win";
+  if (result == MoveResult::Lose) return std::to_string(mover) + "Lose";
+  return {};
+}
+
 }  // namespace ps

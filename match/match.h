@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "board/move_result.h"
@@ -109,5 +110,10 @@ class Match {
 
 // The other player of `player` (1 for 2, else 2).
 constexpr int OtherPlayer(int player) { return player == 1 ? 2 : 1; }
+
+// The debug-log line of a decision: "Game ended won player:" and the winner.
+std::string DecisionLogLine(int winner);
+// The debug-log line of a deciding step: the mover and "Win" or "Lose" (as in 1Lose); empty for other results.
+std::string DecidingStepLogLine(int mover, MoveResult result);
 
 }  // namespace ps

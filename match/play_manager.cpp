@@ -108,10 +108,10 @@ bool PlayManager::Move(Point* next, bool aiMove, bool remote) {
   } else {
     if (result == MoveResult::Lose) {
       WaitAndEnd(OtherPlayer(PlayerNum));
-      Log(std::to_string(PlayerNum) + "Lose");
+      Log(DecidingStepLogLine(PlayerNum, result));
     } else if (result == MoveResult::Win) {
       WaitAndEnd(PlayerNum);
-      Log(std::to_string(PlayerNum) + "Win");
+      Log(DecidingStepLogLine(PlayerNum, result));
     }
     if (drawScript != nullptr) drawScript->AddMoveToDraw(edge, aiMove);
     StartControlableChecker();
@@ -314,7 +314,7 @@ void PlayManager::WaitAndEnd(int winner) {
   if (gameEnded) return;
   winPlayer = winner;
   match.Decide(winner);
-  Log("Game ended won player:" + std::to_string(winner));
+  Log(DecisionLogLine(winner));
   gameEnded = true;
   if (gameType == GameType::Online && multiplayer != nullptr) multiplayer->SetPlayerReady(false);
   PlayerStatsUpdate();

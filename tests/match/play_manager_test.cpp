@@ -494,6 +494,29 @@ TEST_F(PlayManagerTest, SetCurrentPlayerAndSwitchRefreshTheHighlight) {
   EXPECT_EQ(screen.highlights - highlights, 2);
 }
 
+TEST_F(PlayManagerTest, StepsAppliedSilentlyRedrawOnceAndSendNothing) {
+  Start(GameType::Hotseat);
+  FakeCoordinator coordinator;
+  pm.multiplayer = &coordinator;
+  const int redraws = drawing.redraws;
+  // Three steps end on fresh points; the fourth goes back along a drawn segment and stops the replay.
+  EXPECT_EQ(pm.ApplyStepsSilently({{4, 6}, {5, 7}, {4, 8}, {5, 7}}), 3);
+  EXPECT_EQ(StepCount(), 3u);
+  EXPECT_EQ(pm.currentLocation, At(4, 8));
+  EXPECT_EQ(pm.PlayerNum, 2);
+  EXPECT_TRUE(drawing.queued.empty()) << "nothing animates";
+  EXPECT_EQ(drawing.redraws - redraws, 1);
+  EXPECT_TRUE(coordinator.sent.empty());
+
+  // A replayed decision ends the match without the end sequence.
+  pm.StartMatch();
+  EXPECT_EQ(pm.ApplyStepsSilently({{4, 6}, {4, 7}, {4, 8}, {4, 9}, {4, 10}, {4, 11}}), 6);
+  EXPECT_TRUE(pm.gameEnded);
+  EXPECT_EQ(pm.GetWinPlayer(), 1) << "player 2 stepped into the top goal, its own";
+  EXPECT_TRUE(screen.decided.empty());
+  EXPECT_FALSE(log.HasPrefix("Game ended won player:"));
+}
+
 TEST(PlayManagerWithoutNeighbours, PlaysAWholeMatch) {
   ScopedLogCapture log;
   PlayManager pm(MatchSettings{7, 9, GameType::Hotseat, GameDifficulty::Easy});
