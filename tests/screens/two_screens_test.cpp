@@ -13,6 +13,7 @@
 #include "match/play_manager.h"
 #include "platform/engine_local.h"
 #include "sound/sound_manager.h"
+#include "stats/stats_manager.h"
 #include "tests/game/game_screen.h"
 
 namespace ps {
@@ -32,7 +33,7 @@ bool PlayOneStep(GameScreen& game) {
 
 TEST(TwoScreensTest, EachEngineKeepsItsOwnComponentsAndPlaysItsOwnMatch) {
   GameScreen first({.mode = GameType::Hotseat, .country1 = "Italy", .country2 = "Germany"});
-  GameScreen second({.mode = GameType::Hotseat, .country1 = "Brazil", .country2 = "Italy"});
+  GameScreen second({.mode = GameType::SinglePlayer, .country1 = "Brazil", .seed = 11});
 
   const auto distinct = [&](const auto& instance) {
     auto* a = instance.of(first.engine);
@@ -48,7 +49,7 @@ TEST(TwoScreensTest, EachEngineKeepsItsOwnComponentsAndPlaysItsOwnMatch) {
   EXPECT_EQ(first.pm().countryPlayer1->name, "Italy");
   EXPECT_EQ(second.pm().countryPlayer1->name, "Brazil");
 
-  // Steps alternate between the two games; each board only gets its own.
+  // Steps alternate between the two-player game and the game against the computer; each board only gets its own.
   ASSERT_TRUE(PlayOneStep(first));
   EXPECT_EQ(first.StepCount(), 1);
   EXPECT_EQ(second.StepCount(), 0);
@@ -64,6 +65,9 @@ TEST(TwoScreensTest, EachEngineKeepsItsOwnComponentsAndPlaysItsOwnMatch) {
   ASSERT_TRUE(second.engine.StepUntil([&] { return second.Find("EndGamePanel").activeInHierarchy(); }));
   EXPECT_EQ(first.pm().ScorePlayer1 + first.pm().ScorePlayer2, 1);
   EXPECT_EQ(second.pm().ScorePlayer1 + second.pm().ScorePlayer2, 1);
+  // Only the match against the computer counts in that game's statistics; the two-player one counts nowhere.
+  EXPECT_EQ(second.stats().total_wins + second.stats().total_loss, 1);
+  EXPECT_EQ(first.stats().total_wins + first.stats().total_loss, 0);
 
   // A language switch on one engine notifies that engine only.
   const std::string secondLanguage = LanguageManager::Instance.of(second.engine)->currentLang.name;
