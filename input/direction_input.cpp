@@ -49,8 +49,6 @@ float PixelsForCentimetres(float dpi, float cm) {
 
 void DirectionInput::Awake() { ClaimInstance(instance, *this, SurviveLoads::No); }
 
-void DirectionInput::OnDestroy() {}
-
 void DirectionInput::Start() {
   if (gameController == nullptr) gameController = GetComponent<StepReceiver>();
   pixelDist = PixelsForCentimetres(engine().input().screenDpi(), distCm);

@@ -42,7 +42,6 @@ class DirectionInput : public Component {
   void Awake() override;
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
  private:
   // Reads the keypad, the arrows, Enter and Space; true when the keyboard aims or stepped in this frame.
