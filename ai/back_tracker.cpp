@@ -2,52 +2,54 @@
 
 #include <array>
 
-#include "match/match_neighbours.h"
-#include "match/play_manager.h"
+#include "board/map.h"
+#include "board/point.h"
+#include "match/match.h"
+#include "match/match_views.h"
 #include "platform/log.h"
 
 namespace ps {
 
-BackTracker::BackTracker(PlayManager& controller, const BacktrackSettings& settings)
-    : BacktrackSearch(settings), controller_(controller) {}
+BackTracker::BackTracker(ComputerSeat& seat, const BacktrackSettings& settings)
+    : BacktrackSearch(settings), seat_(seat) {}
 
 void BackTracker::StartBackTrack() {
-  controller_.aiEngaged = true;
-  ApplyDifficulty(controller_.gameDifficulty);
+  seat_.SetComputerThinking(true);
+  ApplyDifficulty(seat_.SeatDifficulty());
   RunBackTracker();
-  controller_.aiEngaged = false;
+  seat_.SetComputerThinking(false);
 }
 
 void BackTracker::RunBackTracker() {
-  gameController = &controller_;
   usedFallback = false;
-  if (gameController->gameMap == nullptr) return;
-  const bool found = Search(*gameController->gameMap, gameController->currentLocation, gameController->PlayerNum);
+  Match& match = seat_.SeatMatch();
+  const bool found = Search(match.board(), match.ball(), match.playerToMove());
   if (!useResult) return;
   if (!found) {
     PlayFallbackTurn();
     return;
   }
   // Only the computer's own turn is played; the explored reply stays unplayed.
-  for (const Edge& edge : ChosenTurn()) gameController->Move(edge.point2, true, false);
+  for (const Edge& edge : ChosenTurn()) seat_.PlayComputerStep(edge.point2);
 }
 
 void BackTracker::PlayFallbackTurn() {
   Log("No candidate, fallback move");
   usedFallback = true;
-  Map& map = *gameController->gameMap;
+  const Match& match = seat_.SeatMatch();
+  Map& map = seat_.SeatMatch().board();
   // Preference order of the immediate result; anything else (a losing exit) only when nothing better is free.
   constexpr std::array<MoveResult, 3> kPreferred = {MoveResult::Win, MoveResult::EndTurn, MoveResult::Accepted};
   for (;;) {
-    Point* from = gameController->currentLocation;
+    Point* from = match.ball();
     const std::vector<Point*> exits = map.GetValidNeighbors(from);
     if (exits.empty()) return;
     Point* choice = exits.front();
-    MoveResult result = map.GetMoveResult(from, choice, gameController->PlayerNum);
+    MoveResult result = map.GetMoveResult(from, choice, match.playerToMove());
     bool picked = false;
     for (MoveResult wanted : kPreferred) {
       for (Point* exit : exits) {
-        if (map.GetMoveResult(from, exit, gameController->PlayerNum) == wanted) {
+        if (map.GetMoveResult(from, exit, match.playerToMove()) == wanted) {
           choice = exit;
           result = wanted;
           picked = true;
@@ -57,13 +59,10 @@ void BackTracker::PlayFallbackTurn() {
       if (picked) break;
     }
     // Every bounce draws a new segment, so the loop ends within the board's number of segments.
-    if (!gameController->Move(choice, true, false) || result != MoveResult::Accepted) return;
+    if (!seat_.PlayComputerStep(choice) || result != MoveResult::Accepted) return;
   }
 }
 
-void BackTracker::ReDrawMap() {
-  PlayManager* controller = gameController != nullptr ? gameController : &controller_;
-  if (controller->drawScript != nullptr) controller->drawScript->ReDrawAll();
-}
+void BackTracker::ReDrawMap() { seat_.RedrawBoard(); }
 
 }  // namespace ps

@@ -6,18 +6,18 @@
 
 namespace ps {
 
-class PlayManager;
+class ComputerSeat;
 
 class BackTracker : public ComputerOpponent, public BacktrackSearch {
  public:
-  // The controller is borrowed and must outlive the opponent.
-  explicit BackTracker(PlayManager& controller, const BacktrackSettings& settings = {});
+  // The seat (the match's controller, or a tool's) is borrowed and must outlive the opponent.
+  explicit BackTracker(ComputerSeat& seat, const BacktrackSettings& settings = {});
 
-  // Marks the computer busy, applies the controller's difficulty and runs one search with playback.
+  // Marks the computer busy, applies the seat's difficulty and runs one search with playback.
   void StartBackTrack() override;
-  // One search from the controller's ball for its player to move; plays the chosen turn when useResult is set.
+  // One search from the match's ball for its player to move; plays the chosen turn when useResult is set.
   void RunBackTracker();
-  // Asks the controller's drawing to redraw the whole board.
+  // Asks the seat to redraw the whole board.
   void ReDrawMap();
 
   // The last search found no candidate and a fallback turn was played instead.
@@ -27,8 +27,7 @@ class BackTracker : public ComputerOpponent, public BacktrackSearch {
   // Plays a turn without a search: the best immediate result among the free exits, repeated while bouncing.
   void PlayFallbackTurn();
 
-  PlayManager* gameController = nullptr;  // taken from controller_ at the start of each search
-  PlayManager& controller_;
+  ComputerSeat& seat_;
 };
 
 }  // namespace ps

@@ -9,7 +9,7 @@
 #include "ai/bkt_node.h"
 #include "board/map.h"
 #include "board/move_result.h"
-#include "match/game_types.h"
+#include "common/game_types.h"
 #include "platform/random.h"
 #include "platform/stopwatch.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "match/game_types.h"
+#include "common/game_types.h"
 
 namespace ps {
 

@@ -8,7 +8,7 @@
 
 #include "board/directions.h"
 #include "board/map.h"
-#include "match/play_manager.h"
+#include "match/match.h"
 #include "platform/log.h"
 
 namespace {
@@ -44,15 +44,15 @@ struct Pattern {
 
 // Live heap bytes gained per step-and-undo round of `pattern`, over `rounds` rounds after a warm-up.
 double BytesPerRound(const Pattern& pattern, int rounds) {
-  ps::PlayManager pm(ps::MatchSettings{9, 11, ps::GameType::Hotseat, ps::GameDifficulty::Easy});
-  pm.StartMatch();
-  const auto round = [&pm, &pattern](int i) {
+  ps::Match match(9, 11);
+  match.Begin();
+  const auto round = [&match, &pattern](int i) {
     for (const int dir : pattern.steps) {
       const int d = pattern.steps.size() == 1 && dir < 0 ? (i % 8) : dir;
-      const ps::GridOffset o = ps::DirectionOffset(d);
-      pm.DirectionalMove(o.dx, o.dy);
+      const ps::IntPair o = ps::DirectionOffset(d);
+      match.StepBy(o.x, o.y);
     }
-    pm.UndoFull();
+    match.UndoFull();
   };
   for (int i = 0; i < 64; ++i) round(i);
   const std::size_t before = gLiveBytes;

@@ -4,24 +4,21 @@
 #include <array>
 #include <cstddef>
 
-namespace ps {
+#include "board/int_pair.h"
 
-struct GridOffset {
-  int dx = 0;
-  int dy = 0;
-};
+namespace ps {
 
 inline constexpr int kDirectionCount = 8;
 
 // Offsets of directions 0 (up) to 7 (up-left).
-inline constexpr std::array<GridOffset, kDirectionCount> kDirectionOffsets = {{
+inline constexpr std::array<IntPair, kDirectionCount> kDirectionOffsets = {{
     {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
 
 // The board's neighbour order: dx -1, 0, +1 outer and dy -1, 0, +1 inner, as direction numbers.
 inline constexpr std::array<int, kDirectionCount> kNeighborOrder = {5, 6, 7, 4, 0, 3, 2, 1};
 
 // The offset of direction `num`; (0, 0) for a number outside 0 to 7.
-constexpr GridOffset DirectionOffset(int num) {
+constexpr IntPair DirectionOffset(int num) {
   if (num < 0 || num >= kDirectionCount) return {};
   return kDirectionOffsets[static_cast<std::size_t>(num)];
 }
@@ -29,7 +26,7 @@ constexpr GridOffset DirectionOffset(int num) {
 // The direction number of the offset (dx, dy); -1 when it is not one of the eight.
 constexpr int DirectionOf(int dx, int dy) {
   for (int d = 0; d < kDirectionCount; ++d) {
-    if (kDirectionOffsets[static_cast<std::size_t>(d)].dx == dx && kDirectionOffsets[static_cast<std::size_t>(d)].dy == dy) return d;
+    if (kDirectionOffsets[static_cast<std::size_t>(d)].x == dx && kDirectionOffsets[static_cast<std::size_t>(d)].y == dy) return d;
   }
   return -1;
 }

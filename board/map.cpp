@@ -46,8 +46,8 @@ void Map::BuildCells() {
   const int height = sizeY + 4;
   const auto cells = static_cast<std::size_t>(width_ * height);
   for (int d = 0; d < kDirectionCount; ++d) {
-    const GridOffset o = DirectionOffset(d);
-    step_[static_cast<std::size_t>(d)] = o.dy * width_ + o.dx;
+    const IntPair o = DirectionOffset(d);
+    step_[static_cast<std::size_t>(d)] = o.y * width_ + o.x;
   }
   cellPoint_.assign(cells, nullptr);
   pointCell_.assign(points_.size(), -1);
@@ -107,8 +107,8 @@ Point* Map::getPoint(int x, int y) const {
 
 Point* Map::GetNeighbor(const Point* p, int num) const {
   if (p == nullptr || num < 0 || num >= kDirectionCount) return nullptr;
-  const GridOffset o = DirectionOffset(num);
-  return getPoint(p->x + o.dx, p->y + o.dy);
+  const IntPair o = DirectionOffset(num);
+  return getPoint(p->x + o.x, p->y + o.y);
 }
 
 Point* Map::GetValidNeighbor(Point* p, int num) const {

@@ -8,6 +8,11 @@ target_compile_options(ps_options INTERFACE
   # g++ 12 reports memcpy overlaps inside std::string at -O3 that cannot happen.
   $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
   $<$<BOOL:${PS_WERROR}>:-Werror>)
+if(PS_EXPERIMENTAL_COROUTINES)
+  target_compile_definitions(ps_options INTERFACE PS_EXPERIMENTAL_COROUTINES)
+  # clang 14 warns that the experimental header goes away; the browser's libc++ 13 has no other.
+  target_compile_options(ps_options INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wno-deprecated-experimental-coroutine>)
+endif()
 if(PS_SANITIZE)
   target_compile_options(ps_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -11,7 +11,7 @@
 
 namespace ps {
 
-CountryManager* CountryManager::Instance = nullptr;
+const EngineInstance<CountryManager> CountryManager::Instance;
 
 void CountryManager::Awake() {
   if (!ClaimInstance(Instance, *this)) return;

@@ -8,6 +8,7 @@
 
 #include "countries/catalogue.h"
 #include "countries/country_info.h"
+#include "platform/engine_local.h"
 #include "platform/game_object.h"
 #include "platform/geometry.h"
 
@@ -41,7 +42,7 @@ class CountryManager : public Component {
   // Player 2's country (two players on one device); null only with an empty catalogue.
   CountryInfo* selectedCountry2 = nullptr;
   // The single live instance; null when there is none.
-  static CountryManager* Instance;
+  static const EngineInstance<CountryManager> Instance;
 
   // Read at wake-up when `Countries` is empty; "" reads nothing.
   std::string catalogueName{kCatalogueResource};

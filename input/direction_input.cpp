@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "board/directions.h"
-#include "match/play_manager.h"
+#include "match/match_views.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/single_instance.h"
 
 namespace ps {
 
-DirectionInput* DirectionInput::instance = nullptr;
+const EngineInstance<DirectionInput> DirectionInput::instance;
 
 namespace {
 
@@ -39,30 +40,17 @@ constexpr std::array<ArrowAim, 4> kArrows = {{{Key::Up, 0, 1}, {Key::Down, 0, -1
 
 }  // namespace
 
-IntPair DirectionStep(int num) {
-  const GridOffset o = DirectionOffset(num);
-  return {o.dx, o.dy};
-}
+IntPair DirectionStep(int num) { return DirectionOffset(num); }
 
 float PixelsForCentimetres(float dpi, float cm) {
   const float density = dpi == 0.0F ? kFallbackDpi : dpi;
   return density / kInchToCm * cm;
 }
 
-void DirectionInput::Awake() {
-  if (instance != nullptr && instance != this) {
-    gameObject().Destroy();
-    return;
-  }
-  instance = this;
-}
-
-void DirectionInput::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void DirectionInput::Awake() { ClaimInstance(instance, *this, SurviveLoads::No); }
 
 void DirectionInput::Start() {
-  gameController = PlayManager::Instance;
+  if (gameController == nullptr) gameController = GetComponent<StepReceiver>();
   pixelDist = PixelsForCentimetres(engine().input().screenDpi(), distCm);
 }
 
@@ -92,7 +80,6 @@ int DirectionInput::GetDirection(Vector3 newPosition) const {
 }
 
 void DirectionInput::Update() {
-  if (gameController == nullptr) gameController = PlayManager::Instance;
   if (gameController == nullptr) return;
   const Input& in = engine().input();
   const Vector2 at = in.pointerPosition();

@@ -1,23 +1,14 @@
 // Turns a drag anywhere on the screen (or a key on a desktop) into one of the eight step directions.
 #pragma once
 
+#include "board/int_pair.h"
+#include "platform/engine_local.h"
 #include "platform/game_object.h"
 #include "platform/geometry.h"
 
 namespace ps {
 
-class PlayManager;
-
-// A step offset; (0, 0) means no step.
-class IntPair {
- public:
-  int x = 0;
-  int y = 0;
-  IntPair() = default;
-  IntPair(int x_, int y_) : x(x_), y(y_) {}
-  bool IsZero() const { return x == 0 && y == 0; }
-  friend bool operator==(IntPair, IntPair) = default;
-};
+class StepReceiver;
 
 // The step offset of direction `num` (0 up, clockwise to 7 up-left); (0, 0) outside 0 to 7.
 IntPair DirectionStep(int num);
@@ -27,8 +18,11 @@ IntPair DirectionStep(int num);
 // ... 7 up-left) or the arrows held now (two perpendicular: the diagonal) aim, and Enter or Space steps.
 class DirectionInput : public Component {
  public:
-  // The live one; null when there is none.
-  static DirectionInput* instance;
+  // The live one of the current engine; null when there is none.
+  static const EngineInstance<DirectionInput> instance;
+
+  // Where aims and steps go; linked by the screen, else the receiver on this object at start. Borrowed.
+  StepReceiver* gameController = nullptr;
 
   // Minimum drag length in centimetres.
   float distCm = 3.0F;
@@ -48,13 +42,11 @@ class DirectionInput : public Component {
   void Awake() override;
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
  private:
   // Reads the keypad, the arrows, Enter and Space; true when the keyboard aims or stepped in this frame.
   bool UpdateKeyboard();
 
-  PlayManager* gameController = nullptr;
   IntPair keyboardMove_;
   IntPair keypadMove_;      // the aim of the latest keypad press
   bool arrowsAim_ = false;  // the latest aiming key was an arrow, so the arrows held now aim

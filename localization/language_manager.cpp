@@ -12,8 +12,8 @@
 
 namespace ps {
 
-LanguageManager* LanguageManager::Instance = nullptr;
-Event<> LanguageManager::onLanguageChanged;
+const EngineInstance<LanguageManager> LanguageManager::Instance;
+const EngineEvent<LanguageManager> LanguageManager::onLanguageChanged;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "localization/string_table.h"
 #include "localization/supported_language.h"
 #include "platform/event.h"
+#include "platform/engine_local.h"
 #include "platform/game_object.h"
 
 namespace ps {
@@ -40,10 +41,10 @@ class LanguageManager : public Component {
   std::vector<SupportedLanguage> supportedLangs = DefaultSupportedLanguages();
 
   // The live manager; null when there is none.
-  static LanguageManager* Instance;
+  static const EngineInstance<LanguageManager> Instance;
   // Raised after a switch once the new table is loaded; listeners are called in registration order and
   // remove themselves by their id when destroyed.
-  static Event<> onLanguageChanged;
+  static const EngineEvent<LanguageManager> onLanguageChanged;
 
   // The translation of `key`; "Not found" (and a log line unless the key is present but empty) otherwise.
   std::string Get(std::string_view key) const;

@@ -29,7 +29,7 @@ void Count(StatsManager& stats, CounterPair pair, bool win) {
 
 }  // namespace
 
-GameManager* GameManager::Instance = nullptr;
+const EngineInstance<GameManager> GameManager::Instance;
 
 void GameManager::Awake() { ClaimInstance(Instance, *this); }
 

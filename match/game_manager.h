@@ -4,7 +4,9 @@
 
 #include <string_view>
 
-#include "match/game_types.h"
+#include "common/game_types.h"
+#include "common/navigation.h"
+#include "platform/engine_local.h"
 #include "platform/game_object.h"
 
 namespace ps {
@@ -15,35 +17,11 @@ class StatsManager;
 
 // Stored-settings key of the chosen difficulty ("Easy", "Medium" or "Hard").
 inline constexpr std::string_view kDifficultyKey = "Difficulty";
-// The scene whose back key leaves the match for the menu, and the menu it returns to.
-inline constexpr std::string_view kGameplaySceneName = "Gameplay";
-inline constexpr std::string_view kMainMenuSceneName = "MainMenu";
-
-// The menu's panel navigation, as the back key needs it; a component implementing it in a loaded scene
-// is found when the back key is released.
-class MenuNavigation {
- public:
-  virtual ~MenuNavigation() = default;
-  // Position of the shown panel in the menu's panel list (0 is the main panel); -1 before the first switch.
-  virtual int ActivePanelIndex() const = 0;
-  // Goes back one panel in the history.
-  virtual void ShowPreviousPanel() = 0;
-};
-
-// What a screen other than the menu does with the back key (the game screen leaves the match for the
-// menu, as its back-to-menu button does); found like MenuNavigation.
-class BackKeyHandler {
- public:
-  virtual ~BackKeyHandler() = default;
-  // Called once per release of the back key.
-  virtual void OnBackKey() = 0;
-};
-
 // A long-lived component under the first-instance rule.
 class GameManager : public Component {
  public:
   // The single live instance; null when there is none.
-  static GameManager* Instance;
+  static const EngineInstance<GameManager> Instance;
   // Linked by the scene's setup (see AddGameSettings); borrowed, may be null.
   CountryManager* countryManager = nullptr;
   StatsManager* statsManager = nullptr;

@@ -24,14 +24,9 @@
 
 namespace ps {
 
-PlayManager* PlayManager::Instance = nullptr;
+const EngineInstance<PlayManager> PlayManager::Instance;
 
 namespace {
-
-// The longest run of one player's steps that UndoFull takes back at once.
-constexpr int kUndoFullLimit = 1000;
-
-int OtherPlayer(int player) { return player == 1 ? 2 : 1; }
 
 void Show(GameObject* object, bool shown) {
   if (object != nullptr) object->SetActive(shown);
@@ -58,17 +53,21 @@ bool QualifiesForReview(int wins) { return wins == 2 || wins == 5 || wins == 10 
 PlayManager::PlayManager(const MatchSettings& settings)
     : sizeX(settings.sizeX),
       sizeY(settings.sizeY),
+      match(settings.sizeX, settings.sizeY),
       gameType(settings.gameType),
-      gameDifficulty(settings.gameDifficulty) {
-  Instance = this;
-}
+      gameDifficulty(settings.gameDifficulty) {}
 
-PlayManager::~PlayManager() {
-  UnregisterLanguageListener();
-  if (Instance == this) Instance = nullptr;
-}
+PlayManager::~PlayManager() { UnregisterLanguageListener(); }
 
-void PlayManager::Awake() { Instance = this; }
+void PlayManager::Awake() {
+  // One controller per screen: the newest one of its engine is the Instance.
+  PlayManager*& slot = Instance.slotOf(engine());
+  slot = this;
+  PlayManager** where = &slot;
+  AtDestroy([where, me = this] {
+    if (*where == me) *where = nullptr;
+  });
+}
 
 void PlayManager::OnEnable() {
   if (languageListener == 0) {
@@ -92,17 +91,16 @@ void PlayManager::UnregisterLanguageListener() {
 
 bool PlayManager::Move(Point* next, bool aiMove, bool remote) {
   if (!canControl && !aiMove && !remote) return false;
-  if (gameMap == nullptr || next == nullptr) return false;
-  const MoveResult result = gameMap->GetMoveResult(currentLocation, next, PlayerNum);
-  // A step that goes nowhere is refused like a drawn segment.
-  if (result == MoveResult::Rejected || result == MoveResult::None) return false;
-
-  Edge& edge = gameMap->AddEdge(currentLocation, next, PlayerNum);
-  currentLocation = next;
+  // The match is live while the screen says so (online, the coordinator clears gameEnded).
+  if (!gameEnded) match.Begin();
+  const StepAnswer answer = match.Step(next);
+  if (!answer.recorded()) return false;
+  const MoveResult result = answer.result;
+  Edge& edge = *answer.edge;
 
   bool endturn = false;
   if (result == MoveResult::EndTurn) {
-    SwitchPlayer();
+    UpdateFlagHighlights();
     if (drawScript != nullptr) drawScript->AddMoveToDraw(edge, aiMove);
     StartControlableChecker();
     if (gameType == GameType::SinglePlayer && PlayerNum == 2) willStartAI = true;
@@ -110,10 +108,10 @@ bool PlayManager::Move(Point* next, bool aiMove, bool remote) {
   } else {
     if (result == MoveResult::Lose) {
       WaitAndEnd(OtherPlayer(PlayerNum));
-      Log(std::to_string(PlayerNum) + "Lose");
+      Log(DecidingStepLogLine(PlayerNum, result));
     } else if (result == MoveResult::Win) {
       WaitAndEnd(PlayerNum);
-      Log(std::to_string(PlayerNum) + "Win");
+      Log(DecidingStepLogLine(PlayerNum, result));
     }
     if (drawScript != nullptr) drawScript->AddMoveToDraw(edge, aiMove);
     StartControlableChecker();
@@ -126,14 +124,30 @@ bool PlayManager::Move(Point* next, bool aiMove, bool remote) {
 }
 
 bool PlayManager::Move(int x, int y, bool aiMove, bool remote) {
-  if (gameMap == nullptr) return false;
   Point* next = gameMap->getPoint(x, y);
   if (next == nullptr) return false;
   return Move(next, aiMove, remote);
 }
 
+int PlayManager::ApplyStepsSilently(const std::vector<std::pair<int, int>>& targets) {
+  if (!gameEnded) match.Begin();
+  int applied = 0;
+  for (const auto& [x, y] : targets) {
+    if (!match.StepTo(x, y).recorded()) break;
+    ++applied;
+  }
+  if (match.state() == MatchState::Decided && !gameEnded) {
+    winPlayer = match.winner();
+    gameEnded = true;
+  }
+  UpdateFlagHighlights();
+  if (drawScript != nullptr) drawScript->ReDrawAll();
+  StartControlableChecker();
+  return applied;
+}
+
 bool PlayManager::DirectionalMove(int x, int y) {
-  if (gameMap == nullptr || currentLocation == nullptr) return false;
+  if (currentLocation == nullptr) return false;
   Point* next = gameMap->getPoint(currentLocation->x + x, currentLocation->y + y);
   if (next == nullptr) return false;
   return Move(next, false, false);
@@ -142,50 +156,41 @@ bool PlayManager::DirectionalMove(int x, int y) {
 void PlayManager::DrawPossibleMove(int x, int y) {
   if (!canControl || drawScript == nullptr) return;
   Point* target = nullptr;
-  if ((x != 0 || y != 0) && gameMap != nullptr && currentLocation != nullptr) {
+  if ((x != 0 || y != 0) && currentLocation != nullptr) {
     target = gameMap->getPoint(currentLocation->x + x, currentLocation->y + y);
   }
   drawScript->drawShoot(currentLocation, target);
 }
 
 void PlayManager::SwitchPlayer() {
-  PlayerNum = PlayerNum == 1 ? 2 : 1;
+  match.SwitchPlayer();
   UpdateFlagHighlights();
 }
 
 void PlayManager::SetCurrentPlayer(int playernum) {
-  PlayerNum = playernum;
+  match.SetPlayerToMove(playernum);
   UpdateFlagHighlights();
 }
 
-void PlayManager::TakeBackStep(Edge& edge) {
-  gameMap->RemoveEdge(edge);
-  gameMap->UpdatePointVisited(edge.point2);
-  currentLocation = edge.point1;
-  PlayerNum = edge.Player;
-}
-
 void PlayManager::UndoOne() {
-  if (gameMap == nullptr) return;
-  Edge* newest = gameMap->LastEdge();
-  if (newest == nullptr || newest->Player == 0) return;
-  TakeBackStep(*newest);
+  if (!match.UndoOne()) return;
   UpdateFlagHighlights();
   if (drawScript != nullptr) drawScript->ReDrawAll();
 }
 
 void PlayManager::UndoFull() {
-  if (gameMap == nullptr) return;
-  const Edge* first = gameMap->LastEdge();
-  if (first == nullptr) return;
-  const int player = first->Player;
-  for (int i = 0; i < kUndoFullLimit; ++i) {
-    Edge* newest = gameMap->LastEdge();
-    if (newest == nullptr || newest->Player != player || player == 0) break;
-    TakeBackStep(*newest);
-  }
+  if (gameMap->LastEdge() == nullptr) return;
+  match.UndoFull();
   UpdateFlagHighlights();
   if (drawScript != nullptr) drawScript->ReDrawAll();
+}
+
+void PlayManager::RedrawBoard() {
+  if (drawScript != nullptr) drawScript->ReDrawAll();
+}
+
+const CountryInfo* PlayManager::SideCountry(int player) const {
+  return player == 1 ? countryPlayer1 : player == 2 ? countryPlayer2 : nullptr;
 }
 
 void PlayManager::StartAiChecker() {
@@ -229,10 +234,7 @@ void PlayManager::StartMatch() {
     gameType = settings->gameType;
     gameDifficulty = settings->gameDifficulty;
   }
-  gameMap = std::make_unique<Map>(sizeX, sizeY);
-  currentLocation = gameMap->getPoint(sizeX / 2, sizeY / 2);
-  if (currentLocation != nullptr) currentLocation->visited = true;
-  PlayerNum = 1;
+  match.Reset(sizeX, sizeY);
   winPlayer = 0;
   InitPlayerIdentities();
   UpdatePlayerIdentities();
@@ -248,6 +250,7 @@ void PlayManager::StartMatch() {
     if (multiplayer != nullptr) multiplayer->InitMultiplayer();
   } else {
     gameEnded = false;
+    match.Begin();
   }
 }
 
@@ -310,7 +313,8 @@ void PlayManager::UpdatePlayerScores() {
 void PlayManager::WaitAndEnd(int winner) {
   if (gameEnded) return;
   winPlayer = winner;
-  Log("Game ended won player:" + std::to_string(winner));
+  match.Decide(winner);
+  Log(DecisionLogLine(winner));
   gameEnded = true;
   if (gameType == GameType::Online && multiplayer != nullptr) multiplayer->SetPlayerReady(false);
   PlayerStatsUpdate();

@@ -4,8 +4,13 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "match/game_types.h"
+#include "common/game_types.h"
+#include "match/match.h"
+#include "match/match_views.h"
+#include "platform/engine_local.h"
 #include "platform/event.h"
 #include "platform/game_object.h"
 
@@ -39,14 +44,18 @@ struct MatchSettings {
 // Stored-settings key set once the player answered the review question for good.
 inline constexpr std::string_view kRatedAppKey = "RatedApp";
 
-// A component of the game screen; it also works on its own (tools, tests), without a scene: then the screen's
-// widgets, the statistics and the end routine are simply absent.
-class PlayManager : public Component {
+// A component of the game screen, the screen's front over its Match; it also works on its own (tests), without a
+// scene: then the screen's widgets, the statistics and the end routine are simply absent.
+class PlayManager : public Component,
+                    public ShownMatch,
+                    public StepReceiver,
+                    public ComputerSeat,
+                    public ComputerProgress {
  public:
-  // The controller of the current screen; null when there is none.
-  static PlayManager* Instance;
+  // The controller of the current engine's screen (set when it wakes); null when there is none.
+  static const EngineInstance<PlayManager> Instance;
 
-  // Becomes Instance. No match is live until StartMatch (which the screen runs when it starts).
+  // No match is live until StartMatch (which the screen runs when it starts).
   explicit PlayManager(const MatchSettings& settings = {});
   ~PlayManager() override;
   PlayManager(const PlayManager&) = delete;
@@ -55,9 +64,11 @@ class PlayManager : public Component {
   // Match state.
   int sizeX = 9;
   int sizeY = 11;
-  std::unique_ptr<Map> gameMap;
-  int PlayerNum = 1;
-  Point* currentLocation = nullptr;
+  // The match itself; gameMap, PlayerNum and currentLocation are read-only views of it.
+  Match match;
+  const std::unique_ptr<Map>& gameMap = match.boardHandle();
+  const int& PlayerNum = match.playerHandle();
+  Point* const& currentLocation = match.ballHandle();
   MatchDrawing* drawScript = nullptr;
   GameType gameType = GameType::SinglePlayer;
   GameDifficulty gameDifficulty = GameDifficulty::Easy;
@@ -100,9 +111,13 @@ class PlayManager : public Component {
   // Move to the point at (x, y); false when there is none.
   bool Move(int x, int y, bool aiMove, bool remote);
   // A local human step by the offset (x, y) from the ball; false off the pitch or when refused.
-  bool DirectionalMove(int x, int y);
+  bool DirectionalMove(int x, int y) override;
   // Shows the aim line by the offset (x, y) while the human may act; (0, 0) or off the pitch clears it.
-  void DrawPossibleMove(int x, int y);
+  void DrawPossibleMove(int x, int y) override;
+  // Applies the steps to the points (x, y) in order without animation, sound or sending, then redraws once;
+  // stops at the first refused one and returns how many were applied. A deciding step ends the match without
+  // the end sequence or the statistics (replays, rejoining a match, tests).
+  int ApplyStepsSilently(const std::vector<std::pair<int, int>>& targets);
 
   // ---- turn ----
   // Passes the turn to the other player.
@@ -164,6 +179,16 @@ class PlayManager : public Component {
   bool WonMe() const { return wonMe; }
   bool RankedGame() const { return rankedGame; }
 
+  // ---- the views handed to the drawing, the input, the computer and the timer ----
+  const Match* CurrentMatch() const override { return &match; }
+  const CountryInfo* SideCountry(int player) const override;
+  Match& SeatMatch() override { return match; }
+  GameDifficulty SeatDifficulty() const override { return gameDifficulty; }
+  void SetComputerThinking(bool thinking) override { aiEngaged = thinking; }
+  bool PlayComputerStep(Point* next) override { return Move(next, true, false); }
+  void RedrawBoard() override;
+  bool ComputerBusy() const override { return willStartAI || aiEngaged; }
+
  protected:
   void Awake() override;
   void OnEnable() override;
@@ -174,8 +199,6 @@ class PlayManager : public Component {
  private:
   // The mode's own condition for letting the human act.
   bool ModeAllowsControl() const;
-  // Takes the recorded step off the board and puts ball and turn back to where it started.
-  void TakeBackStep(Edge& edge);
   // Whether the controller lives on a screen (so the engine and its services can be reached).
   bool OnScreen() const { return isActiveAndEnabled(); }
   Routine EndRoutine(int winner);

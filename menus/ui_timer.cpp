@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "match/play_manager.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -51,8 +50,7 @@ void UI_Timer::PlayTimerAnimation(std::function<void()> callback) {
 }
 
 void UI_Timer::Update() {
-  const PlayManager* pm = PlayManager::Instance;
-  if (!timerActive || pm == nullptr || pm->willStartAI || pm->aiEngaged) return;
+  if (!timerActive || game == nullptr || game->ComputerBusy()) return;
   timerActive = false;
   StartRoutine(HideTimer());
 }

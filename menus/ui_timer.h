@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "match/match_neighbours.h"
+#include "match/match_views.h"
 #include "platform/game_object.h"
 #include "platform/geometry.h"
 
@@ -15,6 +16,8 @@ class Image;
 // keeps running while it is hidden.
 class UI_Timer : public Component, public ThinkingTimer {
  public:
+  // The computer whose turn the timer waits for (the game screen's controller); borrowed, may be null.
+  const ComputerProgress* game = nullptr;
   // The picture; the image on this object when not linked.
   Image* timerImage = nullptr;
   // The picture's full size, taken from its rectangle when the component wakes.

@@ -1,13 +1,16 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <random>
 
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/draw_list.h"
 #include "platform/drawing.h"
 #include "platform/engine_internal.h"
+#include "platform/engine_local.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/simulated_audio_source.h"
@@ -57,27 +60,48 @@ class NullDevice final : public DeviceServices {
 
 }  // namespace
 
+// ---- the current engine ----
+
+namespace {
+
+thread_local Engine* scopedEngine = nullptr;
+// Engines alive now, in creation order (the main thread makes and drops them).
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
+
+}  // namespace
+
+Engine* CurrentEngine() {
+  if (scopedEngine != nullptr) return scopedEngine;
+  const std::vector<Engine*>& engines = LiveEngines();
+  return engines.size() == 1 ? engines.front() : nullptr;
+}
+
+EngineScope::EngineScope(Engine& engine) : previous_(std::exchange(scopedEngine, &engine)) {}
+
+EngineScope::~EngineScope() { scopedEngine = previous_; }
+
 // ---- Impl ----
 
 Engine::Impl::Impl(Engine& engine, EngineParams p) : self(engine), params(std::move(p)) {
   if (std::find(params.sortingLayers.begin(), params.sortingLayers.end(), "Default") == params.sortingLayers.end()) {
     params.sortingLayers.insert(params.sortingLayers.begin(), "Default");
   }
-  if (params.services.settings == nullptr) {
-    nullSettings = std::make_unique<NullSettings>();
-    params.services.settings = nullSettings.get();
-  }
-  if (params.services.resources == nullptr) {
-    nullResources = std::make_unique<NullResources>();
-    params.services.resources = nullResources.get();
-  }
-  if (params.services.audio == nullptr) {
-    nullAudio = std::make_unique<NullAudio>();
-    params.services.audio = nullAudio.get();
-  }
-  if (params.services.device == nullptr) {
-    nullDevice = std::make_unique<NullDevice>();
-    params.services.device = nullDevice.get();
+  ServiceRegistry& services = params.services;
+  settings = services.Find<StoredSettings>();
+  if (settings == nullptr) settings = &services.Own<StoredSettings>(std::make_unique<NullSettings>());
+  resources = services.Find<Resources>();
+  if (resources == nullptr) resources = &services.Own<Resources>(std::make_unique<NullResources>());
+  audio = services.Find<AudioDevice>();
+  if (audio == nullptr) audio = &services.Own<AudioDevice>(std::make_unique<NullAudio>());
+  device = services.Find<DeviceServices>();
+  if (device == nullptr) device = &services.Own<DeviceServices>(std::make_unique<NullDevice>());
+  random = services.Find<RandomSource>();
+  if (random == nullptr) {
+    ownRandom = std::make_unique<SeededRandom>(std::random_device{}());
+    random = ownRandom.get();
   }
 }
 
@@ -108,14 +132,20 @@ void Engine::Impl::ApplySceneLoad(int index) {
 // ---- Engine ----
 
 Engine::Engine(EngineParams params) : impl_(std::make_unique<Impl>(*this, std::move(params))) {
+  LiveEngines().push_back(this);
   impl_->active = std::make_unique<Scene>(detail::ObjectKey{}, *this, "", -1);
   impl_->survivors = std::make_unique<Scene>(detail::ObjectKey{}, *this, "DontDestroyOnLoad", -1);
 }
 
 Engine::~Engine() {
-  for (GameObject* root : impl_->active->rootObjects()) root->Destroy();
-  EmptyScene(*this, *impl_->survivors);
-  EmptyScene(*this, *impl_->active);
+  {
+    EngineScope scope(*this);
+    for (GameObject* root : impl_->active->rootObjects()) root->Destroy();
+    EmptyScene(*this, *impl_->survivors);
+    EmptyScene(*this, *impl_->active);
+  }
+  auto& engines = LiveEngines();
+  engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
 }
 
 void Engine::RunFrame(double deltaSeconds) {
@@ -124,6 +154,7 @@ void Engine::RunFrame(double deltaSeconds) {
     Log("RunFrame refused: a frame is already running");
     return;
   }
+  EngineScope scope(*this);
   const double dt = deltaSeconds > 0.0 ? deltaSeconds : 0.0;
   if (im.params.beforeFrame) im.params.beforeFrame(dt);
 
@@ -274,10 +305,19 @@ std::vector<GameObject*> Engine::FindObjectsWithTag(std::string_view tag) {
 
 bool Engine::IsRoutineRunning(RoutineHandle handle) const { return impl_->routines.IsRunning(handle.id()); }
 
-StoredSettings& Engine::settings() { return *impl_->params.services.settings; }
-Resources& Engine::resources() { return *impl_->params.services.resources; }
-AudioDevice& Engine::audio() { return *impl_->params.services.audio; }
-DeviceServices& Engine::device() { return *impl_->params.services.device; }
+StoredSettings& Engine::settings() { return *impl_->settings; }
+Resources& Engine::resources() { return *impl_->resources; }
+AudioDevice& Engine::audio() { return *impl_->audio; }
+DeviceServices& Engine::device() { return *impl_->device; }
+RandomSource& Engine::random() { return *impl_->random; }
+ServiceRegistry& Engine::services() { return impl_->params.services; }
+const ServiceRegistry& Engine::services() const { return impl_->params.services; }
+
+std::unique_ptr<RandomSource> Engine::SetRandom(std::unique_ptr<RandomSource> source) {
+  if (!source) source = std::make_unique<SeededRandom>(std::random_device{}());
+  impl_->random = source.get();
+  return std::exchange(impl_->ownRandom, std::move(source));
+}
 
 const std::vector<std::string>& Engine::sortingLayers() const { return impl_->params.sortingLayers; }
 
@@ -317,6 +357,7 @@ void Lifecycle::Disable(Component& c) {
 void Lifecycle::ReconcileComponent(Component& c) {
   GameObject& o = *c.owner_;
   if (o.engine().impl().building()) return;
+  EngineScope scope(o.engine());
   if (!c.awoken_ && !c.destroyed_ && o.activeInHierarchy()) {
     c.awoken_ = true;
     c.Awake();
@@ -332,6 +373,7 @@ void Lifecycle::ReconcileComponent(Component& c) {
 
 void Lifecycle::Reconcile(GameObject& object) {
   if (object.engine().impl().building()) return;
+  EngineScope scope(object.engine());
   for (GameObject* o : object.Subtree(true)) {
     // Hooks may add components; index so that those are seen too.
     for (std::size_t i = 0; i < o->components_.size(); ++i) ReconcileComponent(*o->components_[i]);
@@ -342,6 +384,7 @@ void Lifecycle::MarkDestroyed(GameObject& object) {
   if (object.destroyed_) return;
   std::vector<GameObject*> doomed = object.Subtree(true);
   Engine& engine = object.engine();
+  EngineScope scope(engine);
   auto& impl = engine.impl();
   for (GameObject* o : doomed) {
     o->destroyed_ = true;
@@ -393,6 +436,7 @@ void Lifecycle::RemoveFrom(Engine& engine, std::vector<std::unique_ptr<GameObjec
 }
 
 void Lifecycle::RemoveDestroyed(Engine& engine) {
+  EngineScope scope(engine);
   auto& impl = engine.impl();
   // OnDestroy may destroy more objects; repeat until none is left.
   while (impl.anyDestroyed) {

@@ -11,7 +11,8 @@
 //   8. objects marked by Destroy are removed; a scene load asked for in this frame is applied (the old
 //      scene's objects are removed, the new scene is built and woken, sceneLoaded is raised)
 //   9. drawing: the draw list is collected and handed to the backend
-// Several engines may live in one process; components reach theirs through Component::engine().
+// Several engines may live in one process; components reach theirs through Component::engine(), and the static
+// `Instance` names of long-lived components resolve to the current engine's (engine_local.h).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "platform/input.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/service_registry.h"
 #include "platform/tween.h"
 
 namespace ps {
@@ -34,6 +36,7 @@ class StoredSettings;
 class Resources;
 class AudioDevice;
 class DeviceServices;
+class RandomSource;
 class Camera;
 struct DrawItem;
 using DrawList = std::vector<DrawItem>;
@@ -48,16 +51,10 @@ struct GameTime {
   std::int64_t frameCount = 0;     // frames run so far; the current frame's number while it runs
 };
 
-// The services of the platform, borrowed; a missing one is replaced by a do-nothing version.
-struct EngineServices {
-  StoredSettings* settings = nullptr;
-  Resources* resources = nullptr;
-  AudioDevice* audio = nullptr;
-  DeviceServices* device = nullptr;
-};
-
 struct EngineParams {
-  EngineServices services{};
+  // The platform's services by type (StoredSettings, Resources, AudioDevice, DeviceServices, RandomSource, and
+  // any later kind); a missing one of the first five is replaced by a do-nothing (or freshly seeded) version.
+  ServiceRegistry services{};
   // Sorting layers, back to front; "Default" is added if missing. Unknown layer names sort as "Default".
   std::vector<std::string> sortingLayers = {"Default"};
   // Called at the start of every frame with the real frame time (the headless audio device's clock).
@@ -150,6 +147,14 @@ class Engine {
   Resources& resources();
   AudioDevice& audio();
   DeviceServices& device();
+  // The engine's uniform random source (the countries' draws, the kick pitch, the computer's choices).
+  RandomSource& random();
+  // Replaces the random source (a seed for screenshots and tests; null: freshly seeded); returns the previous one
+  // when the engine owned it.
+  std::unique_ptr<RandomSource> SetRandom(std::unique_ptr<RandomSource> source);
+  // Every service by type, and the per-engine instances and notifications (see engine_local.h).
+  ServiceRegistry& services();
+  const ServiceRegistry& services() const;
 
   // ---- drawing ----
   // The sorting layers, back to front.

@@ -153,10 +153,13 @@ struct Engine::Impl {
   bool anyDestroyed = false;
   detail::RoutineScheduler routines;
   detail::InterfaceState ui;
-  std::unique_ptr<StoredSettings> nullSettings;
-  std::unique_ptr<Resources> nullResources;
-  std::unique_ptr<AudioDevice> nullAudio;
-  std::unique_ptr<DeviceServices> nullDevice;
+  // The core services, found once in params.services (made there when missing).
+  StoredSettings* settings = nullptr;
+  Resources* resources = nullptr;
+  AudioDevice* audio = nullptr;
+  DeviceServices* device = nullptr;
+  RandomSource* random = nullptr;
+  std::unique_ptr<RandomSource> ownRandom;  // when the services brought none, or after SetRandom
 
   bool building() const { return buildDepth > 0; }
   void ApplySceneLoad(int index);

@@ -1,5 +1,7 @@
 #include "platform/random.h"
 
+#include "platform/engine_local.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -36,9 +38,13 @@ std::unique_ptr<RandomSource>& Current() {
 
 }  // namespace
 
-RandomSource& GameRandom() { return *Current(); }
+RandomSource& GameRandom() {
+  if (Engine* engine = CurrentEngine()) return engine->random();
+  return *Current();
+}
 
 std::unique_ptr<RandomSource> SetGameRandom(std::unique_ptr<RandomSource> source) {
+  if (Engine* engine = CurrentEngine()) return engine->SetRandom(std::move(source));
   if (!source) source = std::make_unique<SeededRandom>(std::random_device{}());
   return std::exchange(Current(), std::move(source));
 }

@@ -1,4 +1,4 @@
-// The game's uniform random source: one process-wide instance that tests and tools replace.
+// The game's uniform random sources: each engine has its own; code outside any engine shares a fallback.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +38,11 @@ class FixedRandom final : public RandomSource {
   float value_;
 };
 
-// The game's random source; valid until the next SetGameRandom.
+// The current engine's random source (engine_local.h); outside any engine, the fallback. Valid until replaced.
 RandomSource& GameRandom();
 
-// Installs a new game random source and returns the previous one (null source restores the default).
+// Replaces the current engine's random source (the fallback's outside any engine) and returns the previous one
+// when it was owned there; a null source installs a freshly seeded one.
 std::unique_ptr<RandomSource> SetGameRandom(std::unique_ptr<RandomSource> source);
 
 }  // namespace ps

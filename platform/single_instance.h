@@ -1,7 +1,8 @@
-// The first-instance rule of long-lived components: the first one becomes the class's static instance.
+// The first-instance rule of long-lived components: the first one of an engine becomes the class's instance there.
 #pragma once
 
 #include "platform/engine.h"
+#include "platform/engine_local.h"
 #include "platform/game_object.h"
 
 namespace ps {
@@ -12,20 +13,22 @@ enum class SurviveLoads {
 };
 
 // Call first thing in Awake: `if (!ClaimInstance(Instance, *this)) return;`.
-// True when `self` became `instance` (now or before); `instance` is cleared again when `self` is destroyed.
-// False when another instance lives: then `self`'s object is destroyed at once and gets no further hooks.
+// True when `self` became its engine's `instance` (now or before); the slot is cleared again when `self` is
+// destroyed. False when another instance lives in the same engine: then `self`'s object is destroyed at once
+// and gets no further hooks. Other engines' instances are not looked at.
 template <class T>
-bool ClaimInstance(T*& instance, T& self, SurviveLoads survive = SurviveLoads::IfRoot) {
-  if (instance != nullptr && instance != &self) {
+bool ClaimInstance(const EngineInstance<T>& instance, T& self, SurviveLoads survive = SurviveLoads::IfRoot) {
+  T*& slot = instance.slotOf(self.engine());
+  if (slot != nullptr && slot != &self) {
     self.gameObject().Destroy();
     return false;
   }
-  if (instance == &self) return true;
-  instance = &self;
-  T** slot = &instance;
+  if (slot == &self) return true;
+  slot = &self;
+  T** where = &slot;
   T* me = &self;
-  self.AtDestroy([slot, me] {
-    if (*slot == me) *slot = nullptr;
+  self.AtDestroy([where, me] {
+    if (*where == me) *where = nullptr;
   });
   if (survive == SurviveLoads::IfRoot && self.gameObject().parent() == nullptr) {
     self.engine().DontDestroyOnLoad(self.gameObject());

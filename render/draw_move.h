@@ -1,16 +1,12 @@
 // One queued step animation of the board drawing.
 #pragma once
 
+#include "board/int_pair.h"
+
 namespace ps {
 
 class Edge;
 
-// A grid position of the board, as drawn.
-struct BoardCell {
-  int x = 0;
-  int y = 0;
-  friend constexpr bool operator==(BoardCell, BoardCell) = default;
-};
 
 struct DrawMove {
   // Seconds a computer step and any other step take to animate.
@@ -22,8 +18,8 @@ struct DrawMove {
   // A computer step: fast and silent.
   bool AI = false;
   // The step's ends and owner, copied when queued so a board replaced meanwhile is never read.
-  BoardCell from{};
-  BoardCell to{};
+  IntPair from{};
+  IntPair to{};
   int player = 0;
 
   // The animation's length for this step.

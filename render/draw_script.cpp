@@ -9,15 +9,15 @@
 #include "board/point.h"
 #include "countries/country_manager.h"
 #include "match/match_sounds.h"
-#include "match/play_manager.h"
+#include "match/match.h"
 #include "platform/engine.h"
 
 namespace ps {
 
 namespace {
 
-Vector3 At(BoardCell c) { return {static_cast<float>(c.x), static_cast<float>(c.y), 0.0F}; }
-BoardCell CellOf(const Point& p) { return {p.x, p.y}; }
+Vector3 At(IntPair c) { return {static_cast<float>(c.x), static_cast<float>(c.y), 0.0F}; }
+IntPair CellOf(const Point& p) { return {p.x, p.y}; }
 
 }  // namespace
 
@@ -37,9 +37,10 @@ void DrawScript::OnDisable() {
 GameObject& DrawScript::Root() { return MapParent != nullptr ? *MapParent : gameObject(); }
 
 Vector3 DrawScript::BoardOrigin() const {
-  const PlayManager* pm = PlayManager::Instance;
-  if (pm == nullptr) return {};
-  return {static_cast<float>(-(pm->sizeX / 2)), static_cast<float>(-(pm->sizeY / 2)), 0.0F};
+  const Match* match = Shown();
+  if (match == nullptr) return {};
+  const Map& map = match->board();
+  return {static_cast<float>(-(map.sizeX / 2)), static_cast<float>(-(map.sizeY / 2)), 0.0F};
 }
 
 void DrawScript::ReDrawAll() {
@@ -54,11 +55,10 @@ void DrawScript::ReDrawAll() {
 }
 
 void DrawScript::GetTeamColors() {
-  const PlayManager* pm = PlayManager::Instance;
   Color c1 = kPlayer1FallbackColor;
   Color c2 = kPlayer2FallbackColor;
-  CountryManager::GetTeamColors(pm != nullptr ? pm->countryPlayer1 : nullptr,
-                                pm != nullptr ? pm->countryPlayer2 : nullptr, c1, c2);
+  CountryManager::GetTeamColors(shownMatch != nullptr ? shownMatch->SideCountry(1) : nullptr,
+                                shownMatch != nullptr ? shownMatch->SideCountry(2) : nullptr, c1, c2);
   if (linePlayer1) linePlayer1->color = c1;
   if (linePlayer2) linePlayer2->color = c2;
 }
@@ -75,17 +75,17 @@ GameObject& DrawScript::PrepareContainer(GameObject*& slot, const char* name) {
 }
 
 void DrawScript::drawPoints() {
-  const PlayManager* pm = PlayManager::Instance;
-  if (pm == nullptr || !pm->gameMap) return;
+  const Match* match = Shown();
+  if (match == nullptr) return;
   PrepareContainer(points, "Points");
-  for (const auto& column : pm->gameMap->model) {
+  for (const auto& column : match->board().model) {
     for (Point* p : column) drawPoint(p);
   }
 }
 
 void DrawScript::drawPoint(Point* p) {
-  const PlayManager* pm = PlayManager::Instance;
-  if (pm == nullptr || !pm->gameMap || p == nullptr || !pm->gameMap->isPointVisitedFast(p)) return;
+  const Match* match = Shown();
+  if (match == nullptr || p == nullptr || !match->board().isPointVisitedFast(p)) return;
   if (points == nullptr) PrepareContainer(points, "Points");
   GameObject& marker = engine().Instantiate(circlePrefab, {.parent = points, .position = At(CellOf(*p))});
   if (auto* sprite = marker.GetComponentInChildren<SpriteRenderer>(true)) sprite->color = colorVisit;
@@ -97,10 +97,10 @@ void DrawScript::drawPoint(Point* p) {
 }
 
 void DrawScript::drawLines() {
-  const PlayManager* pm = PlayManager::Instance;
-  if (pm == nullptr || !pm->gameMap) return;
+  const Match* match = Shown();
+  if (match == nullptr) return;
   PrepareContainer(lines, "Lines");
-  const Map& map = *pm->gameMap;
+  const Map& map = match->board();
   const EdgeList copy = map.edges;
   for (const Edge* e : copy) {
     if (e != nullptr) drawLine(*e);
@@ -121,7 +121,7 @@ MaterialHandle DrawScript::MaterialFor(int player) const {
   }
 }
 
-LineRenderer* DrawScript::MakeLine(BoardCell from, BoardCell to, int player) {
+LineRenderer* DrawScript::MakeLine(IntPair from, IntPair to, int player) {
   if (lines == nullptr) PrepareContainer(lines, "Lines");
   GameObject& object = engine().Instantiate(linePrefab, {.parent = lines, .position = At(from)});
   object.transform().localScale = {1.0F, 1.0F, 1.0F};
@@ -157,13 +157,13 @@ void DrawScript::drawShoot(Point* p1, Point* p2) {
   line->SetPosition(1, At(CellOf(*p2)) - At(CellOf(*p1)));
   line->sortingLayerName = "Default";
   line->sortingOrder = kLineSortingOrder;
-  const PlayManager* pm = PlayManager::Instance;
-  const int mover = pm != nullptr ? pm->PlayerNum : 0;
+  const Match* match = Shown();
+  const int mover = match != nullptr ? match->playerToMove() : 0;
   line->material = mover == 2 ? linePlayer2 : mover == 1 ? linePlayer1 : lineNone;
 }
 
 void DrawScript::drawBall() {
-  if (const PlayManager* pm = PlayManager::Instance) DrawBall(pm->currentLocation);
+  if (const Match* match = Shown()) DrawBall(match->ball());
 }
 
 void DrawScript::DrawBall(Point* p) {
@@ -214,8 +214,7 @@ Routine DrawScript::AnimateMove(DrawMove move) {
     co_await NextFrame{};
   }
   if (!move.AI) PlayMatchSound(MatchSound::Bounce);
-  const PlayManager* pm = PlayManager::Instance;
-  if (pm != nullptr && pm->gameMap) drawPoint(pm->gameMap->getPoint(move.to.x, move.to.y));
+  if (const Match* match = Shown()) drawPoint(match->board().getPoint(move.to.x, move.to.y));
 }
 
 }  // namespace ps

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "match/match_neighbours.h"
+#include "match/match_views.h"
 #include "platform/drawing.h"
 #include "platform/game_object.h"
 #include "platform/geometry.h"
@@ -13,10 +14,10 @@ namespace ps {
 
 class Edge;
 class Map;
-class PlayManager;
+class Match;
 class Point;
 
-// Draws the match controller's board under MapParent: inside the "Points" and "Lines" containers (placed at
+// Draws the board of the shown match under MapParent: inside the "Points" and "Lines" containers (placed at
 // (-sizeX/2, -sizeY/2) in MapParent) the point (x, y) sits at the local position (x, y, 0); the ball's parent
 // must share that space. Steps queued by the controller animate one after another.
 class DrawScript : public Component, public MatchDrawing {
@@ -27,6 +28,8 @@ class DrawScript : public Component, public MatchDrawing {
   ObjectTemplate circlePrefab;
   // The aim line: like linePrefab.
   ObjectTemplate shootPrefab;
+  // The match drawn and its sides' countries (the game screen's controller); borrowed, may be null.
+  const ShownMatch* shownMatch = nullptr;
   // The board's root; its origin is the kick-off point. This component's object when not linked.
   GameObject* MapParent = nullptr;
   // The containers of segment lines and point markers; created on first use when not linked.
@@ -61,7 +64,7 @@ class DrawScript : public Component, public MatchDrawing {
   LineRenderer* drawLine(const Edge& e);
   // Replaces the aim line by one from `p1` to `p2`, or just removes it when either is null or they are equal.
   void drawShoot(Point* p1, Point* p2) override;
-  // Puts the ball on the controller's current point.
+  // Puts the ball on the shown match's ball point.
   void drawBall();
   // Puts the ball on `p`.
   void DrawBall(Point* p);
@@ -72,7 +75,7 @@ class DrawScript : public Component, public MatchDrawing {
   bool DrawingMoves() const override { return drawingMoves; }
   bool DrawingAIMoves() const override { return drawingAIMoves; }
 
-  // The local position of the containers inside MapParent for the controller's board.
+  // The local position of the containers inside MapParent for the shown match's board.
   Vector3 BoardOrigin() const;
 
  protected:
@@ -83,12 +86,14 @@ class DrawScript : public Component, public MatchDrawing {
   Routine RunQueue();
   Routine AnimateMove(DrawMove move);
   // A segment line from `from` to `to` in `player`'s look, under the lines container.
-  LineRenderer* MakeLine(BoardCell from, BoardCell to, int player);
+  LineRenderer* MakeLine(IntPair from, IntPair to, int player);
   // The material of owner `player`; null for an unknown owner (the template's stays).
   MaterialHandle MaterialFor(int player) const;
   // The container `slot` named `name`, emptied, or made, then placed at the board's origin.
   GameObject& PrepareContainer(GameObject*& slot, const char* name);
   GameObject& Root();
+  // The shown match; null when none.
+  const Match* Shown() const { return shownMatch != nullptr ? shownMatch->CurrentMatch() : nullptr; }
 };
 
 // The sorting of the board's pieces on the "Default" layer.

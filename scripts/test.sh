@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the release build, then the sanitizer build.
+# Installs what is missing, then builds and runs every test: the release build, then the sanitizer build; and
+# builds the browser's subset with clang and libc++.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -8,5 +9,7 @@ for preset in ci asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+cmake --preset libcxx >/dev/null
+cmake --build --preset libcxx -j "$jobs"
 ctest --preset ci -j "$jobs"
 ctest --preset asan -j "$jobs"

@@ -28,7 +28,7 @@ TweenSetter<float> VolumeSetter(AudioPlayer& player) {
 
 }  // namespace
 
-SoundManager* SoundManager::Instance = nullptr;
+const EngineInstance<SoundManager> SoundManager::Instance;
 
 SoundManager::SoundManager(SoundManagerParams params) : volume(params.volume), params_(std::move(params)) {}
 

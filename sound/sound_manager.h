@@ -9,6 +9,7 @@
 
 #include "platform/audio.h"
 #include "platform/event.h"
+#include "platform/engine_local.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"
 
@@ -55,7 +56,7 @@ class SoundManager : public Component {
   explicit SoundManager(SoundManagerParams params = {});
 
   // The single live instance; null when there is none.
-  static SoundManager* Instance;
+  static const EngineInstance<SoundManager> Instance;
 
  private:
   bool m_Mute = false;

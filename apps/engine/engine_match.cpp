@@ -6,6 +6,7 @@
 #include "board/map.h"
 #include "board/move_result.h"
 #include "board/point.h"
+#include "platform/log.h"
 
 namespace ps {
 
@@ -18,41 +19,66 @@ int StepDirection(const Edge& edge) {
 }  // namespace
 
 EngineMatch::EngineMatch(int width, int height, GameType mode)
-    : controller_(MatchSettings{width, height, mode, GameDifficulty::Easy}),
-      tracker_(std::make_unique<BackTracker>(controller_)) {
+    : mode_(mode), match_(width, height), tracker_(std::make_unique<BackTracker>(*this)) {
   tracker_->useResult = true;
-  controller_.backTracker = tracker_.get();
-  controller_.StartMatch();
+  match_.Begin();
 }
 
-EngineMatch::~EngineMatch() { controller_.backTracker = nullptr; }
+EngineMatch::~EngineMatch() = default;
 
 void EngineMatch::Frame() {
-  controller_.StartAiChecker();
-  controller_.StartControlableChecker();
+  if (!computerDue_) return;
+  computerDue_ = false;
+  tracker_->StartBackTrack();
 }
 
 void EngineMatch::NewMatch(int width, int height) {
-  controller_.sizeX = width;
-  controller_.sizeY = height;
-  controller_.StartMatch();
+  match_.Reset(width, height);
+  match_.Begin();
+}
+
+bool EngineMatch::HumanMayAct() const {
+  if (Decided() || computerDue_ || thinking_) return false;
+  switch (mode_) {
+    case GameType::SinglePlayer: return match_.playerToMove() == 1;
+    case GameType::Hotseat: return true;
+    case GameType::Championship:
+    case GameType::Online: return false;
+  }
+  return false;
+}
+
+bool EngineMatch::Apply(Point* next) {
+  const int mover = match_.playerToMove();
+  const StepAnswer answer = match_.Step(next);
+  if (!answer.recorded()) return false;
+  if (answer.winner != 0) {
+    Log(DecisionLogLine(answer.winner));
+    Log(DecidingStepLogLine(mover, answer.result));
+  }
+  if (answer.endsTurn() && mode_ == GameType::SinglePlayer && match_.playerToMove() == 2) computerDue_ = true;
+  return true;
 }
 
 std::string EngineMatch::Step(int dir) {
-  if (controller_.gameEnded) return "Refused";
-  const GridOffset offset = DirectionOffset(dir);
-  Point* from = controller_.currentLocation;
-  Point* to = controller_.gameMap->getPoint(from->x + offset.dx, from->y + offset.dy);
+  if (Decided()) return "Refused";
+  const IntPair offset = DirectionOffset(dir);
+  Point* from = match_.ball();
+  Point* to = match_.board().getPoint(from->x + offset.x, from->y + offset.y);
   if (to == nullptr) return "Off";
   // Ask first: the step itself only answers whether it was made.
-  const MoveResult result = controller_.gameMap->GetMoveResult(from, to, controller_.PlayerNum);
-  if (controller_.DirectionalMove(offset.dx, offset.dy)) return MoveResultName(result);
+  const MoveResult result = match_.board().GetMoveResult(from, to, match_.playerToMove());
+  if (HumanMayAct() && Apply(to)) return MoveResultName(result);
   return result == MoveResult::Rejected ? "Rejected" : "Refused";
 }
 
-ComputerTurnReport EngineMatch::PlayComputerTurn(GameDifficulty level) {
+void EngineMatch::UndoOne() { match_.UndoOne(); }
+
+void EngineMatch::UndoFull() { match_.UndoFull(); }
+
+ComputerTurnReport EngineMatch::PlayComputerTurn(GameDifficulty strength) {
   const std::size_t before = RecordedSegments();
-  controller_.gameDifficulty = level;
+  level = strength;
   tracker_->StartBackTrack();
   return LastComputerTurn(before);
 }
@@ -72,11 +98,11 @@ ComputerTurnReport EngineMatch::LastComputerTurn(std::size_t firstSegment) const
   return report;
 }
 
-std::size_t EngineMatch::RecordedSegments() const { return controller_.gameMap->edges.size(); }
+std::size_t EngineMatch::RecordedSegments() const { return match_.board().edges.size(); }
 
 std::vector<int> EngineMatch::DirectionsSince(std::size_t firstSegment) const {
   std::vector<int> directions;
-  const EdgeList& edges = controller_.gameMap->edges;
+  const EdgeList& edges = match_.board().edges;
   for (std::size_t i = firstSegment; i < edges.size(); ++i) directions.push_back(StepDirection(*edges[i]));
   return directions;
 }

@@ -1,4 +1,4 @@
-// One live match of the text engine: the real controller and the real computer opponent, wired together.
+// One live match of the text engine: the match model and the real computer opponent, wired together.
 #pragma once
 
 #include <cstddef>
@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "match/game_types.h"
-#include "match/play_manager.h"
+#include "common/game_types.h"
+#include "match/match.h"
+#include "match/match_views.h"
 
 namespace ps {
 
@@ -22,40 +23,67 @@ struct ComputerTurnReport {
   int score = 0;                // the chosen candidate's FullScore
 };
 
-class EngineMatch {
+// The match runs by the game screen's rules without a screen: the human may step while the mode lets them and
+// the computer is not due; in the single-player mode the computer's turn is due once a step hands it the turn.
+class EngineMatch : public ComputerSeat {
  public:
   // A live match on a width by height pitch in `mode`; the computer plays the chosen turns.
   EngineMatch(int width, int height, GameType mode);
-  ~EngineMatch();
+  ~EngineMatch() override;
   EngineMatch(const EngineMatch&) = delete;
   EngineMatch& operator=(const EngineMatch&) = delete;
 
-  // The controller; valid while the match object lives.
-  PlayManager& controller() { return controller_; }
-  const PlayManager& controller() const { return controller_; }
+  // The match; valid while this object lives.
+  const Match& match() const { return match_; }
 
-  // One frame of the controller: the computer's turn if it is due, then who may act.
+  // One frame: the computer's turn if it is due.
   void Frame();
-  // A fresh match on a width by height pitch.
+  // A fresh live match on a width by height pitch.
   void NewMatch(int width, int height);
 
   // Makes one human step in direction `dir` (0-7) and names what happened:
   // the board's result, "Rejected", "Off" (no point there) or "Refused" (the match is decided).
   std::string Step(int dir);
+  // Takes back the newest step, or the newest run of one player's steps.
+  void UndoOne();
+  void UndoFull();
 
   // Sets the level and lets the computer play one whole turn for the player to move.
   ComputerTurnReport PlayComputerTurn(GameDifficulty level);
   // Describes the computer turn that recorded the segments from index `firstSegment` on.
   ComputerTurnReport LastComputerTurn(std::size_t firstSegment) const;
 
+  // Whether the match is decided, and for whom (0 before).
+  bool Decided() const { return match_.state() == MatchState::Decided; }
+  int Winner() const { return match_.winner(); }
+  // The computer's turn is due and has not started yet.
+  bool ComputerDue() const { return computerDue_; }
+  // The human may step now.
+  bool HumanMayAct() const;
+  // The computer's strength for its next turn.
+  GameDifficulty level = GameDifficulty::Easy;
+
   // How many segments the board has recorded, border included.
   std::size_t RecordedSegments() const;
   // The direction numbers of the recorded segments from index `firstSegment` on.
   std::vector<int> DirectionsSince(std::size_t firstSegment) const;
 
+  // ---- the computer's seat ----
+  Match& SeatMatch() override { return match_; }
+  GameDifficulty SeatDifficulty() const override { return level; }
+  void SetComputerThinking(bool thinking) override { thinking_ = thinking; }
+  bool PlayComputerStep(Point* next) override { return Apply(next); }
+  void RedrawBoard() override {}
+
  private:
-  PlayManager controller_;
+  // Records one step, logs a decision and notes whether the computer is due; true if recorded.
+  bool Apply(Point* next);
+
+  GameType mode_;
+  Match match_;
   std::unique_ptr<BackTracker> tracker_;
+  bool computerDue_ = false;
+  bool thinking_ = false;
 };
 
 }  // namespace ps

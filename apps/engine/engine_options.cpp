@@ -1,12 +1,12 @@
 #include "apps/engine/engine_options.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
 
 #include "apps/engine/reply_text.h"
+#include "platform/parse_int.h"
 #include "platform/random.h"
 
 namespace ps {
@@ -15,12 +15,7 @@ namespace {
 
 template <typename Int>
 std::optional<Int> ParseWhole(const std::string& text) {
-  Int value{};
-  const char* first = text.data();
-  const char* last = first + text.size();
-  auto [end, ec] = std::from_chars(first, last, value);
-  if (text.empty() || ec != std::errc() || end != last) return std::nullopt;
-  return value;
+  return ParseInteger<Int>(text);
 }
 
 std::optional<float> ParseUnitFloat(const std::string& text) {

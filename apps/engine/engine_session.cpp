@@ -82,7 +82,7 @@ bool EngineSession::Handle(const std::string& line, std::ostream& out) {
     } else if (command == "state") {
       State(out);
     } else if (command == "undo" || command == "undofull") {
-      command == "undo" ? match_.controller().UndoOne() : match_.controller().UndoFull();
+      command == "undo" ? match_.UndoOne() : match_.UndoFull();
       out << "ok\n";
     } else if (command == "show") {
       Show(out);
@@ -142,7 +142,7 @@ void EngineSession::Ai(const Words& words, std::ostream& out) {
     Error(out, "ai takes one level: ai easy|medium|hard");
     return;
   }
-  if (match_.controller().gameEnded) {
+  if (match_.Decided()) {
     out << "Refused\n";
     return;
   }
@@ -158,12 +158,12 @@ void EngineSession::Ai(const Words& words, std::ostream& out) {
 }
 
 void EngineSession::State(std::ostream& out) const {
-  const PlayManager& pm = match_.controller();
-  const Map& map = *pm.gameMap;
-  const Point* ball = pm.currentLocation;
-  out << "{\"size\":[" << map.sizeX << ',' << map.sizeY << "],\"toMove\":" << pm.PlayerNum << ",\"ball\":["
+  const Match& model = match_.match();
+  const Map& map = model.board();
+  const Point* ball = model.ball();
+  out << "{\"size\":[" << map.sizeX << ',' << map.sizeY << "],\"toMove\":" << model.playerToMove() << ",\"ball\":["
       << (ball != nullptr ? ball->x : 0) << ',' << (ball != nullptr ? ball->y : 0) << "],\"winner\":"
-      << pm.GetWinPlayer() << ",\"steps\":[";
+      << model.winner() << ",\"steps\":[";
   bool first = true;
   for (const Edge* edge : map.edges) {
     if (edge == nullptr || edge->Player == 0) continue;
@@ -175,8 +175,8 @@ void EngineSession::State(std::ostream& out) const {
 }
 
 void EngineSession::Show(std::ostream& out) const {
-  const PlayManager& pm = match_.controller();
-  for (const std::string& line : DrawPitchText(*pm.gameMap, pm.currentLocation)) out << line << '\n';
+  const Match& model = match_.match();
+  for (const std::string& line : DrawPitchText(model.board(), model.ball())) out << line << '\n';
   out << "end\n";
 }
 

@@ -9,7 +9,6 @@
 #include "apps/engine/engine_match.h"
 #include "apps/engine/pitch_text.h"
 #include "apps/engine/reply_text.h"
-#include "match/play_manager.h"
 
 namespace ps {
 
@@ -37,8 +36,8 @@ const char* LevelName(GameDifficulty level) {
   return "unknown";
 }
 
-void ShowPitch(std::ostream& out, const PlayManager& pm) {
-  for (const std::string& line : DrawPitchText(*pm.gameMap, pm.currentLocation)) out << line << '\n';
+void ShowPitch(std::ostream& out, const EngineMatch& match) {
+  for (const std::string& line : DrawPitchText(match.match().board(), match.match().ball())) out << line << '\n';
 }
 
 std::string Trimmed(const std::string& line) {
@@ -64,7 +63,6 @@ std::vector<int> ParseDirections(const std::string& line, std::string& bad) {
 
 // Plays the human's directions until the turn passes, the match ends or a step is refused.
 void PlayHumanLine(EngineMatch& match, const std::vector<int>& directions, std::ostream& out) {
-  PlayManager& pm = match.controller();
   for (std::size_t i = 0; i < directions.size(); ++i) {
     const std::string result = match.Step(directions[i]);
     if (result == "Off") {
@@ -77,13 +75,13 @@ void PlayHumanLine(EngineMatch& match, const std::vector<int>& directions, std::
     }
     if (result == "Accepted" && i + 1 == directions.size()) {
       out << "Bounce! You move again.\n";
-      ShowPitch(out, pm);
+      ShowPitch(out, match);
       return;
     }
     if (result != "Accepted") {
       if (i + 1 < directions.size()) out << "(Your turn is over; the rest of the line is ignored.)\n";
       // The computer's answer shows the pitch with both turns on it.
-      if (pm.gameEnded) ShowPitch(out, pm);
+      if (match.Decided()) ShowPitch(out, match);
       return;
     }
   }
@@ -108,16 +106,15 @@ std::optional<int> DirectionOfKey(char key) {
 
 int RunPlay(std::istream& in, std::ostream& out, const EngineOptions& options, GameDifficulty level) {
   EngineMatch match(options.width, options.height, GameType::SinglePlayer);
-  PlayManager& pm = match.controller();
-  pm.gameDifficulty = level;
+  match.level = level;
   out << "Paper soccer on a " << options.width << " by " << options.height << " pitch against the computer ("
       << LevelName(level) << ").\n"
       << "You are player 1 and attack the goal at the top; the computer is player 2.\n"
       << kDirectionGuide;
-  ShowPitch(out, pm);
+  ShowPitch(out, match);
   while (true) {
     const std::size_t before = match.RecordedSegments();
-    const bool computerDue = pm.willStartAI;
+    const bool computerDue = match.ComputerDue();
     match.Frame();
     if (computerDue) {
       const ComputerTurnReport report = match.LastComputerTurn(before);
@@ -126,13 +123,13 @@ int RunPlay(std::istream& in, std::ostream& out, const EngineOptions& options, G
         out << ' ' << dir << " (" << DirectionName(dir) << ')';
       }
       out << '\n';
-      ShowPitch(out, pm);
+      ShowPitch(out, match);
     }
-    if (pm.gameEnded) {
-      out << (pm.GetWinPlayer() == 1 ? "You win!" : "The computer wins.") << '\n';
+    if (match.Decided()) {
+      out << (match.Winner() == 1 ? "You win!" : "The computer wins.") << '\n';
       return 0;
     }
-    if (!pm.canControl) {
+    if (!match.HumanMayAct()) {
       out << "The computer could not finish its turn; the match stops here.\n";
       return 0;
     }
@@ -153,7 +150,7 @@ int RunPlay(std::istream& in, std::ostream& out, const EngineOptions& options, G
       continue;
     }
     if (command == "show") {
-      ShowPitch(out, pm);
+      ShowPitch(out, match);
       continue;
     }
     std::string bad;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "apps/engine/engine_options.h"
-#include "match/game_types.h"
+#include "common/game_types.h"
 
 namespace ps {
 

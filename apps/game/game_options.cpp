@@ -1,18 +1,12 @@
 #include "apps/game/game_options.h"
+#include "platform/parse_int.h"
 
-#include <charconv>
 
 namespace ps {
 
 namespace {
 
-std::optional<int> ParseInt(std::string_view text, int min, int max) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc{} || ptr != end || value < min || value > max) return std::nullopt;
-  return value;
-}
+std::optional<int> ParseInt(std::string_view text, int min, int max) { return ParseInteger(text, min, max); }
 
 }  // namespace
 

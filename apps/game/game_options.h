@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "match/game_types.h"
+#include "common/game_types.h"
 
 namespace ps {
 

@@ -7,7 +7,7 @@
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
-#include "menus/main_menu_scene.h"
+#include "screens/main_menu_scene.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -38,8 +38,8 @@ void ScriptedSteps::Update() {
   if (directions.empty() || pm == nullptr || pm->gameEnded || !pm->canControl) return;
   const int direction = directions.front();
   directions.pop_front();
-  const GridOffset step = DirectionOffset(direction);
-  if (!pm->DirectionalMove(step.dx, step.dy)) Log("Scripted step refused: " + std::to_string(direction));
+  const IntPair step = DirectionOffset(direction);
+  if (!pm->DirectionalMove(step.x, step.y)) Log("Scripted step refused: " + std::to_string(direction));
 }
 
 std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {

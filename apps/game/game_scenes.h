@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "match/game_types.h"
-#include "match/gameplay_scene.h"
+#include "common/game_types.h"
+#include "screens/gameplay_scene.h"
 #include "platform/game_object.h"
 
 namespace ps {

@@ -31,13 +31,13 @@ int main(int argc, char** argv) {
   params.assetFolder = options.assets;
   params.screenshotFile = options.screenshot;
   params.screenshotFrames = options.frames;
-  // A screenshot shows the same match every time.
-  if (!options.screenshot.empty()) ps::SetGameRandom(std::make_unique<ps::SeededRandom>(3));
   std::unique_ptr<ps::SdlApp> app = ps::SdlApp::Create(params);
   if (!app) {
     std::cerr << "paper-soccer: the window could not be opened\n";
     return 1;
   }
+  // A screenshot shows the same match every time.
+  if (!options.screenshot.empty()) app->engine().SetRandom(std::make_unique<ps::SeededRandom>(3));
   // Only the names are needed here: the catalogue's problems are logged once, when the game loads it.
   const std::vector<std::string> countries = options.country1.empty() && options.country2.empty()
                                                  ? std::vector<std::string>()

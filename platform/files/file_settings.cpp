@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -16,6 +15,7 @@
 
 #include "platform/files/data_folders.h"
 #include "platform/log.h"
+#include "platform/parse_int.h"
 
 namespace ps {
 namespace {
@@ -269,11 +269,9 @@ void RemoveStaleTemporaries(const std::string& path) {
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     const std::string name = it->path().filename().string();
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    long pid = 0;
-    const char* digits = name.c_str() + prefix.size();
-    auto [end, parseError] = std::from_chars(digits, name.c_str() + name.size(), pid);
-    if (parseError != std::errc() || *end != '\0' || pid <= 0) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+    const std::optional<long> pid = ParseInteger<long>(std::string_view(name).substr(prefix.size()));
+    if (!pid || *pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH) {
       std::error_code ignored;
       fs::remove(it->path(), ignored);
     }
@@ -364,12 +362,9 @@ bool DecodeSettingsFile(std::string_view content, SettingsValues& values, std::s
     const std::string_view raw = line.substr(tab2 + 1);
     SettingsValue value;
     if (line[0] == 'i') {
-      int number = 0;
-      auto [end, parseError] = std::from_chars(raw.data(), raw.data() + raw.size(), number);
-      if (parseError != std::errc() || end != raw.data() + raw.size() || raw.empty()) {
-        return fail(where + "bad integer");
-      }
-      value = number;
+      const std::optional<int> number = ParseInteger(raw);
+      if (!number) return fail(where + "bad integer");
+      value = *number;
     } else if (line[0] == 's') {
       if (!Unescape(raw, text)) return fail(where + "bad escape in text");
       value = text;

@@ -6,7 +6,10 @@ namespace {
 
 EngineParams MakeParams(detail::HeadlessServices& services, const HeadlessParams& params) {
   EngineParams p;
-  p.services = {&services.settingsStore, &services.resourceStore, &services.audioDevice, &services.deviceService};
+  p.services.Set<StoredSettings>(&services.settingsStore);
+  p.services.Set<Resources>(&services.resourceStore);
+  p.services.Set<AudioDevice>(&services.audioDevice);
+  p.services.Set<DeviceServices>(&services.deviceService);
   p.sortingLayers = params.sortingLayers;
   RecordingAudioDevice* audio = &services.audioDevice;
   p.beforeFrame = [audio](double seconds) { audio->Advance(seconds); };

@@ -4,12 +4,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <utility>
 
 #include "platform/drawing.h"
 #include "platform/log.h"
+#include "platform/parse_int.h"
 
 namespace ps {
 
@@ -18,11 +18,9 @@ namespace {
 constexpr double kScreenshotFrameTime = 1.0 / 60.0;
 
 bool ParseInt(std::string_view text, int low, int high, int& value) {
-  int parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) return false;
-  value = parsed;
-  return true;
+  const std::optional<int> parsed = ParseInteger(text, low, high);
+  if (parsed) value = *parsed;
+  return parsed.has_value();
 }
 
 bool ParseSize(std::string_view text, int& width, int& height) {
@@ -175,7 +173,10 @@ bool SdlApp::Open() {
   painter_ = std::make_unique<DrawListPainter>(*renderer_, *resources_, params_.painter);
 
   EngineParams engine;
-  engine.services = {settings_.get(), resources_.get(), audio_.get(), device_.get()};
+  engine.services.Set<StoredSettings>(settings_.get());
+  engine.services.Set<Resources>(resources_.get());
+  engine.services.Set<AudioDevice>(audio_.get());
+  engine.services.Set<DeviceServices>(device_.get());
   engine.sortingLayers = params_.sortingLayers;
   AudioDevice* audio = audio_.get();
   engine.beforeFrame = [audio](double seconds) { audio->Advance(seconds); };

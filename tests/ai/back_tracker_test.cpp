@@ -46,8 +46,8 @@ class BackTrackerTest : public ::testing::Test {
   // Plays `dirs` from the kick-off straight onto the board and hands the ball to the controller.
   void SetUpPosition(const std::vector<int>& dirs, GameDifficulty difficulty) {
     const oracle::Ball ball = oracle::Replay(*controller.gameMap, dirs);
-    controller.currentLocation = ball.point;
-    controller.PlayerNum = ball.player;
+    controller.match.PlaceBall(ball.point);
+    controller.match.SetPlayerToMove(ball.player);
     controller.gameDifficulty = difficulty;
   }
 
@@ -82,7 +82,7 @@ TEST_F(BackTrackerTest, PlaysTheChosenFirstTurnOnly) {
 }
 
 TEST_F(BackTrackerTest, WithoutUseResultItOnlySearchesAndLogs) {
-  controller.PlayerNum = 2;
+  controller.SetCurrentPlayer(2);
   BackTracker ai(controller, {&clock, &topChoice, false});
   ai.StartBackTrack();
   EXPECT_EQ(log.Count("Steps: 9 Edges: 1 Time: 0 ms. Score: 19"), 1);

@@ -96,18 +96,18 @@ TEST(MoveResultTest, NamesAndValues) {
 }
 
 TEST(DirectionsTest, NumbersRunClockwiseFromUp) {
-  const GridOffset expected[] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+  const IntPair expected[] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
   for (int d = 0; d < kDirectionCount; ++d) {
-    const GridOffset o = DirectionOffset(d);
-    EXPECT_EQ(o.dx, expected[d].dx);
-    EXPECT_EQ(o.dy, expected[d].dy);
-    EXPECT_EQ(DirectionOf(o.dx, o.dy), d);
-    EXPECT_EQ(DirectionOffset(OppositeDirection(d)).dx, -o.dx);
+    const IntPair o = DirectionOffset(d);
+    EXPECT_EQ(o.x, expected[d].x);
+    EXPECT_EQ(o.y, expected[d].y);
+    EXPECT_EQ(DirectionOf(o.x, o.y), d);
+    EXPECT_EQ(DirectionOffset(OppositeDirection(d)).x, -o.x);
   }
   EXPECT_EQ(DirectionOf(0, 0), -1);
   EXPECT_EQ(DirectionOf(2, 0), -1);
-  EXPECT_EQ(DirectionOffset(8).dx, 0);
-  EXPECT_EQ(DirectionOffset(-1).dy, 0);
+  EXPECT_EQ(DirectionOffset(8).x, 0);
+  EXPECT_EQ(DirectionOffset(-1).y, 0);
 }
 
 }  // namespace

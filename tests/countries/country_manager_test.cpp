@@ -37,7 +37,7 @@ struct ScriptedRandom final : RandomSource {
   }
 };
 
-// Installs a random source for one test and restores the game's one afterwards.
+// Installs a random source in the live engine for one test and restores its own one afterwards.
 class RandomScope {
  public:
   explicit RandomScope(std::unique_ptr<RandomSource> source) : previous_(SetGameRandom(std::move(source))) {}
@@ -74,10 +74,10 @@ class CountryManagerTest : public testing::Test {
     ASSERT_NE(manager, nullptr);
   }
 
+  HeadlessEngine engine;
   std::unique_ptr<ScriptedRandom> scripted = std::make_unique<ScriptedRandom>();
   ScriptedRandom& random = *scripted;
-  RandomScope scope{std::move(scripted)};  // the game draws from `random` until the test ends
-  HeadlessEngine engine;
+  RandomScope scope{std::move(scripted)};  // the engine draws from `random` until the test ends
   CountryManager* manager = nullptr;
 };
 

@@ -31,7 +31,8 @@ HeadlessParams Headless(const GameScreenParams& p) {
 }  // namespace
 
 GameScreen::GameScreen(const GameScreenParams& params)
-    : engine(Headless(params)), previousRandom_(SetGameRandom(std::make_unique<SeededRandom>(params.seed))) {
+    : engine(Headless(params)) {
+  engine.SetRandom(std::make_unique<SeededRandom>(params.seed));
   MemoryResources& r = engine.memoryResources();
   r.AddText("countries/catalogue", kCatalogue);
   for (const char* flag : {"Flags/it", "Flags/de", "Flags/br"}) r.AddPicture(flag, 320, 240);
@@ -52,9 +53,9 @@ GameScreen::GameScreen(const GameScreenParams& params)
   engine.Step();
 }
 
-GameScreen::~GameScreen() { SetGameRandom(std::move(previousRandom_)); }
+GameScreen::~GameScreen() = default;
 
-PlayManager& GameScreen::pm() const { return *PlayManager::Instance; }
+PlayManager& GameScreen::pm() const { return *PlayManager::Instance.of(engine); }
 
 DrawScript& GameScreen::draw() { return *engine.FindObjectOfType<DrawScript>(); }
 
@@ -76,8 +77,8 @@ void GameScreen::Drag(Vector2 delta) {
 }
 
 void GameScreen::DragStep(int dir) {
-  const GridOffset o = DirectionOffset(dir);
-  const Vector3 unit = Vector3{static_cast<float>(o.dx), static_cast<float>(o.dy), 0.0F}.normalized();
+  const IntPair o = DirectionOffset(dir);
+  const Vector3 unit = Vector3{static_cast<float>(o.x), static_cast<float>(o.y), 0.0F}.normalized();
   Drag({unit.x * 250.0F, unit.y * 250.0F});
 }
 
@@ -90,7 +91,7 @@ void GameScreen::TapObject(const std::string& name) {
 bool GameScreen::Settle(int maxFrames) {
   return engine.StepUntil(
       [this] {
-        const PlayManager* p = PlayManager::Instance;
+        const PlayManager* p = PlayManager::Instance.of(engine);
         return p == nullptr || (!draw().drawingMoves && !p->willStartAI && !p->aiEngaged && p->canControl) ||
                (p->gameEnded && !draw().drawingMoves);
       },
@@ -114,8 +115,8 @@ int GameScreen::StepDirection(int index) const {
 
 int FirstLegalDirection(const PlayManager& pm, const std::vector<int>& preferred) {
   for (const int dir : preferred) {
-    const GridOffset o = DirectionOffset(dir);
-    Point* to = pm.gameMap->getPoint(pm.currentLocation->x + o.dx, pm.currentLocation->y + o.dy);
+    const IntPair o = DirectionOffset(dir);
+    Point* to = pm.gameMap->getPoint(pm.currentLocation->x + o.x, pm.currentLocation->y + o.y);
     if (to != nullptr && pm.gameMap->GetMoveResult(pm.currentLocation, to, pm.PlayerNum) != MoveResult::Rejected) return dir;
   }
   return -1;

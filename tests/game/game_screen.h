@@ -62,9 +62,6 @@ class GameScreen {
   int StepCount() const;
   // The direction (0-7) of recorded step `index`.
   int StepDirection(int index) const;
-
- private:
-  std::unique_ptr<RandomSource> previousRandom_;
 };
 
 // The first free direction from the ball that the controller's player may take, trying `preferred` in order.

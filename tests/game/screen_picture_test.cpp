@@ -9,7 +9,7 @@
 #include "apps/game/game_scenes.h"
 #include "board/map.h"
 #include "countries/country_manager.h"
-#include "match/gameplay_scene.h"
+#include "screens/gameplay_scene.h"
 #include "match/play_manager.h"
 #include "platform/drawing.h"
 #include "render/draw_script.h"

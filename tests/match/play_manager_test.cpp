@@ -105,14 +105,14 @@ class PlayManagerTest : public ::testing::Test {
   // Plays the directions as computer steps, which the controller accepts in every mode.
   void Setup(const std::vector<int>& dirs) {
     for (const int dir : dirs) {
-      const GridOffset o = DirectionOffset(dir);
-      ASSERT_TRUE(pm.Move(pm.gameMap->getPoint(pm.currentLocation->x + o.dx, pm.currentLocation->y + o.dy), true, false))
+      const IntPair o = DirectionOffset(dir);
+      ASSERT_TRUE(pm.Move(pm.gameMap->getPoint(pm.currentLocation->x + o.x, pm.currentLocation->y + o.y), true, false))
           << "setup step " << dir;
     }
   }
   bool Human(int dir) {
-    const GridOffset o = DirectionOffset(dir);
-    return pm.DirectionalMove(o.dx, o.dy);
+    const IntPair o = DirectionOffset(dir);
+    return pm.DirectionalMove(o.x, o.y);
   }
   Point* At(int x, int y) const { return pm.gameMap->getPoint(x, y); }
   std::size_t StepCount() const { return pm.gameMap->edges.size() - kBorderSegments; }
@@ -125,15 +125,6 @@ class PlayManagerTest : public ::testing::Test {
   FakeHelp help;
   FakeOpponent opponent;
 };
-
-TEST_F(PlayManagerTest, InstanceFollowsTheLiveController) {
-  EXPECT_EQ(PlayManager::Instance, &pm);
-  {
-    PlayManager other;
-    EXPECT_EQ(PlayManager::Instance, &other);
-  }
-  EXPECT_EQ(PlayManager::Instance, nullptr);
-}
 
 TEST_F(PlayManagerTest, StartMatchMakesAFreshLiveMatch) {
   Start(GameType::Hotseat);
@@ -254,7 +245,7 @@ TEST_P(Control, CanControl) {
   coordinator.myNumber = c.myNumber;
   coordinator.ready = c.ready;
   pm.multiplayer = c.coordinator ? &coordinator : nullptr;
-  pm.PlayerNum = c.playerNum;
+  pm.match.SetPlayerToMove(c.playerNum);
   help.shown = c.helpShown;
   pm.aiEngaged = c.aiEngaged;
   drawing.aiMoves = c.drawingAI;
@@ -348,8 +339,8 @@ TEST_P(OnlineSend, LocalStepsAreSentRemoteOnesNot) {
   pm.gameType = GameType::Online;
   pm.multiplayer = &coordinator;
   Frame();
-  const GridOffset o = DirectionOffset(c.lastDir);
-  Point* target = At(pm.currentLocation->x + o.dx, pm.currentLocation->y + o.dy);
+  const IntPair o = DirectionOffset(c.lastDir);
+  Point* target = At(pm.currentLocation->x + o.x, pm.currentLocation->y + o.y);
   ASSERT_TRUE(c.remote ? pm.Move(target->x, target->y, false, true) : Human(c.lastDir));
   if (!c.sent) {
     EXPECT_TRUE(coordinator.sent.empty());
@@ -501,6 +492,29 @@ TEST_F(PlayManagerTest, SetCurrentPlayerAndSwitchRefreshTheHighlight) {
   pm.SwitchPlayer();
   EXPECT_EQ(pm.PlayerNum, 1);
   EXPECT_EQ(screen.highlights - highlights, 2);
+}
+
+TEST_F(PlayManagerTest, StepsAppliedSilentlyRedrawOnceAndSendNothing) {
+  Start(GameType::Hotseat);
+  FakeCoordinator coordinator;
+  pm.multiplayer = &coordinator;
+  const int redraws = drawing.redraws;
+  // Three steps end on fresh points; the fourth goes back along a drawn segment and stops the replay.
+  EXPECT_EQ(pm.ApplyStepsSilently({{4, 6}, {5, 7}, {4, 8}, {5, 7}}), 3);
+  EXPECT_EQ(StepCount(), 3u);
+  EXPECT_EQ(pm.currentLocation, At(4, 8));
+  EXPECT_EQ(pm.PlayerNum, 2);
+  EXPECT_TRUE(drawing.queued.empty()) << "nothing animates";
+  EXPECT_EQ(drawing.redraws - redraws, 1);
+  EXPECT_TRUE(coordinator.sent.empty());
+
+  // A replayed decision ends the match without the end sequence.
+  pm.StartMatch();
+  EXPECT_EQ(pm.ApplyStepsSilently({{4, 6}, {4, 7}, {4, 8}, {4, 9}, {4, 10}, {4, 11}}), 6);
+  EXPECT_TRUE(pm.gameEnded);
+  EXPECT_EQ(pm.GetWinPlayer(), 1) << "player 2 stepped into the top goal, its own";
+  EXPECT_TRUE(screen.decided.empty());
+  EXPECT_FALSE(log.HasPrefix("Game ended won player:"));
 }
 
 TEST(PlayManagerWithoutNeighbours, PlaysAWholeMatch) {

@@ -102,6 +102,7 @@ class ThinkingTimerTest : public ::testing::Test {
     image = &object.AddComponent<Image>();
     image->SetEnabled(false);
     timer = &object.AddComponent<UI_Timer>();
+    timer->game = &pm;
     engine.Step();
   }
   Vector2 Size() const { return image->GetComponent<RectTransform>()->sizeDelta; }

@@ -46,8 +46,8 @@ Point* LiteralMap::getPoint(int x, int y) const {
 
 Point* LiteralMap::GetNeighbor(Point* p, int num) const {
   if (p == nullptr || num < 0 || num > 7) return nullptr;
-  const GridOffset o = DirectionOffset(num);
-  return getPoint(p->x + o.dx, p->y + o.dy);
+  const IntPair o = DirectionOffset(num);
+  return getPoint(p->x + o.x, p->y + o.y);
 }
 
 bool LiteralMap::isValidNeighbor(Point* p, Point* neighbor) const {

@@ -8,7 +8,7 @@
 
 #include "ai/bkt_candidate.h"
 #include "ai/bkt_node.h"
-#include "match/game_types.h"
+#include "common/game_types.h"
 #include "platform/random.h"
 #include "platform/stopwatch.h"
 #include "tests/oracle/literal_map.h"

@@ -39,8 +39,8 @@ Ball KickOff(Board& map) {
 template <class Board>
 bool Step(Board& map, Ball& ball, int dir) {
   if (ball.ended || ball.point == nullptr) return false;
-  const GridOffset o = DirectionOffset(dir);
-  Point* next = map.getPoint(ball.point->x + o.dx, ball.point->y + o.dy);
+  const IntPair o = DirectionOffset(dir);
+  Point* next = map.getPoint(ball.point->x + o.x, ball.point->y + o.y);
   if (next == nullptr) return false;
   const MoveResult r = map.GetMoveResult(ball.point, next, ball.player);
   if (r == MoveResult::Rejected || r == MoveResult::None) return false;
@@ -68,8 +68,8 @@ inline Position RandomPosition(std::uint64_t seed, int sizeX, int sizeY, int len
   for (int i = 0; i < length; ++i) {
     std::vector<int> open;
     for (int d = 0; d < kDirectionCount; ++d) {
-      const GridOffset o = DirectionOffset(d);
-      Point* next = map.getPoint(ball.point->x + o.dx, ball.point->y + o.dy);
+      const IntPair o = DirectionOffset(d);
+      Point* next = map.getPoint(ball.point->x + o.x, ball.point->y + o.y);
       if (next == nullptr) continue;
       const MoveResult r = map.GetMoveResult(ball.point, next, ball.player);
       if (r == MoveResult::Accepted || r == MoveResult::EndTurn) open.push_back(d);

@@ -4,6 +4,7 @@
 
 #include "platform/headless/headless_engine.h"
 #include "platform/log.h"
+#include "platform/engine_local.h"
 #include "platform/single_instance.h"
 #include "tests/platform/journal.h"
 
@@ -107,7 +108,7 @@ TEST(Lifecycle, EngineTeardownDisablesAndDestroysEverything) {
 // A long-lived component under the first-instance rule.
 class Keeper : public Component {
  public:
-  static Keeper* Instance;
+  static const EngineInstance<Keeper> Instance;
   explicit Keeper(Journal& journal) : journal_(journal) {}
 
  protected:
@@ -124,7 +125,7 @@ class Keeper : public Component {
  private:
   Journal& journal_;
 };
-Keeper* Keeper::Instance = nullptr;
+const EngineInstance<Keeper> Keeper::Instance;
 
 TEST(FirstInstance, SurvivesLoadsAndLaterCopiesDestroyThemselves) {
   Journal j;
@@ -138,7 +139,7 @@ TEST(FirstInstance, SurvivesLoadsAndLaterCopiesDestroyThemselves) {
 
     engine.LoadScene("Menu");
     engine.Step();
-    Keeper* first = Keeper::Instance;
+    Keeper* first = Keeper::Instance.get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(&first->gameObject().scene(), &engine.survivors());
     EXPECT_THAT(j.Take(), ElementsAre("instance claimed", "Keeper.OnEnable", "Keeper.Start"));
@@ -146,14 +147,14 @@ TEST(FirstInstance, SurvivesLoadsAndLaterCopiesDestroyThemselves) {
     for (const char* next : {"Game", "Menu"}) {
       engine.LoadScene(next);
       engine.StepFrames(2);
-      EXPECT_EQ(Keeper::Instance, first) << next;
+      EXPECT_EQ(Keeper::Instance.get(), first) << next;
       EXPECT_EQ(engine.FindObjectsOfType<Keeper>(true).size(), 1U) << next;
       EXPECT_NE(engine.Find(std::string(next) + "Only"), nullptr);
     }
     // The copy brought back by the second menu load ran no further start-up.
     EXPECT_THAT(j.Take(), ElementsAre("copy destroyed"));
   }
-  EXPECT_EQ(Keeper::Instance, nullptr);
+  EXPECT_EQ(Keeper::Instance.get(), nullptr);
 }
 
 TEST(FirstInstance, ObjectInsideAnotherStaysWithItsScene) {
@@ -163,10 +164,34 @@ TEST(FirstInstance, ObjectInsideAnotherStaysWithItsScene) {
   engine.AddScene("Game", {});
   engine.LoadScene("Menu");
   engine.Step();
-  ASSERT_NE(Keeper::Instance, nullptr);
+  ASSERT_NE(Keeper::Instance.get(), nullptr);
   engine.LoadScene("Game");
   engine.Step();
-  EXPECT_EQ(Keeper::Instance, nullptr);
+  EXPECT_EQ(Keeper::Instance.get(), nullptr);
+}
+
+TEST(FirstInstance, EachEngineKeepsItsOwnAndNamesItWhileItRuns) {
+  Journal j;
+  HeadlessEngine one;
+  HeadlessEngine two;
+  Keeper& first = one.CreateObject("Keeper").AddComponent<Keeper>(j);
+  Keeper& second = two.CreateObject("Keeper").AddComponent<Keeper>(j);
+  EXPECT_THAT(j.Take(), ElementsAre("instance claimed", "Keeper.OnEnable", "instance claimed", "Keeper.OnEnable"));
+  EXPECT_EQ(Keeper::Instance.of(one), &first);
+  EXPECT_EQ(Keeper::Instance.of(two), &second);
+  EXPECT_EQ(Keeper::Instance.get(), nullptr) << "two engines live and none is named";
+  {
+    EngineScope scope(two);
+    EXPECT_EQ(Keeper::Instance.get(), &second);
+  }
+  Keeper* seen = nullptr;
+  struct Reader : Component {
+    Keeper** seen = nullptr;
+    void Update() override { *seen = Keeper::Instance.get(); }
+  };
+  one.CreateObject("Reader").AddComponent<Reader>().seen = &seen;
+  one.Step();
+  EXPECT_EQ(seen, &first) << "inside its frame an engine is the current one";
 }
 
 TEST(Scenes, LoadsApplyAtTheEndOfTheFrameAndNotify) {

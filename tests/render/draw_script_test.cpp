@@ -23,8 +23,8 @@ namespace {
 class DrawScriptTest : public ::testing::Test {
  protected:
   Point* Neighbour(int dir) const {
-    const GridOffset o = DirectionOffset(dir);
-    return pm().gameMap->getPoint(pm().currentLocation->x + o.dx, pm().currentLocation->y + o.dy);
+    const IntPair o = DirectionOffset(dir);
+    return pm().gameMap->getPoint(pm().currentLocation->x + o.x, pm().currentLocation->y + o.y);
   }
   PlayManager& pm() const { return game.pm(); }
   std::vector<double> Plays(const char* clip) const {
@@ -126,7 +126,7 @@ class Shoot : public DrawScriptTest, public ::testing::WithParamInterface<ShootC
 
 TEST_P(Shoot, ReplacesOrRemovesTheAimLine) {
   const ShootCase& c = GetParam();
-  pm().PlayerNum = 2;
+  pm().match.SetPlayerToMove(2);
   game.draw().drawShoot(pm().currentLocation, Neighbour(3));
   GameObject* previous = game.draw().shoot;
   ASSERT_NE(previous, nullptr);
@@ -136,8 +136,8 @@ TEST_P(Shoot, ReplacesOrRemovesTheAimLine) {
   ASSERT_EQ(game.draw().shoot != nullptr, c.shown);
   if (!c.shown) return;
   const LineRenderer& line = *game.draw().shoot->GetComponent<LineRenderer>();
-  const GridOffset o = DirectionOffset(c.toDir);
-  EXPECT_EQ(line.GetPosition(1), (Vector3{static_cast<float>(o.dx), static_cast<float>(o.dy), 0}));
+  const IntPair o = DirectionOffset(c.toDir);
+  EXPECT_EQ(line.GetPosition(1), (Vector3{static_cast<float>(o.x), static_cast<float>(o.y), 0}));
   EXPECT_EQ(line.material, game.draw().linePlayer2);
   EXPECT_EQ(game.draw().shoot->transform().position(), game.draw().MapParent->transform().position())
       << "the aim line starts on the ball at kick-off";

@@ -1,4 +1,4 @@
-#include "match/game_services.h"
+#include "screens/game_services.h"
 
 #include "localization/language_manager.h"
 #include "match/game_manager.h"

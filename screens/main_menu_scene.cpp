@@ -1,4 +1,4 @@
-#include "menus/main_menu_scene.h"
+#include "screens/main_menu_scene.h"
 
 #include <string>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "localization/language_dropdown.h"
 #include "localization/string_keys.h"
 #include "match/game_manager.h"
-#include "match/game_services.h"
+#include "screens/game_services.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
 #include "platform/drawing.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "match/match_neighbours.h"
-#include "match/game_manager.h"
+#include "common/navigation.h"
 #include "platform/game_object.h"
 #include "platform/geometry.h"
 

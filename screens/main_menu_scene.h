@@ -1,7 +1,7 @@
 // The start menu "MainMenu" until the full menu exists: the title, the modes, the language picker and the mute toggle.
 #pragma once
 
-#include "match/game_types.h"
+#include "common/game_types.h"
 
 namespace ps {
 

@@ -1,4 +1,4 @@
-#include "match/gameplay_scene.h"
+#include "screens/gameplay_scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include "input/physical_drag_threshold.h"
 #include "localization/string_keys.h"
 #include "localization/translated_text.h"
-#include "match/game_services.h"
 #include "match/pitch_colors.h"
+#include "screens/game_services.h"
 #include "match/play_manager.h"
 #include "menus/screen_builders.h"
 #include "menus/ui_timer.h"
@@ -188,6 +188,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer) {
   timerImage.SetEnabled(false);
   timer = &timerImage.gameObject().AddComponent<UI_Timer>();
   timer->timerImage = &timerImage;
+  timer->game = &pm;
 
   pm.Player1Name = &MakeLabel(canvasObject, "Player1Name", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {700, 64}, {0, 150}}, "", 40);
   pm.Player2Name = &MakeLabel(canvasObject, "Player2Name", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 64}, {0, -150}}, "", 40);
@@ -264,7 +265,7 @@ void ComputerPlayer::OnDestroy() {
 }
 
 void GameplayBackKey::OnBackKey() {
-  if (PlayManager::Instance != nullptr) PlayManager::Instance->BackToMenu();
+  if (auto* pm = GetComponent<PlayManager>()) pm->BackToMenu();
 }
 
 // ---- GameplayLayout ----
@@ -328,7 +329,7 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   GameObject& controllerObject = scene.CreateObject("GameController");
   auto& pm = controllerObject.AddComponent<PlayManager>(MatchSettings{sizeX, sizeY, GameType::SinglePlayer, GameDifficulty::Easy});
   controllerObject.AddComponent<ComputerPlayer>().useResult = params.useResult;
-  controllerObject.AddComponent<DirectionInput>();
+  controllerObject.AddComponent<DirectionInput>().gameController = &pm;
   controllerObject.AddComponent<GameplayBackKey>();
 
   GameObject& board = scene.CreateObject("Board");
@@ -349,6 +350,7 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   draw.circlePrefab = MarkerTemplate(circle);
   draw.lineNone = MakeMaterial("lineNone", kBorderChalk);
   draw.colorVisit = kMarker;
+  draw.shownMatch = &pm;
   pm.drawScript = &draw;
 
   const PictureHandle frame = Load(scene, "Pictures/frame");

@@ -1,0 +1,131 @@
+# Fails when a source includes a folder its layer may not reach, or when the game logic or the platform core
+# includes a window, socket or file header or opens files. The table below is the one place the layers live.
+# Run as: cmake -DSOURCE_DIR=<repository root> -P check_layering.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# Each row: a folder, then the folders its sources may include besides its own. A folder is the first part of
+# a path, or the first two below platform/, apps/ and tests/. "*" allows every folder.
+set(layers
+  "platform"
+  "platform/headless platform"
+  "platform/files platform"
+  "platform/sdl platform platform/files"
+  "platform/net platform"
+  "platform/loopback platform"
+  "platform/web platform platform/files"
+  "common"
+  "board platform"
+  "roomserver platform"
+  "countries common platform"
+  "localization common platform"
+  "sound common platform"
+  "stats common platform"
+  "match common board countries localization sound stats platform"
+  "input common board match platform"
+  "render common board countries match platform"
+  "ai common board match platform"
+  "menus common board countries localization sound match platform"
+  "online common board countries localization sound stats match platform"
+  "social common localization platform"
+  "consent common localization platform"
+  "ads common platform"
+  "screens common board countries localization sound stats match input render ai online menus social consent ads platform"
+  "apps/engine common board match ai platform"
+  "apps/catalogue common countries localization platform platform/files platform/sdl"
+  "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files"
+  "apps/server common roomserver platform platform/net"
+  "apps/sdl_demo platform platform/sdl"
+  "bench common board match ai platform tests/oracle"
+  "tests/* *")
+
+# The game logic and the platform core (the top of platform/ only) stay free of window, socket and file access.
+set(logic_dirs common board match ai input render online countries localization menus sound stats social consent
+  ads roomserver screens)
+set(banned
+  "#[ \t]*include[ \t]*[<\"]SDL"
+  "#[ \t]*include[ \t]*<sys/socket\\.h>"
+  "#[ \t]*include[ \t]*<netinet/"
+  "#[ \t]*include[ \t]*<arpa/"
+  "#[ \t]*include[ \t]*<fstream>"
+  "#[ \t]*include[ \t]*<filesystem>"
+  "fopen[ \t]*\\(")
+
+# The folder of a repository path.
+function(folder_of path out)
+  string(REGEX MATCH "^[^/]+" first "${path}")
+  if(first MATCHES "^(platform|apps|tests)$" AND path MATCHES "^[^/]+/[^/]+/")
+    string(REGEX MATCH "^[^/]+/[^/]+" first "${path}")
+  endif()
+  set(${out} "${first}" PARENT_SCOPE)
+endfunction()
+
+# The allowed folders of `folder` ("*" for all); NOTFOUND when the table has no row for it.
+function(allowed_of folder out)
+  set(result NOTFOUND)
+  foreach(row IN LISTS layers)
+    string(REPLACE " " ";" cells "${row}")
+    list(POP_FRONT cells name)
+    if(name STREQUAL folder OR (name MATCHES "/\\*$" AND folder MATCHES "^${name}"))
+      set(result "${cells}")
+      if(result STREQUAL "")
+        set(result "-")
+      endif()
+      break()
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+set(known "")
+foreach(row IN LISTS layers)
+  string(REGEX MATCH "^[^ ]+" name "${row}")
+  list(APPEND known "${name}")
+endforeach()
+
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+list(FILTER sources EXCLUDE REGEX "^(build|\\.git)/")
+set(failures "")
+set(checked 0)
+foreach(rel IN LISTS sources)
+  folder_of("${rel}" folder)
+  allowed_of("${folder}" allowed)
+  if(NOT allowed)
+    list(APPEND failures "${rel}: the folder ${folder} has no row in the layer table")
+    continue()
+  endif()
+  math(EXPR checked "${checked} + 1")
+  # Only candidate lines are read, so semicolons elsewhere cannot split them.
+  file(STRINGS "${SOURCE_DIR}/${rel}" lines REGEX "include|fopen")
+  set(is_logic FALSE)
+  string(REGEX MATCH "^[^/]+" top "${rel}")
+  if(top IN_LIST logic_dirs OR (top STREQUAL "platform" AND NOT rel MATCHES "^platform/[^/]+/"))
+    set(is_logic TRUE)
+  endif()
+  foreach(line IN LISTS lines)
+    if(is_logic)
+      foreach(pattern IN LISTS banned)
+        if(line MATCHES "${pattern}")
+          list(APPEND failures "${rel}: window, socket or file access: ${line}")
+        endif()
+      endforeach()
+    endif()
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+/[^\"]+)\"")
+      set(target "${CMAKE_MATCH_1}")
+      folder_of("${target}" to)
+      string(REGEX MATCH "^[^/]+" to_top "${to}")
+      # Only the repository's own folders are layers; other quoted paths are left alone.
+      if(NOT EXISTS "${SOURCE_DIR}/${target}")
+        continue()
+      endif()
+      if(NOT to STREQUAL folder AND NOT allowed STREQUAL "*" AND NOT to IN_LIST allowed)
+        list(APPEND failures "${rel}: ${folder} may not include ${to} (${target})")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Layering broken:\n  ${text}\nThe layer table is in cmake/check_layering.cmake.")
+endif()
+message(STATUS "Checked ${checked} files against the layer table")

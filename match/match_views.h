@@ -1,0 +1,57 @@
+// The narrow views of a match that the drawing, the direction input, the computer opponent and the thinking
+// timer are handed; the game screen's controller offers all of them, a tool or a test may offer any one.
+#pragma once
+
+#include "common/game_types.h"
+
+namespace ps {
+
+class Match;
+class Point;
+struct CountryInfo;
+
+// The match a board drawing shows, and the countries that colour its sides.
+class ShownMatch {
+ public:
+  virtual ~ShownMatch() = default;
+  // The match drawn now; null before the first one.
+  virtual const Match* CurrentMatch() const = 0;
+  // The country of player 1 or 2; null when that side has none.
+  virtual const CountryInfo* SideCountry(int player) const = 0;
+};
+
+// Where the direction input sends the human's aim and steps.
+class StepReceiver {
+ public:
+  virtual ~StepReceiver() = default;
+  // A local human step by the offset (x, y) from the ball; true if it was recorded.
+  virtual bool DirectionalMove(int x, int y) = 0;
+  // Shows the aim line by the offset (x, y) while the human may act; (0, 0) clears it.
+  virtual void DrawPossibleMove(int x, int y) = 0;
+};
+
+// The computer's seat at a match: what it reads and how it plays its steps.
+class ComputerSeat {
+ public:
+  virtual ~ComputerSeat() = default;
+  // The match it plays in; the search works on its board and leaves it as it found it.
+  virtual Match& SeatMatch() = 0;
+  // Its strength for the next search.
+  virtual GameDifficulty SeatDifficulty() const = 0;
+  // Marks the computer's search as running or done (the human may not act meanwhile).
+  virtual void SetComputerThinking(bool thinking) = 0;
+  // Plays one step of the computer's turn to `next`; true if it was recorded.
+  virtual bool PlayComputerStep(Point* next) = 0;
+  // Redraws the whole board, if anything draws it.
+  virtual void RedrawBoard() = 0;
+};
+
+// Whether the computer still has its turn to start or finish (the thinking timer stays up until it has not).
+class ComputerProgress {
+ public:
+  virtual ~ComputerProgress() = default;
+  // True while the computer's turn is due or its search runs.
+  virtual bool ComputerBusy() const = 0;
+};
+
+}  // namespace ps

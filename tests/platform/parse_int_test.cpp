@@ -1,0 +1,29 @@
+// The shared integer parser: the whole text must be one decimal number inside the asked range.
+#include "platform/parse_int.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+
+namespace ps {
+namespace {
+
+TEST(ParseIntegerTest, TakesOnlyAWholeDecimalNumberInRange) {
+  struct Case {
+    std::string_view text;
+    std::optional<int> expected;
+  };
+  const Case cases[] = {{"42", 42},          {"-7", -7},           {"0", 0},        {"", std::nullopt},
+                        {"4x", std::nullopt}, {" 4", std::nullopt}, {"+4", std::nullopt},
+                        {"2147483648", std::nullopt}, {"12 ", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(ParseInteger(c.text), c.expected) << "'" << c.text << "'";
+  EXPECT_EQ(ParseInteger<long>("2147483648"), 2147483648L);
+  EXPECT_EQ(ParseInteger("3", 3, 99), 3);
+  EXPECT_EQ(ParseInteger("99", 3, 99), 99);
+  EXPECT_EQ(ParseInteger("2", 3, 99), std::nullopt);
+  EXPECT_EQ(ParseInteger("100", 3, 99), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ps
