@@ -1,0 +1,82 @@
+#include "apps/web/web_probe.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <set>
+
+#include "board/map.h"
+#include "board/point.h"
+#include "match/play_manager.h"
+#include "platform/web/web_app.h"
+
+namespace ps {
+
+namespace {
+
+WebApp* probed = nullptr;
+
+std::string Number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", v);
+  return buffer;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  }
+  return out + "\"";
+}
+
+std::string MatchJson() {
+  PlayManager* pm = PlayManager::Instance;
+  if (pm == nullptr || !pm->isActiveAndEnabled() || !pm->gameMap) return "null";
+  std::string legal;
+  if (pm->currentLocation != nullptr) {
+    for (int d = 0; d < 8; ++d) {
+      if (pm->gameMap->GetValidNeighbor(pm->currentLocation, d) == nullptr) continue;
+      if (!legal.empty()) legal += ",";
+      legal += std::to_string(d);
+    }
+  }
+  return "{\"canControl\":" + std::string(pm->canControl ? "true" : "false") +
+         ",\"gameEnded\":" + (pm->gameEnded ? "true" : "false") + ",\"player\":" + std::to_string(pm->PlayerNum) +
+         ",\"winner\":" + std::to_string(pm->GetWinPlayer()) +
+         ",\"steps\":" + std::to_string(pm->gameMap->edges.size()) + ",\"legal\":[" + legal + "]}";
+}
+
+}  // namespace
+
+void InstallWebProbe(WebApp& app) { probed = &app; }
+
+std::string WebProbeJson(WebApp& app) {
+  const WebScreen& screen = app.screen();
+  std::string items;
+  std::set<std::string> seen;
+  for (const DrawItem& item : app.lastDrawList()) {
+    if (item.object == nullptr) continue;
+    const std::string& name = item.object->name();
+    const bool wanted = item.kind == DrawKind::UiImage || name == "Ball";
+    if (!wanted || !seen.insert(name).second) continue;
+    const Vector2 topLeft = screen.ToCss({item.rect.x, item.rect.y + item.rect.height});
+    if (!items.empty()) items += ",";
+    items += Quoted(name) + ":[" + Number(topLeft.x) + "," + Number(topLeft.y) + "," +
+             Number(item.rect.width / screen.pixelRatio) + "," + Number(item.rect.height / screen.pixelRatio) + "]";
+  }
+  const double cssPerCm = screen.dpi / screen.pixelRatio / 2.54;
+  return "{\"scene\":" + Quoted(app.engine().activeScene().name()) +
+         ",\"frame\":" + std::to_string(app.engine().time().frameCount) + ",\"cssPerCm\":" + Number(cssPerCm) +
+         ",\"items\":{" + items + "},\"match\":" + MatchJson() + "}";
+}
+
+}  // namespace ps
+
+// The probe for the page's tests, as JSON; valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ps_web_probe() {
+  static std::string answer;
+  answer = ps::probed != nullptr ? ps::WebProbeJson(*ps::probed) : "null";
+  return answer.c_str();
+}

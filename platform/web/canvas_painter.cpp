@@ -1,0 +1,144 @@
+#include "platform/web/canvas_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "platform/web/web_bridge.h"
+
+namespace ps {
+
+namespace {
+
+float HorizontalFraction(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::UpperLeft:
+    case TextAlignment::MiddleLeft:
+    case TextAlignment::LowerLeft:
+      return 0.0F;
+    case TextAlignment::UpperRight:
+    case TextAlignment::MiddleRight:
+    case TextAlignment::LowerRight:
+      return 1.0F;
+    default:
+      return 0.5F;
+  }
+}
+
+// 1 for the upper row, 0.5 for the middle, 0 for the lower: where the text's block sits in the rect's height.
+float VerticalFraction(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::UpperLeft:
+    case TextAlignment::UpperCenter:
+    case TextAlignment::UpperRight:
+      return 1.0F;
+    case TextAlignment::LowerLeft:
+    case TextAlignment::LowerCenter:
+    case TextAlignment::LowerRight:
+      return 0.0F;
+    default:
+      return 0.5F;
+  }
+}
+
+}  // namespace
+
+bool IsCircle(const Picture& picture) { return picture.path.empty() && !picture.bytes && picture.name == "Circle"; }
+
+CanvasPainter::CanvasPainter(CanvasPainterParams params) : params_(params) { ps_web_canvas_open(); }
+
+void CanvasPainter::Paint(const DrawList& list, const WebScreen& screen, Color background) {
+  const Color bars = params_.barColor;
+  ps_web_canvas_begin(static_cast<float>(screen.x), static_cast<float>(screen.y), static_cast<float>(screen.width),
+                      static_cast<float>(screen.height), background.r, background.g, background.b, bars.r, bars.g,
+                      bars.b);
+  for (const DrawItem& item : list) Add(item);
+  ps_web_canvas_end();
+}
+
+void CanvasPainter::Add(const DrawItem& item) {
+  if (item.color.a <= 0.0F) return;
+  switch (item.kind) {
+    case DrawKind::Line:
+      points_.clear();
+      for (const Vector2& p : item.points) {
+        points_.push_back(p.x);
+        points_.push_back(p.y);
+      }
+      ps_web_canvas_line(points_.data(), static_cast<int>(item.points.size()), item.width, item.color.r, item.color.g,
+                         item.color.b, item.color.a);
+      return;
+    case DrawKind::SceneText:
+      AddText(item, false);
+      return;
+    case DrawKind::UiText:
+      AddText(item, true);
+      return;
+    case DrawKind::Sprite:
+    case DrawKind::UiImage:
+      AddPicture(item);
+      return;
+  }
+}
+
+void CanvasPainter::AddText(const DrawItem& item, bool wrap) {
+  if (item.text.empty() || item.fontSize < 1.0F) return;
+  const bool bold = item.font && item.font->name.find("Bold") != std::string::npos;
+  const Rect& r = item.rect;
+  ps_web_canvas_text(item.text.c_str(), bold, item.fontSize, r.x, r.y, r.width, r.height, item.rotation,
+                     HorizontalFraction(item.alignment), VerticalFraction(item.alignment), wrap, item.color.r,
+                     item.color.g, item.color.b, item.color.a);
+}
+
+void CanvasPainter::AddPicture(const DrawItem& item) {
+  // A scene sprite without a picture draws nothing; an interface image without one is a plain rectangle.
+  if (!item.picture && item.kind == DrawKind::Sprite) return;
+  const FillMethod fill = item.kind == DrawKind::UiImage ? item.fillMethod : FillMethod::None;
+  const float amount = fill == FillMethod::None ? 1.0F : std::min(item.fillAmount, 1.0F);
+  if (amount <= 0.0F) return;
+  const Rect& whole = item.rect;
+  const Color& c = item.color;
+  if (item.picture && IsCircle(*item.picture)) {
+    ps_web_canvas_disc(whole.x, whole.y, whole.width, whole.height, item.rotation,
+                       fill == FillMethod::Radial360 ? amount : 1.0F, c.r, c.g, c.b, c.a);
+    return;
+  }
+  // The picture's corners as u rightwards and v downwards; a flipped picture runs the other way.
+  float u0 = item.flipX ? 1.0F : 0.0F;
+  float u1 = 1.0F - u0;
+  float v0 = item.flipY ? 1.0F : 0.0F;
+  float v1 = 1.0F - v0;
+  Rect shown = whole;
+  if (fill == FillMethod::Horizontal) {
+    shown.width *= amount;
+    u1 = Lerp(u0, u1, amount);
+  } else if (fill == FillMethod::Vertical) {
+    shown.height *= amount;
+    v0 = Lerp(v1, v0, amount);
+  }
+  std::string key;
+  const char* path = "";
+  const unsigned char* bytes = nullptr;
+  int length = 0;
+  if (const Picture* p = item.picture.get()) {
+    if (!p->path.empty()) {
+      key = p->path;
+      path = p->path.c_str();
+    } else if (p->bytes) {
+      // Pictures made in memory are known by their bytes' address for as long as they live.
+      key = "memory:" + p->name + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(p->bytes.get()));
+      bytes = reinterpret_cast<const unsigned char*>(p->bytes->data());
+      length = static_cast<int>(p->bytes->size());
+    } else {
+      return;
+    }
+  }
+  ps_web_canvas_picture(key.empty() ? nullptr : key.c_str(), path, bytes, length, std::min(u0, u1), std::min(v0, v1),
+                        std::max(u0, u1), std::max(v0, v1), shown.x, shown.y, shown.width, shown.height, whole.x, whole.y,
+                        whole.width, whole.height, item.rotation, item.flipX, item.flipY,
+                        fill == FillMethod::Radial360 ? amount : 1.0F, c.r, c.g, c.b, c.a);
+}
+
+}  // namespace ps
