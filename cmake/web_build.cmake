@@ -23,3 +23,7 @@ target_compile_options(ps_options INTERFACE -Wno-deprecated-experimental-corouti
 # Routines hand over to the routine they wait for by a tail call (the browsers of today all run them).
 target_compile_options(ps_options INTERFACE -mtail-call)
 target_link_options(ps_options INTERFACE -mtail-call)
+
+# Emscripten's JavaScript optimiser needs Debian's acorn package, which a node installed from elsewhere does
+# not look for: the link step is told where Debian keeps its node modules.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)

@@ -59,12 +59,15 @@ std::string WebProbeJson(WebApp& app) {
   for (const DrawItem& item : app.lastDrawList()) {
     if (item.object == nullptr) continue;
     const std::string& name = item.object->name();
-    const bool wanted = item.kind == DrawKind::UiImage || name == "Ball";
+    const bool wanted = item.kind == DrawKind::UiImage || item.kind == DrawKind::UiText || name == "Ball";
     if (!wanted || !seen.insert(name).second) continue;
     const Vector2 topLeft = screen.ToCss({item.rect.x, item.rect.y + item.rect.height});
     if (!items.empty()) items += ",";
-    items += Quoted(name) + ":[" + Number(topLeft.x) + "," + Number(topLeft.y) + "," +
+    items += Quoted(name) + ":{\"r\":[" + Number(topLeft.x) + "," + Number(topLeft.y) + "," +
              Number(item.rect.width / screen.pixelRatio) + "," + Number(item.rect.height / screen.pixelRatio) + "]";
+    if (item.picture) items += ",\"p\":" + Quoted(item.picture->name);
+    if (item.kind == DrawKind::UiText) items += ",\"t\":" + Quoted(item.text);
+    items += "}";
   }
   const double cssPerCm = screen.dpi / screen.pixelRatio / 2.54;
   return "{\"scene\":" + Quoted(app.engine().activeScene().name()) +

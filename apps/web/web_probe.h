@@ -10,8 +10,9 @@ class WebApp;
 // Lets ps_web_probe answer for `app` (which must outlive the page's run).
 void InstallWebProbe(WebApp& app);
 
-// The probe's answer as JSON: {"scene", "frame", "cssPerCm", "items": {name: [x, y, w, h]} (CSS pixels from the
-// canvas' top-left, for every named interface image and the ball), "match": {...} while a match screen is up}.
+// The probe's answer as JSON: {"scene", "frame", "cssPerCm", "items": {name: {"r": [x, y, w, h] in CSS pixels
+// from the canvas' top-left, "p": picture, "t": text}} for the first drawn interface image or label of each
+// name and the ball, "match": {"canControl", "gameEnded", "player", "winner", "steps", "legal"} or null}.
 std::string WebProbeJson(WebApp& app);
 
 }  // namespace ps

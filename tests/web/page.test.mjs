@@ -1,0 +1,175 @@
+// The page in a real browser (headless chromium): the menu is drawn, whole matches against the computer are
+// played by mouse drags on a desktop window and by touch drags on a phone, and a setting survives a reload.
+//
+// PS_WEB_PAGE: the built page's folder (default: build/web/page); PS_CHROMIUM: the browser (default: chromium).
+import {after, before, describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {existsSync} from 'node:fs';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+import {serve} from './static_server.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const pageFolder = resolve(process.env.PS_WEB_PAGE || join(here, '..', '..', 'build', 'web', 'page'));
+const browserPath = process.env.PS_CHROMIUM || '/usr/bin/chromium';
+
+const desktop = {viewport: {width: 1280, height: 800}};
+const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(existsSync(join(pageFolder, 'index.html')), `no page in ${pageFolder}: run scripts/web.sh first`);
+  server = await serve(pageFolder);
+  // Each launch runs on a new empty profile folder of its own, removed when the browser closes.
+  browser = await chromium.launch({
+    executablePath: browserPath,
+    headless: true,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A page of a new browser context with every console error and uncaught exception collected.
+async function open(options) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(server.url);
+  await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+  return {context, page, errors};
+}
+
+const probe = (page) => page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe())));
+
+// Waits until `check(state)` holds for the probe's state; the state.
+async function until(page, check, what, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const state = await probe(page);
+    if (check(state)) return state;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(state)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+const centre = (item) => ({x: item.r[0] + item.r[2] / 2, y: item.r[1] + item.r[3] / 2});
+
+// The canvas' colour at a CSS point as [r, g, b].
+const pixelAt = (page, point) => page.evaluate(({x, y}) => {
+  const canvas = document.getElementById('canvas');
+  const ratio = canvas.width / canvas.getBoundingClientRect().width;
+  return Array.from(canvas.getContext('2d').getImageData(Math.round(x * ratio), Math.round(y * ratio), 1, 1).data.slice(0, 3));
+}, point);
+
+// One drag of `length` CSS pixels from `from` in direction `d` (0 up, clockwise), by mouse or by touch.
+const kDirections = [[0, -1], [1, -1], [1, 0], [1, 1], [0, 1], [-1, 1], [-1, 0], [-1, -1]];
+async function drag(page, touch, from, d, length) {
+  const [dx, dy] = kDirections[d];
+  const scale = length / Math.hypot(dx, dy);
+  const steps = 8;
+  if (!touch) {
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let i = 1; i <= steps; ++i) await page.mouse.move(from.x + dx * scale * i / steps, from.y + dy * scale * i / steps);
+    await page.mouse.up();
+    return;
+  }
+  const cdp = await page.context().newCDPSession(page);
+  const at = (i) => [{x: from.x + dx * scale * i / steps, y: from.y + dy * scale * i / steps, id: 1}];
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: at(0)});
+  for (let i = 1; i <= steps; ++i) await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: at(i)});
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await cdp.detach();
+}
+
+async function tap(page, touch, point) {
+  if (touch) await page.touchscreen.tap(point.x, point.y); else await page.mouse.click(point.x, point.y);
+}
+
+// Starts a match against the computer from the menu and plays random legal steps by drags until it ends.
+async function playMatch(page, touch) {
+  const menu = await until(page, (s) => s.items.EasyButton, 'the menu');
+  await tap(page, touch, centre(menu.items.EasyButton));
+  let state = await until(page, (s) => s.match && !s.match.gameEnded && s.match.canControl, 'the match to start');
+  const viewport = page.viewportSize();
+  const middle = {x: viewport.width / 2, y: viewport.height / 2};
+  const length = Math.min(4 * state.cssPerCm, viewport.height * 0.4);  // past the 3 cm threshold
+  let drags = 0;
+  while (!state.match.gameEnded) {
+    assert.ok(++drags < 400, 'the match does not end');
+    const legal = state.match.legal;
+    assert.ok(legal.length > 0, `no legal step while the human may act: ${JSON.stringify(state)}`);
+    const before = state.match.steps;
+    const d = legal[Math.floor(Math.random() * legal.length)];
+    await drag(page, touch, middle, d, length);
+    state = await until(page, (s) => s.match.steps !== before || s.match.gameEnded, `step ${d} to be made`);
+    state = await until(page, (s) => s.match.gameEnded || s.match.canControl, 'the human to move again', 60000);
+  }
+  assert.ok([1, 2].includes(state.match.winner), `a winner: ${JSON.stringify(state.match)}`);
+  return until(page, (s) => s.items.PlayAgainButton && s.items.BackToMenuButton, 'the end panel', 10000);
+}
+
+describe('the page', () => {
+  test('draws the menu with no error in the console', async () => {
+    const {context, page, errors} = await open(desktop);
+    const state = await until(page, (s) => s.items.EasyButton && s.items.MuteToggle, 'the menu');
+    assert.equal(state.scene, 'MainMenu');
+    // The buttons' light faces on the dark green, and bars beside the upright game on a wide window.
+    const button = await pixelAt(page, centre(state.items.EasyButton));
+    const above = await pixelAt(page, {x: 640, y: state.items.EasyButton.r[1] - 12});
+    const side = await pixelAt(page, {x: 5, y: 400});
+    assert.ok(button.every((c) => c > 200), `button face ${button}`);
+    assert.ok(above[1] > above[0] + 20 && above[1] > above[2] + 20, `menu background ${above}`);
+    assert.deepEqual(side, [0, 0, 0]);
+    // The labels are drawn: dark pixels of the caption across the middle of the button.
+    const row = [];
+    const {x, y} = centre(state.items.EasyButton);
+    for (let dx = -40; dx <= 40; dx += 2) row.push(await pixelAt(page, {x: x + dx, y}));
+    assert.ok(row.some((c) => c[0] < 120), 'the button has no caption');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a whole match against the computer by mouse drags on a desktop window', async () => {
+    const {context, page, errors} = await open(desktop);
+    await playMatch(page, false);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a whole match against the computer by touch drags on a phone', async () => {
+    const {context, page, errors} = await open(phone);
+    const state = await until(page, (s) => s.items.EasyButton, 'the menu');
+    // A phone is filled: the game's screen is the whole canvas.
+    const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    assert.deepEqual(canvas, [390 * 3, 844 * 3]);
+    assert.ok(state.cssPerCm > 60, `a phone's centimetre in CSS pixels: ${state.cssPerCm}`);
+    await playMatch(page, true);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the mute switch survives a reload', async () => {
+    const {context, page, errors} = await open(desktop);
+    let state = await until(page, (s) => s.items.MuteToggle, 'the menu');
+    assert.equal(state.items.MuteToggle.p, 'sound_on');
+    await tap(page, false, centre(state.items.MuteToggle));
+    await until(page, (s) => s.items.MuteToggle.p === 'sound_off', 'the switch to turn off');
+    await page.reload();
+    await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+    state = await until(page, (s) => s.items.MuteToggle, 'the menu after the reload');
+    assert.equal(state.items.MuteToggle.p, 'sound_off');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
