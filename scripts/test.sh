@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the release build, then the sanitizer build.
+# Installs what is missing, then builds and runs every test: the release build, the sanitizer build, then the
+# web page in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -10,3 +11,5 @@ for preset in ci asan; do
 done
 ctest --preset ci -j "$jobs"
 ctest --preset asan -j "$jobs"
+# The web page: built with emscripten and played in headless chromium.
+scripts/web.sh --test

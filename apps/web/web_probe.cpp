@@ -18,7 +18,7 @@ WebApp* probed = nullptr;
 
 std::string Number(double v) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", v);
+  std::snprintf(buffer, sizeof buffer, "%.3f", v);
   return buffer;
 }
 
@@ -69,10 +69,12 @@ std::string WebProbeJson(WebApp& app) {
     if (item.kind == DrawKind::UiText) items += ",\"t\":" + Quoted(item.text);
     items += "}";
   }
+  std::string frames;
+  for (const double ms : app.recentFrameMs()) frames += (frames.empty() ? "" : ",") + Number(ms);
   const double cssPerCm = screen.dpi / screen.pixelRatio / 2.54;
   return "{\"scene\":" + Quoted(app.engine().activeScene().name()) +
          ",\"frame\":" + std::to_string(app.engine().time().frameCount) + ",\"cssPerCm\":" + Number(cssPerCm) +
-         ",\"items\":{" + items + "},\"match\":" + MatchJson() + "}";
+         ",\"items\":{" + items + "},\"match\":" + MatchJson() + ",\"frameMs\":[" + frames + "]}";
 }
 
 }  // namespace ps

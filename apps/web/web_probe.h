@@ -12,7 +12,8 @@ void InstallWebProbe(WebApp& app);
 
 // The probe's answer as JSON: {"scene", "frame", "cssPerCm", "items": {name: {"r": [x, y, w, h] in CSS pixels
 // from the canvas' top-left, "p": picture, "t": text}} for the first drawn interface image or label of each
-// name and the ball, "match": {"canControl", "gameEnded", "player", "winner", "steps", "legal"} or null}.
+// name and the ball, "match": {"canControl", "gameEnded", "player", "winner", "steps", "legal"} or null, "frameMs": the last
+// frames' durations on the page's thread}.
 std::string WebProbeJson(WebApp& app);
 
 }  // namespace ps

@@ -103,11 +103,27 @@ void WebApp::UpdateScreen() {
 }
 
 void WebApp::Frame(double nowMs) {
+  const double start = emscripten_get_now();
   const double seconds = lastMs_ < 0.0 ? 1.0 / 60.0 : std::clamp((nowMs - lastMs_) / 1000.0, 0.0, params_.maxFrameTime);
   lastMs_ = nowMs;
   UpdateScreen();
   engine_->RunFrame(seconds);
   if (settings_.dirty()) settings_.Save();
+  constexpr std::size_t kKept = 240;
+  const double spent = emscripten_get_now() - start;
+  if (frameMs_.size() < kKept) {
+    frameMs_.push_back(spent);
+  } else {
+    frameMs_[nextFrame_ % kKept] = spent;
+  }
+  ++nextFrame_;
+}
+
+std::vector<double> WebApp::recentFrameMs() const {
+  if (frameMs_.size() < 240) return frameMs_;
+  std::vector<double> ordered(frameMs_.begin() + static_cast<std::ptrdiff_t>(nextFrame_ % 240), frameMs_.end());
+  ordered.insert(ordered.end(), frameMs_.begin(), frameMs_.begin() + static_cast<std::ptrdiff_t>(nextFrame_ % 240));
+  return ordered;
 }
 
 void WebApp::FeedPointer(int kind, float canvasX, float canvasY) {

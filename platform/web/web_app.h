@@ -54,6 +54,8 @@ class WebApp {
   // The game's screen on the canvas and the draw list of the last frame, as drawn.
   const WebScreen& screen() const { return screen_; }
   const DrawList& lastDrawList() const { return lastDrawList_; }
+  // How long the last frames took on the page's thread, in milliseconds, oldest first (at most 240).
+  std::vector<double> recentFrameMs() const;
 
   // The browser's side: a pointer event in canvas pixels (kind 0 down, 1 move, 2 up); a key by its code.
   void FeedPointer(int kind, float canvasX, float canvasY);
@@ -75,6 +77,8 @@ class WebApp {
   WebScreen screen_;
   DrawList lastDrawList_;
   double lastMs_ = -1.0;
+  std::vector<double> frameMs_;  // a ring of the last frames' durations
+  std::size_t nextFrame_ = 0;
 };
 
 }  // namespace ps

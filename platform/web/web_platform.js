@@ -44,10 +44,28 @@ var LibraryPaperSoccer = {
       var type = /\.svg$/i.test(path) ? 'image/svg+xml' : 'image/png';
       var url = URL.createObjectURL(new Blob([bytes], {type: type}));
       var image = new Image();
-      image.onload = function() { entry.image = image; URL.revokeObjectURL(url); };
+      image.onload = function() {
+        URL.revokeObjectURL(url);
+        entry.uniform = PS.uniformColor(image);
+        entry.image = image;
+      };
       image.onerror = function() { entry.failed = true; URL.revokeObjectURL(url); console.warn('Picture ' + key + ' does not decode'); };
       image.src = url;
       return null;
+    },
+    // The colour [r, g, b, a] (0..1) of a small picture whose pixels are all alike, else null: such pictures are
+    // drawn as filled rectangles, which costs a fraction of scaling a picture.
+    uniformColor: function(image) {
+      var w = image.naturalWidth, h = image.naturalHeight;
+      if (!(w > 0 && h > 0 && w * h <= 4096)) return null;
+      var c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      var t = c.getContext('2d', {willReadFrequently: true});
+      t.drawImage(image, 0, 0);
+      var d = t.getImageData(0, 0, w, h).data;
+      for (var i = 4; i < d.length; ++i) if (d[i] !== d[i % 4]) return null;
+      return [d[0] / 255, d[1] / 255, d[2] / 255, d[3] / 255];
     },
     // The picture multiplied by the colour (alpha aside, which the painter applies as a whole).
     tinted: function(key, image, r, g, b) {
@@ -295,6 +313,14 @@ var LibraryPaperSoccer = {
       k = UTF8ToString(key);
       image = PS.image(k, UTF8ToString(path), bytes, bytesLength);
       if (!image) return false;
+      var uniform = PS.images.get(k).uniform;
+      if (uniform) {
+        image = null;
+        r *= uniform[0];
+        g *= uniform[1];
+        b *= uniform[2];
+        a *= uniform[3];
+      }
     }
     ctx.save();
     PS.turn(ctx, cx, cy, cw, ch, degrees);

@@ -14,9 +14,9 @@ const types = {
   '.png': 'image/png',
 };
 
-// Serves `root` on 127.0.0.1; gzip when the browser accepts it, as a real server would. Resolves to
-// {url, close, served} where `served` counts the bytes sent per path.
-export async function serve(root) {
+// Serves `root` on `host`:`port` (default: the loopback address, a free port); gzip when the browser accepts it,
+// as a real server would. Resolves to {url, close, served} where `served` counts the bytes sent per path.
+export async function serve(root, {host = '127.0.0.1', port = 0} = {}) {
   const served = new Map();
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -40,7 +40,10 @@ export async function serve(root) {
     served.set(path, (served.get(path) || 0) + body.length);
     response.writeHead(200, headers).end(body);
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const {port} = server.address();
-  return {url: `http://127.0.0.1:${port}/`, served, close: () => new Promise((resolve) => server.close(resolve))};
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, resolve);
+  });
+  const shown = host === '0.0.0.0' || host === '::' ? 'localhost' : host;
+  return {url: `http://${shown}:${server.address().port}/`, served, close: () => new Promise((resolve) => server.close(resolve))};
 }
