@@ -8,25 +8,9 @@
 
 #include "platform/log.h"
 #include "platform/web/web_bridge.h"
+#include "platform/web/web_rules.h"
 
 namespace ps {
-
-bool IsWebOpenableUrl(std::string_view url) {
-  const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon + 1 == url.size()) return false;
-  std::string scheme(url.substr(0, colon));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (scheme != "https" && scheme != "mailto") return false;
-  return std::none_of(url.begin(), url.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F;
-  });
-}
-
-DeviceLanguage LanguageOfBrowserTags(std::string_view tags) {
-  return DeviceLanguageFromLocale(tags.substr(0, tags.find('\n')));
-}
 
 WebDevice::WebDevice(WebDeviceParams params) : params_(std::move(params)) {}
 

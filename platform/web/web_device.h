@@ -35,10 +35,4 @@ class WebDevice final : public DeviceServices {
   WebDeviceParams params_;
 };
 
-// Whether a page may open `url` in a new tab: an https or mailto address with no control characters.
-bool IsWebOpenableUrl(std::string_view url);
-
-// The language of the first tag in `tags` (browser tags such as "pt-BR", one a line); Unknown when there is none.
-DeviceLanguage LanguageOfBrowserTags(std::string_view tags);
-
 }  // namespace ps

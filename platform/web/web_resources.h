@@ -31,8 +31,4 @@ class WebResources final : public Resources {
   FileResources files_;
 };
 
-// Seconds of sound in an Ogg Vorbis or Ogg Opus file from its first and last pages; 0 when `head` (the file's
-// start) and `tail` (its end) do not tell. The same bytes may be passed as both for a short file.
-float ReadOggDuration(std::string_view head, std::string_view tail);
-
 }  // namespace ps
