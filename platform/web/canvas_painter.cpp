@@ -12,36 +12,15 @@ namespace ps {
 
 namespace {
 
-float HorizontalFraction(TextAlignment a) {
-  switch (a) {
-    case TextAlignment::UpperLeft:
-    case TextAlignment::MiddleLeft:
-    case TextAlignment::LowerLeft:
-      return 0.0F;
-    case TextAlignment::UpperRight:
-    case TextAlignment::MiddleRight:
-    case TextAlignment::LowerRight:
-      return 1.0F;
-    default:
-      return 0.5F;
-  }
-}
+// The alignments run row by row from the upper left, so the column and row follow from the value.
+static_assert(static_cast<int>(TextAlignment::UpperRight) == 2 && static_cast<int>(TextAlignment::MiddleLeft) == 3 &&
+              static_cast<int>(TextAlignment::LowerRight) == 8);
+
+// 0 for the left column, 0.5 for the centre, 1 for the right: where the text's block sits in the rect's width.
+float HorizontalFraction(TextAlignment a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5F; }
 
 // 1 for the upper row, 0.5 for the middle, 0 for the lower: where the text's block sits in the rect's height.
-float VerticalFraction(TextAlignment a) {
-  switch (a) {
-    case TextAlignment::UpperLeft:
-    case TextAlignment::UpperCenter:
-    case TextAlignment::UpperRight:
-      return 1.0F;
-    case TextAlignment::LowerLeft:
-    case TextAlignment::LowerCenter:
-    case TextAlignment::LowerRight:
-      return 0.0F;
-    default:
-      return 0.5F;
-  }
-}
+float VerticalFraction(TextAlignment a) { return 1.0F - static_cast<float>(static_cast<int>(a) / 3) * 0.5F; }
 
 }  // namespace
 

@@ -173,10 +173,23 @@ var LibraryPaperSoccer = {
     },
 
     // ---- audio ----
+    // Browsers let a page sound only after a touch or a key: the context is made then. Until then voices
+    // remember what they should play, and start from where they would be by now.
     startAudio: function() {
       var a = PS.audio;
-      if (a && a.context.state !== 'running' && !document.hidden) a.context.resume().catch(function() {});
+      if (!a) return;
+      if (!a.context) {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        a.context = new Context();
+        a.master = a.context.createGain();
+        a.master.gain.value = a.masterVolume;
+        a.master.connect(a.context.destination);
+        a.voices.forEach(function(v) { if (v.want) PS.sound(v); });
+      } else if (a.context.state !== 'running' && !document.hidden) {
+        a.context.resume().catch(function() {});
+      }
     },
+    now: function() { return performance.now() / 1000; },
     clip: function(path) {
       var a = PS.audio;
       var c = a.clips.get(path);
@@ -185,7 +198,8 @@ var LibraryPaperSoccer = {
       a.clips.set(path, c);
       var bytes;
       try { bytes = FS.readFile(path); } catch (e) { c.failed = true; console.warn('Sound ' + path + ' could not be read'); return c; }
-      a.context.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then(function(buffer) {
+      // Decoded apart from the output, so the sounds are ready before the first touch.
+      a.decoder.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then(function(buffer) {
         c.buffer = buffer;
         var waiting = c.waiting;
         c.waiting = [];
@@ -200,8 +214,7 @@ var LibraryPaperSoccer = {
       var a = PS.audio;
       var v = a.voices.get(id);
       if (!v) {
-        v = {gain: a.context.createGain(), node: null, generation: 0, pitch: 1, loop: false};
-        v.gain.connect(a.master);
+        v = {gain: null, node: null, generation: 0, volume: 1, pitch: 1, loop: false, want: null};
         a.voices.set(id, v);
       }
       return v;
@@ -213,6 +226,32 @@ var LibraryPaperSoccer = {
         v.node.disconnect();
         v.node = null;
       }
+    },
+    // Starts what the voice should play, as far into the clip as the time since it was asked for.
+    sound: function(v) {
+      var a = PS.audio;
+      if (!v.gain) {
+        v.gain = a.context.createGain();
+        v.gain.connect(a.master);
+      }
+      v.gain.gain.value = v.volume;
+      var want = v.want;
+      var generation = v.generation;
+      var c = PS.clip(want.path);
+      var start = function() {
+        if (v.generation !== generation || v.want !== want || !c.buffer) return;
+        var at = want.offset + (PS.now() - want.asked) * v.pitch;
+        if (v.loop) at = at % c.buffer.duration; else if (at >= c.buffer.duration) return;
+        var node = a.context.createBufferSource();
+        node.buffer = c.buffer;
+        node.loop = v.loop;
+        node.playbackRate.value = v.pitch;
+        node.connect(v.gain);
+        node.start(0, at);
+        node.onended = function() { if (v.node === node) { v.node = null; node.disconnect(); } };
+        v.node = node;
+      };
+      if (c.buffer) start(); else if (!c.failed) c.waiting.push(start);
     },
   },
 
@@ -402,6 +441,7 @@ var LibraryPaperSoccer = {
       send(1, e);
     });
     var up = function(e) {
+      PS.startAudio();  // a finger's release is what lets a page sound
       if (e.pointerId !== PS.pointerId) return;
       PS.pointerId = null;
       send(2, e);
@@ -416,62 +456,54 @@ var LibraryPaperSoccer = {
   ps_web_audio_open__deps: ['$PS'],
   ps_web_audio_open: function() {
     var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return false;
-    var context = new Context();
-    var master = context.createGain();
-    master.connect(context.destination);
-    PS.audio = {context: context, master: master, clips: new Map(), voices: new Map()};
+    var Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+    if (!Context || !Offline) return false;
+    PS.audio = {context: null, master: null, masterVolume: 1, decoder: new Offline(1, 1, 48000), clips: new Map(),
+                voices: new Map()};
     // A hidden page is silent; it sounds again when it is shown.
     document.addEventListener('visibilitychange', function() {
-      if (document.hidden) context.suspend().catch(function() {}); else if (PS.firstGesture) PS.startAudio();
+      var context = PS.audio.context;
+      if (!context) return;
+      if (document.hidden) context.suspend().catch(function() {}); else PS.startAudio();
     });
-    var gesture = function() { PS.firstGesture = true; };
-    window.addEventListener('pointerdown', gesture, {once: true, capture: true});
-    window.addEventListener('keydown', gesture, {once: true, capture: true});
     return true;
   },
   ps_web_audio_master__deps: ['$PS'],
-  ps_web_audio_master: function(volume) { if (PS.audio) PS.audio.master.gain.value = volume; },
+  ps_web_audio_master: function(volume) {
+    if (!PS.audio) return;
+    PS.audio.masterVolume = volume;
+    if (PS.audio.master) PS.audio.master.gain.value = volume;
+  },
   ps_web_audio_prefetch__deps: ['$PS', '$FS'],
   ps_web_audio_prefetch: function(path) { if (PS.audio) PS.clip(UTF8ToString(path)); },
   ps_web_audio_play__deps: ['$PS', '$FS'],
-  // Voice `id` plays the clip from `offset` seconds; when the clip is still being decoded, it starts once it is,
-  // as far in as the time since.
+  // Voice `id` plays the clip from `offset` seconds; a clip still being decoded starts once it is, as far in as
+  // the time since.
   ps_web_audio_play: function(id, path, volume, pitch, loop, offset) {
     if (!PS.audio) return;
-    var a = PS.audio;
     var v = PS.voice(id);
     PS.silence(v);
-    v.gain.gain.value = volume;
+    v.volume = volume;
     v.pitch = pitch;
     v.loop = !!loop;
-    var generation = v.generation;
-    var c = PS.clip(UTF8ToString(path));
-    var asked = a.context.currentTime;
-    var start = function() {
-      if (v.generation !== generation || !c.buffer) return;
-      var node = a.context.createBufferSource();
-      node.buffer = c.buffer;
-      node.loop = v.loop;
-      node.playbackRate.value = v.pitch;
-      node.connect(v.gain);
-      var at = offset + (a.context.currentTime - asked) * v.pitch;
-      if (v.loop) at = at % c.buffer.duration; else if (at >= c.buffer.duration) return;
-      node.start(0, at);
-      node.onended = function() { if (v.node === node) { v.node = null; node.disconnect(); } };
-      v.node = node;
-    };
-    if (c.buffer) start(); else if (!c.failed) c.waiting.push(start);
+    v.want = {path: UTF8ToString(path), offset: offset, asked: PS.now()};
+    if (PS.audio.context) PS.sound(v);
   },
   ps_web_audio_stop__deps: ['$PS'],
-  ps_web_audio_stop: function(id) { if (PS.audio && PS.audio.voices.has(id)) PS.silence(PS.audio.voices.get(id)); },
+  ps_web_audio_stop: function(id) {
+    if (!PS.audio || !PS.audio.voices.has(id)) return;
+    var v = PS.audio.voices.get(id);
+    v.want = null;
+    PS.silence(v);
+  },
   ps_web_audio_set__deps: ['$PS'],
   ps_web_audio_set: function(id, volume, pitch, loop) {
     if (!PS.audio) return;
     var v = PS.voice(id);
-    v.gain.gain.value = volume;
+    v.volume = volume;
     v.pitch = pitch;
     v.loop = !!loop;
+    if (v.gain) v.gain.gain.value = volume;
     if (v.node) { v.node.playbackRate.value = pitch; v.node.loop = !!loop; }
   },
   ps_web_audio_close__deps: ['$PS'],
@@ -479,7 +511,7 @@ var LibraryPaperSoccer = {
     if (!PS.audio || !PS.audio.voices.has(id)) return;
     var v = PS.audio.voices.get(id);
     PS.silence(v);
-    v.gain.disconnect();
+    if (v.gain) v.gain.disconnect();
     PS.audio.voices.delete(id);
   },
 

@@ -159,6 +159,37 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('the menu music starts with the first click, as browsers allow', async () => {
+    const {context, page, errors} = await open(desktop);
+    const cdp = await context.newCDPSession(page);
+    const states = [];
+    const nodes = [];
+    // The sounds are decoded in an offline context from the start; only a realtime one makes them heard.
+    const realtime = (e) => { if (e.context.contextType === 'realtime') states.push(e.context.contextState); };
+    cdp.on('WebAudio.contextCreated', realtime);
+    cdp.on('WebAudio.contextChanged', realtime);
+    cdp.on('WebAudio.audioNodeCreated', (e) => nodes.push(e.node.nodeType));
+    await cdp.send('WebAudio.enable');
+    await page.waitForTimeout(300);
+    assert.deepEqual(states, [], 'no sound before the player acts');
+    await page.mouse.click(20, 20);
+    const end = Date.now() + 5000;
+    while (!(states.includes('running') && nodes.includes('AudioBufferSource')) && Date.now() < end) await page.waitForTimeout(50);
+    assert.ok(states.includes('running'), `the output runs: ${states}`);
+    assert.ok(nodes.includes('AudioBufferSource'), `the music plays: ${nodes}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the browser language picks the menu language', async () => {
+    const {context, page, errors} = await open({...desktop, locale: 'de-DE'});
+    const state = await until(page, (s) => s.items.EasyButtonText, 'the menu');
+    assert.equal(state.items.EasyButtonText.t, 'Leicht');
+    assert.equal(state.items.LanguageCaption.t, 'Deutsch');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('the mute switch survives a reload', async () => {
     const {context, page, errors} = await open(desktop);
     let state = await until(page, (s) => s.items.MuteToggle, 'the menu');
