@@ -124,6 +124,8 @@ describe('the page', () => {
     const {context, page, errors} = await open(desktop);
     const state = await until(page, (s) => s.items.EasyButton && s.items.MuteToggle, 'the menu');
     assert.equal(state.scene, 'MainMenu');
+    // The loading screen is gone once the menu is drawn.
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'none');
     // The buttons' light faces on the dark green, and bars beside the upright game on a wide window.
     const button = await pixelAt(page, centre(state.items.EasyButton));
     const above = await pixelAt(page, {x: 640, y: state.items.EasyButton.r[1] - 12});
@@ -186,6 +188,23 @@ describe('the page', () => {
     const state = await until(page, (s) => s.items.EasyButtonText, 'the menu');
     assert.equal(state.items.EasyButtonText.t, 'Leicht');
     assert.equal(state.items.LanguageCaption.t, 'Deutsch');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the canvas follows a rotation of the phone', async () => {
+    const {context, page, errors} = await open(phone);
+    await until(page, (s) => s.items.EasyButton, 'the menu');
+    const size = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    await page.setViewportSize({width: 844, height: 390});
+    // Turned sideways the page is wider than the game: the game keeps its shape between bars.
+    const state = await until(page, (s) => s.items.EasyButton && s.items.EasyButton.r[0] > 300, 'the game between bars');
+    assert.deepEqual(await size(), [844 * 3, 390 * 3]);
+    assert.deepEqual(await pixelAt(page, {x: 10, y: 200}), [0, 0, 0]);
+    assert.ok(Math.abs(centre(state.items.EasyButton).x - 422) < 2, `centred: ${JSON.stringify(state.items.EasyButton)}`);
+    await page.setViewportSize({width: 390, height: 844});
+    await until(page, (s) => s.items.EasyButton && s.items.EasyButton.r[0] < 100, 'the whole screen again');
+    assert.deepEqual(await size(), [390 * 3, 844 * 3]);
     assert.deepEqual(errors, []);
     await context.close();
   });
