@@ -3,12 +3,14 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <memory>
 #include <set>
 
 #include "board/map.h"
 #include "board/point.h"
 #include "match/play_manager.h"
 #include "platform/web/web_app.h"
+#include "platform/web/web_socket.h"
 
 namespace ps {
 
@@ -22,7 +24,9 @@ std::string Number(double v) {
   return buffer;
 }
 
-std::string Quoted(const std::string& text) {
+}  // namespace
+
+std::string JsonText(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -30,6 +34,8 @@ std::string Quoted(const std::string& text) {
   }
   return out + "\"";
 }
+
+namespace {
 
 std::string MatchJson() {
   PlayManager* pm = PlayManager::Instance;
@@ -63,16 +69,16 @@ std::string WebProbeJson(WebApp& app) {
     if (!wanted || !seen.insert(name).second) continue;
     const Vector2 topLeft = screen.ToCss({item.rect.x, item.rect.y + item.rect.height});
     if (!items.empty()) items += ",";
-    items += Quoted(name) + ":{\"r\":[" + Number(topLeft.x) + "," + Number(topLeft.y) + "," +
+    items += JsonText(name) + ":{\"r\":[" + Number(topLeft.x) + "," + Number(topLeft.y) + "," +
              Number(item.rect.width / screen.pixelRatio) + "," + Number(item.rect.height / screen.pixelRatio) + "]";
-    if (item.picture) items += ",\"p\":" + Quoted(item.picture->name);
-    if (item.kind == DrawKind::UiText) items += ",\"t\":" + Quoted(item.text);
+    if (item.picture) items += ",\"p\":" + JsonText(item.picture->name);
+    if (item.kind == DrawKind::UiText) items += ",\"t\":" + JsonText(item.text);
     items += "}";
   }
   std::string frames;
   for (const double ms : app.recentFrameMs()) frames += (frames.empty() ? "" : ",") + Number(ms);
   const double cssPerCm = screen.dpi / screen.pixelRatio / 2.54;
-  return "{\"scene\":" + Quoted(app.engine().activeScene().name()) +
+  return "{\"scene\":" + JsonText(app.engine().activeScene().name()) +
          ",\"frame\":" + std::to_string(app.engine().time().frameCount) + ",\"cssPerCm\":" + Number(cssPerCm) +
          ",\"items\":{" + items + "},\"match\":" + MatchJson() + ",\"frameMs\":[" + frames + "]}";
 }
@@ -83,5 +89,38 @@ std::string WebProbeJson(WebApp& app) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ps_web_probe() {
   static std::string answer;
   answer = ps::probed != nullptr ? ps::WebProbeJson(*ps::probed) : "null";
+  return answer.c_str();
+}
+
+namespace {
+
+std::unique_ptr<ps::WebSocketConnection> probeSocket;
+std::string probeSocketLog;  // JSON array items of what the connection told
+
+void LogSocket(const std::string& entry) { probeSocketLog += (probeSocketLog.empty() ? "" : ",") + ps::JsonText(entry); }
+
+}  // namespace
+
+// Opens a connection to `url` that sends `message` (as binary) once open, and closes when it hears it back.
+extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_probe_socket(const char* url, const char* message) {
+  probeSocketLog.clear();
+  const std::string sent(message);
+  ps::WebSocketHandlers handlers;
+  handlers.onOpen = [sent] {
+    LogSocket("open");
+    probeSocket->Send(sent);
+  };
+  handlers.onMessage = [sent](std::string_view bytes, bool binary) {
+    LogSocket(std::string(binary ? "binary:" : "text:") + std::string(bytes));
+    if (bytes == sent) probeSocket->Close(1000, "done");
+  };
+  handlers.onClose = [](int code, const std::string& reason) { LogSocket("close:" + std::to_string(code) + ":" + reason); };
+  probeSocket = std::make_unique<ps::WebSocketConnection>(url, std::move(handlers));
+}
+
+// What the probe's connection told so far, as a JSON array of texts.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ps_web_probe_socket_log() {
+  static std::string answer;
+  answer = "[" + probeSocketLog + "]";
   return answer.c_str();
 }

@@ -16,4 +16,7 @@ void InstallWebProbe(WebApp& app);
 // frames' durations on the page's thread}.
 std::string WebProbeJson(WebApp& app);
 
+// `text` as a JSON string (control characters dropped).
+std::string JsonText(const std::string& text);
+
 }  // namespace ps

@@ -538,6 +538,56 @@ var LibraryPaperSoccer = {
     }
   },
 
+  // ---- WebSockets ----
+  ps_web_socket_open__deps: ['$PS'],
+  // Connection `id` to `url`; its events go to ps_web_socket_event(id, kind, bytes, length, flag): kind 0 opened,
+  // 1 a message (flag 1 binary, 0 text), 2 closed (flag: the close code, bytes: the reason).
+  ps_web_socket_open: function(id, url) {
+    if (!PS.sockets) PS.sockets = new Map();
+    var deliver = function(kind, data, flag) {
+      var length = data ? data.length : 0;
+      var ptr = length ? _malloc(length) : 0;
+      if (length) HEAPU8.set(data, ptr);
+      _ps_web_socket_event(id, kind, ptr, length, flag);
+      if (ptr) _free(ptr);
+    };
+    var closed = function(code, reason) {
+      if (!PS.sockets.has(id)) return;
+      PS.sockets.delete(id);
+      deliver(2, new TextEncoder().encode(reason || ''), code);
+    };
+    var socket;
+    try {
+      socket = new WebSocket(UTF8ToString(url));
+    } catch (e) {
+      PS.sockets.set(id, null);
+      setTimeout(function() { closed(1006, String(e.message || e)); }, 0);
+      return;
+    }
+    socket.binaryType = 'arraybuffer';
+    PS.sockets.set(id, socket);
+    socket.onopen = function() { deliver(0, null, 0); };
+    socket.onmessage = function(e) {
+      var binary = typeof e.data !== 'string';
+      deliver(1, binary ? new Uint8Array(e.data) : new TextEncoder().encode(e.data), binary ? 1 : 0);
+    };
+    socket.onclose = function(e) { closed(e.code, e.reason); };
+  },
+  ps_web_socket_send__deps: ['$PS'],
+  ps_web_socket_send: function(id, bytes, length, binary) {
+    var socket = PS.sockets && PS.sockets.get(id);
+    if (!socket || socket.readyState !== 1) return false;
+    var data = HEAPU8.slice(bytes, bytes + length);
+    socket.send(binary ? data : new TextDecoder().decode(data));
+    return true;
+  },
+  ps_web_socket_close__deps: ['$PS'],
+  ps_web_socket_close: function(id, code, reason) {
+    var socket = PS.sockets && PS.sockets.get(id);
+    if (!socket) return;
+    try { socket.close(code, UTF8ToString(reason)); } catch (e) { socket.close(); }
+  },
+
   // ---- device ----
   // The browser's preferred language tags, most wanted first, joined by newlines; freed by the caller.
   ps_web_languages: function() {

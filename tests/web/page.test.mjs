@@ -209,6 +209,25 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('a WebSocket connection carries binary messages both ways and tells how it ended', async () => {
+    const {context, page, errors} = await open(desktop);
+    const socketUrl = server.url.replace('http:', 'ws:') + 'echo';
+    const log = () => page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe_socket_log())));
+    const run = async (url, message) => {
+      await page.evaluate(([u, m]) => ccall('ps_web_probe_socket', null, ['string', 'string'], [u, m]), [url, message]);
+      const end = Date.now() + 10000;
+      while (!(await log()).some((e) => e.startsWith('close:')) && Date.now() < end) await page.waitForTimeout(50);
+      return log();
+    };
+    const message = 'turn 1 \u00fcber \u00ff';
+    assert.deepEqual(await run(socketUrl, message), ['open', `binary:${message}`, 'close:1000:done']);
+    // Nothing listens there: the connection never opens and says so.
+    const refused = await run('ws://127.0.0.1:9/echo', 'x');
+    assert.deepEqual(refused, ['close:1006:']);
+    assert.deepEqual(errors.filter((e) => !/WebSocket connection to .* failed/.test(e)), []);
+    await context.close();
+  });
+
   test('the mute switch survives a reload', async () => {
     const {context, page, errors} = await open(desktop);
     let state = await until(page, (s) => s.items.MuteToggle, 'the menu');
