@@ -34,7 +34,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* app) {
   return EM_FALSE;
 }
 
-// The length of the first UTF-8 character of `text` when that is all there is; 0 otherwise.
+// Whether `text` is one printable UTF-8 character (what a key types), not a key's name such as "Shift".
 bool IsOneCharacter(const char* text) {
   const std::size_t length = std::strlen(text);
   if (length == 0) return false;
@@ -95,8 +95,7 @@ void WebApp::UpdateScreen() {
   ps_web_canvas_size(size);
   const WebScreen next = FitWebScreen(static_cast<int>(size[0]), static_cast<int>(size[1]), size[2], size[3] > 0.5F,
                                       params_.aspectWidth, params_.aspectHeight);
-  if (next.width != screen_.width || next.height != screen_.height || next.dpi != screen_.dpi ||
-      engine_->input().screenWidth() != next.width) {
+  if (next.width != screen_.width || next.height != screen_.height || next.dpi != screen_.dpi) {
     engine_->inputFeed().SetScreen(next.width, next.height, next.dpi);
   }
   screen_ = next;

@@ -74,7 +74,7 @@ class WebApp {
   WebDevice device_;
   CanvasPainter painter_;
   std::unique_ptr<Engine> engine_;
-  WebScreen screen_;
+  WebScreen screen_{0, 0, 0, 0};  // none yet: the first look at the canvas tells the engine its size
   DrawList lastDrawList_;
   double lastMs_ = -1.0;
   std::vector<double> frameMs_;  // a ring of the last frames' durations

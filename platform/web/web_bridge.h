@@ -29,6 +29,7 @@ void ps_web_audio_close(int id);
 // Stored settings.
 char* ps_web_storage_read(const char* key);
 bool ps_web_storage_write(const char* key, const char* text);
+void ps_web_storage_remove(const char* key);
 // WebSockets: events come back through ps_web_socket_event.
 void ps_web_socket_open(int id, const char* url);
 bool ps_web_socket_send(int id, const char* bytes, int length, bool binary);

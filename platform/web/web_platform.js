@@ -588,6 +588,10 @@ var LibraryPaperSoccer = {
     try { socket.close(code, UTF8ToString(reason)); } catch (e) { socket.close(); }
   },
 
+  ps_web_storage_remove: function(key) {
+    try { window.localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
+  },
+
   // ---- device ----
   // The browser's preferred language tags, most wanted first, joined by newlines; freed by the caller.
   ps_web_languages: function() {

@@ -21,7 +21,8 @@ WebSettings::WebSettings(WebSettingsParams params) : params_(std::move(params)) 
   }
   const std::string aside = params_.key + ".damaged";
   Log("Stored settings are unreadable (" + error + "); kept as " + aside + ", starting from defaults");
-  ps_web_storage_write(aside.c_str(), stored.get());
+  // Moved, not copied: the next start begins from defaults without saying so again.
+  if (ps_web_storage_write(aside.c_str(), stored.get())) ps_web_storage_remove(params_.key.c_str());
 }
 
 bool WebSettings::Save() {

@@ -13,7 +13,7 @@ struct WebSettingsParams {
 
 class WebSettings final : public TableSettings {
  public:
-  // Reads the stored table; a missing one is a first start, an unreadable one is kept under "<key>.damaged"
+  // Reads the stored table; a missing one is a first start, an unreadable one is moved to "<key>.damaged"
   // (with a log line) and the game starts from defaults.
   explicit WebSettings(WebSettingsParams params = {});
 

@@ -228,6 +228,48 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('the menu shows every script through the browser\'s fonts', async () => {
+    // Latin with accents, Cyrillic, Japanese and traditional Chinese, none of them from a font the page ships.
+    const cases = [['fr-FR', 'Facile'], ['ru-RU', null], ['ja-JP', null], ['zh-TW', null]];
+    for (const [locale, expected] of cases) {
+      const {context, page, errors} = await open({...desktop, locale});
+      const state = await until(page, (s) => s.items.EasyButtonText, `the menu in ${locale}`);
+      const label = state.items.EasyButtonText.t;
+      if (expected) assert.equal(label, expected);
+      assert.ok(label && !/^[ -~]*$/.test(label) === !expected, `${locale}: "${label}"`);
+      // Dark glyph pixels across the button's middle.
+      const {x, y} = centre(state.items.EasyButton);
+      let dark = 0;
+      for (let dx = -60; dx <= 60; dx += 2) if ((await pixelAt(page, {x: x + dx, y}))[0] < 120) ++dark;
+      assert.ok(dark > 3, `${locale}: "${label}" is not drawn`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+
+  test('unreadable stored settings are put aside and the game starts from its defaults', async () => {
+    const context = await browser.newContext(desktop);
+    await context.addInitScript(() => {
+      if (!sessionStorage.getItem('seeded')) {
+        sessionStorage.setItem('seeded', '1');
+        localStorage.setItem('paper-soccer-settings', 'not a settings table');
+      }
+    });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(server.url);
+    await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+    const state = await until(page, (s) => s.items.MuteToggle, 'the menu');
+    assert.equal(state.items.MuteToggle.p, 'sound_on');
+    const stored = await page.evaluate(() => [localStorage.getItem('paper-soccer-settings.damaged'),
+                                              localStorage.getItem('paper-soccer-settings')]);
+    assert.equal(stored[0], 'not a settings table');
+    assert.equal(stored[1], null);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('the mute switch survives a reload', async () => {
     const {context, page, errors} = await open(desktop);
     let state = await until(page, (s) => s.items.MuteToggle, 'the menu');
