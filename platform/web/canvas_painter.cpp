@@ -34,20 +34,62 @@ void CanvasPainter::Paint(const DrawList& list, const WebScreen& screen, Color b
                       static_cast<float>(screen.height), background.r, background.g, background.b, bars.r, bars.g,
                       bars.b);
   for (const DrawItem& item : list) Add(item);
+  Flush();
   ps_web_canvas_end();
+}
+
+bool CanvasPainter::Batches(const DrawItem& item, Batch kind) const {
+  if (batch_ != kind || !(item.color == batchColor_)) return false;
+  if (kind == Batch::Lines) return item.width == batchWidth_;
+  const Rect& r = item.rect;
+  for (std::size_t i = 0; i + 3 < floats_.size(); i += 4) {
+    const bool apart = r.x >= floats_[i] + floats_[i + 2] || floats_[i] >= r.x + r.width ||
+                       r.y >= floats_[i + 1] + floats_[i + 3] || floats_[i + 1] >= r.y + r.height;
+    if (!apart) return false;
+  }
+  return true;
+}
+
+void CanvasPainter::Flush() {
+  const Color& c = batchColor_;
+  if (batch_ == Batch::Discs) {
+    ps_web_canvas_discs(floats_.data(), static_cast<int>(floats_.size() / 4), c.r, c.g, c.b, c.a);
+  } else if (batch_ == Batch::Lines) {
+    ps_web_canvas_lines(floats_.data(), counts_.data(), static_cast<int>(counts_.size()), batchWidth_, c.r, c.g, c.b,
+                        c.a);
+  }
+  batch_ = Batch::None;
+  floats_.clear();
+  counts_.clear();
 }
 
 void CanvasPainter::Add(const DrawItem& item) {
   if (item.color.a <= 0.0F) return;
+  const bool disc = (item.kind == DrawKind::Sprite || item.kind == DrawKind::UiImage) && item.picture &&
+                    IsCircle(*item.picture) && item.rotation == 0.0F &&
+                    (item.kind == DrawKind::Sprite || item.fillMethod == FillMethod::None);
+  const bool line = item.kind == DrawKind::Line && !item.points.empty() && item.width >= 1.0F && item.color.a >= 1.0F;
+  const Batch kind = disc ? Batch::Discs : line ? Batch::Lines : Batch::None;
+  if (kind == Batch::None || !Batches(item, kind)) Flush();
+  if (kind != Batch::None) {
+    if (disc && (item.rect.width <= 0.0F || item.rect.height <= 0.0F)) return;  // the canvas refuses such radii
+    batch_ = kind;
+    batchColor_ = item.color;
+    batchWidth_ = item.width;
+    if (disc) {
+      floats_.insert(floats_.end(), {item.rect.x, item.rect.y, item.rect.width, item.rect.height});
+    } else {
+      for (const Vector2& p : item.points) floats_.insert(floats_.end(), {p.x, p.y});
+      counts_.push_back(static_cast<int>(item.points.size()));
+    }
+    return;
+  }
   switch (item.kind) {
     case DrawKind::Line:
-      points_.clear();
-      for (const Vector2& p : item.points) {
-        points_.push_back(p.x);
-        points_.push_back(p.y);
-      }
-      ps_web_canvas_line(points_.data(), static_cast<int>(item.points.size()), item.width, item.color.r, item.color.g,
+      for (const Vector2& p : item.points) floats_.insert(floats_.end(), {p.x, p.y});
+      ps_web_canvas_line(floats_.data(), static_cast<int>(item.points.size()), item.width, item.color.r, item.color.g,
                          item.color.b, item.color.a);
+      floats_.clear();
       return;
     case DrawKind::SceneText:
       AddText(item, false);
@@ -80,6 +122,7 @@ void CanvasPainter::AddPicture(const DrawItem& item) {
   const Rect& whole = item.rect;
   const Color& c = item.color;
   if (item.picture && IsCircle(*item.picture)) {
+    if (whole.width <= 0.0F || whole.height <= 0.0F) return;
     ps_web_canvas_disc(whole.x, whole.y, whole.width, whole.height, item.rotation,
                        fill == FillMethod::Radial360 ? amount : 1.0F, c.r, c.g, c.b, c.a);
     return;

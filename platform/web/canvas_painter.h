@@ -26,8 +26,18 @@ class CanvasPainter {
   void AddText(const DrawItem& item, bool wrap);
   void AddPicture(const DrawItem& item);
 
+  // Consecutive items that draw alike go to the canvas as one path: whole unturned discs of one colour that do
+  // not overlap (so translucent ones look the same), and opaque lines of one colour and width.
+  enum class Batch { None, Discs, Lines };
+  bool Batches(const DrawItem& item, Batch kind) const;
+  void Flush();
+
   CanvasPainterParams params_;
-  std::vector<float> points_;
+  Batch batch_ = Batch::None;
+  Color batchColor_{};
+  float batchWidth_ = 0.0F;
+  std::vector<float> floats_;  // disc rects or line points of the batch
+  std::vector<int> counts_;    // points per line of a line batch
 };
 
 // The picture that is drawn as a smooth filled ellipse instead of being decoded: no file, no bytes, "Circle".

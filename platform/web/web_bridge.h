@@ -8,6 +8,11 @@ void ps_web_canvas_size(float* out);  // width, height (pixels), device pixel ra
 void ps_web_canvas_begin(float x, float y, float w, float h, float r, float g, float b, float br, float bg, float bb);
 void ps_web_canvas_end();
 void ps_web_canvas_line(const float* points, int count, float width, float r, float g, float b, float a);
+// Several whole, unturned discs of one colour in one fill: `rects` holds x, y, w, h for each.
+void ps_web_canvas_discs(const float* rects, int count, float r, float g, float b, float a);
+// Several polylines of one colour and width in one stroke: `counts` tells how many points of `points` each has.
+void ps_web_canvas_lines(const float* points, const int* counts, int lines, float width, float r, float g, float b,
+                         float a);
 void ps_web_canvas_disc(float x, float y, float w, float h, float degrees, float amount, float r, float g, float b,
                         float a);
 bool ps_web_canvas_picture(const char* key, const char* path, const unsigned char* bytes, int bytesLength, float u0,

@@ -321,6 +321,37 @@ var LibraryPaperSoccer = {
     for (var i = 1; i < count; ++i) ctx.lineTo(HEAPF32[p + 2 * i], HEAPF32[p + 2 * i + 1]);
     ctx.stroke();
   },
+  ps_web_canvas_lines__deps: ['$PS'],
+  ps_web_canvas_lines: function(points, counts, lines, width, r, g, b, a) {
+    var ctx = PS.ctx, p = points >> 2, c = counts >> 2;
+    ctx.globalAlpha = a;
+    ctx.strokeStyle = PS.color(r, g, b, 1);
+    ctx.lineWidth = width;
+    ctx.lineJoin = 'round';
+    ctx.lineCap = 'round';
+    ctx.beginPath();
+    for (var l = 0; l < lines; ++l) {
+      var n = HEAP32[c + l];
+      ctx.moveTo(HEAPF32[p], HEAPF32[p + 1]);
+      if (n === 1) ctx.lineTo(HEAPF32[p] + 0.01, HEAPF32[p + 1]);
+      for (var i = 1; i < n; ++i) ctx.lineTo(HEAPF32[p + 2 * i], HEAPF32[p + 2 * i + 1]);
+      p += 2 * n;
+    }
+    ctx.stroke();
+  },
+  ps_web_canvas_discs__deps: ['$PS'],
+  ps_web_canvas_discs: function(rects, count, r, g, b, a) {
+    var ctx = PS.ctx, q = rects >> 2;
+    ctx.globalAlpha = a;
+    ctx.fillStyle = PS.color(r, g, b, 1);
+    ctx.beginPath();
+    for (var i = 0; i < count; ++i, q += 4) {
+      var w = HEAPF32[q + 2], h = HEAPF32[q + 3], cx = HEAPF32[q] + w / 2, cy = HEAPF32[q + 1] + h / 2;
+      ctx.moveTo(cx + w / 2, cy);
+      ctx.ellipse(cx, cy, w / 2, h / 2, 0, 0, 2 * Math.PI);
+    }
+    ctx.fill();
+  },
   ps_web_canvas_disc__deps: ['$PS'],
   ps_web_canvas_disc: function(x, y, w, h, degrees, amount, r, g, b, a) {
     var ctx = PS.ctx;
