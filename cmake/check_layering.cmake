@@ -34,6 +34,7 @@ set(layers
   "apps/catalogue common countries localization platform platform/files platform/sdl"
   "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files"
   "apps/server common roomserver platform platform/net"
+  "apps/web common board match screens platform platform/web platform/files"
   "apps/sdl_demo platform platform/sdl"
   "bench common board match ai platform tests/oracle"
   "tests/* *")

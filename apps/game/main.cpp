@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "apps/game/game_options.h"
-#include "apps/game/game_scenes.h"
+#include "screens/game_scenes.h"
 #include "countries/catalogue.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"

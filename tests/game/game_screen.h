@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/game/game_scenes.h"
+#include "screens/game_scenes.h"
 #include "platform/geometry.h"
 #include "platform/headless/headless_engine.h"
 #include "platform/log.h"

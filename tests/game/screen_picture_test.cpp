@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/game/game_scenes.h"
+#include "screens/game_scenes.h"
 #include "board/map.h"
 #include "countries/country_manager.h"
 #include "screens/gameplay_scene.h"

@@ -1,4 +1,4 @@
-#include "apps/game/game_scenes.h"
+#include "screens/game_scenes.h"
 
 #include <memory>
 #include <string>

@@ -1,0 +1,22 @@
+// What the page's browser tests read of a running game: the scene, where named things are drawn, and the match.
+#pragma once
+
+#include <string>
+
+namespace ps {
+
+class WebApp;
+
+// Lets ps_web_probe answer for `app` (which must outlive the page's run).
+void InstallWebProbe(WebApp& app);
+
+// The probe's answer as JSON: {"scene", "frame", "cssPerCm", "items": {name: {"r": [x, y, w, h] in CSS pixels
+// from the canvas' top-left, "p": picture, "t": text}} for the first drawn interface image or label of each
+// name and the ball, "match": {"canControl", "gameEnded", "player", "winner", "steps", "legal"} or null, "frameMs": the last
+// frames' durations on the page's thread}.
+std::string WebProbeJson(WebApp& app);
+
+// `text` as a JSON string (control characters dropped).
+std::string JsonText(const std::string& text);
+
+}  // namespace ps

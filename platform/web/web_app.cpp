@@ -1,0 +1,165 @@
+#include "platform/web/web_app.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/drawing.h"
+#include "platform/log.h"
+#include "platform/web/web_bridge.h"
+#include "platform/web/web_keys.h"
+
+namespace ps {
+
+namespace {
+
+WebApp* current = nullptr;  // the app the browser's callbacks reach; one page runs one game
+
+EM_BOOL OnAnimationFrame(double nowMs, void* app) {
+  static_cast<WebApp*>(app)->Frame(nowMs);
+  return EM_TRUE;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* app) {
+  const bool modified = e->ctrlKey || e->metaKey || e->altKey;
+  return static_cast<WebApp*>(app)->FeedKey(e->code, e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat, modified);
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* app) {
+  // A hidden page may be closed without a word: store what changed now.
+  if (e->hidden) static_cast<WebApp*>(app)->SaveSettings();
+  return EM_FALSE;
+}
+
+// Whether `text` is one printable UTF-8 character (what a key types), not a key's name such as "Shift".
+bool IsOneCharacter(const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length == 0) return false;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t expected = lead < 0x80 ? 1 : (lead >> 5U) == 0x6 ? 2 : (lead >> 4U) == 0xE ? 3 : 4;
+  return length == expected && lead >= 0x20;
+}
+
+}  // namespace
+
+}  // namespace ps
+
+extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_pointer(int kind, float x, float y) {
+  if (ps::current != nullptr) ps::current->FeedPointer(kind, x, y);
+}
+
+namespace ps {
+
+std::unique_ptr<WebApp> WebApp::Create(WebAppParams params) {
+  auto app = std::make_unique<WebApp>(std::move(params));
+  current = app.get();
+  ps_web_input_open();
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnKey);
+  emscripten_set_visibilitychange_callback(app.get(), EM_FALSE, OnVisibility);
+  return app;
+}
+
+WebApp::WebApp(WebAppParams params)
+    : params_(std::move(params)),
+      settings_(params_.settings),
+      resources_(params_.resources),
+      device_(params_.device),
+      painter_(params_.painter) {
+  EngineParams engine;
+  engine.services.Set<StoredSettings>(&settings_);
+  engine.services.Set<Resources>(&resources_);
+  engine.services.Set<AudioDevice>(&audio_);
+  engine.services.Set<DeviceServices>(&device_);
+  engine.sortingLayers = params_.sortingLayers;
+  engine.beforeFrame = [this](double seconds) { audio_.Advance(seconds); };
+  engine.present = [this](DrawList list) {
+    const Camera* camera = engine_->mainCamera();
+    painter_.Paint(list, screen_, camera != nullptr ? camera->backgroundColor : Color::Black());
+    lastDrawList_ = std::move(list);
+  };
+  engine_ = std::make_unique<Engine>(std::move(engine));
+  UpdateScreen();
+}
+
+WebApp::~WebApp() {
+  if (current == this) current = nullptr;
+  engine_.reset();
+  settings_.Save();
+}
+
+void WebApp::Run() { emscripten_request_animation_frame_loop(OnAnimationFrame, this); }
+
+void WebApp::UpdateScreen() {
+  float size[4] = {};
+  ps_web_canvas_size(size);
+  const WebScreen next = FitWebScreen(static_cast<int>(size[0]), static_cast<int>(size[1]), size[2], size[3] > 0.5F,
+                                      params_.aspectWidth, params_.aspectHeight);
+  if (next.width != screen_.width || next.height != screen_.height || next.dpi != screen_.dpi) {
+    engine_->inputFeed().SetScreen(next.width, next.height, next.dpi);
+  }
+  screen_ = next;
+}
+
+void WebApp::Frame(double nowMs) {
+  const double start = emscripten_get_now();
+  const double seconds = lastMs_ < 0.0 ? 1.0 / 60.0 : std::clamp((nowMs - lastMs_) / 1000.0, 0.0, params_.maxFrameTime);
+  lastMs_ = nowMs;
+  UpdateScreen();
+  engine_->RunFrame(seconds);
+  if (settings_.dirty()) settings_.Save();
+  constexpr std::size_t kKept = 240;
+  const double spent = emscripten_get_now() - start;
+  if (frameMs_.size() < kKept) {
+    frameMs_.push_back(spent);
+  } else {
+    frameMs_[nextFrame_ % kKept] = spent;
+  }
+  ++nextFrame_;
+}
+
+std::vector<double> WebApp::recentFrameMs() const {
+  if (frameMs_.size() < 240) return frameMs_;
+  std::vector<double> ordered(frameMs_.begin() + static_cast<std::ptrdiff_t>(nextFrame_ % 240), frameMs_.end());
+  ordered.insert(ordered.end(), frameMs_.begin(), frameMs_.begin() + static_cast<std::ptrdiff_t>(nextFrame_ % 240));
+  return ordered;
+}
+
+void WebApp::FeedPointer(int kind, float canvasX, float canvasY) {
+  const Vector2 at = screen_.FromCanvas(canvasX, canvasY);
+  Input& feed = engine_->inputFeed();
+  if (kind == 0) {
+    feed.FeedPointerDown(at);
+  } else if (kind == 1) {
+    feed.FeedPointerMove(at);
+  } else {
+    feed.FeedPointerUp(at);
+  }
+}
+
+bool WebApp::FeedKey(const char* code, const char* key, bool down, bool repeat, bool modified) {
+  Input& feed = engine_->inputFeed();
+  if (IsBackCode(code)) {
+    if (!down) feed.FeedBack();  // the game acts when it comes up
+    return true;
+  }
+  if (modified) return false;  // the browser's own shortcuts
+  if (const std::optional<Key> k = KeyForCode(code)) {
+    // The key is held since its first down; repeats would press it again.
+    if (down && !repeat) feed.FeedKey(*k);
+    if (!down) feed.FeedKeyUp(*k);
+    return true;
+  }
+  if (down && IsOneCharacter(key)) {
+    feed.FeedText(key);
+    return true;
+  }
+  return false;
+}
+
+void WebApp::SaveSettings() { settings_.Save(); }
+
+}  // namespace ps

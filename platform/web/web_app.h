@@ -1,0 +1,84 @@
+// The browser runner: owns the canvas painter and the browser's services, feeds the page's input and size to
+// the engine, and runs a frame on every animation frame the browser gives.
+//
+//   auto app = WebApp::Create({});
+//   RegisterScenes(app->engine());
+//   app->engine().LoadScene(0);
+//   app->Run();  // returns at once; the browser calls the frames from then on
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw_list.h"
+#include "platform/engine.h"
+#include "platform/web/canvas_painter.h"
+#include "platform/web/web_audio.h"
+#include "platform/web/web_device.h"
+#include "platform/web/web_resources.h"
+#include "platform/web/web_screen.h"
+#include "platform/web/web_settings.h"
+
+namespace ps {
+
+struct WebAppParams {
+  WebResourcesParams resources;
+  WebSettingsParams settings;
+  WebDeviceParams device;
+  CanvasPainterParams painter;
+  // A page wider than this shape shows the game in it, with bars at the sides; a taller one is filled.
+  int aspectWidth = 9;
+  int aspectHeight = 16;
+  double maxFrameTime = 0.1;  // a longer gap between frames (a hidden tab) counts as this long
+  std::vector<std::string> sortingLayers = {"Default"};
+};
+
+class WebApp {
+ public:
+  // The services, the painter and the engine on the page's canvas (Module.canvas, else #canvas).
+  static std::unique_ptr<WebApp> Create(WebAppParams params);
+  ~WebApp();
+  WebApp(const WebApp&) = delete;
+  WebApp& operator=(const WebApp&) = delete;
+
+  Engine& engine() { return *engine_; }
+  Resources& resources() { return resources_; }
+  WebSettings& settings() { return settings_; }
+
+  // Starts the frames on the browser's animation frames; the app must live on after the caller returns.
+  void Run();
+  // One frame at the browser's time `nowMs`: the page's size, the engine's frame, the settings if changed.
+  void Frame(double nowMs);
+
+  // The game's screen on the canvas and the draw list of the last frame, as drawn.
+  const WebScreen& screen() const { return screen_; }
+  const DrawList& lastDrawList() const { return lastDrawList_; }
+  // How long the last frames took on the page's thread, in milliseconds, oldest first (at most 240).
+  std::vector<double> recentFrameMs() const;
+
+  // The browser's side: a pointer event in canvas pixels (kind 0 down, 1 move, 2 up); a key by its code.
+  void FeedPointer(int kind, float canvasX, float canvasY);
+  bool FeedKey(const char* code, const char* key, bool down, bool repeat, bool modified);
+  void SaveSettings();
+
+  explicit WebApp(WebAppParams params);
+
+ private:
+  void UpdateScreen();
+
+  WebAppParams params_;
+  WebSettings settings_;
+  WebResources resources_;
+  WebAudioDevice audio_;
+  WebDevice device_;
+  CanvasPainter painter_;
+  std::unique_ptr<Engine> engine_;
+  WebScreen screen_{0, 0, 0, 0};  // none yet: the first look at the canvas tells the engine its size
+  DrawList lastDrawList_;
+  double lastMs_ = -1.0;
+  std::vector<double> frameMs_;  // a ring of the last frames' durations
+  std::size_t nextFrame_ = 0;
+};
+
+}  // namespace ps

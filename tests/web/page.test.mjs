@@ -1,0 +1,286 @@
+// The page in a real browser (headless chromium): the menu is drawn, whole matches against the computer are
+// played by mouse drags on a desktop window and by touch drags on a phone, and a setting survives a reload.
+//
+// PS_WEB_PAGE: the built page's folder (default: build/web/page); PS_CHROMIUM: the browser (default: chromium).
+import {after, before, describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {existsSync} from 'node:fs';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+import {serve} from './static_server.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const pageFolder = resolve(process.env.PS_WEB_PAGE || join(here, '..', '..', 'build', 'web', 'page'));
+const browserPath = process.env.PS_CHROMIUM || '/usr/bin/chromium';
+
+const desktop = {viewport: {width: 1280, height: 800}};
+const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(existsSync(join(pageFolder, 'index.html')), `no page in ${pageFolder}: run scripts/web.sh first`);
+  server = await serve(pageFolder);
+  // Each launch runs on a new empty profile folder of its own, removed when the browser closes.
+  browser = await chromium.launch({
+    executablePath: browserPath,
+    headless: true,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A page of a new browser context with every console error and uncaught exception collected.
+async function open(options) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(server.url);
+  await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+  return {context, page, errors};
+}
+
+const probe = (page) => page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe())));
+
+// Waits until `check(state)` holds for the probe's state; the state.
+async function until(page, check, what, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const state = await probe(page);
+    if (check(state)) return state;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(state)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+const centre = (item) => ({x: item.r[0] + item.r[2] / 2, y: item.r[1] + item.r[3] / 2});
+
+// The canvas' colour at a CSS point as [r, g, b].
+const pixelAt = (page, point) => page.evaluate(({x, y}) => {
+  const canvas = document.getElementById('canvas');
+  const ratio = canvas.width / canvas.getBoundingClientRect().width;
+  return Array.from(canvas.getContext('2d').getImageData(Math.round(x * ratio), Math.round(y * ratio), 1, 1).data.slice(0, 3));
+}, point);
+
+// One drag of `length` CSS pixels from `from` in direction `d` (0 up, clockwise), by mouse or by touch.
+const kDirections = [[0, -1], [1, -1], [1, 0], [1, 1], [0, 1], [-1, 1], [-1, 0], [-1, -1]];
+async function drag(page, touch, from, d, length) {
+  const [dx, dy] = kDirections[d];
+  const scale = length / Math.hypot(dx, dy);
+  const steps = 8;
+  if (!touch) {
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let i = 1; i <= steps; ++i) await page.mouse.move(from.x + dx * scale * i / steps, from.y + dy * scale * i / steps);
+    await page.mouse.up();
+    return;
+  }
+  const cdp = await page.context().newCDPSession(page);
+  const at = (i) => [{x: from.x + dx * scale * i / steps, y: from.y + dy * scale * i / steps, id: 1}];
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: at(0)});
+  for (let i = 1; i <= steps; ++i) await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: at(i)});
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await cdp.detach();
+}
+
+async function tap(page, touch, point) {
+  if (touch) await page.touchscreen.tap(point.x, point.y); else await page.mouse.click(point.x, point.y);
+}
+
+// Starts a match against the computer from the menu and plays random legal steps by drags until it ends.
+async function playMatch(page, touch) {
+  const menu = await until(page, (s) => s.items.EasyButton, 'the menu');
+  await tap(page, touch, centre(menu.items.EasyButton));
+  let state = await until(page, (s) => s.match && !s.match.gameEnded && s.match.canControl, 'the match to start');
+  const viewport = page.viewportSize();
+  const middle = {x: viewport.width / 2, y: viewport.height / 2};
+  const length = Math.min(4 * state.cssPerCm, viewport.height * 0.4);  // past the 3 cm threshold
+  let drags = 0;
+  while (!state.match.gameEnded) {
+    assert.ok(++drags < 400, 'the match does not end');
+    const legal = state.match.legal;
+    assert.ok(legal.length > 0, `no legal step while the human may act: ${JSON.stringify(state)}`);
+    const before = state.match.steps;
+    const d = legal[Math.floor(Math.random() * legal.length)];
+    await drag(page, touch, middle, d, length);
+    state = await until(page, (s) => s.match.steps !== before || s.match.gameEnded, `step ${d} to be made`);
+    state = await until(page, (s) => s.match.gameEnded || s.match.canControl, 'the human to move again', 60000);
+  }
+  assert.ok([1, 2].includes(state.match.winner), `a winner: ${JSON.stringify(state.match)}`);
+  return until(page, (s) => s.items.PlayAgainButton && s.items.BackToMenuButton, 'the end panel', 10000);
+}
+
+describe('the page', () => {
+  test('draws the menu with no error in the console', async () => {
+    const {context, page, errors} = await open(desktop);
+    const state = await until(page, (s) => s.items.EasyButton && s.items.MuteToggle, 'the menu');
+    assert.equal(state.scene, 'MainMenu');
+    // The loading screen is gone once the menu is drawn.
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'none');
+    // The buttons' light faces on the dark green, and bars beside the upright game on a wide window.
+    const button = await pixelAt(page, centre(state.items.EasyButton));
+    const above = await pixelAt(page, {x: 640, y: state.items.EasyButton.r[1] - 12});
+    const side = await pixelAt(page, {x: 5, y: 400});
+    assert.ok(button.every((c) => c > 200), `button face ${button}`);
+    assert.ok(above[1] > above[0] + 20 && above[1] > above[2] + 20, `menu background ${above}`);
+    assert.deepEqual(side, [0, 0, 0]);
+    // The labels are drawn: dark pixels of the caption across the middle of the button.
+    const row = [];
+    const {x, y} = centre(state.items.EasyButton);
+    for (let dx = -40; dx <= 40; dx += 2) row.push(await pixelAt(page, {x: x + dx, y}));
+    assert.ok(row.some((c) => c[0] < 120), 'the button has no caption');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a whole match against the computer by mouse drags on a desktop window', async () => {
+    const {context, page, errors} = await open(desktop);
+    await playMatch(page, false);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a whole match against the computer by touch drags on a phone', async () => {
+    const {context, page, errors} = await open(phone);
+    const state = await until(page, (s) => s.items.EasyButton, 'the menu');
+    // A phone is filled: the game's screen is the whole canvas.
+    const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    assert.deepEqual(canvas, [390 * 3, 844 * 3]);
+    assert.ok(state.cssPerCm > 60, `a phone's centimetre in CSS pixels: ${state.cssPerCm}`);
+    await playMatch(page, true);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the menu music starts with the first click, as browsers allow', async () => {
+    const {context, page, errors} = await open(desktop);
+    const cdp = await context.newCDPSession(page);
+    const states = [];
+    const nodes = [];
+    // The sounds are decoded in an offline context from the start; only a realtime one makes them heard.
+    const realtime = (e) => { if (e.context.contextType === 'realtime') states.push(e.context.contextState); };
+    cdp.on('WebAudio.contextCreated', realtime);
+    cdp.on('WebAudio.contextChanged', realtime);
+    cdp.on('WebAudio.audioNodeCreated', (e) => nodes.push(e.node.nodeType));
+    await cdp.send('WebAudio.enable');
+    await page.waitForTimeout(300);
+    assert.deepEqual(states, [], 'no sound before the player acts');
+    await page.mouse.click(20, 20);
+    const end = Date.now() + 5000;
+    while (!(states.includes('running') && nodes.includes('AudioBufferSource')) && Date.now() < end) await page.waitForTimeout(50);
+    assert.ok(states.includes('running'), `the output runs: ${states}`);
+    assert.ok(nodes.includes('AudioBufferSource'), `the music plays: ${nodes}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the browser language picks the menu language', async () => {
+    const {context, page, errors} = await open({...desktop, locale: 'de-DE'});
+    const state = await until(page, (s) => s.items.EasyButtonText, 'the menu');
+    assert.equal(state.items.EasyButtonText.t, 'Leicht');
+    assert.equal(state.items.LanguageCaption.t, 'Deutsch');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the canvas follows a rotation of the phone', async () => {
+    const {context, page, errors} = await open(phone);
+    await until(page, (s) => s.items.EasyButton, 'the menu');
+    const size = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    await page.setViewportSize({width: 844, height: 390});
+    // Turned sideways the page is wider than the game: the game keeps its shape between bars.
+    const state = await until(page, (s) => s.items.EasyButton && s.items.EasyButton.r[0] > 300, 'the game between bars');
+    assert.deepEqual(await size(), [844 * 3, 390 * 3]);
+    assert.deepEqual(await pixelAt(page, {x: 10, y: 200}), [0, 0, 0]);
+    assert.ok(Math.abs(centre(state.items.EasyButton).x - 422) < 2, `centred: ${JSON.stringify(state.items.EasyButton)}`);
+    await page.setViewportSize({width: 390, height: 844});
+    await until(page, (s) => s.items.EasyButton && s.items.EasyButton.r[0] < 100, 'the whole screen again');
+    assert.deepEqual(await size(), [390 * 3, 844 * 3]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a WebSocket connection carries binary messages both ways and tells how it ended', async () => {
+    const {context, page, errors} = await open(desktop);
+    const socketUrl = server.url.replace('http:', 'ws:') + 'echo';
+    const log = () => page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe_socket_log())));
+    const run = async (url, message) => {
+      await page.evaluate(([u, m]) => ccall('ps_web_probe_socket', null, ['string', 'string'], [u, m]), [url, message]);
+      const end = Date.now() + 10000;
+      while (!(await log()).some((e) => e.startsWith('close:')) && Date.now() < end) await page.waitForTimeout(50);
+      return log();
+    };
+    const message = 'turn 1 \u00fcber \u00ff';
+    assert.deepEqual(await run(socketUrl, message), ['open', `binary:${message}`, 'close:1000:done']);
+    // Nothing listens there: the connection never opens and says so.
+    const refused = await run('ws://127.0.0.1:9/echo', 'x');
+    assert.deepEqual(refused, ['close:1006:']);
+    assert.deepEqual(errors.filter((e) => !/WebSocket connection to .* failed/.test(e)), []);
+    await context.close();
+  });
+
+  test('the menu shows every script through the browser\'s fonts', async () => {
+    // Latin with accents, Cyrillic, Japanese and traditional Chinese, none of them from a font the page ships.
+    const cases = [['fr-FR', 'Facile'], ['ru-RU', null], ['ja-JP', null], ['zh-TW', null]];
+    for (const [locale, expected] of cases) {
+      const {context, page, errors} = await open({...desktop, locale});
+      const state = await until(page, (s) => s.items.EasyButtonText, `the menu in ${locale}`);
+      const label = state.items.EasyButtonText.t;
+      if (expected) assert.equal(label, expected);
+      assert.ok(label && !/^[ -~]*$/.test(label) === !expected, `${locale}: "${label}"`);
+      // Dark glyph pixels across the button's middle.
+      const {x, y} = centre(state.items.EasyButton);
+      let dark = 0;
+      for (let dx = -60; dx <= 60; dx += 2) if ((await pixelAt(page, {x: x + dx, y}))[0] < 120) ++dark;
+      assert.ok(dark > 3, `${locale}: "${label}" is not drawn`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+
+  test('unreadable stored settings are put aside and the game starts from its defaults', async () => {
+    const context = await browser.newContext(desktop);
+    await context.addInitScript(() => {
+      if (!sessionStorage.getItem('seeded')) {
+        sessionStorage.setItem('seeded', '1');
+        localStorage.setItem('paper-soccer-settings', 'not a settings table');
+      }
+    });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(server.url);
+    await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+    const state = await until(page, (s) => s.items.MuteToggle, 'the menu');
+    assert.equal(state.items.MuteToggle.p, 'sound_on');
+    const stored = await page.evaluate(() => [localStorage.getItem('paper-soccer-settings.damaged'),
+                                              localStorage.getItem('paper-soccer-settings')]);
+    assert.equal(stored[0], 'not a settings table');
+    assert.equal(stored[1], null);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the mute switch survives a reload', async () => {
+    const {context, page, errors} = await open(desktop);
+    let state = await until(page, (s) => s.items.MuteToggle, 'the menu');
+    assert.equal(state.items.MuteToggle.p, 'sound_on');
+    await tap(page, false, centre(state.items.MuteToggle));
+    await until(page, (s) => s.items.MuteToggle.p === 'sound_off', 'the switch to turn off');
+    await page.reload();
+    await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+    state = await until(page, (s) => s.items.MuteToggle, 'the menu after the reload');
+    assert.equal(state.items.MuteToggle.p, 'sound_off');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
