@@ -45,8 +45,7 @@ IntPair DirectionStep(int num) {
 }
 
 float PixelsForCentimetres(float dpi, float cm) {
-  const float density = dpi == 0.0F ? kFallbackDpi : dpi;
-  return density / kInchToCm * cm;
+  return UsableDpi(dpi) / kInchToCm * cm;
 }
 
 void DirectionInput::Awake() {

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "platform/draw_list.h"
 #include "platform/drawing.h"
+#include "platform/input.h"
 #include "platform/log.h"
 
 namespace ps {
@@ -135,6 +138,7 @@ SdlApp::SdlApp(SdlAppParams params, std::unique_ptr<Session> session)
 SdlApp::~SdlApp() {
   // The engine's objects let go of sources and pictures before the services and the renderer go.
   engine_.reset();
+  StoreWindowRect();
   if (settings_) settings_->Save();
 }
 
@@ -146,10 +150,12 @@ bool SdlApp::Open() {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
+  // The settings come first: they remember where the window was.
+  settings_ = std::make_unique<FileSettings>(FileSettingsParams{params_.settingsFile});
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   if (params_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow(params_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 params_.width, params_.height, flags));
+  const WindowRect place = FirstWindowRect();
+  window_.reset(SDL_CreateWindow(params_.title.c_str(), place.x, place.y, place.width, place.height, flags));
   if (!window_) {
     Log(std::string("The window could not be opened: ") + SDL_GetError());
     return false;
@@ -162,8 +168,13 @@ bool SdlApp::Open() {
     return false;
   }
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+  frameRateCap_ = params_.frameRateCap;
+  SDL_DisplayMode mode{};
+  if (frameRateCap_ <= 0) {
+    const bool known = SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_.get()), 0), &mode) == 0;
+    frameRateCap_ = known && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  }
 
-  settings_ = std::make_unique<FileSettings>(FileSettingsParams{params_.settingsFile});
   FileResourcesParams resources;
   resources.assetFolder = params_.assetFolder;
   resources.searchPaths = SystemResourceSearchPaths();
@@ -185,6 +196,46 @@ bool SdlApp::Open() {
   return true;
 }
 
+WindowRect SdlApp::FirstWindowRect() {
+  std::vector<WindowRect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+  }
+  // A screenshot has the size asked for, wherever the window was left.
+  if (!params_.screenshotFile.empty()) {
+    return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), params_.width,
+            params_.height};
+  }
+  if (params_.restoreWindow && !params_.fullscreen) {
+    const std::string stored = settings_->GetString(kWindowRectKey);
+    if (const std::optional<WindowRect> rect = ParseWindowRect(stored)) {
+      if (IsOnSomeDisplay(*rect, displays)) return *rect;
+      Log("The window's stored place " + stored + " is on no display now; it opens fitted to the screen");
+    }
+  }
+  SDL_Rect usable{};
+  if (displays.empty() || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), params_.width,
+            params_.height};
+  }
+  return FitWindow(params_.width, params_.height, {usable.x, usable.y, usable.w, usable.h}, params_.titleBar);
+}
+
+void SdlApp::StoreWindowRect() {
+  if (!params_.restoreWindow || !params_.screenshotFile.empty() || !window_) return;
+  const Uint32 flags = SDL_GetWindowFlags(window_.get());
+  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) {
+    return;
+  }
+  WindowRect rect;
+  SDL_GetWindowPosition(window_.get(), &rect.x, &rect.y);
+  SDL_GetWindowSize(window_.get(), &rect.width, &rect.height);
+  const std::string text = FormatWindowRect(rect);
+  // Only a size that reads back is stored.
+  if (ParseWindowRect(text) && settings_->GetString(kWindowRectKey) != text) settings_->SetString(kWindowRectKey, text);
+}
+
 void SdlApp::UpdateLayout() {
   int windowWidth = 0;
   int windowHeight = 0;
@@ -195,13 +246,23 @@ void SdlApp::UpdateLayout() {
   layout_ = ComputeScreenLayout(windowWidth, windowHeight, drawableWidth, drawableHeight,
                                 params_.letterbox ? params_.width : 0, params_.letterbox ? params_.height : 0);
   input_.SetWindowSize(windowWidth, windowHeight);
-  dpi_ = params_.dpi;
+  dpi_ = IsPlausibleDpi(params_.dpi) ? params_.dpi : 0.0F;
   float displayDpi = 0.0F;
   if (dpi_ <= 0.0F && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_.get()), &displayDpi, nullptr, nullptr) == 0) {
     // The display's density is per screen coordinate; the game measures in drawable pixels.
     dpi_ = displayDpi * layout_.pixelsPerPointX;
   }
-  engine_->inputFeed().SetScreen(layout_.width, layout_.height, std::max(dpi_, 0.0F));
+  // Some displays report densities no screen has; the game then measures with its fallback.
+  if (!IsPlausibleDpi(dpi_)) dpi_ = 0.0F;
+  engine_->inputFeed().SetScreen(layout_.width, layout_.height, dpi_);
+  repaint_ = true;
+}
+
+double SdlApp::WaitForEvents(double seconds) {
+  const Uint64 start = SDL_GetPerformanceCounter();
+  // Left in the queue: PumpEvents handles it with the rest.
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(seconds, 3600.0) * 1000.0 + 0.5));
+  return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void SdlApp::PumpEvents() {
@@ -209,9 +270,20 @@ void SdlApp::PumpEvents() {
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) {
       RequestQuit();
-    } else if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                                 event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)) {
-      UpdateLayout();
+    } else if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          UpdateLayout();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          repaint_ = true;
+          break;
+        default:
+          break;
+      }
     } else {
       input_.Feed(event, layout_, engine_->inputFeed());
     }
@@ -219,19 +291,25 @@ void SdlApp::PumpEvents() {
 }
 
 void SdlApp::Present(const DrawList& list) {
+  painted_ = false;
+  if (!repaint_ && !engine_->lastFrameChangedPicture()) return;
   const Camera* camera = engine_->mainCamera();
   painter_->Paint(list, layout_, camera != nullptr ? camera->backgroundColor : Color::Black());
+  painted_ = true;
+  repaint_ = false;
+  ++paintedFrames_;
 }
 
 bool SdlApp::Step(double seconds) {
   PumpEvents();
   engine_->RunFrame(seconds);
-  SDL_RenderPresent(renderer_.get());
+  if (painted_) SDL_RenderPresent(renderer_.get());
   return !quit_;
 }
 
 SurfacePtr SdlApp::StepAndCapture(double seconds) {
   PumpEvents();
+  repaint_ = true;  // the picture is read from the renderer, so it must be there
   engine_->RunFrame(seconds);
   int width = 0;
   int height = 0;
@@ -249,15 +327,30 @@ SurfacePtr SdlApp::StepAndCapture(double seconds) {
 int SdlApp::Run() {
   const bool screenshot = !params_.screenshotFile.empty();
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
+  const auto since = [frequency](Uint64 from) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - from) / frequency;
+  };
+  Uint64 last = SDL_GetPerformanceCounter();  // when the last frame started
   int frames = 0;
   int result = 0;
   while (!quit_) {
     double seconds = kScreenshotFrameTime;
     if (!screenshot) {
-      const Uint64 now = SDL_GetPerformanceCounter();
-      seconds = std::min(static_cast<double>(now - last) / frequency, params_.maxFrameTime);
-      last = now;
+      // Never faster than the display shows frames (vsync may be off or ignored, as by software renderers).
+      const double budget = 1.0 / frameRateCap_;
+      if (since(last) < budget) SDL_Delay(static_cast<Uint32>((budget - since(last)) * 1000.0));
+      // Nothing changed and nothing is due: sleep until input, the engine's next timed work or the idle frame.
+      double slept = 0.0;
+      SDL_PumpEvents();
+      const bool eventsWaiting = SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+      if (!eventsWaiting && !repaint_ && !engine_->lastFrameChangedPicture()) {
+        const double due = std::min(engine_->SecondsUntilWork(), params_.idleFrameInterval) - since(last);
+        if (due > 0.0) slept = WaitForEvents(due);
+      }
+      // Time asleep counts in full, so timers follow the clock; only the frame's own stall is capped.
+      const double elapsed = since(last);
+      last = SDL_GetPerformanceCounter();
+      seconds = std::min(std::max(elapsed - slept, 0.0), params_.maxFrameTime) + slept;
     }
     ++frames;
     if (screenshot && frames >= params_.screenshotFrames) {
@@ -267,13 +360,8 @@ int SdlApp::Run() {
     }
     Step(seconds);
     if (params_.maxFrames > 0 && frames >= params_.maxFrames) break;
-    if (!screenshot && params_.frameRateCap > 0) {
-      // Vsync may be off or ignored (software renderers): do not spin faster than the cap.
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
-      const double budget = 1.0 / params_.frameRateCap;
-      if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-    }
   }
+  StoreWindowRect();
   settings_->Save();
   return result;
 }
