@@ -294,7 +294,12 @@ void SdlApp::Present(const DrawList& list) {
   painted_ = false;
   if (!repaint_ && !engine_->lastFrameChangedPicture()) return;
   const Camera* camera = engine_->mainCamera();
-  painter_->Paint(list, layout_, camera != nullptr ? camera->backgroundColor : Color::Black());
+  const Color background = camera != nullptr ? camera->backgroundColor : Color::Black();
+  if (repaint_) {
+    painter_->Paint(list, layout_, background);
+  } else {
+    painter_->PaintChanges(list, layout_, background);
+  }
   painted_ = true;
   repaint_ = false;
   ++paintedFrames_;
