@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <utility>
 
@@ -38,6 +40,35 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 bool SoftwareOnly() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Whether the machine has a graphics device OpenGL could draw with (where that can be told).
+bool HasGraphicsDevice() {
+#ifdef __linux__
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+// The OpenGL renderer's name when the current context is a rasteriser running on the processor; else empty.
+std::string ProcessorDrawnOpenGl() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  if (SDL_GL_GetCurrentContext() == nullptr) return {};
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return {};
+  const std::string text(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"}) {
+    if (text.find(software) != std::string::npos) return text;
+  }
+  return {};
 }
 
 }  // namespace
@@ -145,27 +176,39 @@ SdlApp::~SdlApp() {
 bool SdlApp::Open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   const bool screenshot = !params_.screenshotFile.empty();
-  if (SoftwareOnly()) {
-    // No graphics card behind these drivers: do not even try OpenGL for the window's pixels.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
-  // The settings come first: they remember where the window was.
+  // The software renderer writes straight into the window's own pixels, without OpenGL underneath.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // No graphics card behind these drivers, none in the machine, or one found drawing on the processor before:
+  // do not even load OpenGL.
   settings_ = std::make_unique<FileSettings>(FileSettingsParams{params_.settingsFile});
+  if (SoftwareOnly() || !HasGraphicsDevice() || settings_->GetInt(kSoftwareRendererKey) == 1) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   if (params_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const WindowRect place = FirstWindowRect();
-  window_.reset(SDL_CreateWindow(params_.title.c_str(), place.x, place.y, place.width, place.height, flags));
-  if (!window_) {
-    Log(std::string("The window could not be opened: ") + SDL_GetError());
-    return false;
-  }
   // A screenshot run draws its frames as fast as it can.
   const Uint32 vsync = params_.vsync && !screenshot ? Uint32{SDL_RENDERER_PRESENTVSYNC} : Uint32{0};
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, vsync));
-  if (!renderer_) {
-    Log(std::string("No renderer for the window: ") + SDL_GetError());
-    return false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    window_.reset(SDL_CreateWindow(params_.title.c_str(), place.x, place.y, place.width, place.height, flags));
+    if (!window_) {
+      Log(std::string("The window could not be opened: ") + SDL_GetError());
+      return false;
+    }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, vsync));
+    if (!renderer_) {
+      Log(std::string("No renderer for the window: ") + SDL_GetError());
+      return false;
+    }
+    // OpenGL drawn by the processor (virtual machines, remote sessions) costs far more time and memory than
+    // the software renderer, which also redraws only what changed: start again with that one.
+    const std::string emulated = attempt == 0 ? ProcessorDrawnOpenGl() : std::string();
+    if (emulated.empty()) break;
+    Log("OpenGL is drawn by the processor here (" + emulated + "); the game draws with its software renderer");
+    settings_->SetInt(kSoftwareRendererKey, 1);  // the next start does not load OpenGL at all
+    renderer_.reset();
+    window_.reset();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   }
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
   frameRateCap_ = params_.frameRateCap;

@@ -29,6 +29,10 @@
 
 namespace ps {
 
+// The settings key that, set to 1, makes the app draw with the software renderer without trying OpenGL (set
+// when OpenGL was found drawn by the processor; delete it to try OpenGL again).
+inline constexpr const char* kSoftwareRendererKey = "SoftwareRenderer";
+
 struct SdlAppParams {
   std::string title = "Paper Soccer";
   int width = 540;  // the shape the game's screen keeps, and the first window's size where the display has room
@@ -66,7 +70,8 @@ bool ParseSdlAppArguments(const std::vector<std::string_view>& args, SdlAppParam
 class SdlApp {
  public:
   // Starts SDL, opens the window and its renderer, the services and the engine; null (with a log line) when SDL
-  // or the window cannot start. With SDL_VIDEODRIVER=offscreen or dummy it draws with the software renderer.
+  // or the window cannot start. It draws with the software renderer under SDL_VIDEODRIVER=offscreen or dummy,
+  // without a graphics device, and where OpenGL turns out to be drawn by the processor.
   static std::unique_ptr<SdlApp> Create(SdlAppParams params);
   ~SdlApp();
   SdlApp(const SdlApp&) = delete;
