@@ -303,9 +303,22 @@ void SdlApp::UpdateLayout() {
 
 double SdlApp::WaitForEvents(double seconds) {
   const Uint64 start = SDL_GetPerformanceCounter();
-  // Left in the queue: PumpEvents handles it with the rest.
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(seconds, 3600.0) * 1000.0 + 0.5));
-  return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const int milliseconds = static_cast<int>(std::min(seconds, 3600.0) * 1000.0 + 0.5);
+  if (!SoftwareOnly()) {
+    // Left in the queue: PumpEvents handles it with the rest.
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+  } else {
+    // These drivers cannot wait for events (SDL would poll every millisecond); only pushed events come, so
+    // naps of a few hundredths of a second see them soon enough.
+    constexpr int kNap = 50;
+    for (int left = milliseconds; left > 0; left -= kNap) {
+      SDL_PumpEvents();
+      if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) break;
+      SDL_Delay(static_cast<Uint32>(std::min(left, kNap)));
+    }
+  }
+  return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
 }
 
 void SdlApp::PumpEvents() {
