@@ -30,6 +30,9 @@ class DrawListPainter {
   // the screen where `list` differs from the last list painted is drawn again. Whether it drew only a part.
   bool PaintChanges(const DrawList& list, const ScreenLayout& layout, Color background);
 
+  // Whether the renderer keeps its pixels between frames, so PaintChanges draws only what changed.
+  bool keepsPixels() const { return software_; }
+
   // The text and picture caches it draws with; valid for the painter's life.
   TextPainter& text() { return text_; }
   PictureTextures& pictures() { return pictures_; }

@@ -370,7 +370,8 @@ bool SdlApp::Step(double seconds) {
 
 SurfacePtr SdlApp::StepAndCapture(double seconds) {
   PumpEvents();
-  repaint_ = true;  // the picture is read from the renderer, so it must be there
+  // The picture is read from the renderer: one that does not keep its pixels must draw all of it again.
+  if (!painter_->keepsPixels()) repaint_ = true;
   engine_->RunFrame(seconds);
   int width = 0;
   int height = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/draw_list.h"
 #include "platform/drawing.h"
 #include "platform/log.h"
 #include "platform/routine.h"
@@ -205,6 +206,34 @@ TEST_F(SdlAppTest, OnlyFramesThatChangeThePictureAreDrawn) {
   SurfacePtr frame = app->StepAndCapture(1.0 / 60.0);
   ASSERT_NE(frame, nullptr);
   EXPECT_PRED3(Near, PixelAt(*frame, 50, 50), (Rgb{0, 0, 255}), 4);
+}
+
+TEST_F(SdlAppTest, AfterManyPartlyDrawnFramesTheWindowShowsWhatAWholeDrawingWould) {
+  std::unique_ptr<SdlApp> app = Open(200, 200);
+  ASSERT_NE(app, nullptr);
+  app->engine().AddScene("Test", BuildScene);
+  app->engine().LoadScene(0);
+  app->Step(1.0 / 60.0);
+  auto* ball = app->engine().Find("Ball");
+  auto* label = app->engine().FindObjectOfType<Text>();
+  ASSERT_NE(ball, nullptr);
+  for (int i = 0; i < 30; ++i) {
+    ball->transform().localPosition.x += 0.15F;
+    ball->transform().localPosition.y -= 0.1F;
+    if (i == 20) label->text = "Bye";
+    app->Step(1.0 / 60.0);
+  }
+  SurfacePtr partly = app->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(partly, nullptr);
+  Engine& engine = app->engine();
+  app->painter().Paint(CollectDrawList(engine, engine.input().screenSize()), app->layout(), kSky);
+  SurfacePtr whole(SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888));
+  ASSERT_EQ(SDL_RenderReadPixels(&app->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, whole->pixels, whole->pitch), 0);
+  int differing = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 200; ++x) differing += PixelAt(*partly, x, y) == PixelAt(*whole, x, y) ? 0 : 1;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SdlAppTest, AnIdleRunSleepsAndItsTimersFollowTheClock) {
