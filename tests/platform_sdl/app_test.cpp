@@ -229,11 +229,7 @@ TEST_F(SdlAppTest, AfterManyPartlyDrawnFramesTheWindowShowsWhatAWholeDrawingWoul
   app->painter().Paint(CollectDrawList(engine, engine.input().screenSize()), app->layout(), kSky);
   SurfacePtr whole(SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888));
   ASSERT_EQ(SDL_RenderReadPixels(&app->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, whole->pixels, whole->pitch), 0);
-  int differing = 0;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 200; ++x) differing += PixelAt(*partly, x, y) == PixelAt(*whole, x, y) ? 0 : 1;
-  }
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(testing::DifferingPixels(*partly, *whole), 0);
 }
 
 TEST_F(SdlAppTest, AnIdleRunSleepsAndItsTimersFollowTheClock) {

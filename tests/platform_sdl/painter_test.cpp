@@ -217,11 +217,7 @@ TEST_F(SdlPainterTest, PaintingOnlyTheChangesGivesTheSamePictureAsPaintingAll) {
     SurfacePtr whole(SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     Paint(before);
     EXPECT_TRUE(painter_->PaintChanges(c.after, layout_, kBackground));
-    int differing = 0;
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) differing += PixelAt(*whole, x, y) == PixelAt(*surface_, x, y) ? 0 : 1;
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(testing::DifferingPixels(*whole, *surface_), 0);
   }
   EXPECT_FALSE(painter_->PaintChanges(before, ComputeScreenLayout(kSize, kSize, kSize, kSize, 1, 2), kBackground))
       << "a new screen is painted whole";
