@@ -36,7 +36,7 @@ set(layers
   "apps/server common roomserver platform platform/net"
   "apps/web common board match screens platform platform/web platform/files"
   "apps/sdl_demo platform platform/sdl"
-  "bench common board match ai platform tests/oracle"
+  "bench common board match ai screens platform platform/files platform/sdl tests/oracle"
   "tests/* *")
 
 # The game logic and the platform core (the top of platform/ only) stay free of window, socket and file access.

@@ -43,8 +43,7 @@ constexpr std::array<ArrowAim, 4> kArrows = {{{Key::Up, 0, 1}, {Key::Down, 0, -1
 IntPair DirectionStep(int num) { return DirectionOffset(num); }
 
 float PixelsForCentimetres(float dpi, float cm) {
-  const float density = dpi == 0.0F ? kFallbackDpi : dpi;
-  return density / kInchToCm * cm;
+  return UsableDpi(dpi) / kInchToCm * cm;
 }
 
 void DirectionInput::Awake() { ClaimInstance(instance, *this, SurviveLoads::No); }

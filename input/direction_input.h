@@ -52,10 +52,7 @@ class DirectionInput : public Component {
   bool arrowsAim_ = false;  // the latest aiming key was an arrow, so the arrows held now aim
 };
 
-// Density used when the platform does not know the screen's.
-inline constexpr float kFallbackDpi = 90.0F;
-
-// The pixels of `cm` centimetres at `dpi` dots per inch (0: the fallback density), in single precision.
+// The pixels of `cm` centimetres at `dpi` dots per inch (unknown or nonsense: kFallbackDpi), in single precision.
 float PixelsForCentimetres(float dpi, float cm);
 
 }  // namespace ps

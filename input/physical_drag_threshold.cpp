@@ -1,6 +1,9 @@
 #include "input/physical_drag_threshold.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -12,7 +15,9 @@ void PhysicalDragThreshold::Start() {
 
 void PhysicalDragThreshold::SetDragThreshold() {
   if (eventSystem == nullptr) return;
-  eventSystem->pixelDragThreshold = static_cast<int>(dragThresholdCM * engine().input().screenDpi() / inchToCm);
+  // At least one pixel: with none every press would count as a drag and no button would click.
+  const float pixels = dragThresholdCM * UsableDpi(engine().input().screenDpi()) / inchToCm;
+  eventSystem->pixelDragThreshold = std::max(1, static_cast<int>(pixels));
 }
 
 }  // namespace ps

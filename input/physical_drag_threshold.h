@@ -15,7 +15,8 @@ class PhysicalDragThreshold : public Component {
   // The threshold in centimetres.
   float dragThresholdCM = 0.5F;
 
-  // Sets the event system's threshold: dragThresholdCM x density / 2.54 whole pixels (0 with an unknown density).
+  // Sets the event system's threshold: dragThresholdCM x density / 2.54 whole pixels, at least 1
+  // (an unknown or nonsense density counts as kFallbackDpi).
   void SetDragThreshold();
 
  protected:

@@ -42,6 +42,8 @@ struct DrawItem {
   TextAlignment alignment = TextAlignment::MiddleCenter;
   int sortingLayer = 0;  // scene items
   int sortingOrder = 0;
+  // Same object, look and place: a frame whose list equals the last one shows nothing new.
+  friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 using DrawList = std::vector<DrawItem>;
 

@@ -202,7 +202,12 @@ void Engine::RunFrame(double deltaSeconds) {
   }
 
   im.phase = FramePhase::Draw;
-  if (im.params.present) im.params.present(CollectDrawList(*this, im.input.screenSize()));  // moved, not copied
+  if (im.params.present) {
+    DrawList list = CollectDrawList(*this, im.input.screenSize());
+    im.pictureChanged = im.time.frameCount == 1 || list != im.lastDrawList;
+    if (im.pictureChanged) im.lastDrawList = list;
+    im.params.present(std::move(list));
+  }
   im.phase = FramePhase::Idle;
 }
 
@@ -212,13 +217,25 @@ const GameTime& Engine::time() const { return impl_->time; }
 
 void Engine::SetTimeScale(float scale) { impl_->nextTimeScale = scale > 0.0F ? scale : 0.0F; }
 
+bool Engine::lastFrameChangedPicture() const { return impl_->pictureChanged; }
+
+double Engine::SecondsUntilWork() const {
+  const Impl& im = *impl_;
+  if (im.pendingLoad >= 0 || detail::Lifecycle::AnyWaitingForStart(*this)) return 0.0;
+  const double routines = im.routines.SecondsUntilWake(im.time, im.nextTimeScale);
+  if (routines <= 0.0) return 0.0;
+  return std::min(routines, im.tweens.SecondsUntilChange(im.nextTimeScale));
+}
+
 const Input& Engine::input() const { return impl_->input; }
 
 Input& Engine::inputFeed() { return impl_->input; }
 
 int Engine::dragThreshold() {
   const std::vector<EventSystem*> systems = detail::LiveComponents<EventSystem>(*this);
-  return systems.empty() ? EventSystem{}.pixelDragThreshold : systems.front()->pixelDragThreshold;
+  const int threshold = systems.empty() ? EventSystem{}.pixelDragThreshold : systems.front()->pixelDragThreshold;
+  // A threshold of 0 would make every press a drag, so nothing could be clicked.
+  return std::max(threshold, 1);
 }
 
 Tweens& Engine::tweens() { return impl_->tweens; }
@@ -477,6 +494,12 @@ void Lifecycle::RunUpdate(Engine& engine) {
   for (Component* c : snapshot) {
     if (c != nullptr && c->live_ && c->started_) c->Update();
   }
+}
+
+bool Lifecycle::AnyWaitingForStart(const Engine& engine) {
+  const auto& components = const_cast<Engine&>(engine).impl().components;
+  return std::any_of(components.begin(), components.end(),
+                     [](const Component* c) { return c != nullptr && c->live_ && !c->started_; });
 }
 
 void Lifecycle::RunLateUpdate(Engine& engine) {

@@ -83,12 +83,21 @@ class Engine {
   // Sets the factor from real to game time (negative counts as 0); takes effect from the next frame.
   void SetTimeScale(float scale);
 
+  // ---- pacing: backends draw and wake only when something can change ----
+  // Whether the last frame's draw list differs from the one before it (true after the first frame).
+  bool lastFrameChangedPicture() const;
+  // Real seconds from now until the engine has work of its own: 0 while a tween moves, a routine waits for the
+  // next frame or its end, a component waits for Start or a scene load is due; else until the earliest timed
+  // routine or tween delay ends; infinity when only input (or what Update and WaitUntil poll) can change anything.
+  double SecondsUntilWork() const;
+
   // ---- input ----
   // This frame's input; valid until the next frame.
   const Input& input() const;
   // The backend's side of the input: feed events between frames.
   Input& inputFeed();
-  // The drag distance in pixels after which a press on a control no longer clicks (from the first live EventSystem; 10 without one).
+  // The drag distance in pixels after which a press on a control no longer clicks (from the first live EventSystem; 10 without one;
+  // never below 1).
   int dragThreshold();
 
   // ---- tweens ----

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/draw_list.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/routine.h"
@@ -54,6 +55,9 @@ class RoutineScheduler {
   // Resumes every routine whose wait is over in `phase`; routine waits on other routines settle in the same step.
   void RunPhase(FramePhase phase);
   std::uint64_t NextId() { return ++lastId_; }
+  // Real seconds until a waiting routine resumes at `time` with `timeScale` ahead: 0 for a frame or end-of-frame
+  // wait, the remaining time of a timed one; infinity for none (conditions and other routines are polled).
+  double SecondsUntilWake(const GameTime& time, float timeScale) const;
 
  private:
   void Compact();
@@ -83,6 +87,8 @@ class Lifecycle {
   // Calls Start, Update or LateUpdate of the components live at the start of the step.
   static void RunUpdate(Engine& engine);
   static void RunLateUpdate(Engine& engine);
+  // Whether a live component still waits for its Start.
+  static bool AnyWaitingForStart(const Engine& engine);
 
  private:
   // Every object at or below `object`, breadth first, marked ones included.
@@ -151,6 +157,8 @@ struct Engine::Impl {
   std::vector<GameObject*> toWake;
   std::vector<Component*> components;  // every component in creation order; null once removed
   bool anyDestroyed = false;
+  DrawList lastDrawList;        // what the last frame showed, to tell whether the next one changed it
+  bool pictureChanged = false;  // the last frame's draw list differed from the one before
   detail::RoutineScheduler routines;
   detail::InterfaceState ui;
   // The core services, found once in params.services (made there when missing).

@@ -2,6 +2,10 @@
 
 namespace ps {
 
+bool IsPlausibleDpi(float dpi) { return dpi >= kMinPlausibleDpi && dpi <= kMaxPlausibleDpi; }  // false for NaN
+
+float UsableDpi(float dpi) { return IsPlausibleDpi(dpi) ? dpi : kFallbackDpi; }
+
 void Input::FeedPointerDown(Vector2 position) {
   pending_.push_back({PendingEvent::Kind::Down, position});
   fedPosition_ = position;

@@ -32,6 +32,17 @@ enum class Key {
 };
 inline constexpr int kKeyCount = static_cast<int>(Key::Backspace) + 1;
 
+// The density measured lengths use when the platform reports none or nonsense.
+inline constexpr float kFallbackDpi = 90.0F;
+// Densities outside this range are taken as unknown: no screen has them, broken displays report them.
+inline constexpr float kMinPlausibleDpi = 20.0F;
+inline constexpr float kMaxPlausibleDpi = 2000.0F;
+
+// Whether `dpi` is a density a real screen can have.
+bool IsPlausibleDpi(float dpi);
+// `dpi` when it is plausible, else kFallbackDpi: what every length in centimetres or inches is measured with.
+float UsableDpi(float dpi);
+
 class Input {
  public:
   // --- read by components; valid for the current frame ---
@@ -54,7 +65,8 @@ class Input {
   bool keyReleased(Key key) const { return keysReleased_[static_cast<int>(key)]; }
   // Text typed in this frame (UTF-8), for the focused text field.
   const std::string& typedText() const { return typed_; }
-  // Screen size in pixels and density in dots per inch (0 when the platform does not know it).
+  // Screen size in pixels and density in dots per inch as the platform reports it (0 when it does not know it;
+  // measure with UsableDpi(screenDpi())).
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
   float screenDpi() const { return dpi_; }

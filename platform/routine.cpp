@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "platform/engine_internal.h"
 #include "platform/log.h"
@@ -133,6 +134,27 @@ void RoutineScheduler::RunPhase(FramePhase phase) {
     if (phase != FramePhase::Routines) break;
   }
   Compact();
+}
+
+double RoutineScheduler::SecondsUntilWake(const GameTime& time, float timeScale) const {
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const RoutineTask* task : order_) {
+    if (task == nullptr || !task->waiting || task->finished) continue;
+    switch (task->wait.kind) {
+      case WaitRequest::Kind::NextFrame:
+      case WaitRequest::Kind::EndOfFrame:
+        return 0.0;
+      case WaitRequest::Kind::Seconds:
+        if (timeScale > 0.0F) soonest = std::min(soonest, std::max(task->wakeTime - time.time, 0.0) / timeScale);
+        break;
+      case WaitRequest::Kind::RealtimeSeconds:
+        soonest = std::min(soonest, std::max(task->wakeTime - time.unscaledTime, 0.0));
+        break;
+      default:
+        break;
+    }
+  }
+  return soonest;
 }
 
 }  // namespace detail

@@ -159,6 +159,24 @@ struct Tweens::Active {
   float duration = 0.0F;
   std::function<void()> onComplete;  // the sequence's
 
+  // Own-clock seconds until it next sets a value or calls back: 0 while a tween of it moves.
+  double SecondsUntilChange() const {
+    const double t = elapsed - (tween ? tween->spec.params().delay : delay);
+    if (t + kTimeSlack < 0.0) return -t;
+    if (tween) return 0.0;
+    double next = std::max(static_cast<double>(duration) - t, 0.0);
+    for (const auto& step : steps) {
+      if (step.callback) {
+        if (!step.fired) next = std::min(next, std::max(step.at - t, 0.0));
+      } else if (step.tween && !step.tween->completed) {
+        const double start = step.at + step.tween->spec.params().delay;
+        if (t + kTimeSlack >= start) return 0.0;
+        next = std::min(next, start - t);
+      }
+    }
+    return next;
+  }
+
   // Moves the sequence to `clock`; true when it reached its end.
   bool DriveSequence(double clock) {
     const double t = clock - delay;
@@ -258,6 +276,21 @@ void Tweens::Advance(std::int64_t frame, float scaledDelta, float unscaledDelta)
     }
   }
   active_.erase(std::remove_if(active_.begin(), active_.end(), [](const auto& a) { return a->dead; }), active_.end());
+}
+
+double Tweens::SecondsUntilChange(float timeScale) const {
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const auto& a : active_) {
+    if (a->dead || a->paused) continue;
+    const double own = a->SecondsUntilChange();
+    if (own <= 0.0) return 0.0;
+    if (a->ignoreTimeScale) {
+      soonest = std::min(soonest, own);
+    } else if (timeScale > 0.0F) {
+      soonest = std::min(soonest, own / timeScale);
+    }
+  }
+  return soonest;
 }
 
 int Tweens::KillTweens(TweenId id, bool complete) {

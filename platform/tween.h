@@ -212,6 +212,10 @@ class Tweens {
   // How many tweens and sequences are playing.
   int activeCount() const;
 
+  // Real seconds until some tween next sets a value, with `timeScale` from game to real time: 0 while one
+  // moves, the rest of the earliest delay or sequence pause otherwise; infinity when none plays.
+  double SecondsUntilChange(float timeScale) const;
+
   // Moves every tween on by one frame; `frame` is the frame number, so tweens made in it wait for the next one.
   void Advance(std::int64_t frame, float scaledDelta, float unscaledDelta);
   // The frame number new tweens are stamped with; the engine sets it at the start of each frame.

@@ -1,6 +1,9 @@
 #include "apps/game/game_options.h"
-#include "platform/parse_int.h"
 
+#include <string>
+
+#include "platform/input.h"
+#include "platform/parse_int.h"
 
 namespace ps {
 
@@ -47,7 +50,8 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
     } else if (arg == "--mode" || arg == "--level" || arg == "--country1" || arg == "--country2" || arg == "--width" ||
-               arg == "--height" || arg == "--assets" || arg == "--screenshot" || arg == "--frames" || arg == "--script") {
+               arg == "--height" || arg == "--assets" || arg == "--screenshot" || arg == "--frames" || arg == "--script" ||
+               arg == "--dpi") {
       const std::optional<std::string_view> v = value();
       if (!v) return fail(std::string(arg) + " needs a value");
       if (arg == "--mode") {
@@ -75,6 +79,14 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
         const std::optional<int> size = ParseInt(*v, 120, 10000);
         if (!size) return fail(std::string(arg) + " must be a whole number of pixels from 120 to 10000");
         (arg == "--width" ? o.width : o.height) = *size;
+        o.sizeGiven = true;
+      } else if (arg == "--dpi") {
+        const std::optional<int> dpi = ParseInt(*v, static_cast<int>(kMinPlausibleDpi), static_cast<int>(kMaxPlausibleDpi));
+        if (!dpi) {
+          return fail("--dpi must be a whole number of dots per inch from " + std::to_string(static_cast<int>(kMinPlausibleDpi)) +
+                      " to " + std::to_string(static_cast<int>(kMaxPlausibleDpi)));
+        }
+        o.dpi = static_cast<float>(*dpi);
       } else if (arg == "--assets") {
         if (v->empty()) return fail("--assets needs a folder");
         o.assets = std::string(*v);
@@ -107,6 +119,7 @@ std::string GameUsage() {
          "  --country2 NAME         player 2's country for this run (two players)\n"
          "  --width N, --height N   the window's size in pixels (default 540 x 960)\n"
          "  --fullscreen            fill the whole screen\n"
+         "  --dpi N                 the screen's density in dots per inch, when the display reports a wrong one\n"
          "  --assets DIR            the folder of the game's pictures, sounds and texts\n"
          "  --screenshot FILE       render --frames frames of 1/60 s, save the last as a PNG file and stop\n"
          "  --frames N              frames before the screenshot (default 1)\n"

@@ -17,6 +17,8 @@ struct GameOptions {
   std::string country2;                       // --country2: player 2's country for this run (two players)
   int width = 540;                            // --width, --height: the window's size
   int height = 960;
+  bool sizeGiven = false;                     // --width or --height was given: it wins over the stored window
+  float dpi = 0.0F;                           // --dpi: the screen's density when the display's is wrong; 0: its own
   bool fullscreen = false;                    // --fullscreen
   std::string assets;                         // --assets: the asset folder
   std::string screenshot;                     // --screenshot: save the picture after --frames frames, then stop

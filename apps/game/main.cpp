@@ -9,6 +9,7 @@
 #include "apps/game/game_options.h"
 #include "screens/game_scenes.h"
 #include "countries/catalogue.h"
+#include "platform/files/data_folders.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
 
@@ -24,11 +25,21 @@ int main(int argc, char** argv) {
     std::cout << ps::GameUsage();
     return 0;
   }
+  // Without its pictures, sounds and texts the game would show only "Not found": stop and say where it looked.
+  const ps::AssetFolderSearch assets = ps::LocateAssetFolder(options.assets);
+  if (assets.folder.empty()) {
+    std::cerr << "paper-soccer: the game's asset folder was not found; searched:\n";
+    for (const std::string& folder : assets.searched) std::cerr << "  " << folder << '\n';
+    std::cerr << "Name it with --assets DIR or the PS_ASSET_DIR environment variable.\n";
+    return 2;
+  }
   ps::SdlAppParams params;
   params.width = options.width;
   params.height = options.height;
+  params.restoreWindow = !options.sizeGiven;
   params.fullscreen = options.fullscreen;
-  params.assetFolder = options.assets;
+  params.dpi = options.dpi;
+  params.assetFolder = assets.folder;
   params.screenshotFile = options.screenshot;
   params.screenshotFrames = options.frames;
   std::unique_ptr<ps::SdlApp> app = ps::SdlApp::Create(params);

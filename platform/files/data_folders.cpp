@@ -37,18 +37,34 @@ std::string ExecutableFolder() {
   return error ? std::string() : exe.parent_path().string();
 }
 
-std::string FindAssetFolder() {
-  if (std::string folder = Environment("PS_ASSET_DIR"); !folder.empty()) return folder;
+std::string FindAssetFolder() { return LocateAssetFolder({}).folder; }
+
+AssetFolderSearch LocateAssetFolder(const std::string& given) {
+  AssetFolderSearch search;
+  const auto found = [&search](const std::string& candidate) {
+    search.searched.push_back(candidate);
+    if (IsFolder(candidate)) search.folder = candidate;
+    return !search.folder.empty();
+  };
+  // A folder named by the player or the environment is the only one tried: another would hide the mistake.
+  if (!given.empty()) {
+    found(given);
+    return search;
+  }
+  if (std::string folder = Environment("PS_ASSET_DIR"); !folder.empty()) {
+    found(folder);
+    return search;
+  }
   if (std::string exeFolder = ExecutableFolder(); !exeFolder.empty()) {
     const std::filesystem::path exe(exeFolder);
     for (const std::filesystem::path& candidate : {exe / "assets", exe / ".." / "share" / "paper-soccer" / "assets"}) {
-      if (IsFolder(candidate)) return candidate.lexically_normal().string();
+      if (found(candidate.lexically_normal().string())) return search;
     }
   }
 #ifdef PS_SOURCE_ASSET_DIR
-  if (IsFolder(PS_SOURCE_ASSET_DIR)) return PS_SOURCE_ASSET_DIR;
+  found(PS_SOURCE_ASSET_DIR);
 #endif
-  return {};
+  return search;
 }
 
 }  // namespace ps

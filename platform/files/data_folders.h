@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ps {
 
@@ -10,8 +11,17 @@ namespace ps {
 std::string UserDataFolder();
 
 // The asset folder: $PS_ASSET_DIR if set, else the first existing of <exe dir>/assets,
-// <exe dir>/../share/paper-soccer/assets and the source tree's assets/; empty when none exists.
+// <exe dir>/../share/paper-soccer/assets and the source tree's assets/; empty when none exists (also when
+// $PS_ASSET_DIR names no folder).
 std::string FindAssetFolder();
+
+// Where the asset folder was looked for and what was found.
+struct AssetFolderSearch {
+  std::string folder;                 // the folder to use; empty when none of the searched ones exists
+  std::vector<std::string> searched;  // every folder tried, in order
+};
+// `given` alone when not empty (a folder the player named), else the folders FindAssetFolder tries.
+AssetFolderSearch LocateAssetFolder(const std::string& given);
 
 // The folder of the running executable; empty when the system does not tell.
 std::string ExecutableFolder();

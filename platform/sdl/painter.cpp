@@ -1,5 +1,6 @@
 #include "platform/sdl/painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -80,16 +81,127 @@ void DrawListPainter::Paint(const DrawList& list, const ScreenLayout& layout, Co
   const SDL_Color bars = ToSdlColor(params_.barColor);
   SDL_SetRenderDrawColor(&renderer_, bars.r, bars.g, bars.b, 255);
   SDL_RenderClear(&renderer_);
-  const SDL_Rect screen{layout.x, layout.y, layout.width, layout.height};
+  Draw(list, {layout.x, layout.y, layout.width, layout.height}, background, nullptr);
+  last_ = list;
+  lastLayout_ = layout;
+  lastBackground_ = background;
+  haveLast_ = true;
+}
+
+bool DrawListPainter::PaintChanges(const DrawList& list, const ScreenLayout& layout, Color background) {
+  const bool sameScreen = haveLast_ && layout.x == lastLayout_.x && layout.y == lastLayout_.y &&
+                          layout.width == lastLayout_.width && layout.height == lastLayout_.height &&
+                          background == lastBackground_;
+  if (!software_ || !sameScreen) {
+    Paint(list, layout, background);
+    return false;
+  }
+  // What differs: the items between the common start and the common end of the two lists, old and new.
+  std::size_t head = 0;
+  while (head < list.size() && head < last_.size() && list[head] == last_[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < list.size() - head && tail < last_.size() - head &&
+         list[list.size() - 1 - tail] == last_[last_.size() - 1 - tail]) {
+    ++tail;
+  }
+  bool any = false;
+  float left = 0.0F;
+  float bottom = 0.0F;
+  float right = 0.0F;
+  float top = 0.0F;
+  const auto grow = [&](const Rect& r) {
+    if (r.width <= 0.0F || r.height <= 0.0F) return;
+    left = any ? std::min(left, r.x) : r.x;
+    bottom = any ? std::min(bottom, r.y) : r.y;
+    right = any ? std::max(right, r.x + r.width) : r.x + r.width;
+    top = any ? std::max(top, r.y + r.height) : r.y + r.height;
+    any = true;
+  };
+  layout_ = layout;
+  // Between them, walk both: an item equal in both costs nothing, one added or removed (or changed) its area.
+  std::size_t i = head;
+  std::size_t j = head;
+  const std::size_t oldEnd = last_.size() - tail;
+  const std::size_t newEnd = list.size() - tail;
+  while (i < oldEnd || j < newEnd) {
+    if (i < oldEnd && j < newEnd && last_[i] == list[j]) {
+      ++i;
+      ++j;
+    } else if (i + 1 < oldEnd && j < newEnd && last_[i + 1] == list[j]) {
+      grow(Bounds(last_[i++]));
+    } else if (j + 1 < newEnd && i < oldEnd && list[j + 1] == last_[i]) {
+      grow(Bounds(list[j++]));
+    } else {
+      if (i < oldEnd) grow(Bounds(last_[i++]));
+      if (j < newEnd) grow(Bounds(list[j++]));
+    }
+  }
+  if (any) {
+    const Rect damage{left, bottom, right - left, top - bottom};
+    // Game pixels (y up) to drawable pixels (y down), whole pixels outwards, inside the game's screen.
+    const Vector2 topLeft = layout.ToDrawable({damage.x, damage.y + damage.height});
+    const Vector2 bottomRight = layout.ToDrawable({damage.x + damage.width, damage.y});
+    const int x0 = std::max(layout.x, static_cast<int>(std::floor(topLeft.x)));
+    const int y0 = std::max(layout.y, static_cast<int>(std::floor(topLeft.y)));
+    const int x1 = std::min(layout.x + layout.width, static_cast<int>(std::ceil(bottomRight.x)));
+    const int y1 = std::min(layout.y + layout.height, static_cast<int>(std::ceil(bottomRight.y)));
+    if (x1 > x0 && y1 > y0) Draw(list, {x0, y0, x1 - x0, y1 - y0}, background, &damage);
+  }
+  last_ = list;
+  return true;
+}
+
+void DrawListPainter::Draw(const DrawList& list, const SDL_Rect& clip, Color background, const Rect* only) {
   const SDL_Color back = ToSdlColor(background);
   SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(&renderer_, back.r, back.g, back.b, back.a);
-  SDL_RenderFillRect(&renderer_, &screen);
+  SDL_RenderFillRect(&renderer_, &clip);
   SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RenderSetClipRect(&renderer_, &screen);
-  for (const DrawItem& item : list) Add(item);
+  SDL_RenderSetClipRect(&renderer_, &clip);
+  for (const DrawItem& item : list) {
+    if (only != nullptr) {
+      const Rect b = Bounds(item);
+      if (b.x > only->x + only->width || b.x + b.width < only->x || b.y > only->y + only->height ||
+          b.y + b.height < only->y) {
+        continue;
+      }
+    }
+    Add(item);
+  }
   Flush();
   SDL_RenderSetClipRect(&renderer_, nullptr);
+}
+
+Rect DrawListPainter::Bounds(const DrawItem& item) {
+  constexpr float kRim = 2.0F;  // feathered edges and rounding
+  Rect r = item.rect;
+  if (item.kind == DrawKind::Line) {
+    if (item.points.empty()) return {};
+    float x0 = item.points.front().x;
+    float y0 = item.points.front().y;
+    float x1 = x0;
+    float y1 = y0;
+    for (const Vector2& p : item.points) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+    const float half = item.width / 2.0F;
+    r = {x0 - half, y0 - half, x1 - x0 + item.width, y1 - y0 + item.width};
+  } else if (item.kind == DrawKind::SceneText || item.kind == DrawKind::UiText) {
+    Rect at;
+    if (batchTexture_ != nullptr) Flush();  // placing may make text textures, which the cache may trade for others
+    if (PlaceText(item, item.kind == DrawKind::UiText, at) == nullptr) return {};
+    r = at;
+  }
+  if (item.rotation != 0.0F) {
+    // Any turn stays inside the circle through the corners.
+    const Vector2 c = r.center();
+    const float radius = std::sqrt(r.width * r.width + r.height * r.height) / 2.0F;
+    r = {c.x - radius, c.y - radius, 2.0F * radius, 2.0F * radius};
+  }
+  return {r.x - kRim, r.y - kRim, r.width + 2.0F * kRim, r.height + 2.0F * kRim};
 }
 
 void DrawListPainter::Add(const DrawItem& item) {
@@ -139,16 +251,14 @@ void DrawListPainter::Add(const DrawItem& item) {
   RotateVertices(batch_, first, item.rect.center(), QuadAngle(item.rotation));
 }
 
-void DrawListPainter::AddText(const DrawItem& item, bool wrap) {
+const TextTexture* DrawListPainter::PlaceText(const DrawItem& item, bool wrap, Rect& at) {
   const int size = static_cast<int>(std::lround(item.fontSize));
   const HorizontalAlignment horizontal = Horizontal(item.alignment);
   const int wrapWidth = wrap ? static_cast<int>(std::floor(item.rect.width)) : 0;
-  // The text cache may drop the texture of the batch being collected when it makes a new one.
-  if (batchTexture_ != nullptr) Flush();
   const TextTexture* text = text_.Render(item.text, item.font, size, wrapWidth, horizontal);
-  if (text == nullptr) return;
+  if (text == nullptr) return nullptr;
   if (wrap) text = ShrinkToFit(item, text, size, wrapWidth, horizontal);
-  if (text == nullptr) return;
+  if (text == nullptr) return nullptr;
   const float w = static_cast<float>(text->width);
   const float h = static_cast<float>(text->height);
   float x = item.rect.x + (item.rect.width - w) * HorizontalFraction(horizontal);
@@ -158,9 +268,19 @@ void DrawListPainter::AddText(const DrawItem& item, bool wrap) {
     x = std::round(x);
     y = std::round(y);
   }
+  at = {x, y, w, h};
+  return text;
+}
+
+void DrawListPainter::AddText(const DrawItem& item, bool wrap) {
+  // The text cache may drop the texture of the batch being collected when it makes a new one.
+  if (batchTexture_ != nullptr) Flush();
+  Rect at;
+  const TextTexture* text = PlaceText(item, wrap, at);
+  if (text == nullptr) return;
   Use(text->texture.get());
   const std::size_t first = batch_.vertices.size();
-  AppendQuad(batch_, {x, y, w, h}, FullUv(false, false), ToSdlColor(item.color));
+  AppendQuad(batch_, at, FullUv(false, false), ToSdlColor(item.color));
   RotateVertices(batch_, first, item.rect.center(), QuadAngle(item.rotation));
 }
 

@@ -26,6 +26,12 @@ class DrawListPainter {
 
   // Clears the window, fills the game's screen with `background` and draws `list` (game pixels) onto it.
   void Paint(const DrawList& list, const ScreenLayout& layout, Color background);
+  // The same, but where the renderer keeps its pixels between frames (the software renderer) only the part of
+  // the screen where `list` differs from the last list painted is drawn again. Whether it drew only a part.
+  bool PaintChanges(const DrawList& list, const ScreenLayout& layout, Color background);
+
+  // Whether the renderer keeps its pixels between frames, so PaintChanges draws only what changed.
+  bool keepsPixels() const { return software_; }
 
   // The text and picture caches it draws with; valid for the painter's life.
   TextPainter& text() { return text_; }
@@ -33,6 +39,12 @@ class DrawListPainter {
 
  private:
   void Add(const DrawItem& item);
+  // Draws `list` onto the background inside `clip` (drawable pixels).
+  void Draw(const DrawList& list, const SDL_Rect& clip, Color background, const Rect* only);
+  // The game pixels `item` may colour: a little beyond its shape, for feathered rims.
+  Rect Bounds(const DrawItem& item);
+  // Where a text item's texture lands, in game pixels; null texture when it draws nothing.
+  const TextTexture* PlaceText(const DrawItem& item, bool wrap, Rect& at);
   void AddText(const DrawItem& item, bool wrap);
   // Renders `text` again at smaller sizes until it fits the item's rectangle; the last texture made.
   const TextTexture* ShrinkToFit(const DrawItem& item, const TextTexture* text, int size, int wrapWidth,
@@ -52,6 +64,11 @@ class DrawListPainter {
   SDL_Texture* batchTexture_ = nullptr;
   bool failureLogged_ = false;
   bool software_ = false;  // the software renderer, whose quick path for upright quads cannot turn pictures
+  // What the last paint drew, to find what the next one changes.
+  DrawList last_;
+  ScreenLayout lastLayout_;
+  Color lastBackground_;
+  bool haveLast_ = false;
 };
 
 }  // namespace ps

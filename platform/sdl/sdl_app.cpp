@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <optional>
 #include <utility>
 
+#include "platform/draw_list.h"
 #include "platform/drawing.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/parse_int.h"
 
@@ -33,6 +38,35 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 bool SoftwareOnly() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Whether the machine has a graphics device OpenGL could draw with (where that can be told).
+bool HasGraphicsDevice() {
+#ifdef __linux__
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+// The OpenGL renderer's name when the current context is a rasteriser running on the processor; else empty.
+std::string ProcessorDrawnOpenGl() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  if (SDL_GL_GetCurrentContext() == nullptr) return {};
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return {};
+  const std::string text(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"}) {
+    if (text.find(software) != std::string::npos) return text;
+  }
+  return {};
 }
 
 }  // namespace
@@ -133,35 +167,55 @@ SdlApp::SdlApp(SdlAppParams params, std::unique_ptr<Session> session)
 SdlApp::~SdlApp() {
   // The engine's objects let go of sources and pictures before the services and the renderer go.
   engine_.reset();
+  StoreWindowRect();
   if (settings_) settings_->Save();
 }
 
 bool SdlApp::Open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   const bool screenshot = !params_.screenshotFile.empty();
-  if (SoftwareOnly()) {
-    // No graphics card behind these drivers: do not even try OpenGL for the window's pixels.
+  // The software renderer writes straight into the window's own pixels, without OpenGL underneath.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // No graphics card behind these drivers, none in the machine, or one found drawing on the processor before:
+  // do not even load OpenGL.
+  settings_ = std::make_unique<FileSettings>(FileSettingsParams{params_.settingsFile});
+  if (SoftwareOnly() || !HasGraphicsDevice() || settings_->GetInt(kSoftwareRendererKey) == 1) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   if (params_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow(params_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 params_.width, params_.height, flags));
-  if (!window_) {
-    Log(std::string("The window could not be opened: ") + SDL_GetError());
-    return false;
-  }
+  const WindowRect place = FirstWindowRect();
   // A screenshot run draws its frames as fast as it can.
   const Uint32 vsync = params_.vsync && !screenshot ? Uint32{SDL_RENDERER_PRESENTVSYNC} : Uint32{0};
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, vsync));
-  if (!renderer_) {
-    Log(std::string("No renderer for the window: ") + SDL_GetError());
-    return false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    window_.reset(SDL_CreateWindow(params_.title.c_str(), place.x, place.y, place.width, place.height, flags));
+    if (!window_) {
+      Log(std::string("The window could not be opened: ") + SDL_GetError());
+      return false;
+    }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, vsync));
+    if (!renderer_) {
+      Log(std::string("No renderer for the window: ") + SDL_GetError());
+      return false;
+    }
+    // OpenGL drawn by the processor (virtual machines, remote sessions) costs far more time and memory than
+    // the software renderer, which also redraws only what changed: start again with that one.
+    const std::string emulated = attempt == 0 ? ProcessorDrawnOpenGl() : std::string();
+    if (emulated.empty()) break;
+    Log("OpenGL is drawn by the processor here (" + emulated + "); the game draws with its software renderer");
+    settings_->SetInt(kSoftwareRendererKey, 1);  // the next start does not load OpenGL at all
+    renderer_.reset();
+    window_.reset();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   }
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+  frameRateCap_ = params_.frameRateCap;
+  SDL_DisplayMode mode{};
+  if (frameRateCap_ <= 0) {
+    const bool known = SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_.get()), 0), &mode) == 0;
+    frameRateCap_ = known && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  }
 
-  settings_ = std::make_unique<FileSettings>(FileSettingsParams{params_.settingsFile});
   FileResourcesParams resources;
   resources.assetFolder = params_.assetFolder;
   resources.searchPaths = SystemResourceSearchPaths();
@@ -186,6 +240,46 @@ bool SdlApp::Open() {
   return true;
 }
 
+WindowRect SdlApp::FirstWindowRect() {
+  std::vector<WindowRect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+  }
+  // A screenshot has the size asked for, wherever the window was left.
+  if (!params_.screenshotFile.empty()) {
+    return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), params_.width,
+            params_.height};
+  }
+  if (params_.restoreWindow && !params_.fullscreen) {
+    const std::string stored = settings_->GetString(kWindowRectKey);
+    if (const std::optional<WindowRect> rect = ParseWindowRect(stored)) {
+      if (IsOnSomeDisplay(*rect, displays)) return *rect;
+      Log("The window's stored place " + stored + " is on no display now; it opens fitted to the screen");
+    }
+  }
+  SDL_Rect usable{};
+  if (displays.empty() || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), params_.width,
+            params_.height};
+  }
+  return FitWindow(params_.width, params_.height, {usable.x, usable.y, usable.w, usable.h}, params_.titleBar);
+}
+
+void SdlApp::StoreWindowRect() {
+  if (!params_.restoreWindow || !params_.screenshotFile.empty() || !window_) return;
+  const Uint32 flags = SDL_GetWindowFlags(window_.get());
+  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) {
+    return;
+  }
+  WindowRect rect;
+  SDL_GetWindowPosition(window_.get(), &rect.x, &rect.y);
+  SDL_GetWindowSize(window_.get(), &rect.width, &rect.height);
+  const std::string text = FormatWindowRect(rect);
+  // Only a size that reads back is stored.
+  if (ParseWindowRect(text) && settings_->GetString(kWindowRectKey) != text) settings_->SetString(kWindowRectKey, text);
+}
+
 void SdlApp::UpdateLayout() {
   int windowWidth = 0;
   int windowHeight = 0;
@@ -196,13 +290,36 @@ void SdlApp::UpdateLayout() {
   layout_ = ComputeScreenLayout(windowWidth, windowHeight, drawableWidth, drawableHeight,
                                 params_.letterbox ? params_.width : 0, params_.letterbox ? params_.height : 0);
   input_.SetWindowSize(windowWidth, windowHeight);
-  dpi_ = params_.dpi;
+  dpi_ = IsPlausibleDpi(params_.dpi) ? params_.dpi : 0.0F;
   float displayDpi = 0.0F;
   if (dpi_ <= 0.0F && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_.get()), &displayDpi, nullptr, nullptr) == 0) {
     // The display's density is per screen coordinate; the game measures in drawable pixels.
     dpi_ = displayDpi * layout_.pixelsPerPointX;
   }
-  engine_->inputFeed().SetScreen(layout_.width, layout_.height, std::max(dpi_, 0.0F));
+  // Some displays report densities no screen has; the game then measures with its fallback.
+  if (!IsPlausibleDpi(dpi_)) dpi_ = 0.0F;
+  engine_->inputFeed().SetScreen(layout_.width, layout_.height, dpi_);
+  repaint_ = true;
+}
+
+double SdlApp::WaitForEvents(double seconds) {
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const int milliseconds = static_cast<int>(std::min(seconds, 3600.0) * 1000.0 + 0.5);
+  if (!SoftwareOnly()) {
+    // Left in the queue: PumpEvents handles it with the rest.
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+  } else {
+    // These drivers cannot wait for events (SDL would poll every millisecond); only pushed events come, so
+    // naps of a few hundredths of a second see them soon enough.
+    constexpr int kNap = 50;
+    for (int left = milliseconds; left > 0; left -= kNap) {
+      SDL_PumpEvents();
+      if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) break;
+      SDL_Delay(static_cast<Uint32>(std::min(left, kNap)));
+    }
+  }
+  return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
 }
 
 void SdlApp::PumpEvents() {
@@ -210,9 +327,20 @@ void SdlApp::PumpEvents() {
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) {
       RequestQuit();
-    } else if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                                 event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)) {
-      UpdateLayout();
+    } else if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          UpdateLayout();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          repaint_ = true;
+          break;
+        default:
+          break;
+      }
     } else {
       input_.Feed(event, layout_, engine_->inputFeed());
     }
@@ -220,19 +348,31 @@ void SdlApp::PumpEvents() {
 }
 
 void SdlApp::Present(const DrawList& list) {
+  painted_ = false;
+  if (!repaint_ && !engine_->lastFrameChangedPicture()) return;
   const Camera* camera = engine_->mainCamera();
-  painter_->Paint(list, layout_, camera != nullptr ? camera->backgroundColor : Color::Black());
+  const Color background = camera != nullptr ? camera->backgroundColor : Color::Black();
+  if (repaint_) {
+    painter_->Paint(list, layout_, background);
+  } else {
+    painter_->PaintChanges(list, layout_, background);
+  }
+  painted_ = true;
+  repaint_ = false;
+  ++paintedFrames_;
 }
 
 bool SdlApp::Step(double seconds) {
   PumpEvents();
   engine_->RunFrame(seconds);
-  SDL_RenderPresent(renderer_.get());
+  if (painted_) SDL_RenderPresent(renderer_.get());
   return !quit_;
 }
 
 SurfacePtr SdlApp::StepAndCapture(double seconds) {
   PumpEvents();
+  // The picture is read from the renderer: one that does not keep its pixels must draw all of it again.
+  if (!painter_->keepsPixels()) repaint_ = true;
   engine_->RunFrame(seconds);
   int width = 0;
   int height = 0;
@@ -250,15 +390,30 @@ SurfacePtr SdlApp::StepAndCapture(double seconds) {
 int SdlApp::Run() {
   const bool screenshot = !params_.screenshotFile.empty();
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
+  const auto since = [frequency](Uint64 from) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - from) / frequency;
+  };
+  Uint64 last = SDL_GetPerformanceCounter();  // when the last frame started
   int frames = 0;
   int result = 0;
   while (!quit_) {
     double seconds = kScreenshotFrameTime;
     if (!screenshot) {
-      const Uint64 now = SDL_GetPerformanceCounter();
-      seconds = std::min(static_cast<double>(now - last) / frequency, params_.maxFrameTime);
-      last = now;
+      // Never faster than the display shows frames (vsync may be off or ignored, as by software renderers).
+      const double budget = 1.0 / frameRateCap_;
+      if (since(last) < budget) SDL_Delay(static_cast<Uint32>((budget - since(last)) * 1000.0));
+      // Nothing changed and nothing is due: sleep until input, the engine's next timed work or the idle frame.
+      double slept = 0.0;
+      SDL_PumpEvents();
+      const bool eventsWaiting = SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+      if (!eventsWaiting && !repaint_ && !engine_->lastFrameChangedPicture()) {
+        const double due = std::min(engine_->SecondsUntilWork(), params_.idleFrameInterval) - since(last);
+        if (due > 0.0) slept = WaitForEvents(due);
+      }
+      // Time asleep counts in full, so timers follow the clock; only the frame's own stall is capped.
+      const double elapsed = since(last);
+      last = SDL_GetPerformanceCounter();
+      seconds = std::min(std::max(elapsed - slept, 0.0), params_.maxFrameTime) + slept;
     }
     ++frames;
     if (screenshot && frames >= params_.screenshotFrames) {
@@ -268,13 +423,8 @@ int SdlApp::Run() {
     }
     Step(seconds);
     if (params_.maxFrames > 0 && frames >= params_.maxFrames) break;
-    if (!screenshot && params_.frameRateCap > 0) {
-      // Vsync may be off or ignored (software renderers): do not spin faster than the cap.
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
-      const double budget = 1.0 / params_.frameRateCap;
-      if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-    }
   }
+  StoreWindowRect();
   settings_->Save();
   return result;
 }

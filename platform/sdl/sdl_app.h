@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,21 +25,34 @@
 #include "platform/sdl/screen_layout.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/window_placement.h"
 
 namespace ps {
 
+// The settings key that, set to 1, makes the app draw with the software renderer without trying OpenGL (set
+// when OpenGL was found drawn by the processor; delete it to try OpenGL again).
+inline constexpr const char* kSoftwareRendererKey = "SoftwareRenderer";
+
 struct SdlAppParams {
   std::string title = "Paper Soccer";
-  int width = 540;  // window size in screen coordinates; also the shape the game's screen keeps
+  int width = 540;  // the shape the game's screen keeps, and the first window's size where the display has room
   int height = 960;
+  // Open the window where it was left last time (stored under kWindowRectKey, if still on a display) and store
+  // where it is at the end; false: always fit width x height into the display.
+  bool restoreWindow = true;
+  int titleBar = 32;  // rows above the window kept free for its frame when fitting it into the display
   bool fullscreen = false;  // the whole desktop
   bool letterbox = true;    // keep the shape width : height with bars around it; false: the whole window
   bool vsync = true;
-  int frameRateCap = 120;   // without vsync (or when it is not honoured), frames wait to stay below this rate
+  // At most this many frames a second (vsync may be off or ignored); 0: the display's refresh rate (60 unknown).
+  int frameRateCap = 0;
+  // Frames are drawn only when something changed; with nothing due, the loop still runs a frame this often so
+  // what components poll is seen.
+  double idleFrameInterval = 0.5;
   double maxFrameTime = 0.1;  // a longer real frame (a stall, a dragged window) counts as this long
   std::string assetFolder;    // empty: FindAssetFolder()
   std::string settingsFile;   // empty: DefaultSettingsPath()
-  float dpi = 0.0F;           // above 0: the density the game is told; 0: the display's (0 when it is unknown)
+  float dpi = 0.0F;  // a plausible density: the one the game is told; else the display's (0 when unknown or nonsense)
   std::vector<std::string> sortingLayers = {"Default"};
   DesktopAudioParams audio;
   PainterParams painter;
@@ -56,7 +70,8 @@ bool ParseSdlAppArguments(const std::vector<std::string_view>& args, SdlAppParam
 class SdlApp {
  public:
   // Starts SDL, opens the window and its renderer, the services and the engine; null (with a log line) when SDL
-  // or the window cannot start. With SDL_VIDEODRIVER=offscreen or dummy it draws with the software renderer.
+  // or the window cannot start. It draws with the software renderer under SDL_VIDEODRIVER=offscreen or dummy,
+  // without a graphics device, and where OpenGL turns out to be drawn by the processor.
   static std::unique_ptr<SdlApp> Create(SdlAppParams params);
   ~SdlApp();
   SdlApp(const SdlApp&) = delete;
@@ -66,9 +81,11 @@ class SdlApp {
   Engine& engine() { return *engine_; }
 
   // Runs frames until the window is closed, the game quits, the frame limit is reached or the screenshot is
-  // saved; saves the settings. 0, or 1 when the screenshot could not be written.
+  // saved; saves the settings. A frame runs when input came or the engine has work, at most at the frame rate
+  // cap; otherwise the loop sleeps until then. 0, or 1 when the screenshot could not be written.
   int Run();
-  // One frame of `seconds`: events, the engine's frame, drawing, showing. False once the app should stop.
+  // One frame of `seconds`: events, the engine's frame, and drawing and showing when the picture changed (or the
+  // window needs it again). False once the app should stop.
   bool Step(double seconds);
   // One frame like Step; its picture (the whole window, ARGB8888) read before it is shown. Null when unreadable.
   SurfacePtr StepAndCapture(double seconds);
@@ -79,6 +96,10 @@ class SdlApp {
   // Where the game's screen lies in the window, and the density the game is told, as of the last frame.
   const ScreenLayout& layout() const { return layout_; }
   float screenDpi() const { return dpi_; }
+  // Frames drawn and shown so far (frames that changed nothing are not).
+  std::int64_t paintedFrames() const { return paintedFrames_; }
+  // The frame rate cap in use.
+  int frameRateCap() const { return frameRateCap_; }
   // The window, its renderer and the services the engine borrows; valid for the app's life.
   SDL_Window& window() { return *window_; }
   SDL_Renderer& renderer() { return *renderer_; }
@@ -94,6 +115,12 @@ class SdlApp {
 
  private:
   bool Open();
+  // Where the window opens: the stored place when allowed and still on a display, else fitted to the display.
+  WindowRect FirstWindowRect();
+  // Stores where the window is now, unless it is fullscreen, maximised or minimised.
+  void StoreWindowRect();
+  // Sleeps until an event comes or `seconds` pass; the real seconds slept.
+  double WaitForEvents(double seconds);
   void PumpEvents();
   void UpdateLayout();
   void Present(const DrawList& list);
@@ -112,6 +139,10 @@ class SdlApp {
   ScreenLayout layout_;
   float dpi_ = 0.0F;
   bool quit_ = false;
+  bool repaint_ = true;     // the window needs drawing even if the picture did not change
+  bool painted_ = false;    // the last frame drew into the renderer
+  std::int64_t paintedFrames_ = 0;
+  int frameRateCap_ = 60;
 };
 
 // Writes `surface` to `file` as PNG; false (with a log line) when it cannot.

@@ -1,6 +1,9 @@
 #include "platform/sdl/text_painter.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "platform/log.h"
@@ -77,6 +80,17 @@ void AppendUtf8(std::string& out, char32_t code) {
     out.push_back(static_cast<char>(0x80U | ((code >> 6U) & 0x3FU)));
     out.push_back(static_cast<char>(0x80U | (code & 0x3FU)));
   }
+}
+
+// Whether some character of `text` that is drawn is in none of `fonts`.
+bool LacksGlyphs(const std::vector<TTF_Font*>& fonts, std::string_view text) {
+  for (const char32_t code : DecodeUtf8(text)) {
+    if (code < 0x20) continue;
+    if (std::none_of(fonts.begin(), fonts.end(), [code](TTF_Font* f) { return TTF_GlyphIsProvided32(f, code) != 0; })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Scripts written without spaces may break a line before or after any of their characters.
@@ -287,34 +301,66 @@ TTF_Font* TextPainter::Open(const Face& face, int pixelSize) {
   return fonts_.Put(key, std::move(font)).get();
 }
 
-std::vector<TTF_Font*> TextPainter::OpenFaces(const FontHandle& font, int pixelSize) {
+const TextPainter::Face& TextPainter::SystemFace() {
+  if (systemFace_) return *systemFace_;
+  systemFace_.emplace();
+  using Config = std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)>;
+  using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+  const Config config(FcInitLoadConfigAndFonts(), &FcConfigDestroy);
+  if (!config) return *systemFace_;
+  const Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")), &FcPatternDestroy);
+  if (!pattern) return *systemFace_;
+  FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const Pattern match(FcFontMatch(config.get(), pattern.get(), &result), &FcPatternDestroy);
+  FcChar8* file = nullptr;
+  if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+    systemFace_->path = reinterpret_cast<const char*>(file);
+    int index = 0;
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) systemFace_->index = index;
+  }
+  return *systemFace_;
+}
+
+std::vector<TTF_Font*> TextPainter::OpenFaces(const FontHandle& font, int pixelSize, std::string_view text) {
   pixelSize = std::clamp(pixelSize, 1, params_.maxPixelSize);
-  std::vector<Face> faces;
-  if (font && !font->path.empty()) faces.push_back({font->path, 0});
-  faces.push_back({PathOf(params_.defaultFont.name), params_.defaultFont.index});
-  for (const FontFace& f : params_.fallbackFonts) faces.push_back({PathOf(f.name), f.index});
   std::vector<TTF_Font*> open;
   std::vector<std::string> seen;
-  for (const Face& face : faces) {
+  const auto add = [&](const Face& face) {
     const std::string id = face.path + "#" + std::to_string(face.index);
-    if (face.path.empty() || std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+    if (face.path.empty() || std::find(seen.begin(), seen.end(), id) != seen.end()) return;
     seen.push_back(id);
     if (TTF_Font* f = Open(face, pixelSize)) open.push_back(f);
+  };
+  if (font && !font->path.empty()) add({font->path, 0});
+  add({PathOf(params_.defaultFont.name), params_.defaultFont.index});
+  if (open.empty() && params_.systemFallback) {
+    const Face& system = SystemFace();
+    add(system);
+    if (!systemFaceLogged_) {
+      systemFaceLogged_ = true;
+      Log("Font " + params_.defaultFont.name + " is missing or damaged; text is drawn with " +
+          (system.path.empty() ? std::string("no font: the system has none") : system.path + " from the system"));
+    }
   }
+  // The fallbacks (large script fonts) are opened only for texts that need them.
+  if (!open.empty() && !LacksGlyphs(open, text)) return open;
+  for (const FontFace& f : params_.fallbackFonts) add({PathOf(f.name), f.index});
   return open;
 }
 
 SurfacePtr TextPainter::RenderSurface(std::string_view text, const FontHandle& font, int pixelSize, int wrapWidth,
                                       HorizontalAlignment alignment) {
   if (text.empty() || pixelSize < 1) return nullptr;
-  std::vector<TTF_Font*> open = OpenFaces(font, pixelSize);
+  std::vector<TTF_Font*> open = OpenFaces(font, pixelSize, text);
   if (open.empty()) return nullptr;
   const Layout layout(std::move(open));
   return DrawLines(layout, BreakLines(layout, text, wrapWidth), alignment);
 }
 
 std::vector<TextLine> TextPainter::LayOut(std::string_view text, const FontHandle& font, int pixelSize, int wrapWidth) {
-  std::vector<TTF_Font*> open = OpenFaces(font, pixelSize);
+  std::vector<TTF_Font*> open = OpenFaces(font, pixelSize, text);
   if (open.empty()) return {};
   const Layout layout(std::move(open));
   std::vector<TextLine> lines;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,11 @@ struct FontFace {
 
 struct TextPainterParams {
   FontFace defaultFont{"Fonts/NotoSans-Regular", 0};  // for texts without a font of their own
-  // Tried in order for each character the text's font lacks.
+  // Tried in order for each character the text's font lacks; opened only for texts that have such characters.
   std::vector<FontFace> fallbackFonts = {{"Fonts/NotoSansCJK-Regular", 0}};
+  // When neither the text's font nor the default opens (missing or damaged), a sans-serif font of the system
+  // found through fontconfig draws instead, said once in the log.
+  bool systemFallback = true;
   std::size_t cacheEntries = 256;          // text textures kept
   std::size_t cacheBytes = 64U << 20U;     // their pixels at most, in bytes
   std::size_t openFonts = 24;              // font files kept open (one per face and size)
@@ -70,14 +74,19 @@ class TextPainter {
 
   // Cached textures now, for tests of the cache's bound.
   std::size_t cachedTextures() const { return textures_.size(); }
+  // Fonts open now (one per face and size), for tests of what is opened.
+  std::size_t openFonts() const { return fonts_.size(); }
 
  private:
   struct Face {
     std::string path;
     int index = 0;
   };
-  // The text's font, the default and the fallbacks that open at `pixelSize`, without repeats.
-  std::vector<TTF_Font*> OpenFaces(const FontHandle& font, int pixelSize);
+  // The text's font and the default (else the system's font), then the fallbacks when `text` has characters
+  // those lack, as far as they open at `pixelSize`, without repeats.
+  std::vector<TTF_Font*> OpenFaces(const FontHandle& font, int pixelSize, std::string_view text);
+  // The system's sans-serif font, looked up once; an empty path when there is none.
+  const Face& SystemFace();
   // The open font of `face` at `pixelSize`; null (logged once per file) when it does not open.
   TTF_Font* Open(const Face& face, int pixelSize);
   // The file of a font resource; empty (logged once) when the resources do not have it.
@@ -90,6 +99,8 @@ class TextPainter {
   LruCache<TextTexture> textures_;
   std::map<std::string, std::string, std::less<>> paths_;  // font resource name -> file ("" when missing)
   std::vector<std::string> failedFiles_;
+  std::optional<Face> systemFace_;
+  bool systemFaceLogged_ = false;
 };
 
 }  // namespace ps

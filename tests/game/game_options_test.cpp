@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"TinyWindow", {"--width", "10"}, "--width must be"},
                       OptionsCase{"FramesAlone", {"--frames", "3"}, "--frames needs --screenshot"},
                       OptionsCase{"BadScript", {"--script", "0 8"}, "--script takes directions"},
+                      OptionsCase{"NoDensity", {"--dpi", "0"}, "--dpi must be"},
+                      OptionsCase{"NonsenseDensity", {"--dpi", "96.5"}, "--dpi must be"},
                       OptionsCase{"Unknown", {"--colour"}, "unknown option \"--colour\""}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -55,7 +57,13 @@ TEST(GameOptionsTest, ValuesLandInTheirFields) {
   EXPECT_EQ(r.options.screenshot, "out.png");
   EXPECT_EQ(r.options.frames, 12);
   EXPECT_EQ(r.options.script, (std::vector<int>{0, 1, 7}));
+  EXPECT_EQ(r.options.dpi, 0.0F) << "the display's own unless given";
+  EXPECT_FALSE(r.options.sizeGiven);
   EXPECT_TRUE(ParseGameOptions({"--help"}).options.help);
+  const GameOptionsResult sized = ParseGameOptions({"--dpi", "144", "--height", "700"});
+  ASSERT_EQ(sized.error, "");
+  EXPECT_EQ(sized.options.dpi, 144.0F);
+  EXPECT_TRUE(sized.options.sizeGiven) << "a size given wins over the stored window";
 }
 
 }  // namespace

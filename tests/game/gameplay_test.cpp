@@ -186,6 +186,18 @@ TEST(GameplayTest, BackKeyAndMenuButtonLeaveForTheMenu) {
   }
 }
 
+TEST(GameplayTest, ButtonsClickWhenTheScreenReportsNoUsableDensity) {
+  // Without a density the click threshold must not shrink to nothing, or every tap would count as a drag.
+  for (const float dpi : {0.0F, -1.0F, 3.0F}) {
+    SCOPED_TRACE(dpi);
+    GameScreen game({.mode = GameType::Hotseat, .dpi = dpi});
+    game.engine.StepFrames(2);
+    game.TapObject("MenuButton");
+    game.engine.StepFrames(2);
+    EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
+  }
+}
+
 struct MenuCase {
   const char* name;
   const char* button;

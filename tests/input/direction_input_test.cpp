@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -68,7 +70,10 @@ TEST_P(Density, ThresholdsFollowTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Input, Density,
                          ::testing::Values(DensityCase{"Dpi160", 160.0F, 188.98F, 31},
                                            DensityCase{"Dpi480", 480.0F, 566.93F, 94},
-                                           DensityCase{"UnknownFallsBackTo90", 0.0F, 106.30F, 0}),
+                                           DensityCase{"UnknownFallsBackTo90", 0.0F, 106.30F, 17},
+                                           DensityCase{"NegativeFallsBackTo90", -96.0F, 106.30F, 17},
+                                           DensityCase{"TinyFallsBackTo90", 1.0F, 106.30F, 17},
+                                           DensityCase{"NotANumberFallsBackTo90", std::numeric_limits<float>::quiet_NaN(), 106.30F, 17}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DirectionInputTest, SecondInstanceGoesAway) {

@@ -4,7 +4,7 @@ ps_add_test(platform_settings_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp ${CMAKE_CURRENT_LIST_DIR}/settings_file_test.cpp
   DEPS ps_platform_headless ps_platform_files)
 ps_add_test(platform_resources_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp ${CMAKE_CURRENT_LIST_DIR}/asset_folder_test.cpp
   DEPS ps_platform_headless ps_platform_files)
 ps_add_test(platform_audio_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_test.cpp

@@ -21,6 +21,7 @@
 #include "platform/files/file_settings.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/platform/services_scratch_folder.h"
 
 namespace ps {
@@ -341,31 +342,7 @@ TEST(SettingsFileFormatTest, ErrorsShowNoRawControlBytes) {
   }
 }
 
-// Sets (or with null, unsets) an environment variable for one scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 TEST(FileSettingsTest, DefaultPathFollowsTheDataFolderVariables) {
   testing::ScratchFolder folder;

@@ -9,9 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/draw_list.h"
 #include "platform/drawing.h"
 #include "platform/log.h"
+#include "platform/routine.h"
+#include "platform/device.h"
 #include "platform/sdl/sdl_app.h"
+#include "platform/sdl/window_placement.h"
 #include "platform/ui.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 
@@ -184,6 +188,152 @@ TEST_F(SdlAppTest, TheGameIsToldTheDensityGivenOrNoneWhenTheDisplayDoesNotSay) {
     EXPECT_EQ(app->engine().input().screenDpi(), dpi);
     EXPECT_EQ(app->engine().input().screenWidth(), 40);
     EXPECT_EQ(app->engine().input().screenHeight(), 30);
+  }
+}
+
+TEST_F(SdlAppTest, OnlyFramesThatChangeThePictureAreDrawn) {
+  std::unique_ptr<SdlApp> app = Open(200, 200);
+  ASSERT_NE(app, nullptr);
+  app->engine().AddScene("Test", BuildScene);
+  app->engine().LoadScene(0);
+  for (int i = 0; i < 5; ++i) app->Step(1.0 / 60.0);
+  EXPECT_EQ(app->paintedFrames(), 1) << "the scene does not move";
+  app->engine().FindObjectOfType<SpriteRenderer>()->color = {0, 0, 1, 1};
+  app->Step(1.0 / 60.0);
+  app->Step(1.0 / 60.0);
+  EXPECT_EQ(app->paintedFrames(), 2);
+  // A captured frame is always drawn, and shows the change.
+  SurfacePtr frame = app->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_PRED3(Near, PixelAt(*frame, 50, 50), (Rgb{0, 0, 255}), 4);
+}
+
+TEST_F(SdlAppTest, AfterManyPartlyDrawnFramesTheWindowShowsWhatAWholeDrawingWould) {
+  std::unique_ptr<SdlApp> app = Open(200, 200);
+  ASSERT_NE(app, nullptr);
+  app->engine().AddScene("Test", BuildScene);
+  app->engine().LoadScene(0);
+  app->Step(1.0 / 60.0);
+  auto* ball = app->engine().Find("Ball");
+  auto* label = app->engine().FindObjectOfType<Text>();
+  ASSERT_NE(ball, nullptr);
+  for (int i = 0; i < 30; ++i) {
+    ball->transform().localPosition.x += 0.15F;
+    ball->transform().localPosition.y -= 0.1F;
+    if (i == 20) label->text = "Bye";
+    app->Step(1.0 / 60.0);
+  }
+  SurfacePtr partly = app->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(partly, nullptr);
+  Engine& engine = app->engine();
+  app->painter().Paint(CollectDrawList(engine, engine.input().screenSize()), app->layout(), kSky);
+  SurfacePtr whole(SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888));
+  ASSERT_EQ(SDL_RenderReadPixels(&app->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, whole->pixels, whole->pitch), 0);
+  EXPECT_EQ(testing::DifferingPixels(*partly, *whole), 0);
+}
+
+TEST_F(SdlAppTest, AnIdleRunSleepsAndItsTimersFollowTheClock) {
+  // A routine that waits a second of game time, then quits: the run must not spin nor stretch the second.
+  struct QuitLater : Component {
+    void Start() override { StartRoutine(Later()); }
+    Routine Later() {
+      co_await WaitSeconds{0.6F};
+      engine().device().Quit();
+    }
+  };
+  std::unique_ptr<SdlApp> app = Open(100, 100);
+  ASSERT_NE(app, nullptr);
+  app->engine().CreateObject("Quit").AddComponent<QuitLater>();
+  const Uint64 start = SDL_GetTicks64();
+  EXPECT_EQ(app->Run(), 0);
+  const double wall = static_cast<double>(SDL_GetTicks64() - start) / 1000.0;
+  EXPECT_GE(app->engine().time().time, 0.6);
+  EXPECT_LT(app->engine().time().time, 0.6 + 0.5) << "game time kept up with real time while asleep";
+  EXPECT_LT(wall, 2.0);
+  EXPECT_LT(app->engine().time().frameCount, 20) << "frames only at the start, the idle ticks and the wake";
+}
+
+TEST_F(SdlAppTest, TheWindowOpensWhereItWasLeftIfThatIsStillOnADisplay) {
+  SDL_Rect display{};
+  {
+    std::unique_ptr<SdlApp> app = Open(120, 200);
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    SDL_SetWindowSize(&app->window(), 150, 250);
+    SDL_SetWindowPosition(&app->window(), display.x + 10, display.y + 20);
+    app->Step(0.0);
+  }  // stored as it closes
+  const struct Case {
+    const char* name;
+    std::string stored;
+    int width, height;
+  } cases[] = {
+      {"as left", FormatWindowRect({display.x + 10, display.y + 20, 150, 250}), 150, 250},
+      {"off every display", FormatWindowRect({display.x + display.w + 5000, display.y, 150, 250}), 120, 200},
+      {"damaged", "10 20 wide", 120, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) != "as left") {
+      FileSettings settings(FileSettingsParams{folder_ / "settings.txt"});
+      settings.SetString(kWindowRectKey, c.stored);
+      ASSERT_TRUE(settings.Save());
+    }
+    std::unique_ptr<SdlApp> app = Open(120, 200);
+    ASSERT_NE(app, nullptr);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(&app->window(), &w, &h);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+  }
+}
+
+TEST(SdlWindowPlacementTest, TheFirstWindowFitsTheUsableAreaInTheGameShape) {
+  const struct Case {
+    const char* name;
+    int width, height;
+    WindowRect usable;
+    int titleBar;
+    WindowRect expected;
+  } cases[] = {
+      {"room enough: as asked, centred", 540, 960, {0, 0, 1920, 1080}, 32, {690, 76, 540, 960}},
+      {"too tall: shrunk in shape", 540, 960, {0, 0, 1280, 800}, 32, {424, 32, 432, 768}},
+      {"panel at the top", 540, 960, {0, 40, 1280, 760}, 0, {426, 40, 427, 760}},
+      {"too wide", 1000, 500, {0, 0, 800, 1200}, 0, {0, 400, 800, 400}},
+      {"just fits", 400, 768, {0, 0, 400, 800}, 32, {0, 32, 400, 768}},
+      {"second display", 540, 960, {1920, 0, 1280, 800}, 32, {2344, 32, 432, 768}},
+      {"no usable area", 540, 960, {0, 0, 0, 0}, 32, {0, 0, 540, 960}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowRect r = FitWindow(c.width, c.height, c.usable, c.titleBar);
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}),
+              (std::vector<int>{c.expected.x, c.expected.y, c.expected.width, c.expected.height}));
+  }
+}
+
+TEST(SdlWindowPlacementTest, AStoredPlaceCountsOnlyWhereItCanBeSeenAndGrabbed) {
+  const std::vector<WindowRect> displays = {{0, 0, 1280, 800}, {1280, 0, 1920, 1080}};
+  const struct Case {
+    WindowRect rect;
+    bool on;
+  } cases[] = {
+      {{100, 100, 432, 768}, true},
+      {{1500, 300, 432, 768}, true},     // the second display
+      {{1200, 100, 432, 768}, true},     // across both
+      {{1230, 900, 432, 768}, true},     // on the second display's lower part
+      {{-300, 100, 432, 768}, true},     // its right part on the first
+      {{-420, 100, 432, 768}, false},    // 12 columns left to grab
+      {{100, 790, 432, 768}, false},     // 10 rows left on the first, below the second's top
+      {{5000, 5000, 432, 768}, false},   // a display that is gone
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsOnSomeDisplay(c.rect, displays), c.on) << FormatWindowRect(c.rect);
+  }
+  EXPECT_EQ(ParseWindowRect("10 -20 432 768"), (WindowRect{10, -20, 432, 768}));
+  for (const char* bad : {"", "10 20 432", "10 20 432 768 1", "10 20 0 768", "10,20,432,768", "10 20 432 768 "}) {
+    EXPECT_FALSE(ParseWindowRect(bad)) << bad;
   }
 }
 

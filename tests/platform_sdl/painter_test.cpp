@@ -180,6 +180,49 @@ TEST_F(SdlPainterTest, EachKindOfItemLandsWhereItsGamePixelsSay) {
   }
 }
 
+TEST_F(SdlPainterTest, PaintingOnlyTheChangesGivesTheSamePictureAsPaintingAll) {
+  auto circle = std::make_shared<Picture>();
+  circle->name = kCirclePictureName;
+  DrawItem ball = Item(DrawKind::Sprite, {20, 20, 30, 30}, {1, 1, 0, 1}, circle);
+  DrawItem segment = Item(DrawKind::Line, {}, {0, 1, 0, 1});
+  segment.points = {{10, 100}, {60, 100}};
+  segment.width = 6.0F;
+  DrawItem cover = Item(DrawKind::UiImage, {0, 90, 200, 20}, {0, 0, 1, 0.5F});  // blends over the segment
+  DrawItem label = Item(DrawKind::UiText, {100, 150, 90, 40}, Color::White());
+  label.text = "1";
+  label.fontSize = 24.0F;
+  const DrawList before = {ball, segment, cover, label};
+  const auto with = [&](auto change) {
+    DrawList list = before;
+    change(list);
+    return list;
+  };
+  const struct Case {
+    const char* name;
+    DrawList after;
+  } cases[] = {
+      {"ball moved", with([](DrawList& l) { l[0].rect.x += 60.0F; })},
+      {"segment grew under the cover", with([](DrawList& l) { l[1].points[1] = {150, 120}; })},
+      {"segment added", with([&](DrawList& l) {
+         DrawItem added = segment;
+         added.points = {{100, 40}, {150, 60}};
+         l.insert(l.begin() + 2, added);
+       })},
+      {"label removed", with([](DrawList& l) { l.pop_back(); })},
+      {"label changed", with([](DrawList& l) { l[3].text = "10"; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Paint(c.after);
+    SurfacePtr whole(SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    Paint(before);
+    EXPECT_TRUE(painter_->PaintChanges(c.after, layout_, kBackground));
+    EXPECT_EQ(testing::DifferingPixels(*whole, *surface_), 0);
+  }
+  EXPECT_FALSE(painter_->PaintChanges(before, ComputeScreenLayout(kSize, kSize, kSize, kSize, 1, 2), kBackground))
+      << "a new screen is painted whole";
+}
+
 TEST_F(SdlPainterTest, TextSitsInTheCornerItsAlignmentNames) {
   const struct Case {
     TextAlignment alignment;

@@ -47,6 +47,15 @@ inline Rgb PixelAt(const SDL_Surface& surface, int x, int y) {
   return {static_cast<int>((p >> 16U) & 0xFFU), static_cast<int>((p >> 8U) & 0xFFU), static_cast<int>(p & 0xFFU)};
 }
 
+// How many pixels two ARGB8888 surfaces of the same size differ in.
+inline int DifferingPixels(const SDL_Surface& a, const SDL_Surface& b) {
+  int differing = 0;
+  for (int y = 0; y < a.h; ++y) {
+    for (int x = 0; x < a.w; ++x) differing += PixelAt(a, x, y) == PixelAt(b, x, y) ? 0 : 1;
+  }
+  return differing;
+}
+
 // Whether two colours differ by at most `tolerance` in every channel.
 inline bool Near(Rgb a, Rgb b, int tolerance = 3) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;

@@ -4,6 +4,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/files/file_resources.h"
 #include "platform/log.h"
 #include "platform/sdl/text_painter.h"
+#include "tests/platform/services_scratch_folder.h"
 
 namespace ps {
 namespace {
@@ -130,11 +132,46 @@ TEST_F(SdlTextPainterTest, WithoutAnyFontNothingIsDrawnAndTheLogSaysWhy) {
   TextPainterParams params;
   params.defaultFont = {"Fonts/NoSuchFont", 0};
   params.fallbackFonts.clear();
+  params.systemFallback = false;
   ScopedLogCapture log;
   TextPainter& text = Text(params);
   EXPECT_EQ(text.Render("Hello", nullptr, 20, 0, HorizontalAlignment::Left), nullptr);
   EXPECT_TRUE(text.LayOut("Hello", nullptr, 20, 0).empty());
   EXPECT_TRUE(log.HasPrefix("Resource not found: Fonts/NoSuchFont"));
+}
+
+TEST_F(SdlTextPainterTest, AMissingOrDamagedFontFallsBackToTheSystemsOnceSaid) {
+  testing::ScratchFolder assets;
+  assets.Write("Fonts/Broken.ttf", "not a font at all, just some bytes");
+  FileResourcesParams files;  // the asset folder alone: no system folders to find the real font in
+  files.assetFolder = assets.path().string();
+  resources_ = std::make_unique<FileResources>(files);
+  for (const char* name : {"Fonts/Broken", "Fonts/NoSuchFont"}) {
+    SCOPED_TRACE(name);
+    TextPainterParams params;
+    params.defaultFont = {name, 0};
+    params.fallbackFonts.clear();
+    ScopedLogCapture log;
+    TextPainter& text = Text(params);
+    for (const int size : {20, 30, 20}) {
+      const TextTexture* drawn = text.Render("Hello " + std::to_string(size), nullptr, size, 0, HorizontalAlignment::Left);
+      ASSERT_NE(drawn, nullptr);
+      EXPECT_GT(drawn->width, 0);
+    }
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const std::string& line) { return line.find("from the system") != std::string::npos; }),
+              1);
+  }
+}
+
+TEST_F(SdlTextPainterTest, TheScriptFallbackOpensOnlyForTextsThatNeedIt) {
+  TextPainterParams params;
+  params.fallbackFonts = {{"Fonts/NotoSansCJK-Regular", 0}};
+  TextPainter& text = Text(params);
+  ASSERT_EQ(text.LayOut("Hello", nullptr, 20, 0).size(), 1U);
+  EXPECT_EQ(text.openFonts(), 1U) << "the Latin text needs only the default font";
+  ASSERT_EQ(text.LayOut("日本", nullptr, 20, 0).size(), 1U);
+  EXPECT_EQ(text.openFonts(), 2U);
 }
 
 }  // namespace
