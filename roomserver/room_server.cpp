@@ -491,13 +491,17 @@ void RoomServer::Disconnect(ConnectionId connection) {
   std::unique_ptr<Session> session = std::move(it->second);
   sessions_.erase(it);
   stats_.connections = sessions_.size();
-  User* user = session->user;
-  if (user != nullptr && user->connection == connection) user->connection = 0;
+  if (session->user == nullptr) return;
+  // Looked up again afterwards: giving up the seat may already forget the user.
+  const std::string userId = session->user->id;
+  if (session->user->connection == connection) session->user->connection = 0;
   if (session->room != nullptr) {
     Room& room = *session->room;
     Deactivate(room, room.players.at(session->actor), room.playerTtlMs > 0);
   }
-  if (user != nullptr && user->connection == 0 && user->inactiveSeats.empty()) users_.erase(user->id);
+  const auto user = users_.find(userId);
+  if (user != users_.end() && user->second->connection == 0 && user->second->inactiveSeats.empty())
+    users_.erase(user);
 }
 
 void RoomServer::Tick() {
