@@ -2,7 +2,7 @@
 
 namespace ps::rooms {
 
-std::string InProcessRoomDirectory::Key(const std::string& version, const std::string& name) {
+std::string RoomKey(const std::string& version, const std::string& name) {
   std::string key;
   key.reserve(version.size() + name.size() + 1);
   key.append(version).push_back('\0');
@@ -11,7 +11,7 @@ std::string InProcessRoomDirectory::Key(const std::string& version, const std::s
 }
 
 bool InProcessRoomDirectory::Claim(const RoomListing& listing) {
-  const auto [it, inserted] = rooms_.try_emplace(Key(listing.version, listing.name), Entry{listing, nextOrder_});
+  const auto [it, inserted] = rooms_.try_emplace(RoomKey(listing.version, listing.name), Entry{listing, nextOrder_});
   if (!inserted) return false;
   ++nextOrder_;
   if (listing.open) open_[listing.version][it->second.order] = listing.name;
@@ -19,7 +19,7 @@ bool InProcessRoomDirectory::Claim(const RoomListing& listing) {
 }
 
 void InProcessRoomDirectory::SetOpen(const std::string& version, const std::string& name, bool open) {
-  const auto it = rooms_.find(Key(version, name));
+  const auto it = rooms_.find(RoomKey(version, name));
   if (it == rooms_.end() || it->second.listing.open == open) return;
   it->second.listing.open = open;
   auto& byOrder = open_[version];
@@ -33,11 +33,11 @@ void InProcessRoomDirectory::SetOpen(const std::string& version, const std::stri
 
 void InProcessRoomDirectory::Release(const std::string& version, const std::string& name) {
   SetOpen(version, name, false);
-  rooms_.erase(Key(version, name));
+  rooms_.erase(RoomKey(version, name));
 }
 
 std::optional<RoomListing> InProcessRoomDirectory::Find(const std::string& version, const std::string& name) const {
-  const auto it = rooms_.find(Key(version, name));
+  const auto it = rooms_.find(RoomKey(version, name));
   if (it == rooms_.end()) return std::nullopt;
   return it->second.listing;
 }

@@ -10,6 +10,9 @@
 
 namespace ps::rooms {
 
+// The key of a room: its game version and name (versions never share a room).
+std::string RoomKey(const std::string& version, const std::string& name);
+
 // One room as the directory knows it; rooms of different game versions never meet.
 struct RoomListing {
   std::string version;
@@ -51,7 +54,6 @@ class InProcessRoomDirectory final : public RoomDirectory {
     RoomListing listing;
     std::uint64_t order = 0;
   };
-  static std::string Key(const std::string& version, const std::string& name);
   std::unordered_map<std::string, Entry> rooms_;
   // Open rooms per version, oldest first.
   std::map<std::string, std::map<std::uint64_t, std::string>> open_;

@@ -53,14 +53,6 @@ struct RoomServer::Session {
 
 namespace {
 
-std::string RoomKey(const std::string& version, const std::string& name) {
-  std::string key;
-  key.reserve(version.size() + name.size() + 1);
-  key.append(version).push_back('\0');
-  key.append(name);
-  return key;
-}
-
 Text MakeText(const Json& j) {
   return std::make_shared<const std::string>(j.dump(-1, ' ', false, Json::error_handler_t::replace));
 }

@@ -34,6 +34,8 @@ using rooms::ConnectionId;
 constexpr std::size_t kReadCap = 64 * 1024;        // larger frames close the connection (1009)
 constexpr std::size_t kWriteQueueCap = 1024 * 1024; // a reader this far behind is dropped
 constexpr std::size_t kIdleBufferBytes = 1024;
+constexpr std::int64_t kPingAfterMs = 10000;  // silence before the server pings
+constexpr std::int64_t kDropAfterMs = 15000;  // silence that drops the connection
 
 const char* LevelName(rooms::LogLevel level) {
   switch (level) {
@@ -53,6 +55,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   virtual void Start() = 0;
   virtual void Queue(const rooms::Text& text) = 0;
   virtual void CloseWith(std::uint16_t code, std::string reason) = 0;
+  // Pings a connection that has been silent for a while; cuts one silent for too long.
+  virtual void Heartbeat(std::int64_t nowMs) = 0;
 };
 
 class Server final : public rooms::Outbox {
@@ -63,6 +67,7 @@ class Server final : public rooms::Outbox {
         tls_(std::move(tls)),
         acceptor_(io),
         ticker_(io),
+        heartbeat_(io),
         signals_(io, SIGTERM, SIGINT),
         start_(std::chrono::steady_clock::now()),
         rooms_(*this, directory_, [this] { return NowMs(); }, SecureRandom, Config(options),
@@ -115,6 +120,7 @@ class Server final : public rooms::Outbox {
       if (!error) Shutdown();
     });
     Accept();
+    Heartbeat();
     return true;
   }
 
@@ -158,6 +164,17 @@ class Server final : public rooms::Outbox {
  private:
   void Accept();
 
+  // One sweep a second instead of a timer per connection keeps an idle server nearly free.
+  void Heartbeat() {
+    heartbeat_.expires_after(std::chrono::seconds(1));
+    heartbeat_.async_wait([this](const beast::error_code& error) {
+      if (error || stopping_) return;
+      const std::int64_t now = NowMs();
+      for (const auto& [id, connection] : connections_) connection->Heartbeat(now);
+      Heartbeat();
+    });
+  }
+
   void ArmTicker() {
     const auto deadline = rooms_.NextDeadline();
     if (!deadline || (tickerArmed_ && *deadline >= armedAt_)) return;
@@ -178,6 +195,7 @@ class Server final : public rooms::Outbox {
     beast::error_code ec;
     acceptor_.close(ec);
     ticker_.cancel();
+    heartbeat_.cancel();
     const auto all = connections_;
     for (const auto& [id, connection] : all) connection->CloseWith(rooms::close_codes::kGoingAway, "server shutting down");
     if (connections_.empty()) {
@@ -194,6 +212,7 @@ class Server final : public rooms::Outbox {
   std::optional<ssl::context> tls_;
   tcp::acceptor acceptor_;
   asio::steady_timer ticker_;
+  asio::steady_timer heartbeat_;
   asio::signal_set signals_;
   std::chrono::steady_clock::time_point start_;
   rooms::InProcessRoomDirectory directory_;
@@ -238,6 +257,20 @@ class StreamConnection final : public Connection {
     if (!writing_) WriteNext();
   }
 
+  void Heartbeat(std::int64_t nowMs) override {
+    if (dead_ || id_ == 0) return;
+    const std::int64_t silent = nowMs - lastHeard_;
+    if (silent >= kDropAfterMs) {
+      server_.Log(rooms::LogLevel::Info, "connection " + std::to_string(id_) + " dropped: silent for 15 s");
+      beast::error_code ignored;
+      beast::get_lowest_layer(ws_).socket().close(ignored);
+    } else if (silent >= kPingAfterMs && !pingSent_ && !closing_) {
+      pingSent_ = true;
+      queue_.push_back(nullptr);  // a ping takes its turn among the writes
+      if (!writing_) WriteNext();
+    }
+  }
+
   void CloseWith(std::uint16_t code, std::string reason) override {
     if (closing_ || dead_) return;
     closing_ = true;
@@ -256,9 +289,11 @@ class StreamConnection final : public Connection {
     beast::get_lowest_layer(ws_).expires_never();
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = std::chrono::seconds(10);
-    timeout.idle_timeout = std::chrono::seconds(15);
-    timeout.keep_alive_pings = true;
+    timeout.idle_timeout = websocket::stream_base::none();
+    timeout.keep_alive_pings = false;
     ws_.set_option(timeout);
+    // Pongs (and pings) count as hearing from the peer.
+    ws_.control_callback([this](websocket::frame_type, beast::string_view) { Heard(); });
     ws_.read_message_max(kReadCap);
     ws_.auto_fragment(false);
     ws_.async_accept([self = Self()](const beast::error_code& error) { self->OnAccept(error); });
@@ -267,6 +302,7 @@ class StreamConnection final : public Connection {
   void OnAccept(const beast::error_code& ec) {
     if (ec) return;
     ws_.text(true);
+    Heard();
     id_ = server_.NextId();
     if (!server_.Admit(id_, Self())) {
       // Told why, then closed; the rooms never saw it.
@@ -286,8 +322,14 @@ class StreamConnection final : public Connection {
     ws_.async_read(buffer_, [self = Self()](const beast::error_code& ec, std::size_t) { self->OnRead(ec); });
   }
 
+  void Heard() {
+    lastHeard_ = server_.NowMs();
+    pingSent_ = false;
+  }
+
   void OnRead(const beast::error_code& ec) {
     if (ec) return Die();
+    Heard();
     if (!closing_) {
       if (!ws_.got_text()) {
         server_.Received(id_, "binary");  // not JSON: answered with bad_json, like any other garbage
@@ -308,8 +350,17 @@ class StreamConnection final : public Connection {
       return;
     }
     writing_ = true;
+    if (!queue_.front()) {
+      ws_.async_ping({}, [self = Self()](const beast::error_code& ec) {
+        if (ec || self->queue_.empty()) return self->Die();
+        self->queue_.pop_front();
+        self->WriteNext();
+      });
+      return;
+    }
     ws_.async_write(asio::buffer(*queue_.front()), [self = Self()](const beast::error_code& ec, std::size_t) {
-      if (ec) return self->Die();
+      // The queue is emptied when a peer that does not read is cut.
+      if (ec || self->queue_.empty()) return self->Die();
       self->queuedBytes_ -= self->queue_.front()->size();
       self->queue_.pop_front();
       self->WriteNext();
@@ -339,6 +390,8 @@ class StreamConnection final : public Connection {
   std::deque<rooms::Text> queue_;
   std::size_t queuedBytes_ = 0;
   ConnectionId id_ = 0;
+  std::int64_t lastHeard_ = 0;
+  bool pingSent_ = false;
   bool writing_ = false;
   bool closing_ = false;
   bool closeSent_ = false;
