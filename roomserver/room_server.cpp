@@ -124,6 +124,10 @@ void RoomServer::SendTo(ConnectionId connection, const Text& text) {
 void RoomServer::SendError(Session& session, const char* code, std::string_view message, std::string_view type,
                            std::int64_t id) {
   ++stats_.refused;
+  if (code != errors::kRateLimited)  // rate refusals are logged once per window
+    Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " refused " +
+                             std::string(type.empty() ? "a message" : type.substr(0, 40)) + ": " + code + ": " +
+                             std::string(message));
   Json j{{"t", "error"}, {"code", code}, {"message", message}};
   if (!type.empty()) j["re"] = std::string(type.substr(0, 40));
   if (id != 0) j["id"] = id;
@@ -188,8 +192,6 @@ void RoomServer::Receive(ConnectionId connection, std::string_view text) {
   }
   DecodeResult decoded = DecodeClientMessage(text, config_.limits);
   if (auto* error = std::get_if<DecodeError>(&decoded)) {
-    Logf(LogLevel::Info, "connection " + std::to_string(connection) + " refused: " + error->code + ": " +
-                             error->message);
     SendError(session, error->code, error->message, error->type, error->id);
     return;
   }

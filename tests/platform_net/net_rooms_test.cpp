@@ -235,6 +235,32 @@ TEST_F(NetRooms, MalformedAndOversizedMessagesGetErrorsWhileOthersPlayOn) {
   EXPECT_TRUE(WaitFor([&] { return events == 1; }));
 }
 
+TEST(NetRoomsLimits, AFullServerRefusesTheNextConnectionWithAReason) {
+  ServerProcess server({"--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--max-connections", "1"});
+  ASSERT_GT(server.port(), 0);
+  auto first = CreateNetworkRoomService();
+  auto second = CreateNetworkRoomService();
+  ConnectSettings settings;
+  settings.serverUrl = server.url();
+  std::vector<std::string> refusals;
+  second->onError.AddListener([&](const ServiceError& e) { refusals.push_back(e.code); });
+  second->onConnectFailed.AddListener([&](const ServiceError& e) { refusals.push_back(e.code); });
+  ASSERT_TRUE(first->ConnectUsingSettings(settings));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!first->IsConnectedAndReady() && std::chrono::steady_clock::now() < deadline) {
+    first->DispatchNotifications();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(first->IsConnectedAndReady());
+  ASSERT_TRUE(second->ConnectUsingSettings(settings));
+  while (refusals.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    second->DispatchNotifications();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(refusals, (std::vector<std::string>{"server_full", "refused"}));
+  EXPECT_EQ(second->State(), ClientState::Disconnected);
+}
+
 TEST(RoomServerUrl, OptionThenEnvironmentThenDefault) {
   unsetenv(kRoomServerEnv);
   EXPECT_EQ(ResolveRoomServerUrl(""), "ws://127.0.0.1:7777");
