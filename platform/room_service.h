@@ -113,7 +113,7 @@ class RoomService {
   virtual bool ConnectUsingSettings(const ConnectSettings& settings) = 0;
   // Connects again with the last settings and identity and takes the last room's seat back.
   virtual bool ReconnectAndRejoin() = 0;
-  // Closes the connection; onDisconnected(DisconnectByClient) follows.
+  // Closes the connection; onLeftRoom (when in a room) and onDisconnected(DisconnectByClient) run before it returns.
   virtual void Disconnect() = 0;
   virtual ClientState State() const = 0;
   // Connected to the service (master server or a room).
