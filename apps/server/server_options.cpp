@@ -1,0 +1,86 @@
+#include "apps/server/server_options.h"
+
+#include <charconv>
+
+namespace ps::server {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out, T min, T max) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+std::string ServerUsage() {
+  return "Usage: paper-soccer-server [options]\n"
+         "The room server of the online game: WebSocket with JSON text messages.\n"
+         "  --bind ADDR             address to listen on (default 0.0.0.0)\n"
+         "  --port N                port (default 7777; 0 picks a free one, printed at start)\n"
+         "  --max-connections N     largest number of open connections (default 10000)\n"
+         "  --max-rooms N           largest number of rooms (default 100000)\n"
+         "  --log-level LEVEL       debug, info, warning or error (default info)\n"
+         "  --tls-cert FILE         certificate chain (PEM); with --tls-key serves wss://\n"
+         "  --tls-key FILE          private key (PEM)\n"
+         "  --clock-start MS        first value of the service clock (default 0)\n"
+         "  --help                  this text\n";
+}
+
+ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  ServerOptions& o = parsed.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      parsed.error = arg.rfind("--", 0) == 0 ? "option " + arg + " needs a value" : "unknown argument " + arg;
+      return parsed;
+    }
+    const std::string& value = args[++i];
+    bool ok = true;
+    if (arg == "--bind") {
+      o.bind = value;
+    } else if (arg == "--port") {
+      ok = ParseNumber<std::uint16_t>(value, o.port, 0, 65535);
+    } else if (arg == "--max-connections") {
+      ok = ParseNumber<std::size_t>(value, o.maxConnections, 1, 1000000);
+    } else if (arg == "--max-rooms") {
+      ok = ParseNumber<std::size_t>(value, o.maxRooms, 1, 10000000);
+    } else if (arg == "--log-level") {
+      if (value == "debug")
+        o.logLevel = rooms::LogLevel::Debug;
+      else if (value == "info")
+        o.logLevel = rooms::LogLevel::Info;
+      else if (value == "warning")
+        o.logLevel = rooms::LogLevel::Warning;
+      else if (value == "error")
+        o.logLevel = rooms::LogLevel::Error;
+      else
+        ok = false;
+    } else if (arg == "--tls-cert") {
+      o.tlsCert = value;
+    } else if (arg == "--tls-key") {
+      o.tlsKey = value;
+    } else if (arg == "--clock-start") {
+      ok = ParseNumber<std::uint32_t>(value, o.clockStart, 0, UINT32_MAX);
+    } else {
+      parsed.error = "unknown option " + arg;
+      return parsed;
+    }
+    if (!ok) {
+      parsed.error = "bad value '" + value + "' for " + arg;
+      return parsed;
+    }
+  }
+  if (o.tlsCert.empty() != o.tlsKey.empty()) parsed.error = "--tls-cert and --tls-key go together";
+  return parsed;
+}
+
+}  // namespace ps::server

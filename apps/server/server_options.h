@@ -1,0 +1,35 @@
+// The room server's command-line options.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "roomserver/room_server.h"
+
+namespace ps::server {
+
+struct ServerOptions {
+  std::string bind = "0.0.0.0";
+  std::uint16_t port = 7777;          // 0: any free port; the bound one is printed
+  std::size_t maxConnections = 10000;
+  std::size_t maxRooms = 100000;
+  rooms::LogLevel logLevel = rooms::LogLevel::Info;
+  std::string tlsCert;                // with tlsKey: wss:// instead of ws://
+  std::string tlsKey;
+  std::uint32_t clockStart = 0;       // the service clock's first value (2147473647 wraps after 10 s)
+};
+
+struct ParsedOptions {
+  ServerOptions options;
+  bool help = false;
+  std::string error;  // non-empty: the arguments were wrong
+};
+
+// Reads the arguments after the program name.
+ParsedOptions ParseServerOptions(const std::vector<std::string>& args);
+// The text --help prints.
+std::string ServerUsage();
+
+}  // namespace ps::server

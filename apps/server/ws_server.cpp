@@ -1,0 +1,463 @@
+#include "apps/server/ws_server.h"
+
+#include <openssl/rand.h>
+#include <sys/resource.h>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <unordered_map>
+
+#include "roomserver/protocol.h"
+#include "roomserver/room_directory.h"
+#include "roomserver/room_server.h"
+
+namespace ps::server {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using rooms::ConnectionId;
+
+constexpr std::size_t kReadCap = 64 * 1024;        // larger frames close the connection (1009)
+constexpr std::size_t kWriteQueueCap = 1024 * 1024; // a reader this far behind is dropped
+constexpr std::size_t kIdleBufferBytes = 1024;
+constexpr std::int64_t kPingAfterMs = 10000;  // silence before the server pings
+constexpr std::int64_t kDropAfterMs = 15000;  // silence that drops the connection
+
+const char* LevelName(rooms::LogLevel level) {
+  switch (level) {
+    case rooms::LogLevel::Debug: return "debug";
+    case rooms::LogLevel::Info: return "info";
+    case rooms::LogLevel::Warning: return "warning";
+    case rooms::LogLevel::Error: return "error";
+  }
+  return "info";
+}
+
+class Server;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  virtual ~Connection() = default;
+  virtual void Start() = 0;
+  virtual void Queue(const rooms::Text& text) = 0;
+  virtual void CloseWith(std::uint16_t code, std::string reason) = 0;
+  // Pings a connection that has been silent for a while; cuts one silent for too long.
+  virtual void Heartbeat(std::int64_t nowMs) = 0;
+};
+
+class Server final : public rooms::Outbox {
+ public:
+  Server(asio::io_context& io, const ServerOptions& options, std::optional<ssl::context> tls)
+      : io_(io),
+        options_(options),
+        tls_(std::move(tls)),
+        acceptor_(io),
+        ticker_(io),
+        heartbeat_(io),
+        signals_(io, SIGTERM, SIGINT),
+        start_(std::chrono::steady_clock::now()),
+        rooms_(*this, directory_, [this] { return NowMs(); }, SecureRandom, Config(options),
+               [this](rooms::LogLevel level, std::string_view line) { Log(level, line); }) {}
+
+  static rooms::RoomServerConfig Config(const ServerOptions& options) {
+    rooms::RoomServerConfig config;
+    config.maxRooms = options.maxRooms;
+    config.clockStart = options.clockStart;
+    return config;
+  }
+
+  static void SecureRandom(unsigned char* out, std::size_t count) {
+    if (RAND_bytes(out, static_cast<int>(count)) == 1) return;
+    std::random_device device;
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(device() & 0xFFU);
+  }
+
+  std::int64_t NowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+  void Log(rooms::LogLevel level, std::string_view line) const {
+    if (level < options_.logLevel) return;
+    std::cerr << "[" << LevelName(level) << "] " << line << '\n';
+  }
+
+  bool Listen() {
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(options_.bind, ec);
+    if (ec) {
+      Log(rooms::LogLevel::Error, "bad bind address " + options_.bind);
+      return false;
+    }
+    const tcp::endpoint endpoint(address, options_.port);
+    acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+      Log(rooms::LogLevel::Error, "cannot listen on " + options_.bind + ":" + std::to_string(options_.port) + ": " +
+                                      ec.message());
+      return false;
+    }
+    const auto bound = acceptor_.local_endpoint();
+    std::printf("paper-soccer-server listening on %s:%u (%s)\n", bound.address().to_string().c_str(),
+                static_cast<unsigned>(bound.port()), tls_ ? "wss" : "ws");
+    std::fflush(stdout);
+    signals_.async_wait([this](const beast::error_code& error, int) {
+      if (!error) Shutdown();
+    });
+    Accept();
+    Heartbeat();
+    return true;
+  }
+
+  // Called by connections.
+  bool Admit(ConnectionId id, const std::shared_ptr<Connection>& connection) {
+    if (stopping_) return false;
+    if (connections_.size() >= options_.maxConnections) {
+      Log(rooms::LogLevel::Warning, "connection refused: the server holds its largest number of connections");
+      return false;
+    }
+    connections_[id] = connection;
+    rooms_.Connect(id);
+    return true;
+  }
+  void Received(ConnectionId id, std::string_view text) {
+    rooms_.Receive(id, text);
+    ArmTicker();
+  }
+  void Gone(ConnectionId id) {
+    connections_.erase(id);
+    rooms_.Disconnect(id);
+    ArmTicker();
+    if (stopping_ && connections_.empty()) io_.stop();
+  }
+  rooms::RoomServer& rooms() { return rooms_; }
+  ConnectionId NextId() { return ++lastId_; }
+
+  // rooms::Outbox
+  void Send(ConnectionId connection, const rooms::Text& text) override {
+    const auto it = connections_.find(connection);
+    if (it != connections_.end()) it->second->Queue(text);
+  }
+  void Close(ConnectionId connection, std::uint16_t code, std::string_view reason) override {
+    const auto it = connections_.find(connection);
+    if (it == connections_.end()) return;
+    auto keep = it->second;
+    connections_.erase(it);
+    keep->CloseWith(code, std::string(reason));
+  }
+
+ private:
+  void Accept();
+
+  // One sweep a second instead of a timer per connection keeps an idle server nearly free.
+  void Heartbeat() {
+    heartbeat_.expires_after(std::chrono::seconds(1));
+    heartbeat_.async_wait([this](const beast::error_code& error) {
+      if (error || stopping_) return;
+      const std::int64_t now = NowMs();
+      for (const auto& [id, connection] : connections_) connection->Heartbeat(now);
+      Heartbeat();
+    });
+  }
+
+  void ArmTicker() {
+    const auto deadline = rooms_.NextDeadline();
+    if (!deadline || (tickerArmed_ && *deadline >= armedAt_)) return;
+    tickerArmed_ = true;
+    armedAt_ = *deadline;
+    ticker_.expires_at(start_ + std::chrono::milliseconds(*deadline));
+    ticker_.async_wait([this](const beast::error_code& error) {
+      if (error) return;
+      tickerArmed_ = false;
+      rooms_.Tick();
+      ArmTicker();
+    });
+  }
+
+  void Shutdown() {
+    Log(rooms::LogLevel::Info, "shutting down: closing " + std::to_string(connections_.size()) + " connections");
+    stopping_ = true;
+    beast::error_code ec;
+    acceptor_.close(ec);
+    ticker_.cancel();
+    heartbeat_.cancel();
+    const auto all = connections_;
+    for (const auto& [id, connection] : all) connection->CloseWith(rooms::close_codes::kGoingAway, "server shutting down");
+    if (connections_.empty()) {
+      io_.stop();
+      return;
+    }
+    // Peers that do not answer the close in time are cut.
+    auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::seconds(3));
+    timer->async_wait([this, timer](const beast::error_code&) { io_.stop(); });
+  }
+
+  asio::io_context& io_;
+  ServerOptions options_;
+  std::optional<ssl::context> tls_;
+  tcp::acceptor acceptor_;
+  asio::steady_timer ticker_;
+  asio::steady_timer heartbeat_;
+  asio::signal_set signals_;
+  std::chrono::steady_clock::time_point start_;
+  rooms::InProcessRoomDirectory directory_;
+  rooms::RoomServer rooms_;
+  std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
+  ConnectionId lastId_ = 0;
+  bool tickerArmed_ = false;
+  std::int64_t armedAt_ = 0;
+  bool stopping_ = false;
+
+};
+
+template <class Stream>
+class StreamConnection final : public Connection {
+ public:
+  template <class... Args>
+  StreamConnection(Server& server, Args&&... args) : server_(server), ws_(std::forward<Args>(args)...) {}
+
+  void Start() override {
+    if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
+      beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+      ws_.next_layer().async_handshake(ssl::stream_base::server,
+                                       [self = Self()](const beast::error_code& ec) { self->OnTls(ec); });
+    } else {
+      OnTls({});
+    }
+  }
+
+  void Queue(const rooms::Text& text) override {
+    if (closing_ || dead_) return;
+    queuedBytes_ += text->size();
+    if (queuedBytes_ > kWriteQueueCap) {
+      // A peer that does not read is cut; its pending operations end and report it gone.
+      server_.Log(rooms::LogLevel::Warning, "connection " + std::to_string(id_) + " cut: it does not read");
+      closing_ = true;
+      queue_.clear();
+      beast::error_code ignored;
+      beast::get_lowest_layer(ws_).socket().close(ignored);
+      return;
+    }
+    queue_.push_back(text);
+    if (!writing_) WriteNext();
+  }
+
+  void Heartbeat(std::int64_t nowMs) override {
+    if (dead_ || id_ == 0) return;
+    const std::int64_t silent = nowMs - lastHeard_;
+    if (silent >= kDropAfterMs) {
+      server_.Log(rooms::LogLevel::Info, "connection " + std::to_string(id_) + " dropped: silent for 15 s");
+      beast::error_code ignored;
+      beast::get_lowest_layer(ws_).socket().close(ignored);
+    } else if (silent >= kPingAfterMs && !pingSent_ && !closing_) {
+      pingSent_ = true;
+      queue_.push_back(nullptr);  // a ping takes its turn among the writes
+      if (!writing_) WriteNext();
+    }
+  }
+
+  void CloseWith(std::uint16_t code, std::string reason) override {
+    if (closing_ || dead_) return;
+    closing_ = true;
+    closeCode_ = code;
+    closeReason_ = std::move(reason);
+    if (!writing_) DoClose();
+  }
+
+ private:
+  std::shared_ptr<StreamConnection> Self() {
+    return std::static_pointer_cast<StreamConnection>(shared_from_this());
+  }
+
+  void OnTls(const beast::error_code& ec) {
+    if (ec) return;
+    beast::get_lowest_layer(ws_).expires_never();
+    websocket::stream_base::timeout timeout{};
+    timeout.handshake_timeout = std::chrono::seconds(10);
+    timeout.idle_timeout = websocket::stream_base::none();
+    timeout.keep_alive_pings = false;
+    ws_.set_option(timeout);
+    // Pongs (and pings) count as hearing from the peer.
+    ws_.control_callback([this](websocket::frame_type, beast::string_view) { Heard(); });
+    ws_.read_message_max(kReadCap);
+    ws_.auto_fragment(false);
+    ws_.async_accept([self = Self()](const beast::error_code& error) { self->OnAccept(error); });
+  }
+
+  void OnAccept(const beast::error_code& ec) {
+    if (ec) return;
+    ws_.text(true);
+    Heard();
+    id_ = server_.NextId();
+    if (!server_.Admit(id_, Self())) {
+      // Told why, then closed; the rooms never saw it.
+      refused_ = true;
+      queue_.push_back(std::make_shared<const std::string>(
+          R"({"code":"server_full","message":"the server holds its largest number of connections","t":"error"})"));
+      closing_ = true;
+      closeCode_ = rooms::close_codes::kTryLater;
+      closeReason_ = "server full";
+      WriteNext();
+      return;
+    }
+    Read();
+  }
+
+  void Read() {
+    ws_.async_read(buffer_, [self = Self()](const beast::error_code& ec, std::size_t) { self->OnRead(ec); });
+  }
+
+  void Heard() {
+    lastHeard_ = server_.NowMs();
+    pingSent_ = false;
+  }
+
+  void OnRead(const beast::error_code& ec) {
+    if (ec) return Die();
+    Heard();
+    if (!closing_) {
+      if (!ws_.got_text()) {
+        server_.Received(id_, "binary");  // not JSON: answered with bad_json, like any other garbage
+      } else {
+        const auto data = buffer_.cdata();
+        server_.Received(id_, std::string_view(static_cast<const char*>(data.data()), data.size()));
+      }
+    }
+    buffer_.consume(buffer_.size());
+    if (buffer_.capacity() > kIdleBufferBytes) buffer_.shrink_to_fit();
+    Read();
+  }
+
+  void WriteNext() {
+    if (queue_.empty()) {
+      writing_ = false;
+      if (closing_) DoClose();
+      return;
+    }
+    writing_ = true;
+    if (!queue_.front()) {
+      ws_.async_ping({}, [self = Self()](const beast::error_code& ec) {
+        if (ec || self->queue_.empty()) return self->Die();
+        self->queue_.pop_front();
+        self->WriteNext();
+      });
+      return;
+    }
+    ws_.async_write(asio::buffer(*queue_.front()), [self = Self()](const beast::error_code& ec, std::size_t) {
+      // The queue is emptied when a peer that does not read is cut.
+      if (ec || self->queue_.empty()) return self->Die();
+      self->queuedBytes_ -= self->queue_.front()->size();
+      self->queue_.pop_front();
+      self->WriteNext();
+    });
+  }
+
+  void DoClose() {
+    if (closeSent_) return;
+    closeSent_ = true;
+    ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(closeCode_), closeReason_),
+                    [self = Self()](const beast::error_code&) {
+                      // A refused connection has no read loop to notice the end.
+                      if (self->refused_) self->dead_ = true;
+                    });
+  }
+
+  void Die() {
+    if (dead_) return;
+    dead_ = true;
+    queue_.clear();
+    if (!refused_) server_.Gone(id_);
+  }
+
+  Server& server_;
+  websocket::stream<Stream> ws_;
+  beast::flat_buffer buffer_;
+  std::deque<rooms::Text> queue_;
+  std::size_t queuedBytes_ = 0;
+  ConnectionId id_ = 0;
+  std::int64_t lastHeard_ = 0;
+  bool pingSent_ = false;
+  bool writing_ = false;
+  bool closing_ = false;
+  bool closeSent_ = false;
+  bool dead_ = false;
+  bool refused_ = false;
+  std::uint16_t closeCode_ = rooms::close_codes::kNormal;
+  std::string closeReason_;
+};
+
+void Server::Accept() {
+  acceptor_.async_accept([this](const beast::error_code& ec, tcp::socket socket) {
+    if (ec) {
+      if (!stopping_ && ec != asio::error::operation_aborted) {
+        Log(rooms::LogLevel::Warning, "accept failed: " + ec.message());
+        // Out of file descriptors or similar: try again shortly instead of spinning.
+        auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
+        timer->async_wait([this, timer](const beast::error_code&) { Accept(); });
+      }
+      return;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::shared_ptr<Connection> connection;
+    if (tls_) {
+      connection = std::make_shared<StreamConnection<beast::ssl_stream<beast::tcp_stream>>>(*this, std::move(socket),
+                                                                                              *tls_);
+    } else {
+      connection = std::make_shared<StreamConnection<beast::tcp_stream>>(*this, std::move(socket));
+    }
+    connection->Start();
+    Accept();
+  });
+}
+
+void RaiseFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+}  // namespace
+
+int RunServer(const ServerOptions& options) {
+  RaiseFileLimit();
+  std::optional<ssl::context> tls;
+  if (!options.tlsCert.empty()) {
+    tls.emplace(ssl::context::tls_server);
+    tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                     ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    beast::error_code ec;
+    tls->use_certificate_chain_file(options.tlsCert, ec);
+    if (!ec) tls->use_private_key_file(options.tlsKey, ssl::context::pem, ec);
+    if (ec) {
+      std::cerr << "paper-soccer-server: cannot load the TLS certificate or key: " << ec.message() << '\n';
+      return 2;
+    }
+  }
+  // One thread: the rooms are not shared between threads.
+  asio::io_context io(1);
+  Server server(io, options, std::move(tls));
+  if (!server.Listen()) return 1;
+  io.run();
+  server.Log(rooms::LogLevel::Info, "stopped");
+  return 0;
+}
+
+}  // namespace ps::server

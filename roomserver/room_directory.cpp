@@ -1,0 +1,51 @@
+#include "roomserver/room_directory.h"
+
+namespace ps::rooms {
+
+std::string RoomKey(const std::string& version, const std::string& name) {
+  std::string key;
+  key.reserve(version.size() + name.size() + 1);
+  key.append(version).push_back('\0');
+  key.append(name);
+  return key;
+}
+
+bool InProcessRoomDirectory::Claim(const RoomListing& listing) {
+  const auto [it, inserted] = rooms_.try_emplace(RoomKey(listing.version, listing.name), Entry{listing, nextOrder_});
+  if (!inserted) return false;
+  ++nextOrder_;
+  if (listing.open) open_[listing.version][it->second.order] = listing.name;
+  return true;
+}
+
+void InProcessRoomDirectory::SetOpen(const std::string& version, const std::string& name, bool open) {
+  const auto it = rooms_.find(RoomKey(version, name));
+  if (it == rooms_.end() || it->second.listing.open == open) return;
+  it->second.listing.open = open;
+  auto& byOrder = open_[version];
+  if (open) {
+    byOrder[it->second.order] = name;
+  } else {
+    byOrder.erase(it->second.order);
+    if (byOrder.empty()) open_.erase(version);
+  }
+}
+
+void InProcessRoomDirectory::Release(const std::string& version, const std::string& name) {
+  SetOpen(version, name, false);
+  rooms_.erase(RoomKey(version, name));
+}
+
+std::optional<RoomListing> InProcessRoomDirectory::Find(const std::string& version, const std::string& name) const {
+  const auto it = rooms_.find(RoomKey(version, name));
+  if (it == rooms_.end()) return std::nullopt;
+  return it->second.listing;
+}
+
+std::optional<RoomListing> InProcessRoomDirectory::FindOpen(const std::string& version) const {
+  const auto it = open_.find(version);
+  if (it == open_.end() || it->second.empty()) return std::nullopt;
+  return Find(version, it->second.begin()->second);
+}
+
+}  // namespace ps::rooms

@@ -1,0 +1,572 @@
+#include "roomserver/room_server.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ps::rooms {
+
+struct RoomServer::Player {
+  int actor = 0;
+  std::string user;
+  std::string nick;
+  Json props = Json::object();
+  bool active = true;
+  ConnectionId connection = 0;
+  std::int64_t deadline = 0;  // while inactive: when the seat is given up
+};
+
+struct RoomServer::Room {
+  std::string key;
+  std::string version;
+  std::string name;
+  int maxPlayers = 8;
+  int playerTtlMs = 0;
+  bool listed = true;
+  Json props = Json::object();
+  std::map<int, Player> players;  // by actor number
+  int nextActor = 1;
+  int master = 0;
+  int active = 0;
+};
+
+struct RoomServer::User {
+  std::string id;
+  std::string secret;
+  ConnectionId connection = 0;
+  std::set<std::string> inactiveSeats;  // keys of rooms holding a seat for this user
+};
+
+struct RoomServer::Session {
+  ConnectionId id = 0;
+  bool welcomed = false;
+  User* user = nullptr;
+  std::string version;
+  std::string nick;
+  Json props = Json::object();  // the player's own properties, carried into every room it joins
+  Room* room = nullptr;
+  int actor = 0;
+  double tokens = 0.0;
+  std::int64_t lastRefill = 0;
+  int refusedInWindow = 0;
+  std::int64_t windowStart = 0;
+};
+
+namespace {
+
+Text MakeText(const Json& j) {
+  return std::make_shared<const std::string>(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// Compares secrets in a time that does not depend on where they differ.
+bool SameSecret(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    diff = static_cast<unsigned char>(diff | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])));
+  return diff == 0;
+}
+
+// The table after `change`: null values remove keys; empty when it would exceed `maxEntries`.
+std::optional<Json> Merged(const Json& table, const Json& change, int maxEntries) {
+  Json result = table;
+  for (const auto& [key, value] : change.items()) {
+    if (value.is_null())
+      result.erase(key);
+    else
+      result[key] = value;
+  }
+  if (result.size() > static_cast<std::size_t>(maxEntries)) return std::nullopt;
+  return result;
+}
+
+}  // namespace
+
+RoomServer::RoomServer(Outbox& outbox, RoomDirectory& directory, Clock clock, RandomBytes random,
+                       RoomServerConfig config, LogSink log)
+    : outbox_(outbox),
+      directory_(directory),
+      clock_(std::move(clock)),
+      random_(std::move(random)),
+      config_(std::move(config)),
+      log_(std::move(log)),
+      startMs_(clock_()) {}
+
+RoomServer::~RoomServer() {
+  for (auto& [key, room] : rooms_) directory_.Release(room->version, room->name);
+}
+
+std::int32_t RoomServer::ServiceClock() const {
+  return WrapClock(static_cast<std::int64_t>(config_.clockStart) + (clock_() - startMs_));
+}
+
+void RoomServer::Logf(LogLevel level, std::string line) const {
+  if (log_) log_(level, line);
+}
+
+std::string RoomServer::RandomHex(std::size_t bytes) {
+  std::vector<unsigned char> raw(bytes);
+  random_(raw.data(), raw.size());
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes * 2);
+  for (const unsigned char b : raw) {
+    out.push_back(kDigits[b >> 4U]);
+    out.push_back(kDigits[b & 0x0FU]);
+  }
+  return out;
+}
+
+void RoomServer::SendTo(ConnectionId connection, const Text& text) {
+  ++stats_.sent;
+  outbox_.Send(connection, text);
+}
+
+void RoomServer::SendError(Session& session, const char* code, std::string_view message, std::string_view type,
+                           std::int64_t id) {
+  ++stats_.refused;
+  if (code != errors::kRateLimited)  // rate refusals are logged once per window
+    Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " refused " +
+                             std::string(type.empty() ? "a message" : type.substr(0, 40)) + ": " + code + ": " +
+                             std::string(message));
+  Json j{{"t", "error"}, {"code", code}, {"message", message}};
+  if (!type.empty()) j["re"] = std::string(type.substr(0, 40));
+  if (id != 0) j["id"] = id;
+  SendTo(session.id, MakeText(j));
+}
+
+void RoomServer::Broadcast(Room& room, const Text& text, int except) {
+  for (const auto& [actor, player] : room.players)
+    if (player.active && actor != except) SendTo(player.connection, text);
+}
+
+Json RoomServer::PlayerJson(const Player& player) const {
+  return Json{{"actor", player.actor},
+              {"nick", player.nick},
+              {"user", player.user},
+              {"props", player.props},
+              {"inactive", !player.active}};
+}
+
+void RoomServer::Connect(ConnectionId connection) {
+  auto session = std::make_unique<Session>();
+  session->id = connection;
+  session->tokens = config_.rateBurst;
+  session->lastRefill = clock_();
+  session->windowStart = session->lastRefill;
+  if (!sessions_.try_emplace(connection, std::move(session)).second) return;
+  stats_.connections = sessions_.size();
+}
+
+bool RoomServer::TakeToken(Session& session, std::int64_t now) {
+  const double elapsed = static_cast<double>(std::max<std::int64_t>(0, now - session.lastRefill));
+  session.tokens = std::min(config_.rateBurst, session.tokens + elapsed * config_.ratePerSecond / 1000.0);
+  session.lastRefill = now;
+  if (session.tokens >= 1.0) {
+    session.tokens -= 1.0;
+    return true;
+  }
+  return false;
+}
+
+void RoomServer::Receive(ConnectionId connection, std::string_view text) {
+  const auto it = sessions_.find(connection);
+  if (it == sessions_.end()) return;
+  Session& session = *it->second;
+  ++stats_.received;
+  const std::int64_t now = clock_();
+  if (!TakeToken(session, now)) {
+    if (now - session.windowStart > config_.abuseWindowMs) {
+      session.windowStart = now;
+      session.refusedInWindow = 0;
+    }
+    if (++session.refusedInWindow > config_.abuseLimit) {
+      Logf(LogLevel::Warning, "connection " + std::to_string(connection) + " closed: sustained rate abuse");
+      outbox_.Close(connection, close_codes::kPolicy, "too many messages");
+      Disconnect(connection);
+      return;
+    }
+    if (session.refusedInWindow == 1)
+      Logf(LogLevel::Warning, "connection " + std::to_string(connection) + " over its message rate");
+    SendError(session, errors::kRateLimited, "too many messages; slow down", "", 0);
+    return;
+  }
+  DecodeResult decoded = DecodeClientMessage(text, config_.limits);
+  if (auto* error = std::get_if<DecodeError>(&decoded)) {
+    SendError(session, error->code, error->message, error->type, error->id);
+    return;
+  }
+  Handle(session, std::get<ClientMessage>(decoded));
+}
+
+void RoomServer::Handle(Session& session, const ClientMessage& message) {
+  const std::string_view type = ClientTypeName(message.type);
+  if (message.type == ClientType::Hello) return Hello(session, message);
+  if (!session.welcomed) return SendError(session, errors::kHelloFirst, "say hello first", type, message.id);
+
+  const auto needRoom = [&]() {
+    if (session.room != nullptr) return true;
+    SendError(session, errors::kNotInRoom, "not in a room", type, message.id);
+    return false;
+  };
+  const auto needNoRoom = [&]() {
+    if (session.room == nullptr) return true;
+    SendError(session, errors::kAlreadyInRoom, "already in a room; leave it first", type, message.id);
+    return false;
+  };
+
+  switch (message.type) {
+    case ClientType::Hello:
+      break;
+    case ClientType::SetNick:
+      SetNick(session, message);
+      break;
+    case ClientType::JoinRandom:
+      if (needNoRoom()) JoinRandom(session, message);
+      break;
+    case ClientType::Create:
+      if (needNoRoom()) Create(session, message, message.room);
+      break;
+    case ClientType::Join:
+      if (needNoRoom()) {
+        Room* room = FindRoom(session.version, message.room);
+        if (room == nullptr)
+          SendError(session, errors::kRoomNotFound, "no room of that name", type, message.id);
+        else
+          Join(session, message, *room, false);
+      }
+      break;
+    case ClientType::JoinOrCreate:
+      if (needNoRoom()) {
+        Room* room = FindRoom(session.version, message.room);
+        if (room == nullptr)
+          Create(session, message, message.room);
+        else
+          Join(session, message, *room, false);
+      }
+      break;
+    case ClientType::Leave:
+      if (needRoom()) Leave(session, message.inactive, true);
+      break;
+    case ClientType::SetPlayerProps:
+      SetPlayerProps(session, message);
+      break;
+    case ClientType::SetRoomProps:
+      if (needRoom()) SetRoomProps(session, message);
+      break;
+    case ClientType::Event:
+      if (needRoom()) RaiseEvent(session, message);
+      break;
+    case ClientType::Rpc:
+      if (needRoom()) RemoteCall(session, message);
+      break;
+    case ClientType::Time:
+      SendTo(session.id, MakeText(Json{{"t", "time"}, {"c", message.clientTime}, {"s", ServiceClock()}}));
+      break;
+  }
+}
+
+void RoomServer::Hello(Session& session, const ClientMessage& message) {
+  if (session.welcomed) return SendError(session, errors::kAlreadyWelcomed, "hello was already said", "hello", message.id);
+  if (message.protocol != kProtocolVersion)
+    return SendError(session, errors::kUnsupportedProtocol,
+                     "this server speaks protocol " + std::to_string(kProtocolVersion), "hello", message.id);
+  bool resumed = false;
+  User* user = nullptr;
+  if (!message.user.empty()) {
+    const auto it = users_.find(message.user);
+    if (it != users_.end() && SameSecret(it->second->secret, message.secret)) {
+      user = it->second.get();
+      resumed = true;
+      const ConnectionId old = user->connection;
+      // Claimed first, so dropping the old connection keeps the user record.
+      user->connection = session.id;
+      if (old != 0 && old != session.id) {
+        Logf(LogLevel::Info, "connection " + std::to_string(old) + " replaced by " + std::to_string(session.id));
+        outbox_.Close(old, close_codes::kReplaced, "session resumed elsewhere");
+        Disconnect(old);
+      }
+    } else {
+      Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " could not resume a session");
+    }
+  }
+  if (user == nullptr) {
+    auto fresh = std::make_unique<User>();
+    do {
+      fresh->id = RandomHex(16);
+    } while (users_.count(fresh->id) != 0);
+    fresh->secret = RandomHex(16);
+    user = fresh.get();
+    users_.emplace(user->id, std::move(fresh));
+  }
+  user->connection = session.id;
+  session.user = user;
+  session.welcomed = true;
+  session.version = message.game;
+  if (message.nick) session.nick = *message.nick;
+  const Limits& l = config_.limits;
+  Json limits{{"message_bytes", l.maxMessageBytes}, {"nick_chars", l.maxNickChars},
+              {"room_name_chars", l.maxRoomNameChars}, {"properties", l.maxProperties},
+              {"key_bytes", l.maxKeyBytes}, {"value_bytes", l.maxValueBytes},
+              {"max_players", l.maxPlayers}, {"player_ttl_ms", l.maxPlayerTtlMs},
+              {"rate_per_second", config_.ratePerSecond}, {"rate_burst", config_.rateBurst}};
+  SendTo(session.id, MakeText(Json{{"t", "welcome"},
+                                   {"protocol", kProtocolVersion},
+                                   {"user", user->id},
+                                   {"secret", user->secret},
+                                   {"resumed", resumed},
+                                   {"nick", session.nick},
+                                   {"clock", ServiceClock()},
+                                   {"limits", limits}}));
+}
+
+RoomServer::Room* RoomServer::FindRoom(const std::string& version, const std::string& name) {
+  const auto it = rooms_.find(RoomKey(version, name));
+  return it == rooms_.end() ? nullptr : it->second.get();
+}
+
+void RoomServer::JoinRandom(Session& session, const ClientMessage& message) {
+  const auto listing = directory_.FindOpen(session.version);
+  Room* room = listing && listing->process == config_.process ? FindRoom(session.version, listing->name) : nullptr;
+  if (room == nullptr)
+    return SendError(session, errors::kNoRandomRoom, "no open room to join", "join_random", message.id);
+  Join(session, message, *room, false);
+}
+
+void RoomServer::Create(Session& session, const ClientMessage& message, const std::string& requested) {
+  const std::string_view type = ClientTypeName(message.type);
+  if (rooms_.size() >= config_.maxRooms) {
+    Logf(LogLevel::Warning, "room refused: the server holds its largest number of rooms");
+    return SendError(session, errors::kTooManyRooms, "the server holds its largest number of rooms", type, message.id);
+  }
+  std::string name = requested;
+  RoomListing listing{session.version, name, config_.process, false};
+  if (name.empty()) {
+    do {
+      listing.name = "room-" + RandomHex(8);
+    } while (!directory_.Claim(listing));
+  } else if (!directory_.Claim(listing)) {
+    return SendError(session, errors::kRoomExists, "a room of that name exists", type, message.id);
+  }
+  auto room = std::make_unique<Room>();
+  room->version = session.version;
+  room->name = listing.name;
+  room->key = RoomKey(room->version, room->name);
+  room->maxPlayers = message.options.maxPlayers;
+  room->playerTtlMs = message.options.playerTtlMs;
+  room->listed = message.options.listed;
+  room->props = message.options.props;
+  Room& ref = *room;
+  rooms_.emplace(room->key, std::move(room));
+  stats_.rooms = rooms_.size();
+  Join(session, message, ref, true);
+}
+
+void RoomServer::Join(Session& session, const ClientMessage& message, Room& room, bool created) {
+  Player* seat = nullptr;
+  bool returned = false;
+  for (auto& [actor, player] : room.players) {
+    if (player.user == session.user->id) {
+      seat = &player;
+      returned = true;
+    }
+  }
+  if (seat != nullptr) {
+    // The same user takes its seat back; its identity was proven by the session secret.
+    deadlines_.erase({seat->deadline, room.key, seat->actor});
+    session.user->inactiveSeats.erase(room.key);
+    seat->nick = session.nick;
+    session.props = seat->props;
+  } else {
+    if (static_cast<int>(room.players.size()) >= room.maxPlayers)
+      return SendError(session, errors::kRoomFull, "the room is full", ClientTypeName(message.type), message.id);
+    Player player;
+    player.actor = room.nextActor++;
+    player.user = session.user->id;
+    player.nick = session.nick;
+    player.props = session.props;
+    seat = &room.players.emplace(player.actor, std::move(player)).first->second;
+  }
+  seat->active = true;
+  seat->connection = session.id;
+  ++room.active;
+  session.room = &room;
+  session.actor = seat->actor;
+  const bool newMaster = room.master == 0;
+  if (newMaster) room.master = seat->actor;
+
+  Json players = Json::array();
+  for (const auto& [actor, player] : room.players) players.push_back(PlayerJson(player));
+  SendTo(session.id, MakeText(Json{{"t", "joined"},
+                                   {"room", room.name},
+                                   {"created", created},
+                                   {"returned", returned},
+                                   {"actor", seat->actor},
+                                   {"master", room.master},
+                                   {"max_players", room.maxPlayers},
+                                   {"player_ttl_ms", room.playerTtlMs},
+                                   {"listed", room.listed},
+                                   {"props", room.props},
+                                   {"players", players}}));
+  Broadcast(room, MakeText(Json{{"t", "player_joined"}, {"player", PlayerJson(*seat)}, {"returned", returned}}),
+            seat->actor);
+  if (newMaster && !created) Broadcast(room, MakeText(Json{{"t", "master"}, {"actor", room.master}}), seat->actor);
+  UpdateListing(room);
+}
+
+void RoomServer::Leave(Session& session, bool becomeInactive, bool reply) {
+  Room& room = *session.room;
+  Player& player = room.players.at(session.actor);
+  session.props = player.props;
+  session.room = nullptr;
+  session.actor = 0;
+  if (reply) SendTo(session.id, MakeText(Json{{"t", "left"}}));
+  Deactivate(room, player, becomeInactive && room.playerTtlMs > 0);
+}
+
+void RoomServer::Deactivate(Room& room, Player& player, bool keepSeat) {
+  const int actor = player.actor;
+  player.active = false;
+  player.connection = 0;
+  --room.active;
+  if (keepSeat) {
+    player.deadline = clock_() + room.playerTtlMs;
+    deadlines_.emplace(player.deadline, room.key, actor);
+    if (auto it = users_.find(player.user); it != users_.end()) it->second->inactiveSeats.insert(room.key);
+    Broadcast(room, MakeText(Json{{"t", "player_left"}, {"actor", actor}, {"inactive", true}}), 0);
+  } else {
+    RemovePlayer(room, actor);
+  }
+  if (room.master == actor) ElectMaster(room);
+  UpdateListing(room);
+  CloseRoomIfEmpty(room);
+}
+
+void RoomServer::RemovePlayer(Room& room, int actor) {
+  const auto it = room.players.find(actor);
+  if (it == room.players.end()) return;
+  const std::string userId = it->second.user;
+  if (!it->second.active) deadlines_.erase({it->second.deadline, room.key, actor});
+  room.players.erase(it);
+  if (auto user = users_.find(userId); user != users_.end()) {
+    user->second->inactiveSeats.erase(room.key);
+    if (user->second->connection == 0 && user->second->inactiveSeats.empty()) users_.erase(user);
+  }
+  Broadcast(room, MakeText(Json{{"t", "player_left"}, {"actor", actor}, {"inactive", false}}), 0);
+}
+
+void RoomServer::ElectMaster(Room& room) {
+  int next = 0;
+  for (const auto& [actor, player] : room.players) {
+    if (player.active) {
+      next = actor;
+      break;
+    }
+  }
+  if (next == room.master) return;
+  room.master = next;
+  if (next != 0) Broadcast(room, MakeText(Json{{"t", "master"}, {"actor", next}}), 0);
+}
+
+void RoomServer::UpdateListing(Room& room) {
+  const bool open = room.listed && room.active > 0 && static_cast<int>(room.players.size()) < room.maxPlayers;
+  directory_.SetOpen(room.version, room.name, open);
+}
+
+void RoomServer::CloseRoomIfEmpty(Room& room) {
+  if (!room.players.empty()) return;
+  directory_.Release(room.version, room.name);
+  rooms_.erase(room.key);
+  stats_.rooms = rooms_.size();
+}
+
+void RoomServer::Disconnect(ConnectionId connection) {
+  const auto it = sessions_.find(connection);
+  if (it == sessions_.end()) return;
+  std::unique_ptr<Session> session = std::move(it->second);
+  sessions_.erase(it);
+  stats_.connections = sessions_.size();
+  if (session->user == nullptr) return;
+  // Looked up again afterwards: giving up the seat may already forget the user.
+  const std::string userId = session->user->id;
+  if (session->user->connection == connection) session->user->connection = 0;
+  if (session->room != nullptr) {
+    Room& room = *session->room;
+    Deactivate(room, room.players.at(session->actor), room.playerTtlMs > 0);
+  }
+  const auto user = users_.find(userId);
+  if (user != users_.end() && user->second->connection == 0 && user->second->inactiveSeats.empty())
+    users_.erase(user);
+}
+
+void RoomServer::Tick() {
+  const std::int64_t now = clock_();
+  while (!deadlines_.empty() && std::get<0>(*deadlines_.begin()) <= now) {
+    const auto [deadline, key, actor] = *deadlines_.begin();
+    deadlines_.erase(deadlines_.begin());
+    const auto room = rooms_.find(key);
+    if (room == rooms_.end()) continue;
+    Room& r = *room->second;
+    RemovePlayer(r, actor);
+    UpdateListing(r);
+    CloseRoomIfEmpty(r);
+  }
+}
+
+std::optional<std::int64_t> RoomServer::NextDeadline() const {
+  if (deadlines_.empty()) return std::nullopt;
+  return std::get<0>(*deadlines_.begin());
+}
+
+void RoomServer::SetNick(Session& session, const ClientMessage& message) {
+  session.nick = message.nick.value_or("");
+  if (session.room == nullptr) return;
+  session.room->players.at(session.actor).nick = session.nick;
+  Broadcast(*session.room, MakeText(Json{{"t", "nick"}, {"actor", session.actor}, {"nick", session.nick}}),
+            session.actor);
+}
+
+void RoomServer::SetPlayerProps(Session& session, const ClientMessage& message) {
+  Json& table = session.room != nullptr ? session.room->players.at(session.actor).props : session.props;
+  auto merged = Merged(table, message.props, config_.limits.maxProperties);
+  if (!merged)
+    return SendError(session, errors::kTooManyProperties,
+                     "a player may hold at most " + std::to_string(config_.limits.maxProperties) + " properties",
+                     "set_player_props", message.id);
+  table = std::move(*merged);
+  if (session.room == nullptr) return;
+  session.props = table;
+  Broadcast(*session.room,
+            MakeText(Json{{"t", "player_props"}, {"actor", session.actor}, {"props", message.props}}),
+            session.actor);
+}
+
+void RoomServer::SetRoomProps(Session& session, const ClientMessage& message) {
+  Room& room = *session.room;
+  auto merged = Merged(room.props, message.props, config_.limits.maxProperties);
+  if (!merged)
+    return SendError(session, errors::kTooManyProperties,
+                     "a room may hold at most " + std::to_string(config_.limits.maxProperties) + " properties",
+                     "set_room_props", message.id);
+  room.props = std::move(*merged);
+  Broadcast(room, MakeText(Json{{"t", "room_props"}, {"actor", session.actor}, {"props", message.props}}),
+            session.actor);
+}
+
+void RoomServer::RaiseEvent(Session& session, const ClientMessage& message) {
+  // The sender is stamped here: a client cannot speak for another actor.
+  Broadcast(*session.room,
+            MakeText(Json{{"t", "event"}, {"code", message.code}, {"from", session.actor}, {"content", message.content}}),
+            message.toAll ? 0 : session.actor);
+}
+
+void RoomServer::RemoteCall(Session& session, const ClientMessage& message) {
+  Broadcast(*session.room,
+            MakeText(Json{{"t", "rpc"},
+                          {"view", message.view},
+                          {"method", message.method},
+                          {"from", session.actor},
+                          {"args", message.args}}),
+            session.actor);
+}
+
+}  // namespace ps::rooms

@@ -1,0 +1,137 @@
+// The rooms of one server process: sessions, matchmaking, seats, properties, events, calls and time-to-live.
+// No sockets and no threads: a transport hands in text messages and connection changes, with the time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "roomserver/protocol.h"
+#include "roomserver/room_directory.h"
+
+namespace ps::rooms {
+
+using ConnectionId = std::uint64_t;
+using Text = std::shared_ptr<const std::string>;
+
+// Where the rooms' messages go; the transport writes them to its connections.
+class Outbox {
+ public:
+  virtual ~Outbox() = default;
+  // Queues one text message for a connection; the same text may go to many.
+  virtual void Send(ConnectionId connection, const Text& text) = 0;
+  // Closes a connection; the rooms have already forgotten it.
+  virtual void Close(ConnectionId connection, std::uint16_t code, std::string_view reason) = 0;
+};
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+struct RoomServerConfig {
+  Limits limits{};
+  std::size_t maxRooms = 100000;
+  double ratePerSecond = 60.0;   // messages refilled into each connection's bucket per second
+  double rateBurst = 120.0;      // the bucket's size
+  int abuseLimit = 240;          // refused messages within abuseWindowMs that close the connection
+  std::int64_t abuseWindowMs = 10000;
+  std::uint32_t clockStart = 0;  // the service clock at the server's start (near 2^31 tests the wrap)
+  std::string process = "local"; // this process's name in the room directory
+};
+
+// Counters for logs and tools.
+struct RoomServerStats {
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;      // messages queued, a broadcast counting once per receiver
+  std::uint64_t refused = 0;   // error replies
+  std::size_t connections = 0;
+  std::size_t rooms = 0;
+};
+
+class RoomServer {
+ public:
+  using Clock = std::function<std::int64_t()>;               // milliseconds, never going backwards
+  using RandomBytes = std::function<void(unsigned char* out, std::size_t count)>;
+  using LogSink = std::function<void(LogLevel level, std::string_view line)>;
+
+  // `random` makes user identities, secrets and room names; it must be unpredictable outside tests.
+  RoomServer(Outbox& outbox, RoomDirectory& directory, Clock clock, RandomBytes random,
+             RoomServerConfig config = {}, LogSink log = {});
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  // A transport accepted `connection`; it must say hello before anything else.
+  void Connect(ConnectionId connection);
+  // One text message from `connection`; bad input gets an error reply and the connection stays.
+  void Receive(ConnectionId connection, std::string_view text);
+  // The connection is gone (closed, dropped or silent): its seat turns inactive for the room's time-to-live.
+  void Disconnect(ConnectionId connection);
+  // Ends the time-to-live of seats whose time is up and closes empty rooms.
+  void Tick();
+  // The earliest time at which Tick has work; empty when none.
+  std::optional<std::int64_t> NextDeadline() const;
+
+  // The service clock now.
+  std::int32_t ServiceClock() const;
+  const RoomServerStats& stats() const { return stats_; }
+  const RoomServerConfig& config() const { return config_; }
+
+ private:
+  struct Session;
+  struct Room;
+  struct Player;
+  struct User;
+
+  void Handle(Session& session, const ClientMessage& message);
+  void Hello(Session& session, const ClientMessage& message);
+  void JoinRandom(Session& session, const ClientMessage& message);
+  void Create(Session& session, const ClientMessage& message, const std::string& name);
+  void Join(Session& session, const ClientMessage& message, Room& room, bool created);
+  void Leave(Session& session, bool becomeInactive, bool reply);
+  void SetPlayerProps(Session& session, const ClientMessage& message);
+  void SetRoomProps(Session& session, const ClientMessage& message);
+  void RaiseEvent(Session& session, const ClientMessage& message);
+  void RemoteCall(Session& session, const ClientMessage& message);
+  void SetNick(Session& session, const ClientMessage& message);
+
+  // Takes `player` out of play: inactive until its deadline, or gone at once when the room keeps no seats.
+  void Deactivate(Room& room, Player& player, bool keepSeat);
+  void RemovePlayer(Room& room, int actor);
+  void ElectMaster(Room& room);
+  void UpdateListing(Room& room);
+  void CloseRoomIfEmpty(Room& room);
+  Room* FindRoom(const std::string& version, const std::string& name);
+
+  void SendTo(ConnectionId connection, const Text& text);
+  void SendError(Session& session, const char* code, std::string_view message, std::string_view type,
+                 std::int64_t id);
+  // Sends `text` to every active player of `room` but `except` (actor number; 0: nobody is left out).
+  void Broadcast(Room& room, const Text& text, int except);
+  Json PlayerJson(const Player& player) const;
+  std::string RandomHex(std::size_t bytes);
+  void Logf(LogLevel level, std::string line) const;
+  bool TakeToken(Session& session, std::int64_t now);
+
+  Outbox& outbox_;
+  RoomDirectory& directory_;
+  Clock clock_;
+  RandomBytes random_;
+  RoomServerConfig config_;
+  LogSink log_;
+  std::int64_t startMs_ = 0;
+  RoomServerStats stats_;
+
+  std::unordered_map<ConnectionId, std::unique_ptr<Session>> sessions_;
+  std::unordered_map<std::string, std::unique_ptr<User>> users_;
+  std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;  // by version, '\0', name
+  // Inactive seats by the time their time-to-live ends: (deadline, room key, actor).
+  std::set<std::tuple<std::int64_t, std::string, int>> deadlines_;
+};
+
+}  // namespace ps::rooms

@@ -1,0 +1,274 @@
+// The real server process on a free port with real network clients.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/net_rooms.h"
+
+namespace ps {
+namespace {
+
+// The server as a child process; the port it bound is read from its first line.
+class ServerProcess {
+ public:
+  explicit ServerProcess(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      std::vector<char*> argv;
+      static std::string path = PS_SERVER_PATH;
+      argv.push_back(path.data());
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(path.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    pollfd p{out[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c[256];
+      const ssize_t n = read(out[0], c, sizeof c);
+      if (n <= 0) break;
+      line.append(c, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    const auto colon = line.rfind(':', line.find(" ("));
+    if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+  }
+  ~ServerProcess() {
+    if (pid_ > 0 && !stopped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_); }
+  // SIGTERM, then the exit code (-1 when it did not exit normally within 10 s).
+  int Stop() {
+    kill(pid_, SIGTERM);
+    stopped_ = true;
+    int status = 0;
+    for (int i = 0; i < 1000; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  bool stopped_ = false;
+};
+
+class NetRooms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--clock-start", "2147481647"});
+    ASSERT_GT(server->port(), 0);
+    a = CreateNetworkRoomService();
+    b = CreateNetworkRoomService();
+  }
+  // Dispatches both clients until `done` holds; false after 10 s.
+  bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      a->DispatchNotifications();
+      b->DispatchNotifications();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  void ConnectBoth() {
+    ConnectSettings settings;
+    settings.serverUrl = server->url();
+    a->SetNickName("Ann");
+    b->SetNickName("Bob");
+    ASSERT_TRUE(a->ConnectUsingSettings(settings));
+    ASSERT_TRUE(b->ConnectUsingSettings(settings));
+    ASSERT_TRUE(WaitFor([&] { return a->IsConnectedAndReady() && b->IsConnectedAndReady(); }));
+  }
+
+  std::unique_ptr<ServerProcess> server;
+  std::unique_ptr<RoomService> a;
+  std::unique_ptr<RoomService> b;
+};
+
+TEST_F(NetRooms, TwoClientsMeetExchangeEverythingAndAgreeOnTheClock) {
+  ConnectBoth();
+  const RoomOptions privateRoom{2, 5000, false};
+  ASSERT_TRUE(a->JoinOrCreateRoom("Friends", privateRoom));
+  ASSERT_TRUE(WaitFor([&] { return a->InRoom(); }));
+  ASSERT_TRUE(b->JoinOrCreateRoom("Friends", privateRoom));
+  ASSERT_TRUE(WaitFor([&] { return b->InRoom() && a->PlayerCount() == 2; }));
+  EXPECT_EQ(a->FindPlayer(2)->nickName, "Bob");
+
+  std::vector<std::string> got;
+  a->onEvent.AddListener([&](std::uint8_t code, const RoomValue& content, int from) {
+    got.push_back("event " + std::to_string(code) + content.dump() + std::to_string(from));
+  });
+  b->onRemoteCall.AddListener([&](int view, const std::string& method, const RoomValue& args, int from) {
+    got.push_back("call " + std::to_string(view) + method + args.dump() + std::to_string(from));
+  });
+  a->SetRoomProperties({{"Turn", 3}});
+  b->SetLocalPlayerProperties({{"country", "Brazil"}, {"ready", true}});
+  b->RaiseEvent(1, {{"turn", 3}, {"move", {2, 5}}}, EventReceivers::Others);
+  a->SendRemoteCall(1, "SetStartingPlayer", RoomValue::array({1}));
+  ASSERT_TRUE(WaitFor([&] {
+    return got.size() == 2 && b->CurrentRoom()->customProperties.value("Turn", 0) == 3 &&
+           a->FindPlayer(2)->customProperties.value("ready", false);
+  }));
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"call 1SetStartingPlayer[1]1", R"(event 1{"move":[2,5],"turn":3}2)"}));
+
+  // The clock: the samples taken since connecting let both clients read the same service time.
+  const std::int32_t ta = a->ServerTimestamp();
+  const std::int32_t tb = b->ServerTimestamp();
+  EXPECT_LE(std::abs(static_cast<std::int32_t>(static_cast<std::uint32_t>(ta) - static_cast<std::uint32_t>(tb))), 5);
+
+  // Random play: none open, so a creates one; b finds it.
+  a->LeaveRoom(false);
+  b->LeaveRoom(false);
+  ASSERT_TRUE(WaitFor([&] { return a->IsConnectedAndReady() && b->IsConnectedAndReady(); }));
+  a->onJoinRandomFailed.AddListener([&](const ServiceError&) { a->CreateRoom("", {2, 5000, true}); });
+  ASSERT_TRUE(a->JoinRandomRoom());
+  ASSERT_TRUE(WaitFor([&] { return a->InRoom(); }));
+  ASSERT_TRUE(b->JoinRandomRoom());
+  ASSERT_TRUE(WaitFor([&] { return b->InRoom() && a->PlayerCount() == 2; }));
+  EXPECT_EQ(a->CurrentRoom()->name, b->CurrentRoom()->name);
+}
+
+TEST_F(NetRooms, ACutClientTakesItsSeatBackAndAServerRestartIsSurvived) {
+  ConnectBoth();
+  ASSERT_TRUE(a->CreateRoom("pitch", {2, 5000, false}));
+  ASSERT_TRUE(WaitFor([&] { return a->InRoom(); }));
+  ASSERT_TRUE(b->JoinRoom("pitch"));
+  ASSERT_TRUE(WaitFor([&] { return b->InRoom() && a->PlayerCount() == 2; }));
+
+  b->Disconnect();  // the socket goes without a leave: the server sees a drop
+  ASSERT_TRUE(WaitFor([&] { return a->FindPlayer(2) && a->FindPlayer(2)->isInactive; }));
+  ASSERT_TRUE(b->ReconnectAndRejoin());
+  ASSERT_TRUE(WaitFor([&] { return b->InRoom() && !a->FindPlayer(2)->isInactive; }));
+  EXPECT_EQ(b->LocalPlayer()->actorNumber, 2);
+
+  std::vector<DisconnectCause> causes;
+  a->onDisconnected.AddListener([&](DisconnectCause c) { causes.push_back(c); });
+  b->onDisconnected.AddListener([&](DisconnectCause c) { causes.push_back(c); });
+  const int port = server->port();
+  EXPECT_EQ(server->Stop(), 0);
+  ASSERT_TRUE(WaitFor([&] { return causes.size() == 2; }));
+  EXPECT_EQ(causes, (std::vector<DisconnectCause>{DisconnectCause::ServerShutdown, DisconnectCause::ServerShutdown}));
+
+  server = std::make_unique<ServerProcess>(
+      std::vector<std::string>{"--bind", "127.0.0.1", "--port", std::to_string(port), "--log-level", "error"});
+  ASSERT_EQ(server->port(), port);
+  ConnectBoth();
+  ASSERT_TRUE(a->JoinOrCreateRoom("pitch", {2, 5000, false}));
+  ASSERT_TRUE(WaitFor([&] { return a->InRoom(); }));
+  ASSERT_TRUE(b->JoinOrCreateRoom("pitch", {2, 5000, false}));
+  ASSERT_TRUE(WaitFor([&] { return b->InRoom() && a->PlayerCount() == 2; }));
+}
+
+TEST_F(NetRooms, MalformedAndOversizedMessagesGetErrorsWhileOthersPlayOn) {
+  namespace beast = boost::beast;
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::resolver resolver(io);
+  beast::websocket::stream<boost::asio::ip::tcp::socket> raw(io);
+  boost::asio::connect(raw.next_layer(), resolver.resolve("127.0.0.1", std::to_string(server->port())));
+  raw.handshake("127.0.0.1", "/");
+  const auto roundTrip = [&](const std::string& text) {
+    raw.write(boost::asio::buffer(text));
+    beast::flat_buffer buffer;
+    raw.read(buffer);
+    return nlohmann::json::parse(beast::buffers_to_string(buffer.data()));
+  };
+  EXPECT_EQ(roundTrip("{oops")["code"], "bad_json");
+  EXPECT_EQ(roundTrip(R"({"t":"join_random"})")["code"], "hello_first");
+  EXPECT_EQ(roundTrip(R"({"t":"hello","v":1,"game":"1.0"})")["t"], "welcome");
+  EXPECT_EQ(roundTrip(R"({"t":"time","c":"soon"})")["code"], "bad_message");
+  EXPECT_EQ(roundTrip(std::string(5000, ' ') + "{}")["code"], "too_large");
+  EXPECT_EQ(roundTrip(R"({"t":"time","c":1})")["t"], "time");  // still usable
+
+  ConnectBoth();
+  ASSERT_TRUE(a->CreateRoom("", {2, 0, true}));
+  ASSERT_TRUE(WaitFor([&] { return a->InRoom(); }));
+  ASSERT_TRUE(b->JoinRoom(a->CurrentRoom()->name));
+  ASSERT_TRUE(WaitFor([&] { return b->InRoom(); }));
+
+  // Far beyond the limit: the server closes that one connection.
+  beast::error_code ec;
+  raw.write(boost::asio::buffer(std::string(200 * 1024, 'x')), ec);
+  beast::flat_buffer buffer;
+  raw.read(buffer, ec);
+  EXPECT_TRUE(ec);
+
+  int events = 0;
+  a->onEvent.AddListener([&](std::uint8_t, const RoomValue&, int) { ++events; });
+  b->RaiseEvent(1, {{"turn", 0}}, EventReceivers::Others);
+  EXPECT_TRUE(WaitFor([&] { return events == 1; }));
+}
+
+TEST(NetRoomsLimits, AFullServerRefusesTheNextConnectionWithAReason) {
+  ServerProcess server({"--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--max-connections", "1"});
+  ASSERT_GT(server.port(), 0);
+  auto first = CreateNetworkRoomService();
+  auto second = CreateNetworkRoomService();
+  ConnectSettings settings;
+  settings.serverUrl = server.url();
+  std::vector<std::string> refusals;
+  second->onError.AddListener([&](const ServiceError& e) { refusals.push_back(e.code); });
+  second->onConnectFailed.AddListener([&](const ServiceError& e) { refusals.push_back(e.code); });
+  ASSERT_TRUE(first->ConnectUsingSettings(settings));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!first->IsConnectedAndReady() && std::chrono::steady_clock::now() < deadline) {
+    first->DispatchNotifications();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(first->IsConnectedAndReady());
+  ASSERT_TRUE(second->ConnectUsingSettings(settings));
+  while (refusals.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    second->DispatchNotifications();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(refusals, (std::vector<std::string>{"server_full", "refused"}));
+  EXPECT_EQ(second->State(), ClientState::Disconnected);
+}
+
+TEST(RoomServerUrl, OptionThenEnvironmentThenDefault) {
+  unsetenv(kRoomServerEnv);
+  EXPECT_EQ(ResolveRoomServerUrl(""), "ws://127.0.0.1:7777");
+  setenv(kRoomServerEnv, "wss://rooms.example:443", 1);
+  EXPECT_EQ(ResolveRoomServerUrl(""), "wss://rooms.example:443");
+  EXPECT_EQ(ResolveRoomServerUrl("ws://10.0.0.2:9000"), "ws://10.0.0.2:9000");
+  unsetenv(kRoomServerEnv);
+}
+
+}  // namespace
+}  // namespace ps
