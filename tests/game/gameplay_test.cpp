@@ -277,7 +277,7 @@ TEST(GameplayTest, BackKeyAsksBeforeLeavingALiveMatch) {
     game.engine.StepFrames(2);
   };
   back();
-  EXPECT_EQ(game.engine.activeScene().name(), "Gameplay");
+  ASSERT_EQ(game.engine.activeScene().name(), "Gameplay") << "a live match is not left at once";
   EXPECT_TRUE(Shown(game, "LeaveDialog"));
   back();
   EXPECT_FALSE(Shown(game, "LeaveDialog")) << "the key again means stay";
