@@ -29,4 +29,12 @@ class BackKeyHandler {
   virtual void OnBackKey() = 0;
 };
 
+// What the menu does when the back key would quit the game: it asks first; found like MenuNavigation.
+class QuitConfirmation {
+ public:
+  virtual ~QuitConfirmation() = default;
+  // Called instead of quitting; true when it took the key (the question opened or closed), false to quit now.
+  virtual bool AskBeforeQuitting() = 0;
+};
+
 }  // namespace ps

@@ -29,6 +29,9 @@ inline constexpr std::string_view kMenuSoundOff = "menu_sound_off";
 inline constexpr std::string_view kMenuQuit = "menu_quit";
 inline constexpr std::string_view kMenuBack = "menu_back";
 inline constexpr std::string_view kMenuStart = "menu_start";
+// The question before the back key quits the game; its buttons are kMenuQuit and this one.
+inline constexpr std::string_view kMenuQuitQuestion = "menu_quit_question";
+inline constexpr std::string_view kMenuStay = "menu_stay";
 // The one-time notice when the stored settings could not be read; the file's path follows on its own lines.
 inline constexpr std::string_view kMenuSettingsCopyKept = "menu_settings_copy_kept";
 inline constexpr std::string_view kMenuSettingsLeftAlone = "menu_settings_left_alone";
@@ -66,6 +69,10 @@ inline constexpr std::string_view kGameUndo = "game_undo";
 inline constexpr std::string_view kGameThinking = "game_thinking";
 inline constexpr std::string_view kGameYourTurn = "game_your_turn";
 inline constexpr std::string_view kGameOpponentTurn = "game_opponent_turn";
+// The question before the back key leaves a live match, and its two buttons.
+inline constexpr std::string_view kGameLeaveQuestion = "game_leave_question";
+inline constexpr std::string_view kGameLeave = "game_leave";
+inline constexpr std::string_view kGameStay = "game_stay";
 
 // ---- review question ----
 inline constexpr std::string_view kReviewQuestion = "review_question";
@@ -109,10 +116,10 @@ inline constexpr std::string_view kCountryPlayer2 = "country_player_2";
 inline constexpr std::array kScreenKeys = {
     kMenuPlay, kMenuQuickGame, kMenuTwoPlayers, kMenuChampionship, kMenuOnline, kMenuRandomOpponent,
     kMenuPrivateRoom, kMenuSettings, kMenuStatistics, kMenuHelp, kMenuLanguage, kMenuSound, kMenuSoundOn,
-    kMenuSoundOff, kMenuQuit, kMenuBack, kMenuSettingsCopyKept, kMenuSettingsLeftAlone, kMenuNoticeClose, kMenuStart, kModeSinglePlayer, kModeHotseat, kModeChampionship,
+    kMenuSoundOff, kMenuQuit, kMenuBack, kMenuQuitQuestion, kMenuStay, kMenuSettingsCopyKept, kMenuSettingsLeftAlone, kMenuNoticeClose, kMenuStart, kModeSinglePlayer, kModeHotseat, kModeChampionship,
     kModeOnline, kDifficultyTitle, kDifficultyEasy, kDifficultyMedium, kDifficultyHard, kHelpTitle, kHelpSlide1,
     kHelpSlide2, kHelpSlide3, kHelpSlide4, kHelpSlide5, kHelpSlide6, kHelpNext, kHelpGotIt, kWins, kPlayAgain,
-    kBackToMenu, kGameUndo, kGameThinking, kGameYourTurn, kGameOpponentTurn, kReviewQuestion, kReviewRate,
+    kBackToMenu, kGameUndo, kGameThinking, kGameYourTurn, kGameOpponentTurn, kGameLeaveQuestion, kGameLeave, kGameStay, kReviewQuestion, kReviewRate,
     kReviewLater, kReviewNever, kOnlineNickname, kOnlineRoomName, kOnlineConnect, kOnlineConnecting,
     kOnlineSearching, kOnlineWaiting, kOnlineOpponentLeft, kOnlineDisconnected, kOnlineTryAgain, kOnlineCancel,
     kOnlineReady, kOnlineEnterRoom, kOnlineNoInternet, kStatsTitle, kStatsWins, kStatsLosses, kStatsComputer,

@@ -84,8 +84,13 @@ void GameManager::HandleBackButton() {
     game.LoadScene(kMainMenuSceneName);
     return;
   }
+  if (QuitConfirmation* ask = game.FindObjectOfType<QuitConfirmation>(); ask != nullptr && ask->AskBeforeQuitting()) return;
+  QuitApp();
+}
+
+void GameManager::QuitApp() {
   Log("Quitting App");
-  game.device().Quit();
+  engine().device().Quit();
 }
 
 void GameManager::AddToScores(bool win, GameType scoreGameType, GameDifficulty scoreGameDifficulty) {

@@ -37,8 +37,11 @@ class GameManager : public Component {
   // Reads "Difficulty": empty or "Easy", "Medium", "Hard" (exact); any other text changes nothing.
   void LoadDifficulty();
   // Acts on a release of the back key in this frame: back one menu panel, leave the match, or quit on the
-  // menu's main panel (and on a scene with no handler) after logging "Quitting App".
+  // menu's main panel (and on a scene with no handler) after logging "Quitting App"; a scene that asks before
+  // quitting (QuitConfirmation) is asked instead.
   void HandleBackButton();
+  // Logs "Quitting App" and quits the application.
+  void QuitApp();
   // Counts one decided match for the player on this device (`win`) and saves the statistics.
   void AddToScores(bool win, GameType scoreGameType, GameDifficulty scoreGameDifficulty);
 

@@ -20,7 +20,8 @@ class MatchDrawing {
   virtual bool DrawingAIMoves() const = 0;
   // Shows the aim line from `from` to `to`, or removes it when `to` is null.
   virtual void drawShoot(Point* from, Point* to) = 0;
-  // Redraws the whole board from the board state.
+  // Redraws the whole board from the board state; queued and running step animations end, so steps taken back
+  // are never drawn again.
   virtual void ReDrawAll() = 0;
 };
 

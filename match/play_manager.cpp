@@ -257,6 +257,8 @@ void PlayManager::StartMatch() {
 void PlayManager::InitPlayerIdentities() {
   const GameManager* settings = GameManager::Instance;
   if (settings == nullptr) return;
+  // A replay keeps the computer's country, so the running score stays next to the teams that played.
+  CountryInfo* const keptOpponent = keepSides && gameType == GameType::SinglePlayer ? countryPlayer2 : nullptr;
   countryPlayer1 = nullptr;
   countryPlayer2 = nullptr;
   CountryManager* countries = settings->countryManager;
@@ -264,7 +266,7 @@ void PlayManager::InitPlayerIdentities() {
   switch (gameType) {
     case GameType::SinglePlayer:
       countryPlayer1 = countries->selectedCountry1;
-      countryPlayer2 = countries->GetRandomCountry();
+      countryPlayer2 = keptOpponent != nullptr ? keptOpponent : countries->GetRandomCountry();
       break;
     case GameType::Hotseat:
       countryPlayer1 = countries->selectedCountry1;
@@ -372,6 +374,10 @@ bool PlayManager::AskForReview() {
   const GameManager* settings = GameManager::Instance;
   const int wins = settings != nullptr && settings->statsManager != nullptr ? settings->statsManager->total_wins : 0;
   if (!QualifiesForReview(wins) || !wonMe || !rankedGame || askForReviewPanel == nullptr) return false;
+  // Asked once per win count: closing it, leaving later or a restart does not bring the same question back.
+  if (game.settings().GetInt(kReviewAskedAtKey, 0) == wins) return false;
+  game.settings().SetInt(kReviewAskedAtKey, wins);
+  game.settings().Save();
   askForReviewPanel->SetActive(true);
   return true;
 }
@@ -380,8 +386,14 @@ void PlayManager::PlayAgain() {
   if (OnScreen()) {
     StartRoutine(AfterReview(false));
   } else {
-    StartMatch();
+    StartReplay();
   }
+}
+
+void PlayManager::StartReplay() {
+  keepSides = true;
+  StartMatch();
+  keepSides = false;
 }
 
 void PlayManager::BackToMenu() {
@@ -397,7 +409,7 @@ Routine PlayManager::AfterReview(bool toMenu) {
   if (toMenu) {
     engine().LoadScene(kMainMenuSceneName);
   } else {
-    StartMatch();
+    StartReplay();
   }
 }
 

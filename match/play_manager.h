@@ -43,6 +43,8 @@ struct MatchSettings {
 
 // Stored-settings key set once the player answered the review question for good.
 inline constexpr std::string_view kRatedAppKey = "RatedApp";
+// Stored-settings key of the win count at which the review question was last shown: each count asks once.
+inline constexpr std::string_view kReviewAskedAtKey = "ReviewAskedAt";
 
 // A component of the game screen, the screen's front over its Match; it also works on its own (tests), without a
 // scene: then the screen's widgets, the statistics and the end routine are simply absent.
@@ -164,9 +166,11 @@ class PlayManager : public Component,
   void UpdateEndGamePanel(bool forceShow);
   // Records the decided match in the statistics (not hot-seat or private online matches).
   void PlayerStatsUpdate();
-  // Shows the review question when the player qualifies; true if shown.
+  // Shows the review question when the player qualifies and it was not shown at this win count before; true if
+  // shown.
   bool AskForReview();
-  // Starts the next match on this screen, after the review question when it is shown.
+  // Starts the next match on this screen, after the review question when it is shown; against the computer both
+  // sides keep their countries.
   void PlayAgain();
   // Returns to the menu, after the review question when it is shown.
   void BackToMenu();
@@ -203,12 +207,16 @@ class PlayManager : public Component,
   bool OnScreen() const { return isActiveAndEnabled(); }
   Routine EndRoutine(int winner);
   Routine AfterReview(bool toMenu);
+  // The next match on this screen with the same sides against the computer.
+  void StartReplay();
   void UnregisterLanguageListener();
 
   CountryInfo* lastWinner = nullptr;
   int winPlayer = 0;
   bool wonMe = false;
   bool rankedGame = false;
+  // Set while a replay starts: the computer's side keeps its country instead of drawing a new one.
+  bool keepSides = false;
   ListenerId languageListener = 0;
 };
 

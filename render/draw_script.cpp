@@ -34,6 +34,15 @@ void DrawScript::OnDisable() {
   drawingAIMoves = false;
 }
 
+void DrawScript::FinishQueue() {
+  // A redraw shows the board as it stands: a step taken back must not be animated on, and a step still on the
+  // board is drawn whole by the redraw, so no queued or running animation may add to it.
+  if (drawingMoves) StopAllRoutines();
+  moveToDraw.clear();
+  drawingMoves = false;
+  drawingAIMoves = false;
+}
+
 GameObject& DrawScript::Root() { return MapParent != nullptr ? *MapParent : gameObject(); }
 
 Vector3 DrawScript::BoardOrigin() const {
@@ -44,6 +53,7 @@ Vector3 DrawScript::BoardOrigin() const {
 }
 
 void DrawScript::ReDrawAll() {
+  FinishQueue();
   GetTeamColors();
   drawPoints();
   drawLines();

@@ -50,7 +50,8 @@ class DrawScript : public Component, public MatchDrawing {
   // The tint of point markers.
   Color colorVisit{0.5F, 0.5F, 0.5F, 1.0F};
 
-  // Rebuilds the whole drawing from the board: team colours, markers, segments, ball; removes the aim line.
+  // Rebuilds the whole drawing from the board: team colours, markers, segments, ball; removes the aim line. The
+  // animation queue is finished first: steps taken back are dropped, the running step ends where the board has it.
   void ReDrawAll() override;
   // Puts the two sides' team colours into linePlayer1 and linePlayer2.
   void GetTeamColors();
@@ -83,6 +84,8 @@ class DrawScript : public Component, public MatchDrawing {
   void OnDisable() override;
 
  private:
+  // Empties the animation queue and ends the running step animation, leaving the drawing to the redraw.
+  void FinishQueue();
   Routine RunQueue();
   Routine AnimateMove(DrawMove move);
   // A segment line from `from` to `to` in `player`'s look, under the lines container.

@@ -13,6 +13,7 @@
 #include "match/pitch_colors.h"
 #include "screens/game_services.h"
 #include "match/play_manager.h"
+#include "menus/confirm_dialog.h"
 #include "menus/screen_builders.h"
 #include "menus/ui_timer.h"
 #include "menus/ui_turn_timer.h"
@@ -162,7 +163,7 @@ GameObject& BuildPanel(GameObject& canvas, std::string name, Vector2 boxSize) {
   return panel;
 }
 
-void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer) {
+void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer, GameplayBackKey& backKey) {
   GameObject& canvasObject = scene.CreateObject("Canvas");
   auto& canvas = canvasObject.AddComponent<Canvas>();
   canvas.referenceResolution = {1080.0F, 1920.0F};
@@ -238,6 +239,12 @@ void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer) {
                         46, [reviewPanel] { reviewPanel->SetActive(false); }),
              keys::kReviewLater);
   pm.askForReviewPanel = &review;
+  backKey.reviewPanel = &review;
+  backKey.leaveDialog = &BuildConfirmDialog(canvasObject, {.name = "LeaveDialog",
+                                                           .question = keys::kGameLeaveQuestion,
+                                                           .confirm = keys::kGameLeave,
+                                                           .cancel = keys::kGameStay,
+                                                           .onConfirm = [controller] { controller->BackToMenu(); }});
 
   GameObject& help = MakeRect(canvasObject, "Help", FillParent());
   pm.uiHelp = &help.AddComponent<HelpPanel>();
@@ -265,7 +272,22 @@ void ComputerPlayer::OnDestroy() {
 }
 
 void GameplayBackKey::OnBackKey() {
-  if (auto* pm = GetComponent<PlayManager>()) pm->BackToMenu();
+  if (reviewPanel != nullptr && reviewPanel->activeInHierarchy()) {
+    reviewPanel->SetActive(false);
+    return;
+  }
+  if (leaveDialog != nullptr && leaveDialog->IsShown()) {
+    leaveDialog->Hide();
+    return;
+  }
+  auto* pm = GetComponent<PlayManager>();
+  if (pm == nullptr) return;
+  // A press of Escape must not throw a match away: a live match asks first.
+  if (!pm->gameEnded && leaveDialog != nullptr) {
+    leaveDialog->Show();
+    return;
+  }
+  pm->BackToMenu();
 }
 
 // ---- GameplayLayout ----
@@ -330,7 +352,7 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   auto& pm = controllerObject.AddComponent<PlayManager>(MatchSettings{sizeX, sizeY, GameType::SinglePlayer, GameDifficulty::Easy});
   controllerObject.AddComponent<ComputerPlayer>().useResult = params.useResult;
   controllerObject.AddComponent<DirectionInput>().gameController = &pm;
-  controllerObject.AddComponent<GameplayBackKey>();
+  auto& backKey = controllerObject.AddComponent<GameplayBackKey>();
 
   GameObject& board = scene.CreateObject("Board");
   const Vector3 origin = BoardToWorld(sizeX, sizeY, 0, 0);
@@ -360,7 +382,7 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   pm.Score2 = &BuildScore(board, 2);
 
   UI_Timer* timer = nullptr;
-  BuildInterface(scene, pm, timer);
+  BuildInterface(scene, pm, timer, backKey);
   pm.TimerUI = timer;
 
   auto& layout = cameraObject.AddComponent<GameplayLayout>();

@@ -13,6 +13,7 @@ namespace ps {
 
 class BackTracker;
 class Camera;
+class ConfirmDialog;
 class PlayManager;
 class Scene;
 class TextMesh;
@@ -41,9 +42,12 @@ class ComputerPlayer : public Component {
   std::unique_ptr<BackTracker> tracker_;
 };
 
-// The game screen's back key: leaves the match for the menu, as the back-to-menu button does.
+// The game screen's back key: closes an open question (the review question, the leave question); during a live
+// match it asks before leaving; otherwise it leaves for the menu, as the back-to-menu button does.
 class GameplayBackKey : public Component, public BackKeyHandler {
  public:
+  ConfirmDialog* leaveDialog = nullptr;  // borrowed, may be null
+  GameObject* reviewPanel = nullptr;
   void OnBackKey() override;
 };
 

@@ -7,6 +7,7 @@
 #include "localization/string_keys.h"
 #include "match/game_manager.h"
 #include "screens/game_services.h"
+#include "menus/confirm_dialog.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
 #include "platform/drawing.h"
@@ -89,6 +90,17 @@ void BuildMainMenuScene(Scene& scene) {
   toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
 
   AddSettingsNotice(canvasObject);
+
+  // The back key on the main panel asks before the game quits.
+  Engine* engine = &scene.engine();
+  ConfirmDialog& quit = BuildConfirmDialog(canvasObject, {.name = "QuitDialog",
+                                                          .question = keys::kMenuQuitQuestion,
+                                                          .confirm = keys::kMenuQuit,
+                                                          .cancel = keys::kMenuStay,
+                                                          .onConfirm = [engine] {
+                                                            if (GameManager* settings = GameManager::Instance.of(*engine)) settings->QuitApp();
+                                                          }});
+  canvasObject.AddComponent<QuitQuestion>().dialog = &quit;
 }
 
 }  // namespace ps

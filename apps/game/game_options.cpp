@@ -126,7 +126,7 @@ std::string GameUsage() {
          "  --script \"D D D\"        play these directions (0 up, clockwise to 7 up-left) as your first steps\n"
          "  --help                  show this text\n"
          "Directions: drag on the screen, or aim with the keypad or the arrows and press Enter or Space.\n"
-         "Escape leaves the match for the menu.\n";
+         "Escape asks before leaving a match still being played, and on the menu before quitting.\n";
 }
 
 }  // namespace ps

@@ -10,6 +10,7 @@
 #include "localization/language_manager.h"
 #include "localization/translated_text.h"
 #include "match/game_manager.h"
+#include "match/match_neighbours.h"
 #include "match/play_manager.h"
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -57,8 +58,12 @@ TEST(GameplayTest, ComputerStartsOnlyAfterTheStepAnimatedAndTheTimerPoppedUp) {
   EXPECT_EQ(game.pm().PlayerNum, 1);
 }
 
+// This seed draws Germany for the computer against the human's Italy, so the two winners look different.
+constexpr std::uint64_t kTwoCountriesSeed = 3;
+
 TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
-  GameScreen game({.mode = GameType::SinglePlayer});
+  GameScreen game({.mode = GameType::SinglePlayer, .seed = kTwoCountriesSeed});
+  ASSERT_NE(game.pm().countryPlayer1, game.pm().countryPlayer2);
   LanguageManager::SetLanguage(1);  // German
   game.engine.recordingAudio().ClearEvents();
   ASSERT_TRUE(PlayUntilDecided(game));
@@ -84,8 +89,10 @@ TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   EXPECT_EQ(game.Find(winner == 1 ? "Score1" : "Score2").GetComponent<TextMesh>()->text, "1");
 }
 
-TEST(GameplayTest, PlayAgainStartsANewMatchAndKeepsTheScores) {
-  GameScreen game({.mode = GameType::SinglePlayer});
+TEST(GameplayTest, PlayAgainStartsANewMatchAndKeepsTheScoresAndTheSides) {
+  GameScreen game({.mode = GameType::SinglePlayer, .seed = kTwoCountriesSeed});
+  const CountryInfo* country1 = game.pm().countryPlayer1;
+  const CountryInfo* country2 = game.pm().countryPlayer2;
   ASSERT_TRUE(PlayUntilDecided(game));
   ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
   const int score1 = game.pm().ScorePlayer1;
@@ -98,9 +105,73 @@ TEST(GameplayTest, PlayAgainStartsANewMatchAndKeepsTheScores) {
   EXPECT_EQ(game.pm().currentLocation, game.pm().gameMap->getPoint(4, 5));
   EXPECT_EQ(game.pm().ScorePlayer1, score1);
   EXPECT_EQ(game.pm().ScorePlayer2, score2);
+  EXPECT_EQ(game.pm().countryPlayer1, country1);
+  EXPECT_EQ(game.pm().countryPlayer2, country2) << "the score stays next to the team that played";
+  EXPECT_EQ(game.Find("Flag2").GetComponent<SpriteRenderer>()->sprite, country2->sprite);
   game.DragStep(0);
   EXPECT_EQ(game.StepCount(), 1) << "the new match is live";
 }
+
+struct SidesCase {
+  const char* name;
+  GameType mode;
+  const char* country1;  // empty: that side has no country and its flag is hidden
+  const char* country2;
+};
+
+class Sides : public ::testing::TestWithParam<SidesCase> {};
+
+TEST_P(Sides, EachModeDressesItsSidesAndHidesTheTurnClocks) {
+  const SidesCase& c = GetParam();
+  GameScreen game({.mode = c.mode, .country1 = "Italy", .country2 = "Brazil", .seed = kTwoCountriesSeed});
+  const auto side = [&](const CountryInfo* country, const char* flag, const char* want) {
+    SCOPED_TRACE(flag);
+    const bool dressed = *want != '\0';
+    ASSERT_EQ(country != nullptr, dressed);
+    GameObject& shown = game.Find(flag);
+    EXPECT_EQ(shown.activeInHierarchy(), dressed) << "a side without a country shows no flag";
+    if (!dressed) return;
+    EXPECT_EQ(country->name, want);
+    EXPECT_EQ(shown.GetComponent<SpriteRenderer>()->sprite, country->sprite);
+  };
+  side(game.pm().countryPlayer1, "Flag1", c.country1);
+  side(game.pm().countryPlayer2, "Flag2", c.country2);
+  for (const char* clock : {"TurnTimer1", "TurnTimer1Fill", "TurnTimer2", "TurnTimer2Fill"}) {
+    EXPECT_FALSE(game.Find(clock).GetComponent<Image>()->enabled()) << clock << " shows only in an online match";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gameplay, Sides,
+                         ::testing::Values(SidesCase{"TwoPlayersTheirOwnChoices", GameType::Hotseat, "Italy", "Brazil"},
+                                           SidesCase{"ComputerADrawnCountry", GameType::SinglePlayer, "Italy", "Germany"},
+                                           SidesCase{"ChampionshipNone", GameType::Championship, "", ""}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(GameplayTest, TheTurnFrameFollowsThePlayerToMove) {
+  GameScreen game({.mode = GameType::Hotseat});
+  const auto framed = [&] {
+    const bool one = game.Find("Flag1Frame").GetComponent<SpriteRenderer>()->enabled();
+    const bool two = game.Find("Flag2Frame").GetComponent<SpriteRenderer>()->enabled();
+    return one && !two ? 1 : two && !one ? 2 : 0;
+  };
+  EXPECT_EQ(framed(), 1);
+  game.DragStep(0);  // player 1 ends the turn on a fresh point
+  EXPECT_EQ(framed(), 2);
+  game.DragStep(1);
+  EXPECT_EQ(framed(), 1);
+  game.TapObject("UndoButton");
+  EXPECT_EQ(framed(), 2) << "an undo gives the turn and the frame back";
+}
+
+// An online opponent's coordinator as far as the statistics need it: this device's number and the room's privacy.
+struct StatsCoordinator : OnlineCoordinator {
+  int myNumber = 1;
+  bool privateRoom = false;
+  int MyPlayerNumber() const override { return myNumber; }
+  bool HasPlayersReady() const override { return true; }
+  void MakeMoveMultiplayer(Point*, bool) override {}
+  bool IsPrivateGame() const override { return privateRoom; }
+};
 
 struct StatsCase {
   const char* name;
@@ -108,13 +179,23 @@ struct StatsCase {
   int winner;
   int totalWins, totalLoss, spEasyWins;
   bool stored;
+  int onlineNumber = 0;  // online: this device's player number; 0 for the local modes
+  bool privateRoom = false;
 };
 
 class Statistics : public ::testing::TestWithParam<StatsCase> {};
 
-TEST_P(Statistics, CountSinglePlayerMatchesOnly) {
+TEST_P(Statistics, CountSinglePlayerAndPublicOnlineMatchesOnly) {
   const StatsCase& c = GetParam();
-  GameScreen game({.mode = c.mode});
+  GameScreen game({.mode = c.onlineNumber != 0 ? GameType::SinglePlayer : c.mode});
+  StatsCoordinator coordinator;
+  if (c.onlineNumber != 0) {
+    // A live online match; the coordinator itself comes with online play.
+    coordinator.myNumber = c.onlineNumber;
+    coordinator.privateRoom = c.privateRoom;
+    game.pm().gameType = GameType::Online;
+    game.pm().multiplayer = &coordinator;
+  }
   game.pm().WaitAndEnd(c.winner);
   EXPECT_EQ(game.stats().total_wins, c.totalWins);
   EXPECT_EQ(game.stats().total_loss, c.totalLoss);
@@ -126,7 +207,10 @@ TEST_P(Statistics, CountSinglePlayerMatchesOnly) {
 INSTANTIATE_TEST_SUITE_P(Gameplay, Statistics,
                          ::testing::Values(StatsCase{"SingleWon", GameType::SinglePlayer, 1, 1, 0, 1, true},
                                            StatsCase{"SingleLost", GameType::SinglePlayer, 2, 0, 1, 0, true},
-                                           StatsCase{"HotseatNotCounted", GameType::Hotseat, 1, 0, 0, 0, false}),
+                                           StatsCase{"HotseatNotCounted", GameType::Hotseat, 1, 0, 0, 0, false},
+                                           StatsCase{"OnlineWonAsPlayerTwo", GameType::Online, 2, 1, 0, 0, true, 2},
+                                           StatsCase{"OnlineLostAsPlayerTwo", GameType::Online, 1, 0, 1, 0, true, 2},
+                                           StatsCase{"PrivateOnlineNotCounted", GameType::Online, 2, 0, 0, 0, false, 2, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 struct ReviewCase {
@@ -135,6 +219,8 @@ struct ReviewCase {
   bool rated;
   InternetReachability reach;
   bool shown;
+  int winner = 1;   // the human is player 1
+  int askedAt = 0;  // the win count the question was last shown at, as stored
 };
 
 class Review : public ::testing::TestWithParam<ReviewCase> {};
@@ -143,8 +229,9 @@ TEST_P(Review, AskedOnQualifyingWinsAndPlayAgainWaitsForIt) {
   const ReviewCase& c = GetParam();
   GameScreen game({.mode = GameType::SinglePlayer, .reachability = c.reach});
   if (c.rated) game.engine.settings().SetInt(kRatedAppKey, 1);
+  if (c.askedAt != 0) game.engine.settings().SetInt(kReviewAskedAtKey, c.askedAt);
   game.stats().total_wins = c.winsBefore;
-  game.pm().WaitAndEnd(1);
+  game.pm().WaitAndEnd(c.winner);
   ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
   game.TapObject("PlayAgainButton");
   EXPECT_EQ(Shown(game, "AskForReviewPanel"), c.shown) << "wins now " << game.stats().total_wins;
@@ -169,21 +256,76 @@ INSTANTIATE_TEST_SUITE_P(Gameplay, Review,
                                            ReviewCase{"Ninetieth", 89, false, kOnline, true},
                                            ReviewCase{"Hundredth", 99, false, kOnline, false},
                                            ReviewCase{"AlreadyRated", 9, true, kOnline, false},
-                                           ReviewCase{"Offline", 9, false, InternetReachability::NotReachable, false}),
+                                           ReviewCase{"Offline", 9, false, InternetReachability::NotReachable, false},
+                                           ReviewCase{"LostAtTen", 10, false, kOnline, false, 2},
+                                           ReviewCase{"TenthAskedBefore", 9, false, kOnline, false, 1, 10},
+                                           ReviewCase{"TwentiethAfterTheTenthWasAsked", 19, false, kOnline, true, 1, 10}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(GameplayTest, BackKeyAndMenuButtonLeaveForTheMenu) {
-  for (const bool button : {false, true}) {
-    GameScreen game({.mode = GameType::Hotseat});
-    if (button) {
-      game.TapObject("MenuButton");
-    } else {
-      game.engine.PressBack();
-    }
+TEST(GameplayTest, MenuButtonLeavesForTheMenu) {
+  GameScreen game({.mode = GameType::Hotseat});
+  game.TapObject("MenuButton");
+  game.engine.StepFrames(2);
+  EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+}
+
+TEST(GameplayTest, BackKeyAsksBeforeLeavingALiveMatch) {
+  GameScreen game({.mode = GameType::Hotseat});
+  const auto back = [&] {
+    game.engine.PressBack();
     game.engine.StepFrames(2);
-    EXPECT_EQ(game.engine.activeScene().name(), "MainMenu") << (button ? "button" : "back key");
-    EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
-  }
+  };
+  back();
+  ASSERT_EQ(game.engine.activeScene().name(), "Gameplay") << "a live match is not left at once";
+  EXPECT_TRUE(Shown(game, "LeaveDialog"));
+  back();
+  EXPECT_FALSE(Shown(game, "LeaveDialog")) << "the key again means stay";
+  back();
+  game.TapObject("LeaveDialogCancel");
+  EXPECT_FALSE(Shown(game, "LeaveDialog"));
+  EXPECT_FALSE(game.pm().gameEnded);
+  game.DragStep(0);
+  EXPECT_EQ(game.StepCount(), 1) << "the match goes on";
+  back();
+  game.TapObject("LeaveDialogConfirm");
+  game.engine.StepFrames(2);
+  EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+}
+
+TEST(GameplayTest, BackKeyClosesTheReviewQuestionThenLeavesADecidedMatchAtOnce) {
+  GameScreen game({.mode = GameType::SinglePlayer, .reachability = InternetReachability::LocalNetwork});
+  game.stats().total_wins = 1;
+  game.pm().WaitAndEnd(1);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
+  game.TapObject("BackToMenuButton");
+  ASSERT_TRUE(Shown(game, "AskForReviewPanel"));
+  game.engine.PressBack();
+  game.engine.StepFrames(3);
+  EXPECT_EQ(game.engine.activeScene().name(), "MainMenu") << "the key closed the question, and the waiting exit went on";
+
+  GameScreen decided({.mode = GameType::Hotseat});
+  decided.pm().WaitAndEnd(2);
+  decided.engine.PressBack();
+  decided.engine.StepFrames(2);
+  EXPECT_EQ(decided.engine.activeScene().name(), "MainMenu") << "nothing is lost by leaving a decided match";
+}
+
+TEST(GameplayTest, TheReviewQuestionClosedOnceDoesNotComeBackAtTheNextExit) {
+  GameScreen game({.mode = GameType::SinglePlayer, .reachability = InternetReachability::LocalNetwork});
+  game.stats().total_wins = 9;
+  game.pm().WaitAndEnd(1);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
+  game.TapObject("PlayAgainButton");
+  ASSERT_TRUE(Shown(game, "AskForReviewPanel"));
+  game.TapObject("ReviewCloseButton");
+  game.engine.Step();
+  ASSERT_FALSE(game.pm().gameEnded);
+  EXPECT_EQ(game.engine.settings().GetInt(kReviewAskedAtKey), 10) << "kept for the next runs";
+  game.TapObject("MenuButton");
+  game.engine.StepFrames(2);
+  EXPECT_EQ(game.engine.activeScene().name(), "MainMenu") << "left at once, without the same question again";
 }
 
 TEST(GameplayTest, ButtonsClickWhenTheScreenReportsNoUsableDensity) {
@@ -241,3 +383,4 @@ TEST(GameplayTest, UndoButtonTakesBackTheLastTurn) {
 
 }  // namespace
 }  // namespace ps
+

@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(Menus, TurnClockFill,
                                            FillCase{"AtOrBelowStage0", 0.005F, true, kSafe, kSafe, 0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST(TurnClockTest, HiddenWhenItWakes) {
+  HeadlessEngine engine;
+  GameObject& object = engine.CreateObject("Clock");
+  object.SetActive(false);  // linked first, woken after, as a screen's setup does
+  Image& base = object.AddComponent<Image>();
+  Image& fill = object.CreateChild("Fill").AddComponent<Image>();
+  UI_TurnTimer& clock = object.AddComponent<UI_TurnTimer>();
+  clock.timerImage = &base;
+  clock.timerImageFill = &fill;
+  ASSERT_TRUE(base.enabled());
+  object.SetActive(true);
+  EXPECT_FALSE(base.enabled());
+  EXPECT_FALSE(fill.enabled());
+}
+
 TEST(TurnClockTest, PlayEmptiesOverItsTimeThenHides) {
   Clock c_;
   Image& base = c_.base;

@@ -116,6 +116,45 @@ TEST_F(DrawScriptTest, RedrawShowsOneMarkerPerTouchedPointAndOneLinePerSegment) 
   EXPECT_EQ(last.sortingOrder, kLineSortingOrder);
 }
 
+struct UndoWhileAnimatingCase {
+  const char* name;
+  std::vector<int> dirs;  // human steps, made in one frame
+  int framesBeforeUndo;
+  int ballX, ballY;  // where the board has the ball after the undo
+};
+
+class UndoWhileAnimating : public DrawScriptTest, public ::testing::WithParamInterface<UndoWhileAnimatingCase> {};
+
+TEST_P(UndoWhileAnimating, TheDrawingShowsTheBoardNotTheUndoneStep) {
+  const UndoWhileAnimatingCase& c = GetParam();
+  for (const int dir : c.dirs) ASSERT_TRUE(pm().Move(Neighbour(dir), false, false));
+  game.engine.StepFrames(c.framesBeforeUndo);
+  ASSERT_TRUE(game.draw().drawingMoves) << "the undo comes while a step is animating";
+  pm().UndoOne();
+  ASSERT_EQ(pm().currentLocation, pm().gameMap->getPoint(c.ballX, c.ballY));
+  const Vector3 ballAt{static_cast<float>(c.ballX), static_cast<float>(c.ballY), 0};
+  EXPECT_EQ(game.draw().ball->transform().localPosition, ballAt);
+  game.engine.StepFrames(90);  // longer than every animation that was queued
+  EXPECT_FALSE(game.draw().drawingMoves);
+  EXPECT_EQ(LineCount(), static_cast<int>(pm().gameMap->edges.size())) << "one line per segment, none for the undone one";
+  EXPECT_EQ(game.draw().ball->transform().localPosition, ballAt);
+  std::set<std::pair<int, int>> touched;
+  for (const auto& column : pm().gameMap->model) {
+    for (const Point* p : column) {
+      if (p->visited) touched.insert({p->x, p->y});
+    }
+  }
+  EXPECT_EQ(Markers(), touched);
+  EXPECT_EQ(MarkerCount(), static_cast<int>(touched.size()));
+}
+
+// Player 1 steps up to (4, 6) and ends the turn; player 2 steps on to (5, 7).
+INSTANTIATE_TEST_SUITE_P(Render, UndoWhileAnimating,
+                         ::testing::Values(UndoWhileAnimatingCase{"TheRunningStep", {0}, 10, 4, 5},
+                                           UndoWhileAnimatingCase{"AQueuedStep", {0, 1}, 10, 4, 6},
+                                           UndoWhileAnimatingCase{"TheSecondStepRunning", {0, 1}, 40, 4, 6}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 struct ShootCase {
   const char* name;
   int toDir;  // -1: no target; 8: the ball's own point

@@ -29,5 +29,28 @@ TEST(MainMenuTest, LanguagePickerAndMuteToggle) {
   EXPECT_GT(game.engine.recordingAudio().masterVolume(), 0.0F);
 }
 
+TEST(MainMenuTest, BackKeyAsksBeforeQuitting) {
+  GameScreen game({.mode = std::nullopt});
+  const auto back = [&] {
+    game.engine.PressBack();
+    game.engine.StepFrames(2);
+  };
+  const auto shown = [&] { return game.Find("QuitDialog").activeInHierarchy(); };
+  back();
+  EXPECT_TRUE(shown());
+  back();
+  EXPECT_FALSE(shown()) << "the key again means stay";
+  back();
+  game.TapObject("QuitDialogCancel");
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+  EXPECT_EQ(game.log.Count("Quitting App"), 0);
+
+  back();
+  game.TapObject("QuitDialogConfirm");
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 1);
+  EXPECT_EQ(game.log.Count("Quitting App"), 1);
+}
+
 }  // namespace
 }  // namespace ps
