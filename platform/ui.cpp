@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/engine_internal.h"
+#include "platform/utf8.h"
 
 namespace ps {
 
@@ -191,15 +192,7 @@ void InputField::Type(const std::string& typed) {
   if (!focused_ || typed.empty()) return;
   std::string next = text_;
   for (std::size_t i = 0; i < typed.size();) {
-    std::size_t len = 1;
-    const auto lead = static_cast<unsigned char>(typed[i]);
-    if (lead >= 0xF0U) {
-      len = 4;
-    } else if (lead >= 0xE0U) {
-      len = 3;
-    } else if (lead >= 0xC0U) {
-      len = 2;
-    }
+    const std::size_t len = std::max<std::size_t>(1, Utf8LeadLength(static_cast<unsigned char>(typed[i])));
     if (characterLimit > 0 && Utf8Length(next) >= characterLimit) break;
     next += typed.substr(i, len);
     i += len;

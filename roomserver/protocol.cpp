@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace ps::rooms {
 namespace {
 
@@ -25,40 +27,6 @@ constexpr std::array<TypeName, 12> kTypeNames{{
     {ClientType::Time, "time"},
 }};
 
-// Decodes one UTF-8 code point at `i`; false on a malformed sequence.
-bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& out) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char first = byte(i);
-  int extra = 0;
-  char32_t cp = 0;
-  if (first < 0x80) {
-    cp = first;
-  } else if ((first & 0xE0U) == 0xC0U) {
-    extra = 1;
-    cp = first & 0x1FU;
-  } else if ((first & 0xF0U) == 0xE0U) {
-    extra = 2;
-    cp = first & 0x0FU;
-  } else if ((first & 0xF8U) == 0xF0U) {
-    extra = 3;
-    cp = first & 0x07U;
-  } else {
-    return false;
-  }
-  if (i + static_cast<std::size_t>(extra) >= text.size()) return false;
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char b = byte(i + static_cast<std::size_t>(k));
-    if ((b & 0xC0U) != 0x80U) return false;
-    cp = (cp << 6U) | (b & 0x3FU);
-  }
-  constexpr std::array<char32_t, 4> kSmallest{0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[static_cast<std::size_t>(extra)] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += static_cast<std::size_t>(extra) + 1;
-  out = cp;
-  return true;
-}
-
-bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 class Reader {
  public:
@@ -224,12 +192,14 @@ std::optional<std::string> CleanNickname(std::string_view nick, int maxChars) {
   out.reserve(nick.size());
   int count = 0;
   for (std::size_t i = 0; i < nick.size();) {
-    const std::size_t start = i;
     char32_t cp = 0;
-    if (!NextCodePoint(nick, i, cp)) return std::nullopt;
-    if (IsControl(cp)) continue;
+    const std::size_t length = Utf8SequenceAt(nick, i, cp);
+    if (length == 0) return std::nullopt;
+    const std::size_t start = i;
+    i += length;
+    if (IsControlCharacter(cp)) continue;
     if (++count > maxChars) return std::nullopt;
-    out.append(nick.substr(start, i - start));
+    out.append(nick.substr(start, length));
   }
   return out;
 }
@@ -238,7 +208,9 @@ bool IsValidRoomName(std::string_view name, int maxChars) {
   int count = 0;
   for (std::size_t i = 0; i < name.size();) {
     char32_t cp = 0;
-    if (!NextCodePoint(name, i, cp) || IsControl(cp)) return false;
+    const std::size_t length = Utf8SequenceAt(name, i, cp);
+    if (length == 0 || IsControlCharacter(cp)) return false;
+    i += length;
     if (++count > maxChars) return false;
   }
   return count > 0;

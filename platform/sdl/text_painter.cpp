@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/utf8.h"
 
 namespace ps {
 
@@ -23,43 +24,21 @@ using Glyphs = std::vector<Glyph>;
 // The code points of `text`; a malformed byte sequence becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    int extra = 0;
+  for (std::size_t i = 0; i < text.size();) {
     char32_t code = 0;
-    if (b < 0x80) {
-      code = b;
-    } else if ((b & 0xE0U) == 0xC0U) {
-      extra = 1;
-      code = b & 0x1FU;
-    } else if ((b & 0xF0U) == 0xE0U) {
-      extra = 2;
-      code = b & 0x0FU;
-    } else if ((b & 0xF8U) == 0xF0U) {
-      extra = 3;
-      code = b & 0x07U;
-    } else {
-      out.push_back(0xFFFD);
-      ++i;
+    if (const std::size_t length = Utf8SequenceAt(text, i, code); length > 0) {
+      out.push_back(code);
+      i += length;
       continue;
     }
     // A sequence cut short counts as one bad character, as far as its continuation bytes go.
-    int good = 0;
-    while (good < extra && i + static_cast<std::size_t>(good) + 1 < text.size()) {
-      const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(good) + 1]);
-      if ((c & 0xC0U) != 0x80U) break;
-      code = (code << 6U) | (c & 0x3FU);
-      ++good;
+    const std::size_t expected = Utf8LeadLength(static_cast<unsigned char>(text[i]));
+    std::size_t skip = 1;
+    while (skip < expected && i + skip < text.size() && (static_cast<unsigned char>(text[i + skip]) & 0xC0U) == 0x80U) {
+      ++skip;
     }
-    constexpr char32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-    if (good < extra || code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-      i += static_cast<std::size_t>(good) + 1;
-      continue;
-    }
-    out.push_back(code);
-    i += static_cast<std::size_t>(extra) + 1;
+    out.push_back(0xFFFD);
+    i += skip;
   }
   return out;
 }
