@@ -31,6 +31,7 @@ struct GameScreenParams {
   InternetReachability reachability = InternetReachability::NotReachable;
   std::uint64_t seed = 7;
   SettingsNotice settingsNotice{};  // what the stored settings found wrong at start-up
+  bool consentAnswered = true;      // false: a first start, when the privacy pop-up asks
 };
 
 class GameScreen {
