@@ -23,11 +23,13 @@ shield() {
     -fill '#1b4d2c' -font DejaVu-Sans-Bold -pointsize 26 -gravity north -annotate +0+284 "$2" \
     "${strip[@]}" "Consent/privacy$1.png"
 }
+# "-" stands for the English table's empty suffix.
 while read -r suffix label; do
+  [[ "$suffix" == "-" ]] && suffix=""
   echo "Consent/privacy${suffix}.png: $label"
   shield "$suffix" "$label"
 done <<'LIST'
- EN
+- EN
 _ro RO
 _de DE
 _fr FR
