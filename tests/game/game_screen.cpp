@@ -55,6 +55,10 @@ GameScreen::GameScreen(const GameScreenParams& params)
   r.AddText("Config/links", kLinks);
   r.AddText("Consent/values", kConsentTexts);
   r.AddText("Quorvel/SocialSystem/values/values", kSocialTexts);
+  if (params.adverts) {
+    r.AddText("Adverts/catalogue", "rate=Adverts/rate|rate_title|rate_text|rate\n");
+    r.AddText("Adverts/values", "rate_title=Like it?\nrate_text=Tell others\nrate_action=Rate it\nclose=Close\n");
+  }
   engine.memorySettings().RecordStartupNotice(params.settingsNotice);
   if (params.consentAnswered) engine.memorySettings().SetInt("gdprfirst", 0);
   GameLaunch launch;
