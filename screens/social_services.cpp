@@ -26,6 +26,8 @@ using GDPR::Localization::TextFormatting;
 using QuorvelSocial::SocialSystem;
 
 constexpr Color kDim{0.0F, 0.0F, 0.0F, 0.6F};
+// The pop-ups' boxes are opaque: the menu's labels would show through the panels' usual tint.
+constexpr Color kBoxColor{kPanelColor.r, kPanelColor.g, kPanelColor.b, 1.0F};
 constexpr int kPanelSortingOrder = 40;
 constexpr int kConsentSortingOrder = 60;
 
@@ -51,7 +53,7 @@ Canvas& AddCanvas(GameObject& object, int sortingOrder) {
 GameObject& MakeDimmedBox(GameObject& parent, std::string name, Vector2 boxSize, GameObject*& box) {
   Image& dim = MakeImage(parent, std::move(name), FillParent(), nullptr, kDim);
   dim.raycastTarget = true;
-  box = &MakeImage(dim.gameObject(), "Box", {.size = boxSize}, nullptr, kPanelColor).gameObject();
+  box = &MakeImage(dim.gameObject(), "Box", {.size = boxSize}, nullptr, kBoxColor).gameObject();
   return dim.gameObject();
 }
 
