@@ -156,6 +156,36 @@ TEST(SocialSystemTest, StarsCountAsTheHappyAnswerAndDoNothingWithoutASocialSyste
   ASSERT_EQ(game.opened().size(), 1U);
 }
 
+TEST(StarScriptTest, TheWholeRowLightsWhilePressedAndDimsOnRelease) {
+  HeadlessEngine engine;
+  GameObject& row = engine.activeScene().CreateObject("Stars");
+  auto& rect = row.AddComponent<RectTransform>();
+  rect.sizeDelta = {400, 100};
+  auto& stars = row.AddComponent<Quorvel_Rate::StarScript>();
+  for (int i = 0; i < 3; ++i) stars.stars.push_back(&row.CreateChild("Star").AddComponent<Image>());
+  engine.Step();
+  const Vector2 centre = rect.PixelRect().center();
+  const auto all = [&stars](Color c) {
+    for (const Image* star : stars.stars) {
+      if (!(star->color == c)) return false;
+    }
+    return true;
+  };
+  engine.PressPointer(centre.x + 500, centre.y);  // beside the row
+  engine.Step();
+  EXPECT_FALSE(all(stars.pressedColor));
+  engine.ReleasePointer();
+  engine.Step();
+  engine.PressPointer(centre.x, centre.y);
+  engine.Step();
+  EXPECT_TRUE(all(stars.pressedColor));
+  engine.Step();
+  EXPECT_TRUE(all(stars.pressedColor)) << "held";
+  engine.ReleasePointer();
+  engine.Step();
+  EXPECT_TRUE(all(stars.normalColor));
+}
+
 TEST(UIButtonRateAskTest, YesOpensTheGamesPageAndStoresOneNoStoresZero) {
   HeadlessEngine engine;
   auto& ask = engine.activeScene().CreateObject("Review").AddComponent<UI_ButtonRateAsk>();
