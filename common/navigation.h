@@ -8,6 +8,8 @@ namespace ps {
 // The scene whose back key leaves the match for the menu, and the menu it returns to.
 inline constexpr std::string_view kGameplaySceneName = "Gameplay";
 inline constexpr std::string_view kMainMenuSceneName = "MainMenu";
+// The first scene of a run: it starts the advert source and opens the menu.
+inline constexpr std::string_view kStartupSceneName = "Startup";
 
 // The menu's panel navigation, as the back key needs it; a component implementing it in a loaded scene
 // is found when the back key is released.

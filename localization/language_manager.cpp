@@ -23,8 +23,9 @@ LanguageManager* LiveManager(std::string_view operation) {
   return LanguageManager::Instance;
 }
 
-// The text of table `name`; empty when it is missing or not UTF-8, which is logged by name: a table in
-// another encoding would only give keys nobody asks for.
+}  // namespace
+
+// A table in another encoding would only give keys nobody asks for, so it is not read at all.
 std::optional<std::string> LoadTableText(Resources& resources, const std::string& name) {
   std::optional<std::string> text = resources.LoadText(name);
   if (!text) return text;
@@ -35,7 +36,14 @@ std::optional<std::string> LoadTableText(Resources& resources, const std::string
   return text;
 }
 
-}  // namespace
+bool ReadTableInto(StringTable& fields, std::string_view text, std::string_view name) {
+  ParsedStringTable parsed = ParseStringTable(text);
+  fields = std::move(parsed.entries);
+  if (!parsed.error) return true;
+  Log(std::string(name) + ":" + std::to_string(parsed.error->line) + ": repeated key \"" + parsed.error->key +
+      "\"; the rest of the table is not read");
+  return false;
+}
 
 std::string StringTableResource(std::string_view tag) { return std::string(kStringTableBase) + std::string(tag); }
 
@@ -120,14 +128,7 @@ bool LanguageManager::LoadLanguage(std::string_view tag) {
     text = LoadTableText(resources, name);
   }
   if (!text) return true;
-  ParsedStringTable parsed = ParseStringTable(*text);
-  fields = std::move(parsed.entries);
-  if (parsed.error) {
-    Log(name + ":" + std::to_string(parsed.error->line) + ": repeated key \"" + parsed.error->key +
-        "\"; the rest of the table is not read");
-    return false;
-  }
-  return true;
+  return ReadTableInto(fields, *text, name);
 }
 
 std::optional<SupportedLanguage> LanguageManager::FindByName(std::string_view name) const {

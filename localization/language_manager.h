@@ -28,6 +28,13 @@ inline constexpr std::string_view kNotFoundText = "Not found";
 // The resource name of the string table for the language tag `tag` ("_de" -> "Languages/values_de").
 std::string StringTableResource(std::string_view tag);
 
+class Resources;
+// The text of table `name`; empty when it is missing or not UTF-8 (logged by name).
+std::optional<std::string> LoadTableText(Resources& resources, const std::string& name);
+// Replaces `fields` with the table in `text`; false (with a log line naming `name`) when a repeated key stopped
+// the reading, leaving what came before it.
+bool ReadTableInto(StringTable& fields, std::string_view text, std::string_view name);
+
 // A long-lived component under the first-instance rule; it picks and loads the language when it wakes.
 class LanguageManager : public Component {
  public:

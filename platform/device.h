@@ -89,6 +89,8 @@ class DeviceServices {
   virtual void OpenURL(std::string_view url) = 0;
   // Offers a text to the system's share sheet, with `subject` as its title.
   virtual void ShareText(std::string_view subject, std::string_view body) = 0;
+  // Whether ShareText only copies the body to the clipboard (no share sheet), so the game says so itself.
+  virtual bool ShareCopiesToClipboard() const { return false; }
 };
 
 }  // namespace ps

@@ -7,6 +7,7 @@
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
+#include "screens/advert_cards.h"
 #include "screens/main_menu_scene.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -54,6 +55,8 @@ std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {
       steps.directions.assign(launch.script.begin(), launch.script.end());
     }
   };
+  UseOwnAdverts(engine);
+  engine.AddScene(std::string(kStartupSceneName), [](Scene& scene) { BuildStartupScene(scene); });
   engine.AddScene(std::string(kMainMenuSceneName), [addLaunch](Scene& scene) {
     BuildMainMenuScene(scene);
     addLaunch(scene);
@@ -63,7 +66,7 @@ std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {
     BuildGameplayScene(scene, gameplay);
     addLaunch(scene);
   });
-  return std::string(launch.mode ? kGameplaySceneName : kMainMenuSceneName);
+  return std::string(launch.mode ? kGameplaySceneName : kStartupSceneName);
 }
 
 }  // namespace ps

@@ -1,4 +1,5 @@
-// The game's scenes ("MainMenu" and "Gameplay") registered with an engine, with the choices of the command line.
+// The game's scenes (the start-up scene, "MainMenu" and "Gameplay") registered with an engine, with the choices
+// of the command line.
 #pragma once
 
 #include <deque>
@@ -24,8 +25,9 @@ struct GameLaunch {
   GameplaySceneParams gameplay{};
 };
 
-// Registers "MainMenu" (build index 0) and "Gameplay" (1); the launch choices apply to the first scene built.
-// Returns the name of the scene to load first.
+// Registers the start-up scene (build index 0), "MainMenu" (1) and "Gameplay" (2), and the game's own advert
+// source unless the engine has one; the launch choices apply to the first of the menu and the match screen
+// built. Returns the name of the scene to load first: the start-up scene, or "Gameplay" for a chosen mode.
 std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch);
 
 // Applies the launch's mode, level and countries once the game settings have woken.

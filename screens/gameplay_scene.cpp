@@ -11,6 +11,7 @@
 #include "localization/string_keys.h"
 #include "localization/translated_text.h"
 #include "match/pitch_colors.h"
+#include "screens/game_links.h"
 #include "screens/game_services.h"
 #include "match/play_manager.h"
 #include "menus/confirm_dialog.h"
@@ -23,6 +24,7 @@
 #include "platform/scene.h"
 #include "render/draw_script.h"
 #include "render/rect_highlight.h"
+#include "social/social_system.h"
 
 namespace ps {
 
@@ -235,8 +237,15 @@ void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer, GameplayBac
   Translate(MakeLabel(reviewBox, "ReviewQuestion", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 240}, {0, -40}}, "", 54),
             keys::kReviewQuestion);
   GameObject* reviewPanel = &review;
+  // The answers: Yes opens the game's page and asks no more, No lets a later milestone ask again; both close.
+  auto& answers = review.AddComponent<UI_ButtonRateAsk>();
+  answers.gamePage = LoadGameLinks(scene.engine().resources()).GamePage();
+  UI_ButtonRateAsk* rateAsk = &answers;
+  Translated(MakeButton(reviewBox, "ReviewYesButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 120}, {0, 200}}, face, "",
+                        46, [rateAsk, reviewPanel] { rateAsk->Yes(); reviewPanel->SetActive(false); }),
+             keys::kReviewRate);
   Translated(MakeButton(reviewBox, "ReviewCloseButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 120}, {0, 60}}, face, "",
-                        46, [reviewPanel] { reviewPanel->SetActive(false); }),
+                        46, [rateAsk, reviewPanel] { rateAsk->No(); reviewPanel->SetActive(false); }),
              keys::kReviewLater);
   pm.askForReviewPanel = &review;
   backKey.reviewPanel = &review;

@@ -6,8 +6,11 @@
 #include "localization/language_dropdown.h"
 #include "localization/string_keys.h"
 #include "match/game_manager.h"
+#include "screens/advert_cards.h"
+#include "screens/game_links.h"
 #include "screens/game_services.h"
 #include "menus/confirm_dialog.h"
+#include "screens/social_services.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
 #include "platform/drawing.h"
@@ -41,6 +44,9 @@ void StartMatchFromMenu(Scene& scene, GameType mode, GameDifficulty difficulty) 
 
 void BuildMainMenuScene(Scene& scene) {
   AddGameServices(scene);
+  // ---- rating, sharing and consent (long-lived, before anything that waits for consent) ----
+  AddSocialServices(scene, LoadGameLinks(scene.engine().resources()));
+  // ---- end ----
   scene.CreateObject("Main Camera").AddComponent<Camera>().backgroundColor = kMenuBackground;
 
   GameObject& canvasObject = scene.CreateObject("Canvas");
@@ -90,6 +96,15 @@ void BuildMainMenuScene(Scene& scene) {
   toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
 
   AddSettingsNotice(canvasObject);
+
+  // ---- rating, sharing, privacy and adverts: a row of controls at the bottom (to move onto the new menu) ----
+  const auto bottomRow = [](float x) { return RectPlacement{{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {250, 100}, {x, 110}}; };
+  AddRateButton(canvasObject, bottomRow(-399), face);
+  AddShareButton(canvasObject, bottomRow(-133), face);
+  AddPrivacyButton(canvasObject, bottomRow(133), face);
+  AddMoreGamesButton(canvasObject, bottomRow(399), face);
+  AddMenuAdverts(scene);
+  // ---- end ----
 
   // The back key on the main panel asks before the game quits.
   Engine* engine = &scene.engine();

@@ -15,6 +15,7 @@ struct RecordingDeviceParams {
   std::string platformName = "Headless";
   std::string productName = "Paper Soccer";
   InternetReachability reachability = InternetReachability::NotReachable;  // tests go online only when they say so
+  bool shareCopiesToClipboard = false;  // as on the desktop, where sharing fills the clipboard
 };
 
 // One share-sheet request.
@@ -37,6 +38,7 @@ class RecordingDevice final : public DeviceServices {
   void ShareText(std::string_view subject, std::string_view body) override {
     shared_.push_back(SharedText{std::string(subject), std::string(body)});
   }
+  bool ShareCopiesToClipboard() const override { return params_.shareCopiesToClipboard; }
 
   // Changes what the device reports from now on.
   void SetDeviceLanguage(DeviceLanguage language) { params_.language = language; }

@@ -17,7 +17,7 @@ bool IsOpenableUrl(std::string_view url) {
   std::string scheme(url.substr(0, colon));
   std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  static constexpr std::string_view kSchemes[] = {"http", "https", "mailto", "market"};
+  static constexpr std::string_view kSchemes[] = {"https", "mailto"};
   if (std::find(std::begin(kSchemes), std::end(kSchemes), scheme) == std::end(kSchemes)) return false;
   if (url.size() == colon + 1) return false;
   return std::none_of(url.begin(), url.end(), [](char c) {
@@ -67,7 +67,7 @@ void DesktopDevice::OpenURL(std::string_view url) {
   if (!IsOpenableUrl(url)) {
     std::string shown = address;
     std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
-    Log("Refused to open the address \"" + shown + "\": only web, mail and store addresses are opened");
+    Log("Refused to open the address \"" + shown + "\": only https and mailto addresses are opened");
     return;
   }
   if (!params_.openUrl(address)) Log("Could not open the address " + address + ": " + SDL_GetError());

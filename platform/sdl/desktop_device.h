@@ -30,10 +30,11 @@ class DesktopDevice final : public DeviceServices {
   InternetReachability GetInternetReachability() const override;
   void SetKeepScreenAwake(bool keepAwake) override;
   void Quit() override;
-  // Opens web, mail and store addresses only; anything else is refused with a log line.
+  // Opens https and mailto addresses only; anything else is refused with a log line.
   void OpenURL(std::string_view url) override;
   // There is no share sheet on the desktop: the body goes to the clipboard, and the log says so.
   void ShareText(std::string_view subject, std::string_view body) override;
+  bool ShareCopiesToClipboard() const override { return true; }
 
   // What the game last asked for the screen saver.
   bool keepScreenAwake() const { return keepScreenAwake_; }
@@ -44,8 +45,7 @@ class DesktopDevice final : public DeviceServices {
   bool keepScreenAwake_ = false;
 };
 
-// Whether `url` is an address the game may hand to the system: an http, https, mailto or market (store) URI
-// with no control characters.
+// Whether `url` is an address the game may hand to the system: an https or mailto address with no control characters.
 bool IsOpenableUrl(std::string_view url);
 
 }  // namespace ps

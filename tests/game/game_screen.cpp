@@ -18,6 +18,16 @@ constexpr const char* kCatalogue =
 
 constexpr const char* kEnglish = "wins=wins\nItaly=Italy\nGermany=Germany\nBrazil=Brazil\nplay_again=Play again\n";
 constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n";
+constexpr const char* kLinks =
+    "game_title=Paper Soccer\nstore_link=https://game.example/page?id=\npackage_name=org.example.soccer\n"
+    "developer_page=https://game.example/dev\nsupport_email=help@game.example\n"
+    "privacy_policy=https://game.example/privacy\nprivacy_document=https://game.example/policy.html\n";
+constexpr const char* kConsentTexts =
+    "consent_title=Your privacy\nconsent_message=May we?\nconsent_policy=privacy policy\nconsent_accept=allow\n"
+    "consent_decline=do not allow\nconsent_privacy_button=Privacy\n";
+constexpr const char* kSocialTexts =
+    "rate_title=Enjoying it?\nrate_message=Tell us\nrate_positive=Love it\nrate_neutral=Okay\nrate_negative=No\n"
+    "rate_later=Not now\nshare_copied=Copied\nmenu_rate=Rate\nmenu_share=Share\nmenu_more_games=More\n";
 
 HeadlessParams Headless(const GameScreenParams& p) {
   HeadlessParams h;
@@ -42,7 +52,15 @@ GameScreen::GameScreen(const GameScreenParams& params)
   r.AddClip("Sounds/goal score", 2.0F);
   r.AddClip("Sounds/ball kick", 0.15F);
   r.AddClip("Sounds/ball bounce", 0.1F);
+  r.AddText("Config/links", kLinks);
+  r.AddText("Consent/values", kConsentTexts);
+  r.AddText("Quorvel/SocialSystem/values/values", kSocialTexts);
+  if (params.adverts) {
+    r.AddText("Adverts/catalogue", "rate=Adverts/rate|rate_title|rate_text|rate\n");
+    r.AddText("Adverts/values", "rate_title=Like it?\nrate_text=Tell others\nrate_action=Rate it\nclose=Close\n");
+  }
   engine.memorySettings().RecordStartupNotice(params.settingsNotice);
+  if (params.consentAnswered) engine.memorySettings().SetInt("gdprfirst", 0);
   GameLaunch launch;
   launch.mode = params.mode;
   launch.level = params.level;

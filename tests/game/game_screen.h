@@ -31,6 +31,8 @@ struct GameScreenParams {
   InternetReachability reachability = InternetReachability::NotReachable;
   std::uint64_t seed = 7;
   SettingsNotice settingsNotice{};  // what the stored settings found wrong at start-up
+  bool consentAnswered = true;      // false: a first start, when the privacy pop-up asks
+  bool adverts = false;             // the game's own advert cards (one card) in the menu
 };
 
 class GameScreen {

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "screens/game_scenes.h"
 #include "board/map.h"
 #include "countries/country_manager.h"
 #include "screens/gameplay_scene.h"
+#include "menus/screen_builders.h"
+#include "platform/scene.h"
 #include "match/play_manager.h"
 #include "platform/drawing.h"
 #include "render/draw_script.h"
@@ -95,6 +98,37 @@ TEST_F(ScreenPictureTest, LinesTeamColoursAndBallLandWhereTheBoardSays) {
   EXPECT_FALSE(Near(ToRgb(c1), ToRgb(c2), 40)) << "two distinct team colours";
   EXPECT_PRED3(Near, At(7.0F, 6.0F), (Rgb{0x22, 0x22, 0x22}), 24) << "the ball's dark centre on (7,6)";
   EXPECT_FALSE(Near(At(2.0F, 2.0F), (Rgb{0x22, 0x22, 0x22}), 60)) << "grass elsewhere";
+}
+
+// A first start without a chosen mode: the start-up scene opens the menu, and the privacy pop-up covers it.
+TEST_F(ScreenPictureTest, AFirstStartShowsTheStartupSceneThenThePrivacyPopUpOverTheMenu) {
+  Engine& engine = app_->engine();
+  std::vector<std::string> loaded;
+  engine.sceneLoaded().AddListener([&loaded](Scene& scene) { loaded.push_back(scene.name()); });
+  engine.LoadScene(RegisterGameScenes(engine, GameLaunch{}));
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  frame_ = app_->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(frame_, nullptr);
+  // PS_PICTURE_FOLDER keeps the picture for a look.
+  if (const char* keep = std::getenv("PS_PICTURE_FOLDER")) SavePng(*frame_, std::string(keep) + "/first_start.png");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Startup", "MainMenu"}));
+
+  GameObject* popUp = engine.Find("PopUpPortrait");
+  ASSERT_NE(popUp, nullptr);
+  ASSERT_TRUE(popUp->activeInHierarchy());
+  const auto pixel = [&](Vector2 screen) {
+    const Vector2 p = app_->layout().ToDrawable(screen);
+    return PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  const Rect accept = engine.Find("ConsentAccept")->GetComponent<RectTransform>()->PixelRect();
+  const Rgb face = ToRgb(kButtonColor);
+  EXPECT_PRED3(Near, pixel({accept.x + accept.width * 0.08F, accept.center().y}), face, 16) << "the accept button";
+  // Around the pop-up's box the menu is dimmed: darker than the menu's own green.
+  const Rgb corner = pixel({4.0F, 4.0F});
+  EXPECT_LT(corner.g, 40) << "the dimmed menu";
+  const Rect picture = engine.Find("ConsentPicture")->GetComponent<RectTransform>()->PixelRect();
+  const Rgb shield = pixel({picture.center().x - picture.width * 0.3F, picture.center().y});
+  EXPECT_PRED3(Near, shield, (Rgb{0x2f, 0x7d, 0x4a}), 24) << "the privacy picture's shield";
 }
 
 }  // namespace

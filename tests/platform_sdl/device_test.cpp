@@ -12,16 +12,16 @@
 namespace ps {
 namespace {
 
-TEST(SdlDeviceTest, OnlyWebMailAndStoreAddressesAreOpened) {
+TEST(SdlDeviceTest, OnlyHttpsAndMailAddressesAreOpened) {
   const struct Case {
     const char* url;
     bool opened;
   } cases[] = {
       {"https://example.org/privacy", true},
-      {"http://example.org", true},
+      {"http://example.org", false},
       {"HTTPS://example.org", true},
       {"mailto:someone@example.org?subject=Paper%20Soccer%20feedback", true},
-      {"market://details?id=com.example.game", true},
+      {"market://details?id=com.example.game", false},
       {"file:///etc/passwd", false},
       {"javascript:alert(1)", false},
       {"--help", false},

@@ -38,8 +38,15 @@ after(async () => {
 });
 
 // A page of a new browser context with every console error and uncaught exception collected.
+// The stored settings of a player who already answered the privacy pop-up (the file the page writes).
+const answeredPrivacy = 'paper-soccer-settings 1\ni\tgdprconsent\t0\ni\tgdprfirst\t0\nchecksum\t6584717d3879cb46\n';
+
 async function open(options) {
   const context = await browser.newContext(options);
+  // The menu's tests start past the first start's privacy pop-up; what a test stores later stays.
+  await context.addInitScript((settings) => {
+    if (localStorage.getItem('paper-soccer-settings') === null) localStorage.setItem('paper-soccer-settings', settings);
+  }, answeredPrivacy);
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
