@@ -70,10 +70,24 @@ void UI_CountrySelect::Scroll(float units) {
   grid->anchoredPosition.y = std::clamp(grid->anchoredPosition.y + units, 0.0F, MaxScroll());
 }
 
+void UI_CountrySelect::ScrollToShow(const GameObject& tile) {
+  const auto it = std::find(uiCountries.begin(), uiCountries.end(), &tile);
+  if (it == uiCountries.end() || CountryGrid == nullptr) return;
+  const auto* grid = CountryGrid->GetComponent<RectTransform>();
+  const auto* view = grid != nullptr ? grid->parentRect() : nullptr;
+  if (view == nullptr) return;
+  const float top = kRowHeight * static_cast<float>(it - uiCountries.begin());
+  const float shown = grid->anchoredPosition.y;
+  const float height = view->rectSize().y;
+  if (top < shown) {
+    Scroll(top - shown);
+  } else if (top + kRowHeight > shown + height) {
+    Scroll(top + kRowHeight - (shown + height));
+  }
+}
+
 void UI_CountrySelect::Update() {
   const Input& in = engine().input();
-  if (in.keyPressed(Key::Down)) Scroll(kRowHeight);
-  if (in.keyPressed(Key::Up)) Scroll(-kRowHeight);
   if (CountryGrid == nullptr) return;
   const auto* grid = CountryGrid->GetComponent<RectTransform>();
   const auto* view = grid != nullptr ? grid->parentRect() : nullptr;

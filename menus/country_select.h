@@ -36,6 +36,8 @@ class UI_CountrySelect : public Component {
   void BackClick();
   // Scrolls the grid by `units` canvas units (positive shows later tiles), kept within the grid.
   void Scroll(float units);
+  // Scrolls so that `tile` (a tile of the grid) is in view; other objects are ignored.
+  void ScrollToShow(const GameObject& tile);
 
  protected:
   void OnEnable() override;

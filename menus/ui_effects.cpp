@@ -82,9 +82,15 @@ Routine UI_Glow_Cup::Flash() {
   }
 }
 
-void UI_Rotator::Update() {
-  Transform& t = transform();
-  t.localRotation = std::fmod(t.localRotation - kDegreesPerSecond * engine().time().deltaTime, 360.0F);
+void UI_Rotator::OnEnable() {
+  // Resumes from the angle where it paused.
+  Transform* t = &transform();
+  t->localRotation = std::fmod(t->localRotation, 360.0F);
+  const float from = t->localRotation;
+  engine().tweens().FromTo<float>([t](float a) { t->localRotation = a; }, from, from - 360.0F, kSecondsPerTurn,
+                                  {.ease = Ease::Linear, .loops = -1, .id = this, .link = &gameObject()});
 }
+
+void UI_Rotator::OnDisable() { engine().KillTweens(this); }
 
 }  // namespace ps

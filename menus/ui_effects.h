@@ -57,13 +57,14 @@ class UI_Glow_Cup : public Component {
   void SetAlpha(float alpha);
 };
 
-// Spins its object about z by 360 degrees a second; pauses while disabled.
+// Spins its object clockwise about z by 360 degrees a second, linearly; pauses while disabled.
 class UI_Rotator : public Component {
  public:
-  static constexpr float kDegreesPerSecond = 360.0F;
+  static constexpr float kSecondsPerTurn = 1.0F;
 
  protected:
-  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // The type of the game screen's end-of-match panel; no behaviour of its own.

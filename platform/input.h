@@ -29,8 +29,9 @@ enum class Key {
   Enter,
   Space,
   Backspace,
+  Tab,
 };
-inline constexpr int kKeyCount = static_cast<int>(Key::Backspace) + 1;
+inline constexpr int kKeyCount = static_cast<int>(Key::Tab) + 1;
 
 // The density measured lengths use when the platform reports none or nonsense.
 inline constexpr float kFallbackDpi = 90.0F;

@@ -31,7 +31,12 @@ struct GameScreenParams {
   InternetReachability reachability = InternetReachability::NotReachable;
   std::uint64_t seed = 7;
   SettingsNotice settingsNotice{};  // what the stored settings found wrong at start-up
+  std::string catalogue{};           // the country catalogue's text; empty: Italy, Germany and Brazil
+  SettingsValues stored{};           // what the stored settings hold when the game starts (a restart)
 };
+
+// A catalogue of ten countries (enough for a championship), as catalogue text.
+extern const char* const kTenCountries;
 
 class GameScreen {
  public:

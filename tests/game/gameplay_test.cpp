@@ -200,7 +200,7 @@ TEST(GameplayTest, ButtonsClickWhenTheScreenReportsNoUsableDensity) {
 
 struct MenuCase {
   const char* name;
-  const char* button;
+  std::vector<const char*> taps;  // from the menu's main panel
   GameType mode;
   GameDifficulty difficulty;
   bool undoShown;
@@ -212,7 +212,10 @@ TEST_P(MenuEntry, StartsTheMatchItNames) {
   const MenuCase& c = GetParam();
   GameScreen game({.mode = std::nullopt});
   ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
-  game.TapObject(c.button);
+  for (const char* tap : c.taps) {
+    game.TapObject(tap);
+    game.engine.StepSeconds(0.6);  // the panels' slide
+  }
   game.engine.StepFrames(2);
   ASSERT_EQ(game.engine.activeScene().name(), "Gameplay");
   EXPECT_EQ(game.pm().gameType, c.mode);
@@ -223,9 +226,11 @@ TEST_P(MenuEntry, StartsTheMatchItNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gameplay, MenuEntry,
-    ::testing::Values(MenuCase{"Easy", "EasyButton", GameType::SinglePlayer, GameDifficulty::Easy, false},
-                      MenuCase{"Hard", "HardButton", GameType::SinglePlayer, GameDifficulty::Hard, false},
-                      MenuCase{"TwoPlayers", "TwoPlayersButton", GameType::Hotseat, GameDifficulty::Easy, true}),
+    ::testing::Values(
+        MenuCase{"Easy", {"PlayButton", "QuickGameButton", "StartSinglePlayer"}, GameType::SinglePlayer, GameDifficulty::Easy, false},
+        MenuCase{"Hard", {"PlayButton", "QuickGameButton", "DifficultyLeft", "StartSinglePlayer"}, GameType::SinglePlayer,
+                 GameDifficulty::Hard, false},
+        MenuCase{"TwoPlayers", {"PlayButton", "TwoPlayersButton", "StartHotseat"}, GameType::Hotseat, GameDifficulty::Easy, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GameplayTest, UndoButtonTakesBackTheLastTurn) {
