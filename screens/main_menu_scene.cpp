@@ -494,10 +494,8 @@ void BuildHelp(const MenuBuild& b) {
       {keys::kHelpSlide2, {{c, {2, 4}, kPlayer1Ink}, {{2, 4}, {3, 4}, kPlayer2Ink}}, {3, 4}, true},
       {keys::kHelpSlide3, {{{1, 3}, {1, 4}, kPlayer2Ink}, {c, {1, 4}, kPlayer1Ink}, {{1, 4}, {2, 5}, kPlayer1Ink}}, {2, 5}},
       {keys::kHelpSlide4, {{{2, 5}, {2, 6}, kPlayer1Ink}, {{2, 6}, {2, 7}, kPlayer1Ink}}, {2, 7}, false, 1},
-      {keys::kHelpSlide5,
-       {{{0, 1}, {1, 1}, kPlayer2Ink}, {{1, 1}, {1, 0}, kPlayer2Ink}, {{0, 1}, {1, 0}, kPlayer1Ink},
-        {{1, 0}, {0, 0}, kChalk}},
-       {0, 0}},
+      // In the corner with its one free line just drawn: no step is left.
+      {keys::kHelpSlide5, {{{1, 2}, {1, 1}, kPlayer2Ink}, {{1, 1}, {0, 0}, kPlayer1Ink}}, {0, 0}},
       {keys::kHelpSlide6, {{{2, 1}, {2, 0}, kPlayer1Ink}, {{2, 0}, {2, -1}, kPlayer1Ink}}, {2, -1}, false, 2},
   };
   for (std::size_t i = 0; i < pictures.size(); ++i) {
