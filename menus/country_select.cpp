@@ -88,6 +88,8 @@ void UI_CountrySelect::ScrollToShow(const GameObject& tile) {
 
 void UI_CountrySelect::Update() {
   const Input& in = engine().input();
+  // A wheel's line moves the list by half a tile.
+  if (in.scrollLines() != 0.0F) Scroll(in.scrollLines() * kRowHeight / 2.0F);
   if (CountryGrid == nullptr) return;
   const auto* grid = CountryGrid->GetComponent<RectTransform>();
   const auto* view = grid != nullptr ? grid->parentRect() : nullptr;

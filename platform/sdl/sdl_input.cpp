@@ -105,6 +105,12 @@ bool SdlInputMapper::Feed(const SDL_Event& event, const ScreenLayout& layout, In
         return true;
       }
       return false;
+    case SDL_MOUSEWHEEL: {
+      // Wheels report away from the user as positive; a flipped wheel says so.
+      const float lines = static_cast<float>(event.wheel.y) * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1.0F : -1.0F);
+      if (lines != 0.0F) feed.FeedScroll(lines);
+      return true;
+    }
     case SDL_TEXTINPUT:
       feed.FeedText(event.text.text);
       return true;

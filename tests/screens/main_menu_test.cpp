@@ -322,8 +322,16 @@ TEST(MainMenuTest, CountryListBackChangesNothingAndScrolls) {
   game.engine.Step();
   game.engine.ReleasePointer(540, 900);
   game.engine.Step();
-  EXPECT_GT(grid.anchoredPosition.y, 0.0F);
+  const float dragged = grid.anchoredPosition.y;
+  EXPECT_GT(dragged, 0.0F);
   EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "SelectCountry");
+  // The wheel scrolls too, and never past either end.
+  game.engine.ScrollWheel(2.0F);
+  game.engine.Step();
+  EXPECT_GT(grid.anchoredPosition.y, dragged);
+  game.engine.ScrollWheel(-100.0F);
+  game.engine.Step();
+  EXPECT_EQ(grid.anchoredPosition.y, 0.0F);
   Press(game, "SelectCountryBack");
   EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "SinglePlayer");
   EXPECT_EQ(CountryManager::Instance.of(game.engine)->selectedCountry1->name, "Italy");
