@@ -36,7 +36,11 @@ void MainMenuManager::Start() {
   InitAllPanels();
   HideAllPanels();
   SwitchToMainPanel();
-  if (!startPanel.empty()) SwitchToPanel(std::string_view{startPanel}, false);
+  // Opened over "Main" in the history, but shown alone.
+  if (UI_MenuScreen* first = FindPanel(startPanel)) {
+    HideAllPanels();
+    SwitchToPanel(first, false);
+  }
 }
 
 int MainMenuManager::IndexOf(const UI_MenuScreen* panel) const {

@@ -14,6 +14,7 @@
 #include "screens/game_services.h"
 #include "match/play_manager.h"
 #include "menus/screen_builders.h"
+#include "menus/ui_effects.h"
 #include "menus/ui_timer.h"
 #include "menus/ui_turn_timer.h"
 #include "platform/drawing.h"
@@ -207,6 +208,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer) {
   pm.TurnTimer2 = turnTimer(2, {0.5F, 1}, {-420, -150});
 
   GameObject& end = BuildPanel(canvasObject, "EndGamePanel", {860, 820});
+  end.AddComponent<UI_EndGame>();
   GameObject& box = *end.FindChild("Box");
   pm.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
   pm.winFlag->preserveAspect = true;

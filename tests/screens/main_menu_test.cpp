@@ -465,7 +465,8 @@ TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   game.pm().PlayAgain();
   game.engine.StepFrames(3);
   ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
-  EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "Championship");
+  EXPECT_EQ(Menu(game).HistoryNames(), (std::vector<std::string>{"Main", "Championship"}));
+  EXPECT_FALSE(Shown(game, "Main"));
   EXPECT_TRUE(Shown(game, "CupTrophy"));
   EXPECT_FALSE(Shown(game, "StartChampionship"));
   EXPECT_TRUE(Shown(game, "NewCupButton"));
