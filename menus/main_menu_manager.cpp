@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "localization/language_manager.h"
+#include "menus/confirm_dialog.h"
 #include "menus/ui_difficulty.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -64,9 +65,16 @@ std::vector<std::string> MainMenuManager::HistoryNames() const {
 
 bool MainMenuManager::HelpShown() const { return helpMenu != nullptr && helpMenu->gameObject().activeSelf(); }
 
+ConfirmDialog* MainMenuManager::OpenDialog() const {
+  for (ConfirmDialog* dialog : const_cast<MainMenuManager*>(this)->engine().FindObjectsOfType<ConfirmDialog>()) {
+    if (dialog->IsOpen()) return dialog;
+  }
+  return nullptr;
+}
+
 int MainMenuManager::ActivePanelIndex() const {
-  // The back key closes the help rather than quitting from under it.
-  if (HelpShown()) return -1;
+  // The back key closes an open question or the help rather than quitting from under them.
+  if (HelpShown() || OpenDialog() != nullptr) return -1;
   return IndexOf(activePanel);
 }
 
@@ -151,6 +159,10 @@ void MainMenuManager::SwitchToPanel(UI_MenuScreen* newPanel, bool animate) {
 }
 
 void MainMenuManager::ShowPreviousPanel() {
+  if (ConfirmDialog* dialog = OpenDialog()) {
+    dialog->Answer(false);
+    return;
+  }
   if (HelpShown()) {
     helpMenu->CloseHelp();
     return;

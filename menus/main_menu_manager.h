@@ -15,6 +15,7 @@
 
 namespace ps {
 
+class ConfirmDialog;
 class Image;
 class RectTransform;
 class Text;
@@ -72,7 +73,7 @@ class MainMenuManager : public Component, public MenuNavigation, public CountryB
   // An out-of-range position does nothing.
   void SwitchToPanel(int panelIndex, bool animate);
   void SwitchToMainPanel() { SwitchToPanel(std::string_view{"Main"}, false); }
-  // Goes back one step in the history; with the help open, closes it.
+  // Goes back one step in the history; with a question or the help open, closes that instead.
   void ShowPreviousPanel() override;
   // Hides every panel and opens the help slides at the first one; history and activePanel stay.
   void SwitchToHelp();
@@ -105,6 +106,8 @@ class MainMenuManager : public Component, public MenuNavigation, public CountryB
 
  private:
   bool HelpShown() const;
+  // The confirm dialog shown over the menu; null when none is open.
+  ConfirmDialog* OpenDialog() const;
   ListenerId languageListener_ = 0;
 };
 

@@ -276,6 +276,12 @@ TEST(MainMenuTest, QuitButtonAsksFirst) {
   game.TapObject("QuitDialogNo");
   EXPECT_FALSE(Shown(game, "QuitDialog"));
   EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+  // The back key declines the question.
+  game.TapObject("QuitButton");
+  game.engine.PressBack();
+  game.engine.Step();
+  EXPECT_FALSE(Shown(game, "QuitDialog"));
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
   game.TapObject("QuitButton");
   game.TapObject("QuitDialogYes");
   EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 1);
