@@ -239,7 +239,7 @@ describe('the page', () => {
 
   test('the menu shows every script through the browser\'s fonts', async () => {
     // Latin with accents, Cyrillic, Japanese and traditional Chinese, none of them from a font the page ships.
-    const cases = [['fr-FR', 'Facile'], ['ru-RU', null], ['ja-JP', null], ['zh-TW', null]];
+    const cases = [['fr-FR', 'Jouer'], ['ru-RU', null], ['ja-JP', null], ['zh-TW', null]];
     for (const [locale, expected] of cases) {
       const {context, page, errors} = await open({...desktop, locale});
       const state = await until(page, (s) => s.items.PlayButtonText, `the menu in ${locale}`);
