@@ -1,7 +1,7 @@
 // The string-table keys the screens ask for, grouped by screen; every language file defines each of them.
 //
 // Naming: keys are lower-case ASCII words joined by "_". A key used on one screen starts with that screen's
-// word (menu_, mode_, difficulty_, help_, game_, review_, online_, stats_, country_); the end panel's keys
+// word (menu_, mode_, difficulty_, help_, game_, review_, online_, stats_, cup_, country_); the end panel's keys
 // have none ("wins", "play_again", "back_to_menu"). Country names are keys exactly as the catalogue spells
 // them in English ("Costa Rica", "Czech Republic"), so they need no constants here.
 #pragma once
@@ -29,9 +29,11 @@ inline constexpr std::string_view kMenuSoundOff = "menu_sound_off";
 inline constexpr std::string_view kMenuQuit = "menu_quit";
 inline constexpr std::string_view kMenuBack = "menu_back";
 inline constexpr std::string_view kMenuStart = "menu_start";
-// The question before the back key quits the game; its buttons are kMenuQuit and this one.
+// The question before the back key or the Quit button quits the game, and the answers of every yes-or-no question.
 inline constexpr std::string_view kMenuQuitQuestion = "menu_quit_question";
 inline constexpr std::string_view kMenuStay = "menu_stay";
+inline constexpr std::string_view kMenuYes = "menu_yes";
+inline constexpr std::string_view kMenuNo = "menu_no";
 // The one-time notice when the stored settings could not be read; the file's path follows on its own lines.
 inline constexpr std::string_view kMenuSettingsCopyKept = "menu_settings_copy_kept";
 inline constexpr std::string_view kMenuSettingsLeftAlone = "menu_settings_left_alone";
@@ -106,6 +108,15 @@ inline constexpr std::string_view kStatsHard = "stats_hard";
 inline constexpr std::string_view kStatsOnline = "stats_online";
 inline constexpr std::string_view kStatsChampionship = "stats_championship";
 inline constexpr std::string_view kStatsTotal = "stats_total";
+inline constexpr std::string_view kStatsAllMatches = "stats_all_matches";
+
+// ---- championship ----
+inline constexpr std::string_view kCupQuarterFinal = "cup_quarter_final";
+inline constexpr std::string_view kCupSemiFinal = "cup_semi_final";
+inline constexpr std::string_view kCupFinal = "cup_final";
+inline constexpr std::string_view kCupWon = "cup_won";
+inline constexpr std::string_view kCupLost = "cup_lost";
+inline constexpr std::string_view kCupNew = "cup_new";
 
 // ---- country selection ----
 inline constexpr std::string_view kCountryChoose = "country_choose";
@@ -124,7 +135,8 @@ inline constexpr std::array kScreenKeys = {
     kOnlineSearching, kOnlineWaiting, kOnlineOpponentLeft, kOnlineDisconnected, kOnlineTryAgain, kOnlineCancel,
     kOnlineReady, kOnlineEnterRoom, kOnlineNoInternet, kStatsTitle, kStatsWins, kStatsLosses, kStatsComputer,
     kStatsEasy, kStatsMedium, kStatsHard, kStatsOnline, kStatsChampionship, kStatsTotal, kCountryChoose,
-    kCountryPlayer1, kCountryPlayer2,
+    kCountryPlayer1, kCountryPlayer2, kMenuYes, kMenuNo, kCupQuarterFinal, kCupSemiFinal,
+    kCupFinal, kCupWon, kCupLost, kCupNew, kStatsAllMatches,
 };
 
 }  // namespace ps::keys

@@ -1,12 +1,16 @@
 #include "match/game_manager.h"
 
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "countries/country_manager.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
@@ -35,6 +39,7 @@ void GameManager::Awake() { ClaimInstance(Instance, *this); }
 
 void GameManager::Start() {
   LoadDifficulty();
+  LoadChampionship();
   engine().device().SetKeepScreenAwake(true);
 }
 
@@ -110,8 +115,61 @@ void GameManager::AddToScores(bool win, GameType scoreGameType, GameDifficulty s
         break;
     }
   }
+  // Online results are kept apart too (private rooms never reach here).
+  if (scoreGameType == GameType::Online) Count(stats, {&StatsManager::mp_wins, &StatsManager::mp_loss}, win);
   if (scoreGameType != GameType::Hotseat) Count(stats, {&StatsManager::total_wins, &StatsManager::total_loss}, win);
   stats.Save();
+}
+
+void GameManager::LoadChampionship() {
+  StoredSettings& settings = engine().settings();
+  const std::string stored = settings.GetString(kChampionshipKey);
+  if (stored.empty()) return;
+  std::optional<Championship> cup = Championship::Decode(stored);
+  // A cup whose teams are no longer in the catalogue cannot be played on.
+  if (cup && countryManager != nullptr) {
+    for (const std::string& team : cup->teams) {
+      if (countryManager->GetCountryByName(team) == nullptr) cup.reset();
+      if (!cup) break;
+    }
+  }
+  if (cup) {
+    championship = std::move(*cup);
+    return;
+  }
+  Log("Championship record damaged, a new cup starts: " + stored);
+  championship = {};
+  if (!StartNewChampionship()) settings.DeleteKey(kChampionshipKey);
+}
+
+bool GameManager::StartNewChampionship() {
+  if (countryManager == nullptr || countryManager->selectedCountry1 == nullptr) return false;
+  std::vector<std::string> others;
+  for (const CountryInfo& country : countryManager->Countries) others.push_back(country.name);
+  // A shuffle by the engine's random source, so a seeded test draws the same teams every time.
+  RandomSource& random = engine().random();
+  for (std::size_t i = others.size(); i > 1; --i) {
+    const auto j = static_cast<std::size_t>(random.Range(0, static_cast<int>(i)));
+    std::swap(others[i - 1], others[j]);
+  }
+  Championship cup;
+  if (!cup.Start(countryManager->selectedCountry1->name, others)) return false;
+  championship = std::move(cup);
+  engine().settings().SetString(kChampionshipKey, championship.Encode());
+  engine().settings().Save();
+  return true;
+}
+
+void GameManager::RecordChampionshipResult(bool win) {
+  if (championship.stage != Championship::Stage::Playing) return;
+  const bool final = championship.NextIsFinal();
+  championship.RecordResult(win, engine().random());
+  if (final && statsManager != nullptr) {
+    Count(*statsManager, {&StatsManager::ch_final_wins, &StatsManager::ch_final_loss}, win);
+    statsManager->Save();
+  }
+  engine().settings().SetString(kChampionshipKey, championship.Encode());
+  engine().settings().Save();
 }
 
 GameObject& AddGameSettings(Scene& scene) {

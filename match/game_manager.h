@@ -6,6 +6,7 @@
 
 #include "common/game_types.h"
 #include "common/navigation.h"
+#include "match/championship.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
 
@@ -44,6 +45,16 @@ class GameManager : public Component {
   void QuitApp();
   // Counts one decided match for the player on this device (`win`) and saves the statistics.
   void AddToScores(bool win, GameType scoreGameType, GameDifficulty scoreGameDifficulty);
+
+  // The championship cup in progress or the last one played; read from the stored settings when the
+  // component starts.
+  Championship championship;
+  // Reads the stored cup; a damaged record is logged and replaced by a new cup.
+  void LoadChampionship();
+  // A new cup: the player's country and seven others drawn from the catalogue; false without enough countries.
+  bool StartNewChampionship();
+  // Records the player's match of the cup's current round, counts a final in the statistics and stores both.
+  void RecordChampionshipResult(bool win);
 
  protected:
   void Awake() override;

@@ -103,7 +103,7 @@ bool PlayManager::Move(Point* next, bool aiMove, bool remote) {
     UpdateFlagHighlights();
     if (drawScript != nullptr) drawScript->AddMoveToDraw(edge, aiMove);
     StartControlableChecker();
-    if (gameType == GameType::SinglePlayer && PlayerNum == 2) willStartAI = true;
+    if (AgainstComputer() && PlayerNum == 2) willStartAI = true;
     endturn = true;
   } else {
     if (result == MoveResult::Lose) {
@@ -210,11 +210,11 @@ void PlayManager::StartAiCallback() {
 
 bool PlayManager::ModeAllowsControl() const {
   switch (gameType) {
-    case GameType::SinglePlayer: return PlayerNum == 1;
+    case GameType::SinglePlayer:
+    case GameType::Championship: return PlayerNum == 1;
     case GameType::Hotseat: return true;
     case GameType::Online:
       return multiplayer != nullptr && multiplayer->MyPlayerNumber() == PlayerNum && multiplayer->HasPlayersReady();
-    case GameType::Championship: return false;
   }
   return false;
 }
@@ -233,6 +233,10 @@ void PlayManager::StartMatch() {
   if (const GameManager* settings = GameManager::Instance) {
     gameType = settings->gameType;
     gameDifficulty = settings->gameDifficulty;
+    // A cup's match is played at its round's strength.
+    if (gameType == GameType::Championship) {
+      gameDifficulty = Championship::RoundDifficulty(settings->championship.round());
+    }
   }
   match.Reset(sizeX, sizeY);
   winPlayer = 0;
@@ -273,6 +277,13 @@ void PlayManager::InitPlayerIdentities() {
       countryPlayer2 = countries->selectedCountry2;
       break;
     case GameType::Championship:
+      countryPlayer1 = countries->GetCountryByName(settings->championship.teams.empty()
+                                                       ? std::string_view{}
+                                                       : std::string_view{settings->championship.teams.front()});
+      if (countryPlayer1 == nullptr) countryPlayer1 = countries->selectedCountry1;
+      countryPlayer2 = countries->GetCountryByName(settings->championship.Opponent());
+      if (countryPlayer2 == nullptr) countryPlayer2 = countries->GetRandomCountry();
+      break;
     case GameType::Online:
       break;
   }
@@ -363,6 +374,7 @@ void PlayManager::PlayerStatsUpdate() {
   rankedGame = gameType != GameType::Hotseat;
   if (gameType != GameType::Hotseat && GameManager::Instance != nullptr) {
     GameManager::Instance->AddToScores(wonMe, gameType, gameDifficulty);
+    if (gameType == GameType::Championship) GameManager::Instance->RecordChampionshipResult(wonMe);
   }
 }
 
@@ -406,7 +418,11 @@ Routine PlayManager::AfterReview(bool toMenu) {
     co_await WaitUntil{[panel] { return panel->activeInHierarchy(); }};
     co_await WaitUntil{[panel] { return !panel->activeInHierarchy(); }};
   }
-  if (toMenu) {
+  // After a cup's last match the way on is the cup's panel in the menu.
+  const GameManager* settings = GameManager::Instance;
+  const bool cupOver = gameType == GameType::Championship && settings != nullptr &&
+                       settings->championship.stage != Championship::Stage::Playing;
+  if (toMenu || cupOver) {
     engine().LoadScene(kMainMenuSceneName);
   } else {
     StartReplay();

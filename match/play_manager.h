@@ -201,6 +201,8 @@ class PlayManager : public Component,
   void OnDestroy() override;
 
  private:
+  // Whether the computer plays player 2 (against the computer, and in the championship).
+  bool AgainstComputer() const { return gameType == GameType::SinglePlayer || gameType == GameType::Championship; }
   // The mode's own condition for letting the human act.
   bool ModeAllowsControl() const;
   // Whether the controller lives on a screen (so the engine and its services can be reached).

@@ -5,47 +5,52 @@
 #include "menus/screen_builders.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
+#include "platform/ui.h"
 
 namespace ps {
 
-void ConfirmDialog::Show() { gameObject().SetActive(true); }
+void ConfirmDialog::Ask(std::function<void()> onYes, std::function<void()> onNo) {
+  onYes_ = std::move(onYes);
+  onNo_ = std::move(onNo);
+  gameObject().SetActive(true);
+}
 
-void ConfirmDialog::Hide() { gameObject().SetActive(false); }
-
-bool ConfirmDialog::IsShown() const { return gameObject().activeInHierarchy(); }
-
-void ConfirmDialog::Confirm() {
-  Hide();
-  if (onConfirm) onConfirm();
+void ConfirmDialog::Answer(bool yes) {
+  // Taken first: the action may ask again or load another scene.
+  std::function<void()> action = std::exchange(yes ? onYes_ : onNo_, {});
+  onYes_ = {};
+  onNo_ = {};
+  gameObject().SetActive(false);
+  if (action) action();
 }
 
 bool QuitQuestion::AskBeforeQuitting() {
   if (dialog == nullptr) return false;
-  if (dialog->IsShown()) {
-    dialog->Hide();
+  if (dialog->IsOpen()) {
+    dialog->Answer(false);
   } else {
-    dialog->Show();
+    dialog->Ask(quit);
   }
   return true;
 }
 
-ConfirmDialog& BuildConfirmDialog(GameObject& canvas, ConfirmDialogParams params) {
-  // The dimmed panel catches every press, so nothing behind it reacts while the question is open.
-  Image& dim = MakeImage(canvas, params.name, FillParent(), nullptr, {0.0F, 0.0F, 0.0F, 0.55F});
+ConfirmDialog& BuildConfirmDialog(GameObject& canvas, const ConfirmDialogParams& params) {
+  // The dim layer catches every press, so nothing behind the dialog can be used while it is open.
+  Image& dim = MakeImage(canvas, params.name, FillParent(), nullptr, {0.0F, 0.0F, 0.0F, 0.6F});
   GameObject& panel = dim.gameObject();
   auto& dialog = panel.AddComponent<ConfirmDialog>();
-  dialog.onConfirm = std::move(params.onConfirm);
   GameObject& box = MakeImage(panel, params.name + "Box", {.size = {860, 460}}, nullptr, kPanelColor).gameObject();
-  Translate(MakeLabel(box, params.name + "Question", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 200}, {0, -40}}, "", 54),
-            params.question);
+  dialog.question = &MakeLabel(box, params.name + "Question", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 200}, {0, -40}},
+                               "", 54);
+  Translate(*dialog.question, params.questionKey);
   const PictureHandle face = canvas.engine().resources().LoadPicture("Pictures/button");
   ConfirmDialog* target = &dialog;
-  Translated(MakeButton(box, params.name + "Confirm", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 120}, {-200, 60}}, face, "",
-                        46, [target] { target->Confirm(); }),
-             params.confirm);
-  Translated(MakeButton(box, params.name + "Cancel", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 120}, {200, 60}}, face, "",
-                        46, [target] { target->Hide(); }),
-             params.cancel);
+  Translated(MakeButton(box, params.name + "Yes", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 120}, {-200, 50}}, face, "", 46,
+                        [target] { target->Answer(true); }),
+             params.yesKey);
+  Translated(MakeButton(box, params.name + "No", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 120}, {200, 50}}, face, "", 46,
+                        [target] { target->Answer(false); }),
+             params.noKey);
   panel.SetActive(false);
   return dialog;
 }

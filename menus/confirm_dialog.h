@@ -1,4 +1,4 @@
-// A small yes-or-no question over a screen: a dimmed full-screen panel with a question and two buttons.
+// A yes-or-no question over a screen: a dimmed full-screen panel with the question and two buttons.
 #pragma once
 
 #include <functional>
@@ -10,35 +10,41 @@
 
 namespace ps {
 
-// What the dialog asks and what its confirming button does; the texts are string-table keys.
-struct ConfirmDialogParams {
-  std::string name = "ConfirmDialog";  // the panel's object; its buttons are "<name>Confirm" and "<name>Cancel"
-  std::string_view question;
-  std::string_view confirm;
-  std::string_view cancel;
-  std::function<void()> onConfirm;  // run after the dialog has closed
-};
+class Text;
 
-// The dialog's panel: hidden until shown; the cancelling button only closes it.
+// Sits on the dialog's panel; Ask shows it, either answer hides it again before running its action.
 class ConfirmDialog : public Component {
  public:
-  void Show();
-  void Hide();
-  bool IsShown() const;
-  // The confirming button's action: closes the dialog, then runs onConfirm.
-  void Confirm();
+  // Shows the dialog; `onYes` runs when the player confirms, `onNo` (may be empty) when they decline.
+  void Ask(std::function<void()> onYes, std::function<void()> onNo = {});
+  // Hides the dialog and runs the pending answer's action.
+  void Answer(bool yes);
+  // Whether the dialog is shown.
+  bool IsOpen() const { return gameObject().activeSelf(); }
+  // The question label.
+  Text* question = nullptr;
 
-  std::function<void()> onConfirm;
+ private:
+  std::function<void()> onYes_;
+  std::function<void()> onNo_;
 };
 
-// The menu's question before the back key quits the game: the first press opens `dialog`, the next one closes it.
+struct ConfirmDialogParams {
+  std::string name = "ConfirmDialog";
+  std::string_view questionKey;  // string-table keys of the question and the two answers
+  std::string_view yesKey;
+  std::string_view noKey;
+};
+
+// The menu's question before the back key quits the game: the first press asks, the next one means stay.
 class QuitQuestion : public Component, public QuitConfirmation {
  public:
   ConfirmDialog* dialog = nullptr;  // borrowed; without one the game quits at once
+  std::function<void()> quit;       // what confirming does
   bool AskBeforeQuitting() override;
 };
 
-// Builds a hidden dialog over `canvas` (drawn above what the canvas already holds) and returns it.
-ConfirmDialog& BuildConfirmDialog(GameObject& canvas, ConfirmDialogParams params);
+// Builds a hidden dialog on `canvas` (on top of what was built before) and returns it.
+ConfirmDialog& BuildConfirmDialog(GameObject& canvas, const ConfirmDialogParams& params);
 
 }  // namespace ps

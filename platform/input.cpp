@@ -69,6 +69,8 @@ void Input::BeginFrame() {
   pendingKeys_.clear();
   typed_ = std::move(pendingTyped_);
   pendingTyped_.clear();
+  scroll_ = pendingScroll_;
+  pendingScroll_ = 0.0F;
 }
 
 }  // namespace ps

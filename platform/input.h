@@ -29,8 +29,9 @@ enum class Key {
   Enter,
   Space,
   Backspace,
+  Tab,
 };
-inline constexpr int kKeyCount = static_cast<int>(Key::Backspace) + 1;
+inline constexpr int kKeyCount = static_cast<int>(Key::Tab) + 1;
 
 // The density measured lengths use when the platform reports none or nonsense.
 inline constexpr float kFallbackDpi = 90.0F;
@@ -65,6 +66,8 @@ class Input {
   bool keyReleased(Key key) const { return keysReleased_[static_cast<int>(key)]; }
   // Text typed in this frame (UTF-8), for the focused text field.
   const std::string& typedText() const { return typed_; }
+  // Lines the mouse wheel scrolled in this frame: positive shows what lies further down a list.
+  float scrollLines() const { return scroll_; }
   // Screen size in pixels and density in dots per inch as the platform reports it (0 when it does not know it;
   // measure with UsableDpi(screenDpi())).
   int screenWidth() const { return width_; }
@@ -88,6 +91,8 @@ class Input {
   void FeedKeyUp(Key key);
   // Text was typed.
   void FeedText(const std::string& text);
+  // The wheel turned by `lines` (positive towards the user, showing what lies further down).
+  void FeedScroll(float lines) { pendingScroll_ += lines; }
   // The position of the latest pointer event fed (applied or not).
   Vector2 fedPointerPosition() const { return fedPosition_; }
   // The screen's size in pixels and density; takes effect at once.
@@ -110,6 +115,8 @@ class Input {
   bool pendingBack_ = false;
   std::vector<PendingKey> pendingKeys_;  // in the order fed, so a release before a press differs from after
   std::string pendingTyped_;
+  float pendingScroll_ = 0.0F;
+  float scroll_ = 0.0F;
 
   bool down_ = false;
   bool held_ = false;

@@ -16,6 +16,7 @@
 #include "match/play_manager.h"
 #include "menus/confirm_dialog.h"
 #include "menus/screen_builders.h"
+#include "menus/ui_effects.h"
 #include "menus/ui_timer.h"
 #include "menus/ui_turn_timer.h"
 #include "platform/drawing.h"
@@ -210,6 +211,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer, GameplayBac
   pm.TurnTimer2 = turnTimer(2, {0.5F, 1}, {-420, -150});
 
   GameObject& end = BuildPanel(canvasObject, "EndGamePanel", {860, 820});
+  end.AddComponent<UI_EndGame>();
   GameObject& box = *end.FindChild("Box");
   pm.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
   pm.winFlag->preserveAspect = true;
@@ -250,10 +252,9 @@ void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer, GameplayBac
   pm.askForReviewPanel = &review;
   backKey.reviewPanel = &review;
   backKey.leaveDialog = &BuildConfirmDialog(canvasObject, {.name = "LeaveDialog",
-                                                           .question = keys::kGameLeaveQuestion,
-                                                           .confirm = keys::kGameLeave,
-                                                           .cancel = keys::kGameStay,
-                                                           .onConfirm = [controller] { controller->BackToMenu(); }});
+                                                           .questionKey = keys::kGameLeaveQuestion,
+                                                           .yesKey = keys::kGameLeave,
+                                                           .noKey = keys::kGameStay});
 
   GameObject& help = MakeRect(canvasObject, "Help", FillParent());
   pm.uiHelp = &help.AddComponent<HelpPanel>();
@@ -285,15 +286,15 @@ void GameplayBackKey::OnBackKey() {
     reviewPanel->SetActive(false);
     return;
   }
-  if (leaveDialog != nullptr && leaveDialog->IsShown()) {
-    leaveDialog->Hide();
+  if (leaveDialog != nullptr && leaveDialog->IsOpen()) {
+    leaveDialog->Answer(false);
     return;
   }
   auto* pm = GetComponent<PlayManager>();
   if (pm == nullptr) return;
   // A press of Escape must not throw a match away: a live match asks first.
   if (!pm->gameEnded && leaveDialog != nullptr) {
-    leaveDialog->Show();
+    leaveDialog->Ask([pm] { pm->BackToMenu(); });
     return;
   }
   pm->BackToMenu();

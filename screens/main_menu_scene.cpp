@@ -1,46 +1,522 @@
 #include "screens/main_menu_scene.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "board/int_pair.h"
 #include "localization/language_dropdown.h"
+#include "localization/language_manager.h"
 #include "localization/string_keys.h"
+#include "localization/translated_text.h"
 #include "match/game_manager.h"
-#include "screens/advert_cards.h"
-#include "screens/game_links.h"
-#include "screens/game_services.h"
+#include "menus/championship_panel.h"
 #include "menus/confirm_dialog.h"
-#include "screens/social_services.h"
+#include "menus/country_select.h"
+#include "menus/main_menu_manager.h"
+#include "menus/menu_actions.h"
+#include "menus/menu_keyboard.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
+#include "menus/ui_difficulty.h"
+#include "menus/ui_effects.h"
+#include "screens/advert_cards.h"
+#include "screens/game_links.h"
+#include "screens/social_services.h"
+#include "platform/device.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "screens/game_services.h"
 #include "sound/ui_sound_toggle.h"
+#include "stats/stats_manager.h"
 
 namespace ps {
 
 namespace {
 
 constexpr Color kMenuBackground{0.07F, 0.25F, 0.12F, 1.0F};
+constexpr Color kBadgeColor{1.0F, 1.0F, 1.0F, 0.12F};
+constexpr Color kPlayer1Ink{0.95F, 0.3F, 0.25F, 1.0F};
+constexpr Color kPlayer2Ink{0.3F, 0.65F, 1.0F, 1.0F};
+constexpr Color kChalk{0.97F, 0.98F, 0.95F, 1.0F};
+constexpr Color kFaint{1.0F, 1.0F, 1.0F, 0.35F};
+constexpr Color kGoalColor{1.0F, 0.84F, 0.2F, 1.0F};
 
-struct ModeEntry {
-  const char* name;
-  std::string_view key;
-  GameType mode;
-  GameDifficulty difficulty;
+// What every panel's builder needs.
+struct MenuBuild {
+  Scene& scene;
+  GameObject& canvas;
+  MainMenuManager& manager;
+  PictureHandle face;
 };
+
+RectPlacement TopAt(float x, float y, Vector2 size) { return {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, size, {x, y}}; }
+RectPlacement Top(float y, Vector2 size) { return TopAt(0, y, size); }
+RectPlacement At(float x, float y, Vector2 size) { return {.size = size, .position = {x, y}}; }
+
+// A button whose click runs `onClick`, captioned with `key`.
+Button& KeyButton(const MenuBuild& b, GameObject& parent, std::string name, const RectPlacement& at, std::string_view key,
+                  std::function<void()> onClick, int fontSize = 52) {
+  Button& button = MakeButton(parent, std::move(name), at, b.face, "", fontSize, std::move(onClick));
+  Translated(button, key);
+  button.gameObject().AddComponent<UI_Button>();
+  return button;
+}
+
+// A full-screen panel with its marker; every panel but "Main" has a title and a back button.
+GameObject& Panel(const MenuBuild& b, const char* name, std::string_view titleKey) {
+  GameObject& panel = MakeRect(b.canvas, name, FillParent());
+  b.manager.MenuPanels.push_back(&panel.AddComponent<UI_MenuScreen>());
+  // Hidden panels wake when first shown, after the long-lived services and the launch's choices.
+  if (!titleKey.empty()) panel.SetActive(false);
+  if (!titleKey.empty()) {
+    Translate(MakeLabel(panel, std::string(name) + "Title", Top(-110, {1000, 130}), "", 78), titleKey);
+    MainMenuManager* manager = &b.manager;
+    KeyButton(b, panel, std::string(name) + "Back", {{0, 0}, {0, 0}, {0, 0}, {300, 110}, {40, 40}}, keys::kMenuBack,
+              [manager] { manager->ShowPreviousPanel(); }, 44);
+  }
+  return panel;
+}
+
+// A badge: flag and upper-case name, pressed to choose the country of `player`.
+UI_Country& Badge(GameObject& parent, std::string name, const RectPlacement& at, int player) {
+  Image& plate = MakeImage(parent, name, at, nullptr, kBadgeColor);
+  plate.gameObject().AddComponent<Button>();
+  plate.gameObject().AddComponent<UI_BtnSelectCountry>().Player = player;
+  plate.gameObject().AddComponent<UI_Button>();
+  auto& badge = plate.gameObject().AddComponent<UI_Country>();
+  badge.flag = &MakeImage(plate.gameObject(), name + "Flag", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {200, 134}, {30, 0}}, nullptr);
+  badge.flag->preserveAspect = true;
+  badge.flag->raycastTarget = false;
+  badge.flag->gameObject().AddComponent<UI_Glow>();
+  badge.text = &MakeLabel(plate.gameObject(), name + "Name", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-280, 0}, {125, 0}}, "", 48,
+                          TextAlignment::MiddleLeft);
+  return badge;
+}
+
+// A start button that loads the game screen.
+void StartButton(const MenuBuild& b, GameObject& panel, std::string name, float y) {
+  Button& button = MakeButton(panel, std::move(name), At(0, y, {700, 150}), b.face, "", 60, {});
+  Translated(button, keys::kMenuStart);
+  auto& loader = button.gameObject().AddComponent<UI_LevelLoader>();
+  loader.level = std::string(kGameplaySceneName);
+  button.onClick.AddListener([&loader] { loader.LoadLevel(); });
+  button.gameObject().AddComponent<UI_Button>();
+}
+
+// ---- the panels ----
+
+void BuildMain(const MenuBuild& b) {
+  GameObject& main = Panel(b, "Main", {});
+  MakeLabel(main, "Title", Top(-230, {1000, 200}), "Paper Soccer", 120);
+  Resources& resources = b.scene.engine().resources();
+  MainMenuManager* manager = &b.manager;
+  Button& play = KeyButton(b, main, "PlayButton", At(0, 260, {760, 150}), keys::kMenuPlay, {}, 64);
+  auto& playMain = play.gameObject().AddComponent<UI_PlayMain>();
+  play.onClick.AddListener([&playMain] { playMain.OnClick(); });
+  Button& stats = KeyButton(b, main, "StatisticsButton", At(0, 80, {760, 130}), keys::kMenuStatistics, {});
+  auto& leaderboards = stats.gameObject().AddComponent<UI_BtnLeaderboardsPage>();
+  stats.onClick.AddListener([&leaderboards] { leaderboards.OnClick(); });
+  KeyButton(b, main, "HelpButton", At(0, -80, {760, 130}), keys::kMenuHelp, [manager] { manager->SwitchToHelp(); });
+
+  // Rating, sharing, other games and privacy in one row.
+  GameObject& social = MakeRect(main, "SocialRow", At(0, -260, {900, 120}));
+  const auto socialSlot = [](float x) { return RectPlacement{{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {215, 110}, {x, 0}}; };
+  AddRateButton(social, socialSlot(-337.5F), b.face);
+  AddShareButton(social, socialSlot(-112.5F), b.face);
+  AddMoreGamesButton(social, socialSlot(112.5F), b.face);
+  AddPrivacyButton(social, socialSlot(337.5F), b.face);
+
+  // Phones and browsers leave a game by their own means; a desktop window gets a quit button.
+  const std::string platform = b.scene.engine().device().PlatformName();
+  if (platform != "Web" && platform != "Android" && platform != "iOS") {
+    Button& quit = KeyButton(b, main, "QuitButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 110}, {0, 60}}, keys::kMenuQuit, {});
+    GameObject* canvas = &b.canvas;
+    quit.onClick.AddListener([canvas] {
+      QuitQuestion* question = canvas->GetComponent<QuitQuestion>();
+      if (question != nullptr && question->dialog != nullptr && !question->dialog->IsOpen()) question->AskBeforeQuitting();
+    });
+  }
+
+  // The picker sits high so that its open list of languages fits below it.
+  Image& pickerFace = MakeImage(main, "LanguagePicker", TopAt(-60, -40, {560, 72}), b.face, kButtonColor);
+  auto& picker = pickerFace.gameObject().AddComponent<Dropdown>();
+  picker.captionText = &MakeLabel(pickerFace.gameObject(), "LanguageCaption", FillParent(), "", 40,
+                                  TextAlignment::MiddleCenter, kButtonTextColor);
+  picker.captionText->raycastTarget = false;
+  pickerFace.gameObject().AddComponent<UILanguageDropdown>();
+
+  Image& muteFace =
+      MakeImage(main, "MuteToggle", TopAt(300, -32, {88, 88}), resources.LoadPicture("Pictures/sound_on"), kTextColor);
+  muteFace.gameObject().AddComponent<Button>();
+  auto& toggle = muteFace.gameObject().AddComponent<UI_SoundToggle>();
+  toggle.image = &muteFace;
+  toggle.soundOn = muteFace.sprite;
+  toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
+}
+
+void BuildPlayMode(const MenuBuild& b) {
+  GameObject& panel = Panel(b, "PlayMode", keys::kMenuPlay);
+  Button& quick = KeyButton(b, panel, "QuickGameButton", At(0, 330, {800, 150}), keys::kMenuQuickGame, {});
+  auto& quickGame = quick.gameObject().AddComponent<UI_QuickGame>();
+  quick.onClick.AddListener([&quickGame] { quickGame.OnClick(); });
+  Button& two = KeyButton(b, panel, "TwoPlayersButton", At(0, 140, {800, 150}), keys::kMenuTwoPlayers, {});
+  auto& hotSeat = two.gameObject().AddComponent<UI_HotSeat>();
+  two.onClick.AddListener([&hotSeat] { hotSeat.OnClick(); });
+  Button& cup = KeyButton(b, panel, "ChampionshipButton", At(0, -50, {800, 150}), keys::kMenuChampionship, {});
+  auto& championship = cup.gameObject().AddComponent<UI_Championship>();
+  cup.onClick.AddListener([&championship] { championship.OnClick(); });
+  Button& online = KeyButton(b, panel, "OnlineButton", At(0, -240, {800, 150}), keys::kMenuOnline, {});
+  auto& multiplayer = online.gameObject().AddComponent<UI_Multiplayer>();
+  online.onClick.AddListener([&multiplayer] { multiplayer.OnClick(); });
+  multiplayer.button = &online;
+  // Spins at the button's end until the game is connected.
+  Image& loading = MakeImage(online.gameObject(), "OnlineLoading", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {90, 90}, {-30, 0}},
+                             b.scene.engine().resources().LoadPicture("Pictures/timer"), kButtonTextColor);
+  loading.raycastTarget = false;
+  loading.gameObject().AddComponent<UI_Rotator>();
+  multiplayer.loadingImage = &loading;
+}
+
+void BuildSinglePlayer(const MenuBuild& b) {
+  GameObject& panel = Panel(b, "SinglePlayer", keys::kModeSinglePlayer);
+  b.manager.CountrySP = &Badge(panel, "CountrySP", At(0, 420, {900, 190}), 1);
+  Translate(MakeLabel(panel, "DifficultyTitle", At(0, 180, {900, 90}), "", 50), keys::kDifficultyTitle);
+  Image& frame = MakeImage(panel, "DifficultyPicker", At(0, 40, {900, 150}), nullptr, kBadgeColor);
+  auto& picker = frame.gameObject().AddComponent<UI_Difficulty>();
+  const std::array<std::pair<const char*, std::string_view>, 3> views = {
+      {{"DifficultyEasy", keys::kDifficultyEasy}, {"DifficultyMedium", keys::kDifficultyMedium},
+       {"DifficultyHard", keys::kDifficultyHard}}};
+  for (const auto& [name, key] : views) {
+    Text& label = MakeLabel(frame.gameObject(), name, FillParent(), "", 60);
+    Translate(label, key).CAPS = true;
+    picker.difs.push_back(&label.gameObject());
+  }
+  UI_Difficulty* target = &picker;
+  MakeButton(frame.gameObject(), "DifficultyLeft", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {130, 130}, {10, 0}}, b.face, "<", 70,
+             [target] { target->ButtonLeft(); });
+  MakeButton(frame.gameObject(), "DifficultyRight", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {130, 130}, {-10, 0}}, b.face, ">", 70,
+             [target] { target->ButtonRight(); });
+  StartButton(b, panel, "StartSinglePlayer", -250);
+}
+
+void BuildHotseat(const MenuBuild& b) {
+  GameObject& panel = Panel(b, "Hotseat", keys::kModeHotseat);
+  Translate(MakeLabel(panel, "Player1Label", At(0, 470, {900, 80}), "", 44, TextAlignment::MiddleCenter, kPlayer1Ink),
+            keys::kCountryPlayer1);
+  b.manager.CountryP1 = &Badge(panel, "CountryP1", At(0, 340, {900, 190}), 1);
+  Translate(MakeLabel(panel, "Player2Label", At(0, 150, {900, 80}), "", 44, TextAlignment::MiddleCenter, kPlayer2Ink),
+            keys::kCountryPlayer2);
+  b.manager.CountryP2 = &Badge(panel, "CountryP2", At(0, 20, {900, 190}), 2);
+  StartButton(b, panel, "StartHotseat", -250);
+}
+
+void BuildChampionship(const MenuBuild& b) {
+  GameObject& panel = Panel(b, "Championship", keys::kModeChampionship);
+  GameObject& bracketObject = MakeRect(panel, "Bracket", At(0, 170, {1040, 1000}));
+  auto& bracket = bracketObject.AddComponent<UI_ChampionshipBracket>();
+  // Four columns: the eight teams, the semi-finalists, the finalists, the champion.
+  constexpr std::array<int, 4> kPlaces = {8, 4, 2, 1};
+  constexpr std::array<std::string_view, 3> kHeads = {keys::kCupQuarterFinal, keys::kCupSemiFinal, keys::kCupFinal};
+  constexpr float kColumnWidth = 255.0F;
+  constexpr float kHeight = 880.0F;
+  for (int c = 0; c < 4; ++c) {
+    const float x = (static_cast<float>(c) - 1.5F) * kColumnWidth;
+    if (c < 3) {
+      Translate(MakeLabel(bracketObject, "BracketHead" + std::to_string(c), At(x, 470, {kColumnWidth, 60}), "", 30), kHeads[c]);
+    }
+    std::vector<UI_ChampionshipBracket::Slot> column;
+    const int places = kPlaces[static_cast<std::size_t>(c)];
+    for (int i = 0; i < places; ++i) {
+      const float y = kHeight / 2.0F - (static_cast<float>(i) + 0.5F) * kHeight / static_cast<float>(places) - 20.0F;
+      const std::string name = "Bracket" + std::to_string(c) + "_" + std::to_string(i);
+      UI_ChampionshipBracket::Slot slot;
+      slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 18, {110, 72}), nullptr);
+      slot.flag->preserveAspect = true;
+      slot.flag->raycastTarget = false;
+      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 10, 36}), "?", 24);
+      column.push_back(slot);
+    }
+    bracket.columns.push_back(std::move(column));
+  }
+  bracket.nextMatch = &MakeLabel(panel, "CupNextMatch", At(0, -380, {1000, 80}), "", 40);
+  bracket.outcome = &MakeLabel(panel, "CupOutcome", At(0, -380, {1000, 80}), "", 48, TextAlignment::MiddleCenter, kGoalColor);
+  Image& trophy = MakeImage(bracketObject, "CupTrophy", At(1.5F * kColumnWidth, 200, {200, 200}),
+                            b.scene.engine().resources().LoadPicture("Pictures/cup"), kGoalColor);
+  trophy.preserveAspect = true;
+  trophy.raycastTarget = false;
+  auto& flash = trophy.gameObject().AddComponent<UI_Glow_Cup>();
+  flash.minAlpha = 0.55F;
+  flash.startDelay = 0.5F;
+  bracket.trophy = &trophy.gameObject();
+  StartButton(b, panel, "StartChampionship", -560);
+  bracket.startButton = panel.FindChild("StartChampionship");
+  UI_ChampionshipBracket* target = &bracket;
+  bracket.newCupButton =
+      &KeyButton(b, panel, "NewCupButton", At(0, -560, {700, 150}), keys::kCupNew, [target] { target->NewCup(); }, 56)
+           .gameObject();
+}
+
+// A one-line text field with its placeholder.
+InputField& Field(const MenuBuild& b, GameObject& panel, std::string name, float y, std::string_view placeholderKey) {
+  Image& face = MakeImage(panel, name, At(0, y, {860, 120}), b.face, kButtonColor);
+  auto& field = face.gameObject().AddComponent<InputField>();
+  field.characterLimit = 24;
+  field.textComponent = &MakeLabel(face.gameObject(), name + "Text", FillParent(), "", 48, TextAlignment::MiddleCenter,
+                                   kButtonTextColor);
+  field.placeholder = &MakeLabel(face.gameObject(), name + "Placeholder", FillParent(), "", 44,
+                                 TextAlignment::MiddleCenter, {0.3F, 0.4F, 0.33F, 1.0F});
+  Translate(*field.placeholder, placeholderKey);
+  return field;
+}
+
+void BuildOnline(const MenuBuild& b) {
+  GameObject& panel = Panel(b, "Online", keys::kModeOnline);
+  b.manager.CountryMP = &Badge(panel, "CountryMP", At(0, 470, {900, 190}), 1);
+  Field(b, panel, "NicknameInput", 260, keys::kOnlineNickname).gameObject().AddComponent<UI_NicknameInput>();
+  Button& find = KeyButton(b, panel, "FindMatchButton", At(0, 80, {800, 150}), keys::kMenuRandomOpponent, {});
+  find.gameObject().AddComponent<UI_BtnFindAMatch>();
+  Button& friends = KeyButton(b, panel, "PlayWithFriendButton", At(0, -110, {800, 150}), keys::kMenuPrivateRoom, {});
+  friends.gameObject().AddComponent<UI_BtnPlayWithFriend>();
+  // The connection indicator: spins with its line until the game is connected; meanwhile nothing starts.
+  Image& status = MakeImage(panel, "OnlineStatus", At(0, -300, {900, 100}), nullptr, Color::Clear());
+  status.raycastTarget = false;
+  Image& spinner = MakeImage(status.gameObject(), "OnlineStatusSpinner", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {80, 80}, {20, 0}},
+                             b.scene.engine().resources().LoadPicture("Pictures/timer"));
+  spinner.raycastTarget = false;
+  spinner.gameObject().AddComponent<UI_Rotator>();
+  Translate(MakeLabel(status.gameObject(), "OnlineStatusText", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-140, 0}, {50, 0}}, "", 40),
+            keys::kOnlineConnecting);
+  auto& findGate = find.gameObject().AddComponent<UI_Multiplayer>();
+  findGate.button = &find;
+  findGate.loadingImage = &status;
+  friends.gameObject().AddComponent<UI_Multiplayer>().button = &friends;
+}
+
+void BuildOnlinePrivate(const MenuBuild& b) {
+  GameObject& panel = Panel(b, "OnlinePrivate", keys::kMenuPrivateRoom);
+  Field(b, panel, "RoomNameInput", 240, keys::kOnlineRoomName).gameObject().AddComponent<UI_RoomNameInput>();
+  Button& enter = KeyButton(b, panel, "PlayPrivateButton", At(0, 0, {800, 150}), keys::kOnlineEnterRoom, {});
+  enter.gameObject().AddComponent<UI_BtnPlayPrivateOnline>();
+}
 
 }  // namespace
 
-void StartMatchFromMenu(Scene& scene, GameType mode, GameDifficulty difficulty) {
-  if (GameManager* settings = GameManager::Instance) {
-    settings->gameType = mode;
-    if (mode == GameType::SinglePlayer) settings->SetDifficulty(difficulty);
+// The player's own record as a table: a row per kind of match, wins and losses.
+class UI_StatsTable : public Component {
+ public:
+  struct Row {
+    std::int32_t StatsManager::*wins;
+    std::int32_t StatsManager::*losses;
+    Text* winsText = nullptr;
+    Text* lossesText = nullptr;
+  };
+  std::vector<Row> rows;
+
+  void Refresh() {
+    const GameManager* settings = GameManager::Instance;
+    const StatsManager* stats = settings != nullptr ? settings->statsManager : nullptr;
+    for (Row& row : rows) {
+      row.winsText->text = stats != nullptr ? std::to_string(stats->*row.wins) : "0";
+      row.lossesText->text = stats != nullptr ? std::to_string(stats->*row.losses) : "0";
+    }
   }
-  scene.engine().LoadScene(kGameplaySceneName);
+
+ protected:
+  void OnEnable() override { Refresh(); }
+};
+
+namespace {
+
+void BuildLeaderboards(const MenuBuild& b) {
+  GameObject& panel = Panel(b, "Leaderboards", keys::kStatsTitle);
+  GameObject& table = MakeRect(panel, "StatsTable", At(0, 120, {1000, 1200}));
+  auto& stats = table.AddComponent<UI_StatsTable>();
+  const auto cell = [&table](std::string name, float x, float y, float w, TextAlignment align, int size) -> Text& {
+    return MakeLabel(table, std::move(name), At(x, y, {w, 90}), "", size, align);
+  };
+  Translate(cell("StatsHeadWins", 230, 540, 220, TextAlignment::MiddleCenter, 40), keys::kStatsWins);
+  Translate(cell("StatsHeadLosses", 420, 540, 220, TextAlignment::MiddleCenter, 40), keys::kStatsLosses);
+  Translate(cell("StatsComputer", -120, 440, 760, TextAlignment::MiddleLeft, 44), keys::kStatsComputer);
+  struct Line {
+    const char* name;
+    std::string_view key;
+    std::int32_t StatsManager::*wins;
+    std::int32_t StatsManager::*losses;
+    float indent;
+  };
+  const std::array<Line, 7> lines = {{
+      {"StatsEasy", keys::kStatsEasy, &StatsManager::sp_easy_wins, &StatsManager::sp_easy_loss, 60},
+      {"StatsMedium", keys::kStatsMedium, &StatsManager::sp_medium_wins, &StatsManager::sp_medium_loss, 60},
+      {"StatsHard", keys::kStatsHard, &StatsManager::sp_hard_wins, &StatsManager::sp_hard_loss, 60},
+      {"StatsComputerTotal", keys::kStatsTotal, &StatsManager::sp_total_wins, &StatsManager::sp_total_loss, 60},
+      {"StatsOnline", keys::kStatsOnline, &StatsManager::mp_wins, &StatsManager::mp_loss, 0},
+      {"StatsFinals", keys::kStatsChampionship, &StatsManager::ch_final_wins, &StatsManager::ch_final_loss, 0},
+      {"StatsAll", keys::kStatsAllMatches, &StatsManager::total_wins, &StatsManager::total_loss, 0},
+  }};
+  float y = 350.0F;
+  for (const Line& line : lines) {
+    if (line.indent == 0.0F) y -= 40.0F;
+    Translate(cell(line.name, -140 + line.indent, y, 680 - line.indent, TextAlignment::MiddleLeft, 40), line.key);
+    UI_StatsTable::Row row{line.wins, line.losses};
+    row.winsText = &cell(std::string(line.name) + "Wins", 230, y, 220, TextAlignment::MiddleCenter, 44);
+    row.lossesText = &cell(std::string(line.name) + "Losses", 420, y, 220, TextAlignment::MiddleCenter, 44);
+    stats.rows.push_back(row);
+    y -= 100.0F;
+  }
 }
+
+void BuildSelectCountry(const MenuBuild& b) {
+  GameObject& panel = Panel(b, "SelectCountry", keys::kCountryChoose);
+  // The list scrolls inside the band between the title and the back button.
+  GameObject& view = MakeRect(panel, "CountryView", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-80, -400}, {0, -10}});
+  GameObject& grid = MakeRect(view, "CountryGrid", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 0}, {0, 0}});
+  auto& select = panel.AddComponent<UI_CountrySelect>();
+  select.CountryGrid = &grid;
+  select.CountryPrefab = ObjectTemplate("CountryTile", [](GameObject& root) {
+    auto& rect = root.AddComponent<RectTransform>();
+    rect.anchorMin = {0.5F, 1};
+    rect.anchorMax = {0.5F, 1};
+    rect.pivot = {0.5F, 1};
+    rect.sizeDelta = {900, 170};
+    auto& plate = root.AddComponent<Image>();
+    plate.color = kBadgeColor;
+    auto& button = root.AddComponent<Button>();
+    auto& click = root.AddComponent<UI_CountryClick>();
+    button.onClick.AddListener([&click] { click.OnClick(); });
+    root.AddComponent<UI_Button>();
+    auto& flag = MakeImage(root, "TileFlag", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {180, 120}, {30, 0}}, nullptr);
+    flag.preserveAspect = true;
+    flag.raycastTarget = false;
+    MakeLabel(root, "TileName", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-260, 0}, {115, 0}}, "", 46, TextAlignment::MiddleLeft);
+  });
+  b.manager.countrySelect = &select;
+  // Drawn over the list's overflow, so tiles pass under the title.
+  Image& header = MakeImage(panel, "CountryHeader", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 200}, {0, 0}}, nullptr, kMenuBackground);
+  header.raycastTarget = true;
+  GameObject* title = panel.FindChild("SelectCountryTitle");
+  title->SetParent(&header.gameObject());
+  Image& footer = MakeImage(panel, "CountryFooter", {{0, 0}, {1, 0}, {0.5F, 0}, {0, 190}, {0, 0}}, nullptr, kMenuBackground);
+  footer.raycastTarget = true;
+  GameObject* back = panel.FindChild("SelectCountryBack");
+  back->SetParent(&footer.gameObject());
+  // The back button leaves without a choice.
+  UI_CountrySelect* target = &select;
+  back->GetComponent<Button>()->onClick.RemoveAllListeners();
+  back->GetComponent<Button>()->onClick.AddListener([target] { target->BackClick(); });
+}
+
+// One help slide: a small pitch with steps drawn on it, and its line of text.
+struct HelpStep {
+  IntPair from;
+  IntPair to;
+  Color ink;
+};
+
+struct HelpPicture {
+  std::string_view key;
+  std::vector<HelpStep> steps;
+  IntPair ball;
+  bool showBorder = false;
+  int goal = 0;  // 1: the goal attacked (top) lights up, 2: the own goal (bottom)
+};
+
+constexpr int kHelpCols = 5;
+constexpr int kHelpRows = 7;
+constexpr float kHelpCell = 100.0F;
+
+Vector2 HelpPoint(IntPair p) {
+  return {(static_cast<float>(p.x) - (kHelpCols - 1) / 2.0F) * kHelpCell,
+          (static_cast<float>(p.y) - (kHelpRows - 1) / 2.0F) * kHelpCell};
+}
+
+// A segment as a row of dots: the interface draws no slanted lines.
+void DottedLine(GameObject& parent, const std::string& name, Vector2 a, Vector2 b, Color ink, float dot) {
+  constexpr int kDots = 9;
+  for (int i = 0; i <= kDots; ++i) {
+    const float t = static_cast<float>(i) / kDots;
+    Image& d = MakeImage(parent, name, At(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, {dot, dot}), nullptr, ink);
+    d.raycastTarget = false;
+  }
+}
+
+void BuildHelpSlide(GameObject& help, int index, const HelpPicture& picture, const PictureHandle& ball) {
+  GameObject& slide = MakeRect(help, "HelpSlide" + std::to_string(index + 1), FillParent());
+  GameObject& board = MakeRect(slide, "HelpBoard", At(0, 220, {kHelpCell * (kHelpCols + 1), kHelpCell * (kHelpRows + 2)}));
+  Image& grass = MakeImage(board, "HelpGrass", At(0, 0, {kHelpCell * (kHelpCols - 1) + 40, kHelpCell * (kHelpRows - 1) + 40}),
+                           nullptr, {0.12F, 0.42F, 0.2F, 1.0F});
+  grass.raycastTarget = false;
+  for (int x = 0; x < kHelpCols; ++x) {
+    for (int y = 0; y < kHelpRows; ++y) {
+      const Vector2 p = HelpPoint({x, y});
+      MakeImage(board, "HelpDot", At(p.x, p.y, {12, 12}), nullptr, kFaint).raycastTarget = false;
+    }
+  }
+  // The border and the goal mouths.
+  const Color border = picture.showBorder ? kGoalColor : kChalk;
+  const int top = kHelpRows - 1;
+  const int mid = kHelpCols / 2;
+  const std::vector<std::pair<IntPair, IntPair>> edges = {
+      {{0, 0}, {0, top}}, {{kHelpCols - 1, 0}, {kHelpCols - 1, top}}, {{0, top}, {mid - 1, top}},
+      {{mid + 1, top}, {kHelpCols - 1, top}}, {{0, 0}, {mid - 1, 0}}, {{mid + 1, 0}, {kHelpCols - 1, 0}}};
+  for (const auto& [a, c] : edges) {
+    const Vector2 pa = HelpPoint(a);
+    const Vector2 pc = HelpPoint(c);
+    const Vector2 centre{(pa.x + pc.x) / 2.0F, (pa.y + pc.y) / 2.0F};
+    const Vector2 size{std::max(6.0F, std::abs(pc.x - pa.x) + 6.0F), std::max(6.0F, std::abs(pc.y - pa.y) + 6.0F)};
+    MakeImage(board, "HelpBorder", At(centre.x, centre.y, size), nullptr, border).raycastTarget = false;
+  }
+  for (const int side : {1, 2}) {
+    const Vector2 goal = HelpPoint({mid, side == 1 ? top + 1 : -1});
+    const Color ink = picture.goal == side ? kGoalColor : kFaint;
+    MakeImage(board, side == 1 ? "HelpGoalTop" : "HelpGoalBottom", At(goal.x, goal.y, {2 * kHelpCell, 26}), nullptr, ink)
+        .raycastTarget = false;
+  }
+  for (const HelpStep& step : picture.steps) {
+    DottedLine(board, "HelpStep", HelpPoint(step.from), HelpPoint(step.to), step.ink, 14);
+  }
+  const Vector2 at = HelpPoint(picture.ball);
+  MakeImage(board, "HelpBall", At(at.x, at.y, {56, 56}), ball).raycastTarget = false;
+  Translate(MakeLabel(slide, "HelpText", At(0, -530, {960, 300}), "", 48), picture.key);
+}
+
+void BuildHelp(const MenuBuild& b) {
+  // A tap anywhere goes on to the next slide.
+  Image& dim = MakeImage(b.canvas, "Help", FillParent(), nullptr, kMenuBackground);
+  GameObject& helpObject = dim.gameObject();
+  auto& help = helpObject.AddComponent<UI_Help>();
+  UI_Help* target = &help;
+  helpObject.AddComponent<Button>().onClick.AddListener([target] { target->NextSlide(); });
+  Translate(MakeLabel(helpObject, "HelpTitle", Top(-90, {1000, 120}), "", 72), keys::kHelpTitle);
+  const PictureHandle ball = b.scene.engine().resources().LoadPicture("Pictures/ball");
+  const IntPair c{2, 3};
+  const std::vector<HelpPicture> pictures = {
+      {keys::kHelpSlide1, {{c, {3, 4}, kPlayer1Ink}}, {3, 4}},
+      {keys::kHelpSlide2, {{c, {2, 4}, kPlayer1Ink}, {{2, 4}, {3, 4}, kPlayer2Ink}}, {3, 4}, true},
+      {keys::kHelpSlide3, {{{1, 3}, {1, 4}, kPlayer2Ink}, {c, {1, 4}, kPlayer1Ink}, {{1, 4}, {2, 5}, kPlayer1Ink}}, {2, 5}},
+      {keys::kHelpSlide4, {{{2, 5}, {2, 6}, kPlayer1Ink}, {{2, 6}, {2, 7}, kPlayer1Ink}}, {2, 7}, false, 1},
+      // In the corner with its one free line just drawn: no step is left.
+      {keys::kHelpSlide5, {{{1, 2}, {1, 1}, kPlayer2Ink}, {{1, 1}, {0, 0}, kPlayer1Ink}}, {0, 0}},
+      {keys::kHelpSlide6, {{{2, 1}, {2, 0}, kPlayer1Ink}, {{2, 0}, {2, -1}, kPlayer1Ink}}, {2, -1}, false, 2},
+  };
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    BuildHelpSlide(helpObject, static_cast<int>(i), pictures[i], ball);
+    help.Slides.push_back(helpObject.FindChild("HelpSlide" + std::to_string(i + 1)));
+  }
+  KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 110}, {-40, 40}}, keys::kHelpNext,
+            [target] { target->NextSlide(); }, 44);
+  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 110}, {40, 40}}, keys::kHelpGotIt,
+            [target] { target->CloseHelp(); }, 44);
+  b.manager.helpMenu = &help;
+  helpObject.SetActive(false);
+}
+
+}  // namespace
 
 void BuildMainMenuScene(Scene& scene) {
   AddGameServices(scene);
@@ -55,67 +531,37 @@ void BuildMainMenuScene(Scene& scene) {
   canvas.matchWidthOrHeight = 0.5F;
   scene.CreateObject("EventSystem").AddComponent<EventSystem>();
 
-  MakeLabel(canvasObject, "Title", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {1000, 200}, {0, -150}}, "Paper Soccer", 110);
-  Resources& resources = scene.engine().resources();
-  const PictureHandle face = resources.LoadPicture("Pictures/button");
-  Translate(MakeLabel(canvasObject, "VsComputer", {.size = {900, 90}, .position = {0, 420}}, "", 56), keys::kModeSinglePlayer);
-  const std::vector<ModeEntry> entries = {
-      {"EasyButton", keys::kDifficultyEasy, GameType::SinglePlayer, GameDifficulty::Easy},
-      {"MediumButton", keys::kDifficultyMedium, GameType::SinglePlayer, GameDifficulty::Medium},
-      {"HardButton", keys::kDifficultyHard, GameType::SinglePlayer, GameDifficulty::Hard},
-      {"TwoPlayersButton", keys::kMenuTwoPlayers, GameType::Hotseat, GameDifficulty::Easy},
-  };
-  Scene* target = &scene;
-  float y = 290.0F;
-  for (const ModeEntry& e : entries) {
-    const GameType mode = e.mode;
-    const GameDifficulty difficulty = e.difficulty;
-    // The two-players entry stands apart from the computer's levels.
-    if (mode == GameType::Hotseat) y -= 60.0F;
-    Translated(MakeButton(canvasObject, e.name, {.size = {760, 130}, .position = {0, y}}, face, "", 52,
-                          [target, mode, difficulty] { StartMatchFromMenu(*target, mode, difficulty); }),
-               e.key);
-    y -= 165.0F;
+  auto& manager = scene.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();
+  // Back from a cup's match, the menu opens on the cup.
+  if (const GameManager* settings = GameManager::Instance; settings != nullptr && settings->gameType == GameType::Championship &&
+                                                           settings->championship.stage != Championship::Stage::None) {
+    manager.startPanel = "Championship";
   }
-
-  // The picker sits high so that its open list of languages fits below it.
-  Image& pickerFace = MakeImage(canvasObject, "LanguagePicker", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {560, 72}, {-60, -360}},
-                                face, kButtonColor);
-  auto& picker = pickerFace.gameObject().AddComponent<Dropdown>();
-  picker.captionText = &MakeLabel(pickerFace.gameObject(), "LanguageCaption", FillParent(), "", 40,
-                                  TextAlignment::MiddleCenter, kButtonTextColor);
-  picker.captionText->raycastTarget = false;
-  pickerFace.gameObject().AddComponent<UILanguageDropdown>();
-
-  Image& muteFace = MakeImage(canvasObject, "MuteToggle", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {88, 88}, {300, -352}},
-                              resources.LoadPicture("Pictures/sound_on"), kTextColor);
-  muteFace.gameObject().AddComponent<Button>();
-  auto& toggle = muteFace.gameObject().AddComponent<UI_SoundToggle>();
-  toggle.image = &muteFace;
-  toggle.soundOn = muteFace.sprite;
-  toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
-
+  const MenuBuild b{scene, canvasObject, manager, scene.engine().resources().LoadPicture("Pictures/button")};
+  BuildMain(b);
+  BuildPlayMode(b);
+  BuildSinglePlayer(b);
+  BuildHotseat(b);
+  BuildChampionship(b);
+  BuildOnline(b);
+  BuildOnlinePrivate(b);
+  BuildLeaderboards(b);
+  BuildSelectCountry(b);
+  BuildHelp(b);
+  // The back key on the main panel and the Quit button ask before the game quits.
+  ConfirmDialog& quit = BuildConfirmDialog(canvasObject, {.name = "QuitDialog", .questionKey = keys::kMenuQuitQuestion,
+                                                          .yesKey = keys::kMenuYes, .noKey = keys::kMenuNo});
+  auto& quitQuestion = canvasObject.AddComponent<QuitQuestion>();
+  quitQuestion.dialog = &quit;
+  Engine* engine = &scene.engine();
+  quitQuestion.quit = [engine] {
+    if (GameManager* settings = GameManager::Instance.of(*engine)) settings->QuitApp();
+  };
   AddSettingsNotice(canvasObject);
-
-  // ---- rating, sharing, privacy and adverts: a row of controls at the bottom (to move onto the new menu) ----
-  const auto bottomRow = [](float x) { return RectPlacement{{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {250, 100}, {x, 110}}; };
-  AddRateButton(canvasObject, bottomRow(-399), face);
-  AddShareButton(canvasObject, bottomRow(-133), face);
-  AddPrivacyButton(canvasObject, bottomRow(133), face);
-  AddMoreGamesButton(canvasObject, bottomRow(399), face);
+  // ---- the game's own advert cards ----
   AddMenuAdverts(scene);
   // ---- end ----
-
-  // The back key on the main panel asks before the game quits.
-  Engine* engine = &scene.engine();
-  ConfirmDialog& quit = BuildConfirmDialog(canvasObject, {.name = "QuitDialog",
-                                                          .question = keys::kMenuQuitQuestion,
-                                                          .confirm = keys::kMenuQuit,
-                                                          .cancel = keys::kMenuStay,
-                                                          .onConfirm = [engine] {
-                                                            if (GameManager* settings = GameManager::Instance.of(*engine)) settings->QuitApp();
-                                                          }});
-  canvasObject.AddComponent<QuitQuestion>().dialog = &quit;
+  AddMenuKeyboard(canvasObject);
 }
 
 }  // namespace ps

@@ -1,7 +1,6 @@
-// The start menu "MainMenu" until the full menu exists: the title, the modes, the language picker and the mute toggle.
+// The start menu "MainMenu": sliding panels for every way to a match, the country picker, the difficulty
+// picker, the help slides, the player's statistics and the championship, with the language picker and mute.
 #pragma once
-
-#include "common/game_types.h"
 
 namespace ps {
 
@@ -9,8 +8,5 @@ class Scene;
 
 // Builds the menu into `scene` (with the long-lived services, kept once).
 void BuildMainMenuScene(Scene& scene);
-
-// Sets the next match's mode (and for the computer its strength) on the game settings and loads "Gameplay".
-void StartMatchFromMenu(Scene& scene, GameType mode, GameDifficulty difficulty);
 
 }  // namespace ps

@@ -50,3 +50,12 @@ convert -size 256x256 xc:none -fill none -stroke white -strokewidth 14 \
   \( -size 256x256 xc:none "${speaker[@]}" \) -compose Over -composite "${strip[@]}" sound_on.png
 convert -size 256x256 xc:none "${speaker[@]}" -stroke white -strokewidth 16 \
   -draw 'line 168,92 236,164' -draw 'line 236,92 168,164' "${strip[@]}" sound_off.png
+
+echo "cup.png: the championship trophy, white so the menu tints it"
+convert -size 256x256 xc:none -fill white -stroke none \
+  -draw 'path "M 60,30 L 196,30 L 190,110 Q 180,160 128,168 Q 76,160 66,110 Z"' \
+  -fill none -stroke white -strokewidth 14 \
+  -draw 'ellipse 60,70 30,34 90,270' -draw 'ellipse 196,70 30,34 270,90' \
+  -fill white -stroke none -draw 'rectangle 116,166 140,204' \
+  -draw 'roundrectangle 78,204 178,226 6,6' -draw 'rectangle 64,226 192,244' \
+  "${strip[@]}" cup.png

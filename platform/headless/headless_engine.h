@@ -74,6 +74,8 @@ class HeadlessEngine : private detail::HeadlessServices, public Engine {
   // `key` goes up.
   void ReleaseKey(Key key) { inputFeed().FeedKeyUp(key); }
   void TypeText(const std::string& text) { inputFeed().FeedText(text); }
+  // The mouse wheel turned by `lines` (positive shows what lies further down).
+  void ScrollWheel(float lines) { inputFeed().FeedScroll(lines); }
   // Changes the screen at once.
   void SetScreen(int width, int height, float dpi) { inputFeed().SetScreen(width, height, dpi); }
   // A press at (x, y) in one frame and its release in the next (a tap).

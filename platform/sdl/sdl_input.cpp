@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_input.h"
 
+#include <string>
+
 namespace ps {
 
 namespace {
@@ -28,6 +30,7 @@ std::optional<Key> KeyForScancode(SDL_Scancode scancode) {
     case SDL_SCANCODE_KP_ENTER: return Key::Enter;
     case SDL_SCANCODE_SPACE: return Key::Space;
     case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+    case SDL_SCANCODE_TAB: return Key::Tab;
     default: return std::nullopt;
   }
 }
@@ -73,6 +76,20 @@ bool SdlInputMapper::Feed(const SDL_Event& event, const ScreenLayout& layout, In
       // The key is held since its first down; repeats would press it again.
       if (event.key.repeat != 0) return false;
       if (IsBackKey(event.key.keysym.scancode)) return true;  // the game acts when it comes up
+      // Ctrl+V (Cmd+V on a Mac) pastes the clipboard's text as if it were typed.
+      if (event.key.keysym.sym == SDLK_v && (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0) {
+        if (SDL_HasClipboardText() == SDL_TRUE) {
+          char* text = SDL_GetClipboardText();
+          if (text != nullptr) {
+            // Only the first line: a text field holds one.
+            std::string line(text);
+            SDL_free(text);
+            line = line.substr(0, line.find_first_of("\r\n"));
+            if (!line.empty()) feed.FeedText(line);
+          }
+        }
+        return true;
+      }
       if (const auto key = KeyForScancode(event.key.keysym.scancode)) {
         feed.FeedKey(*key);
         return true;
@@ -88,6 +105,12 @@ bool SdlInputMapper::Feed(const SDL_Event& event, const ScreenLayout& layout, In
         return true;
       }
       return false;
+    case SDL_MOUSEWHEEL: {
+      // Wheels report away from the user as positive; a flipped wheel says so.
+      const float lines = static_cast<float>(event.wheel.y) * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1.0F : -1.0F);
+      if (lines != 0.0F) feed.FeedScroll(lines);
+      return true;
+    }
     case SDL_TEXTINPUT:
       feed.FeedText(event.text.text);
       return true;

@@ -51,6 +51,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_pointer(int kind, float x, float y) 
   if (ps::current != nullptr) ps::current->FeedPointer(kind, x, y);
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_wheel(float lines) {
+  if (ps::current != nullptr) ps::current->engine().inputFeed().FeedScroll(lines);
+}
+
 namespace ps {
 
 std::unique_ptr<WebApp> WebApp::Create(WebAppParams params) {

@@ -12,6 +12,7 @@ std::optional<Key> KeyForCode(std::string_view code) {
       {"Numpad6", Key::Keypad6},    {"Numpad7", Key::Keypad7},    {"Numpad8", Key::Keypad8},
       {"Numpad9", Key::Keypad9},    {"Enter", Key::Enter},        {"NumpadEnter", Key::Enter},
       {"Space", Key::Space},        {"Backspace", Key::Backspace},
+      {"Tab", Key::Tab},
   };
   for (const auto& [name, key] : kKeys) {
     if (name == code) return key;

@@ -480,6 +480,12 @@ var LibraryPaperSoccer = {
     c.addEventListener('pointerup', up);
     c.addEventListener('pointercancel', up);
     c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    // The wheel in lines: pixel deltas count about 40 pixels a line, page deltas as a screenful of 20.
+    c.addEventListener('wheel', function(e) {
+      var unit = e.deltaMode === 1 ? 1 : e.deltaMode === 2 ? 20 : 1 / 40;
+      if (e.deltaY !== 0) _ps_web_wheel(e.deltaY * unit);
+      e.preventDefault();
+    }, {passive: false});
     window.addEventListener('keydown', PS.startAudio);
   },
 

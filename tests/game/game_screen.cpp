@@ -1,5 +1,8 @@
 #include "tests/game/game_screen.h"
 
+#include <algorithm>
+#include <variant>
+
 #include "board/directions.h"
 #include "board/map.h"
 #include "match/play_manager.h"
@@ -29,6 +32,26 @@ constexpr const char* kSocialTexts =
     "rate_title=Enjoying it?\nrate_message=Tell us\nrate_positive=Love it\nrate_neutral=Okay\nrate_negative=No\n"
     "rate_later=Not now\nshare_copied=Copied\nmenu_rate=Rate\nmenu_share=Share\nmenu_more_games=More\n";
 
+// The flag codes of a catalogue's lines (the second field).
+std::vector<std::string> FlagCodes(const std::string& catalogue) {
+  std::vector<std::string> codes;
+  std::size_t start = 0;
+  while (start < catalogue.size()) {
+    const std::size_t end = std::min(catalogue.find('\n', start), catalogue.size());
+    const std::string line = catalogue.substr(start, end - start);
+    const std::size_t a = line.find('|');
+    const std::size_t b = a == std::string::npos ? a : line.find('|', a + 1);
+    if (b != std::string::npos) {
+      std::string code = line.substr(a + 1, b - a - 1);
+      code.erase(0, code.find_first_not_of(' '));
+      code.erase(code.find_last_not_of(' ') + 1);
+      codes.push_back(code);
+    }
+    start = end + 1;
+  }
+  return codes;
+}
+
 HeadlessParams Headless(const GameScreenParams& p) {
   HeadlessParams h;
   h.screenWidth = p.width;
@@ -40,12 +63,32 @@ HeadlessParams Headless(const GameScreenParams& p) {
 
 }  // namespace
 
+const char* const kTenCountries =
+    "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
+    "Germany | de | #FFFFFF | white | #111111 | dark\n"
+    "Brazil | br | #FEDD00 | orange | #0038A8 | blue\n"
+    "Spain | es | #C60B1E | red | #FFC400 | orange\n"
+    "France | fr | #002395 | blue | #FFFFFF | white\n"
+    "Netherlands | nl | #FF6200 | orange | #FFFFFF | white\n"
+    "Portugal | pt | #C8102E | red | #006600 | green\n"
+    "Japan | jp | #0B2C8F | blue | #FFFFFF | white\n"
+    "Mexico | mx | #006847 | green | #FFFFFF | white\n"
+    "Argentina | ar | #75AADB | blue | #111111 | dark\n";
+
 GameScreen::GameScreen(const GameScreenParams& params)
     : engine(Headless(params)) {
   engine.SetRandom(std::make_unique<SeededRandom>(params.seed));
   MemoryResources& r = engine.memoryResources();
-  r.AddText("countries/catalogue", kCatalogue);
-  for (const char* flag : {"Flags/it", "Flags/de", "Flags/br"}) r.AddPicture(flag, 320, 240);
+  const std::string catalogue = params.catalogue.empty() ? std::string(kCatalogue) : params.catalogue;
+  r.AddText("countries/catalogue", catalogue);
+  for (const std::string& flag : FlagCodes(catalogue)) r.AddPicture("Flags/" + flag, 320, 240);
+  for (const auto& [key, value] : params.stored) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      engine.memorySettings().SetString(key, *text);
+    } else {
+      engine.memorySettings().SetInt(key, std::get<int>(value));
+    }
+  }
   r.AddText("Languages/values", kEnglish);
   r.AddText("Languages/values_de", kGerman);
   for (const char* clip : {"menu intro", "menu music", "crowd sounds", "click2"}) r.AddClip(std::string("Sounds/") + clip, 20.0F);

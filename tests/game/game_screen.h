@@ -33,7 +33,12 @@ struct GameScreenParams {
   SettingsNotice settingsNotice{};  // what the stored settings found wrong at start-up
   bool consentAnswered = true;      // false: a first start, when the privacy pop-up asks
   bool adverts = false;             // the game's own advert cards (one card) in the menu
+  std::string catalogue{};           // the country catalogue's text; empty: Italy, Germany and Brazil
+  SettingsValues stored{};           // what the stored settings hold when the game starts (a restart)
 };
+
+// A catalogue of ten countries (enough for a championship), as catalogue text.
+extern const char* const kTenCountries;
 
 class GameScreen {
  public:

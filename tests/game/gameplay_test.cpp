@@ -144,7 +144,7 @@ TEST_P(Sides, EachModeDressesItsSidesAndHidesTheTurnClocks) {
 INSTANTIATE_TEST_SUITE_P(Gameplay, Sides,
                          ::testing::Values(SidesCase{"TwoPlayersTheirOwnChoices", GameType::Hotseat, "Italy", "Brazil"},
                                            SidesCase{"ComputerADrawnCountry", GameType::SinglePlayer, "Italy", "Germany"},
-                                           SidesCase{"ChampionshipNone", GameType::Championship, "", ""}),
+                                           SidesCase{"ChampionshipTheCupsOpponent", GameType::Championship, "Italy", "Germany"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GameplayTest, TheTurnFrameFollowsThePlayerToMove) {
@@ -282,13 +282,13 @@ TEST(GameplayTest, BackKeyAsksBeforeLeavingALiveMatch) {
   back();
   EXPECT_FALSE(Shown(game, "LeaveDialog")) << "the key again means stay";
   back();
-  game.TapObject("LeaveDialogCancel");
+  game.TapObject("LeaveDialogNo");
   EXPECT_FALSE(Shown(game, "LeaveDialog"));
   EXPECT_FALSE(game.pm().gameEnded);
   game.DragStep(0);
   EXPECT_EQ(game.StepCount(), 1) << "the match goes on";
   back();
-  game.TapObject("LeaveDialogConfirm");
+  game.TapObject("LeaveDialogYes");
   game.engine.StepFrames(2);
   EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
   EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
@@ -342,7 +342,7 @@ TEST(GameplayTest, ButtonsClickWhenTheScreenReportsNoUsableDensity) {
 
 struct MenuCase {
   const char* name;
-  const char* button;
+  std::vector<const char*> taps;  // from the menu's main panel
   GameType mode;
   GameDifficulty difficulty;
   bool undoShown;
@@ -354,7 +354,10 @@ TEST_P(MenuEntry, StartsTheMatchItNames) {
   const MenuCase& c = GetParam();
   GameScreen game({.mode = std::nullopt});
   ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
-  game.TapObject(c.button);
+  for (const char* tap : c.taps) {
+    game.TapObject(tap);
+    game.engine.StepSeconds(0.6);  // the panels' slide
+  }
   game.engine.StepFrames(2);
   ASSERT_EQ(game.engine.activeScene().name(), "Gameplay");
   EXPECT_EQ(game.pm().gameType, c.mode);
@@ -365,9 +368,11 @@ TEST_P(MenuEntry, StartsTheMatchItNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gameplay, MenuEntry,
-    ::testing::Values(MenuCase{"Easy", "EasyButton", GameType::SinglePlayer, GameDifficulty::Easy, false},
-                      MenuCase{"Hard", "HardButton", GameType::SinglePlayer, GameDifficulty::Hard, false},
-                      MenuCase{"TwoPlayers", "TwoPlayersButton", GameType::Hotseat, GameDifficulty::Easy, true}),
+    ::testing::Values(
+        MenuCase{"Easy", {"PlayButton", "QuickGameButton", "StartSinglePlayer"}, GameType::SinglePlayer, GameDifficulty::Easy, false},
+        MenuCase{"Hard", {"PlayButton", "QuickGameButton", "DifficultyLeft", "StartSinglePlayer"}, GameType::SinglePlayer,
+                 GameDifficulty::Hard, false},
+        MenuCase{"TwoPlayers", {"PlayButton", "TwoPlayersButton", "StartHotseat"}, GameType::Hotseat, GameDifficulty::Easy, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GameplayTest, UndoButtonTakesBackTheLastTurn) {

@@ -74,7 +74,8 @@ TEST_F(GameManagerTest, AddToScoresCountsByModeAndDifficultyAndAlwaysSaves) {
        {&StatsManager::sp_total_wins, &StatsManager::sp_hard_wins, &StatsManager::total_wins}},
       {"SingleLossNoLevel", false, GameType::SinglePlayer, static_cast<GameDifficulty>(0),
        {&StatsManager::sp_total_loss, &StatsManager::total_loss}},
-      {"OnlineLoss", false, GameType::Online, GameDifficulty::Hard, {&StatsManager::total_loss}},
+      {"OnlineLoss", false, GameType::Online, GameDifficulty::Hard, {&StatsManager::mp_loss, &StatsManager::total_loss}},
+      {"OnlineWin", true, GameType::Online, GameDifficulty::Easy, {&StatsManager::mp_wins, &StatsManager::total_wins}},
       {"ChampionshipWin", true, GameType::Championship, GameDifficulty::Easy, {&StatsManager::total_wins}},
       {"UnknownModeWin", true, static_cast<GameType>(9), GameDifficulty::Easy, {&StatsManager::total_wins}},
       {"HotseatWin", true, GameType::Hotseat, GameDifficulty::Medium, {}},
@@ -94,7 +95,7 @@ TEST_F(GameManagerTest, AddToScoresCountsByModeAndDifficultyAndAlwaysSaves) {
     EXPECT_EQ(engine.memorySettings().saveCount(), saves + 1);
     EXPECT_EQ(engine.memorySettings().GetString(kPlayerStatsKey), PlayerStatsToJson(stats.ToSaved()));
   }
-  EXPECT_EQ(stats.mp_wins + stats.mp_loss + stats.ch_final_wins + stats.ch_final_loss, 0);
+  EXPECT_EQ(stats.ch_final_wins + stats.ch_final_loss, 0) << "finals are counted by the cup";
 }
 
 TEST_F(GameManagerTest, ACounterAtTheTopOfItsRangeStaysThere) {

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         HumanStepsCase{"SinglePlayerEndTurnHandsOver", GameType::SinglePlayer, {0}, {true}, 2, 4, 6, true, false},
         HumanStepsCase{"SinglePlayerWaitsForComputer", GameType::SinglePlayer, {0, 0}, {true, false}, 2, 4, 6, false,
                        false},
-        HumanStepsCase{"ChampionshipNeverControls", GameType::Championship, {0}, {false}, 1, 4, 5, false, false}),
+        HumanStepsCase{"ChampionshipEndTurnHandsOver", GameType::Championship, {0}, {true}, 2, 4, 6, true, false}),
     CaseName);
 
 TEST_F(PlayManagerTest, ComputerAndRemoteStepsApplyWhileHumanIsHeldBack) {
@@ -269,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"HelpShown", GameType::Hotseat, 1, false, 0, false, true, false, false, false, false, false, false},
         ControlCase{"HotseatEitherPlayer", GameType::Hotseat, 2, false, 0, false, false, false, false, false, false, false, true},
         ControlCase{"Ended", GameType::Hotseat, 1, false, 0, false, false, false, false, false, false, true, false},
-        ControlCase{"Championship", GameType::Championship, 1, false, 0, false, false, false, false, false, false, false, false},
+        ControlCase{"ChampionshipHuman", GameType::Championship, 1, false, 0, false, false, false, false, false, false, false, true},
+        ControlCase{"ChampionshipComputer", GameType::Championship, 2, false, 0, false, false, false, false, false, false, false, false},
         ControlCase{"OnlineMyTurn", GameType::Online, 2, true, 2, true, false, false, false, false, false, false, true},
         ControlCase{"OnlineTheirTurn", GameType::Online, 1, true, 2, true, false, false, false, false, false, false, false},
         ControlCase{"OnlineNotReady", GameType::Online, 2, true, 2, false, false, false, false, false, false, false, false},

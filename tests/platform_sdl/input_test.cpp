@@ -3,6 +3,8 @@
 // go down and up.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -136,6 +138,7 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyAndTheGameKeysAreMapped) {
       {SDL_SCANCODE_KP_ENTER, false, false, Key::Enter},
       {SDL_SCANCODE_SPACE, false, false, Key::Space},
       {SDL_SCANCODE_BACKSPACE, false, false, Key::Backspace},
+      {SDL_SCANCODE_TAB, false, false, Key::Tab},
       {SDL_SCANCODE_A, false, false, std::nullopt},
       {SDL_SCANCODE_1, false, false, std::nullopt},
   };
@@ -154,6 +157,19 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyAndTheGameKeysAreMapped) {
   }
   const Input& next = Frame({});
   EXPECT_FALSE(next.backPressed()) << "a key counts in one frame only";
+}
+
+TEST_F(SdlInputTest, WheelScrollsTowardsTheUserAsPositiveLines) {
+  for (const auto& [y, direction, lines] : {std::tuple{-2, SDL_MOUSEWHEEL_NORMAL, 2.0F},
+                                            std::tuple{1, SDL_MOUSEWHEEL_NORMAL, -1.0F},
+                                            std::tuple{1, SDL_MOUSEWHEEL_FLIPPED, 1.0F}}) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = y;
+    e.wheel.direction = static_cast<Uint32>(direction);
+    EXPECT_FLOAT_EQ(Frame({e}).scrollLines(), lines) << y;
+  }
+  EXPECT_FLOAT_EQ(Frame({}).scrollLines(), 0.0F) << "one frame only";
 }
 
 TEST_F(SdlInputTest, TypedTextReachesTheGame) {

@@ -52,7 +52,8 @@ TEST(WebKeysTest, CodesOfTheKeysTheGameReadsAndNoOthers) {
   const std::pair<const char*, std::optional<Key>> cases[] = {
       {"ArrowUp", Key::Up},       {"ArrowLeft", Key::Left},      {"Numpad7", Key::Keypad7},
       {"Numpad3", Key::Keypad3},  {"NumpadEnter", Key::Enter},   {"Enter", Key::Enter},
-      {"Space", Key::Space},      {"Backspace", Key::Backspace}, {"KeyW", std::nullopt},
+      {"Space", Key::Space},      {"Backspace", Key::Backspace}, {"Tab", Key::Tab},
+      {"KeyW", std::nullopt},
       {"Digit8", std::nullopt},   {"Escape", std::nullopt},      {"", std::nullopt},
   };
   for (const auto& [code, key] : cases) EXPECT_EQ(KeyForCode(code), key) << code;

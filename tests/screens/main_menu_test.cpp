@@ -1,15 +1,65 @@
-// The start menu: its language picker lists every language and switches the game's, and its mute toggle
-// silences the game and remembers it.
+// The start menu: its language picker and mute toggle; every way from the menu to a match; the panels' history
+// and slides; the badges; the difficulty picker; the help slides; the keyboard; and whole championships.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/online_entry.h"
+#include "countries/country_manager.h"
 #include "localization/language_manager.h"
+#include "match/game_manager.h"
+#include "match/play_manager.h"
+#include "menus/country_select.h"
+#include "menus/main_menu_manager.h"
+#include "menus/menu_keyboard.h"
+#include "menus/ui_difficulty.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "sound/sound_manager.h"
+#include "stats/stats_manager.h"
 #include "tests/game/game_screen.h"
 
 namespace ps {
 namespace {
+
+// The online connection as the menu sees it, connected from the start.
+class FakeOnline : public Component, public OnlineEntry {
+ public:
+  bool connected = true;
+  bool isPrivate = true;  // as after an earlier private match
+  std::string nickname;
+  std::string room;
+  bool IsConnected() const override { return connected; }
+  bool IsPrivateGame() const override { return isPrivate; }
+  void SetPrivateGame(bool p) override { isPrivate = p; }
+  std::string GetUserNickname() const override { return nickname; }
+  void SetUserNickname(const std::string& n) override {
+    if (!n.empty()) nickname = n;
+  }
+  std::string GetPrivateRoomName() const override { return room; }
+  void SetPrivateRoomName(const std::string& r) override {
+    if (!r.empty()) room = r;
+  }
+};
+
+FakeOnline& AddOnline(GameScreen& game) {
+  GameObject& object = game.engine.CreateObject("FakeOnline");
+  auto& online = object.AddComponent<FakeOnline>();
+  game.engine.DontDestroyOnLoad(object);
+  return online;
+}
+
+MainMenuManager& Menu(GameScreen& game) { return *MainMenuManager::Instance.of(game.engine); }
+
+// Taps a control and lets the panels' slide finish.
+void Press(GameScreen& game, const std::string& name) {
+  game.TapObject(name);
+  game.engine.StepSeconds(0.6);
+}
+
+bool Shown(GameScreen& game, const std::string& name) { return game.Find(name).activeInHierarchy(); }
 
 TEST(MainMenuTest, LanguagePickerAndMuteToggle) {
   GameScreen game({.mode = std::nullopt});
@@ -41,15 +91,485 @@ TEST(MainMenuTest, BackKeyAsksBeforeQuitting) {
   back();
   EXPECT_FALSE(shown()) << "the key again means stay";
   back();
-  game.TapObject("QuitDialogCancel");
+  game.TapObject("QuitDialogNo");
   EXPECT_FALSE(shown());
   EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
   EXPECT_EQ(game.log.Count("Quitting App"), 0);
 
   back();
-  game.TapObject("QuitDialogConfirm");
+  game.TapObject("QuitDialogYes");
   EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 1);
   EXPECT_EQ(game.log.Count("Quitting App"), 1);
+}
+
+struct PathCase {
+  const char* name;
+  std::vector<std::string> taps;  // from the main panel
+  GameType mode;
+  GameDifficulty level;
+  bool isPrivate;
+  const char* country2;  // player 2's side; empty when the path does not fix it
+};
+
+class MenuPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(MenuPath, ReachesTheGameScreenWithItsChoices) {
+  const PathCase& c = GetParam();
+  GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries});
+  FakeOnline& online = AddOnline(game);
+  ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
+  for (const std::string& tap : c.taps) {
+    ASSERT_TRUE(Shown(game, tap)) << tap;
+    Press(game, tap);
+  }
+  game.engine.StepFrames(2);
+  ASSERT_EQ(game.engine.activeScene().name(), "Gameplay");
+  EXPECT_EQ(game.pm().gameType, c.mode);
+  if (c.mode != GameType::Online) {
+    EXPECT_EQ(game.pm().gameDifficulty, c.level);
+    ASSERT_NE(game.pm().countryPlayer1, nullptr);
+    EXPECT_EQ(game.pm().countryPlayer1->name, "Italy");
+  } else {
+    EXPECT_EQ(online.isPrivate, c.isPrivate);
+  }
+  if (*c.country2 != '\0') {
+    ASSERT_NE(game.pm().countryPlayer2, nullptr);
+    EXPECT_EQ(game.pm().countryPlayer2->name, c.country2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, MenuPath,
+    ::testing::Values(
+        PathCase{"Computer", {"PlayButton", "QuickGameButton", "DifficultyRight", "StartSinglePlayer"},
+                 GameType::SinglePlayer, GameDifficulty::Medium, false, ""},
+        PathCase{"TwoPlayers", {"PlayButton", "TwoPlayersButton", "CountryP2", "Spain", "StartHotseat"},
+                 GameType::Hotseat, GameDifficulty::Easy, false, "Spain"},
+        PathCase{"Championship", {"PlayButton", "ChampionshipButton", "StartChampionship"}, GameType::Championship,
+                 GameDifficulty::Easy, false, ""},
+        PathCase{"OnlineRandom", {"PlayButton", "OnlineButton", "FindMatchButton"}, GameType::Online,
+                 GameDifficulty::Easy, false, ""},
+        PathCase{"OnlineFriend", {"PlayButton", "OnlineButton", "PlayWithFriendButton", "PlayPrivateButton"},
+                 GameType::Online, GameDifficulty::Easy, true, ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(MainMenuTest, OnlineEntryWaitsForTheConnection) {
+  GameScreen game({.mode = std::nullopt});
+  FakeOnline& online = AddOnline(game);
+  online.connected = false;
+  Press(game, "PlayButton");
+  EXPECT_TRUE(Shown(game, "OnlineLoading"));
+  Press(game, "OnlineButton");
+  EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "PlayMode") << "pressed before the connection";
+  online.connected = true;
+  game.engine.Step();
+  EXPECT_FALSE(Shown(game, "OnlineLoading"));
+  Press(game, "OnlineButton");
+  EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "Online");
+}
+
+// Focuses the field `name`, types `text` and finishes with Enter.
+void Type(GameScreen& game, const std::string& name, const std::string& text) {
+  game.TapObject(name);
+  game.engine.TypeText(text);
+  game.engine.Step();
+  game.engine.PressKey(Key::Enter);
+  game.engine.Step();
+}
+
+TEST(MainMenuTest, TextFieldsShowAndStoreTheNicknameAndRoom) {
+  GameScreen game({.mode = std::nullopt});
+  FakeOnline& online = AddOnline(game);
+  online.nickname = "Keeper";
+  Press(game, "PlayButton");
+  Press(game, "OnlineButton");
+  auto& nickname = *game.Find("NicknameInput").GetComponent<InputField>();
+  EXPECT_EQ(nickname.text(), "Keeper");
+  // Emptied and left: the old nickname stays.
+  game.TapObject("NicknameInput");
+  for (int i = 0; i < 6; ++i) {
+    game.engine.PressKey(Key::Backspace);
+    game.engine.Step();
+  }
+  game.engine.PressKey(Key::Enter);
+  game.engine.Step();
+  EXPECT_EQ(online.nickname, "Keeper");
+  Type(game, "NicknameInput", "Striker");
+  EXPECT_EQ(online.nickname, "Striker");
+
+  Press(game, "PlayWithFriendButton");
+  Type(game, "RoomNameInput", "attic");
+  EXPECT_EQ(online.room, "attic");
+}
+
+// ---- the panels' history ----
+
+struct HistoryCase {
+  const char* name;
+  std::vector<std::string> switches;  // "<" goes back
+  std::vector<std::string> history;
+};
+
+class PanelHistory : public ::testing::TestWithParam<HistoryCase> {};
+
+TEST_P(PanelHistory, RecordsSwitchesAndSteps) {
+  const HistoryCase& c = GetParam();
+  GameScreen game({.mode = std::nullopt});
+  MainMenuManager& menu = Menu(game);
+  ASSERT_EQ(menu.HistoryNames(), std::vector<std::string>{"Main"});
+  for (const std::string& s : c.switches) {
+    if (s == "<") {
+      menu.ShowPreviousPanel();
+    } else {
+      menu.SwitchToPanel(std::string_view{s}, true);
+    }
+    game.engine.StepSeconds(0.6);
+  }
+  EXPECT_EQ(menu.HistoryNames(), c.history);
+  EXPECT_EQ(menu.activePanel->gameObject().name(), c.history.back());
+  EXPECT_TRUE(menu.activePanel->gameObject().activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, PanelHistory,
+    ::testing::Values(
+        HistoryCase{"Back", {"PlayMode", "SinglePlayer", "<"}, {"Main", "PlayMode"}},
+        HistoryCase{"ControlBackToBeforeLast", {"PlayMode", "SinglePlayer", "PlayMode"}, {"Main", "PlayMode"}},
+        HistoryCase{"SamePanelTwice", {"PlayMode", "PlayMode"}, {"Main", "PlayMode"}},
+        HistoryCase{"MainResets", {"PlayMode", "SinglePlayer", "Main"}, {"Main"}},
+        HistoryCase{"BackOnMain", {"<"}, {"Main"}},
+        HistoryCase{"UnknownName", {"PlayMode", "Nowhere"}, {"Main", "PlayMode"}},
+        HistoryCase{"Deep", {"PlayMode", "Hotseat", "SelectCountry", "<", "<"}, {"Main", "PlayMode"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(MainMenuTest, PanelsSlideByTheirOrderAndEndStretched) {
+  GameScreen game({.mode = std::nullopt});
+  MainMenuManager& menu = Menu(game);
+  menu.SwitchToPanel(std::string_view{"PlayMode"}, true);
+  game.engine.StepSeconds(0.6);
+  RectTransform& play = *menu.FindPanel("PlayMode")->RT;
+  RectTransform& single = *menu.FindPanel("SinglePlayer")->RT;
+
+  // Forward: the new panel comes in from the right, the old one leaves to the left.
+  menu.SwitchToPanel(std::string_view{"SinglePlayer"}, true);
+  game.engine.StepSeconds(0.25);
+  EXPECT_GT(single.anchoredPosition.x, 0.0F);
+  EXPECT_LT(play.anchoredPosition.x, 0.0F);
+  EXPECT_TRUE(play.gameObject().activeSelf());
+  game.engine.StepSeconds(0.35);
+  EXPECT_FALSE(play.gameObject().activeSelf());
+  EXPECT_TRUE(single.gameObject().activeSelf());
+  EXPECT_EQ(single.anchorMin, (Vector2{0, 0}));
+  EXPECT_EQ(single.anchorMax, (Vector2{1, 1}));
+  EXPECT_EQ(single.anchoredPosition, (Vector2{0, 0}));
+  EXPECT_EQ(single.sizeDelta, (Vector2{0, 0}));
+
+  // Back: the earlier panel comes in from the left.
+  menu.ShowPreviousPanel();
+  game.engine.StepSeconds(0.25);
+  EXPECT_LT(play.anchoredPosition.x, 0.0F);
+  EXPECT_GT(single.anchoredPosition.x, 0.0F);
+  // Twice the panel's width away at the start: past the screen's edge.
+  EXPECT_GT(single.anchoredPosition.x, 0.5F * play.sizeDelta.x);
+  game.engine.StepSeconds(0.35);
+  EXPECT_FALSE(single.gameObject().activeSelf());
+  EXPECT_EQ(play.anchoredPosition, (Vector2{0, 0}));
+}
+
+TEST(MainMenuTest, BackKeyGoesBackAPanelAndAsksOnMain) {
+  GameScreen game({.mode = std::nullopt});
+  Press(game, "PlayButton");
+  Press(game, "QuickGameButton");
+  game.engine.PressBack();
+  game.engine.StepSeconds(0.6);
+  EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "PlayMode");
+  game.engine.PressBack();
+  game.engine.StepSeconds(0.6);
+  EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "Main");
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+  game.engine.PressBack();
+  game.engine.Step();
+  EXPECT_TRUE(Shown(game, "QuitDialog"));
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+}
+
+TEST(MainMenuTest, QuitButtonAsksFirst) {
+  GameScreen game({.mode = std::nullopt});
+  game.TapObject("QuitButton");
+  ASSERT_TRUE(Shown(game, "QuitDialog"));
+  game.TapObject("QuitDialogNo");
+  EXPECT_FALSE(Shown(game, "QuitDialog"));
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+  // The back key declines the question.
+  game.TapObject("QuitButton");
+  game.engine.PressBack();
+  game.engine.Step();
+  EXPECT_FALSE(Shown(game, "QuitDialog"));
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+  game.TapObject("QuitButton");
+  game.TapObject("QuitDialogYes");
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 1);
+}
+
+// ---- badges ----
+
+TEST(MainMenuTest, BadgesFollowTheChoiceAndTheLanguage) {
+  GameScreen game({.mode = std::nullopt});
+  MainMenuManager& menu = Menu(game);
+  EXPECT_EQ(menu.CountrySP->text->text, "ITALY");
+  EXPECT_EQ(menu.CountryP2->text->text, "GERMANY");
+  Press(game, "PlayButton");
+  Press(game, "TwoPlayersButton");
+  Press(game, "CountryP2");
+  ASSERT_EQ(menu.activePanel->gameObject().name(), "SelectCountry");
+  Press(game, "Brazil");
+  EXPECT_EQ(menu.activePanel->gameObject().name(), "Hotseat");
+  EXPECT_EQ(menu.CountryP2->text->text, "BRAZIL");
+  EXPECT_EQ(menu.CountryP1->text->text, "ITALY") << "player 1 untouched";
+  EXPECT_EQ(game.engine.settings().GetString(kCountryP2Key), "Brazil");
+  EXPECT_EQ(menu.CountryP2->flag->sprite, CountryManager::Instance.of(game.engine)->GetCountryByName("Brazil")->sprite);
+
+  LanguageManager::SetLanguage(1);
+  EXPECT_EQ(menu.CountryP2->text->text, "BRASILIEN");
+  EXPECT_EQ(menu.CountrySP->text->text, "ITALIEN");
+  EXPECT_EQ(menu.CountryMP->text->text, "ITALIEN");
+}
+
+TEST(MainMenuTest, CountryListBackChangesNothingAndScrolls) {
+  GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries});
+  Press(game, "PlayButton");
+  Press(game, "QuickGameButton");
+  Press(game, "CountrySP");
+  auto& select = *game.Find("SelectCountry").GetComponent<UI_CountrySelect>();
+  ASSERT_EQ(select.uiCountries.size(), 10U);
+  EXPECT_EQ(select.uiCountries[3]->name(), "Spain");
+  EXPECT_FLOAT_EQ(select.CountryGrid->GetComponent<RectTransform>()->sizeDelta.y, 10 * 191.4F);
+  // A drag upwards shows later countries and clicks none.
+  auto& grid = *select.CountryGrid->GetComponent<RectTransform>();
+  game.engine.PressPointer(540, 700);
+  game.engine.Step();
+  game.engine.MovePointer(540, 900);
+  game.engine.Step();
+  game.engine.ReleasePointer(540, 900);
+  game.engine.Step();
+  const float dragged = grid.anchoredPosition.y;
+  EXPECT_GT(dragged, 0.0F);
+  EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "SelectCountry");
+  // The wheel scrolls too, and never past either end.
+  game.engine.ScrollWheel(2.0F);
+  game.engine.Step();
+  EXPECT_GT(grid.anchoredPosition.y, dragged);
+  game.engine.ScrollWheel(-100.0F);
+  game.engine.Step();
+  EXPECT_EQ(grid.anchoredPosition.y, 0.0F);
+  Press(game, "SelectCountryBack");
+  EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "SinglePlayer");
+  EXPECT_EQ(CountryManager::Instance.of(game.engine)->selectedCountry1->name, "Italy");
+}
+
+// ---- difficulty and help ----
+
+TEST(MainMenuTest, DifficultyPickerOpensOnTheStoredLevelAndWraps) {
+  GameScreen game({.mode = std::nullopt, .level = GameDifficulty::Hard});
+  Press(game, "PlayButton");
+  Press(game, "QuickGameButton");
+  EXPECT_TRUE(Shown(game, "DifficultyHard"));
+  EXPECT_FALSE(Shown(game, "DifficultyEasy"));
+  game.TapObject("DifficultyRight");
+  EXPECT_TRUE(Shown(game, "DifficultyEasy"));
+  EXPECT_FALSE(Shown(game, "DifficultyHard"));
+  EXPECT_EQ(game.engine.settings().GetString("Difficulty"), "Easy");
+  game.TapObject("DifficultyLeft");
+  EXPECT_TRUE(Shown(game, "DifficultyHard"));
+  EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Hard);
+  game.TapObject("DifficultyLeft");
+  EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Medium);
+}
+
+TEST(MainMenuTest, HelpSlidesAdvanceAndCloseToMain) {
+  GameScreen game({.mode = std::nullopt});
+  MainMenuManager& menu = Menu(game);
+  Press(game, "HelpButton");
+  ASSERT_TRUE(Shown(game, "Help"));
+  EXPECT_FALSE(Shown(game, "Main"));
+  const std::size_t slides = menu.helpMenu->Slides.size();
+  ASSERT_EQ(slides, 6U);
+  for (std::size_t i = 0; i < slides; ++i) {
+    EXPECT_TRUE(Shown(game, "HelpSlide" + std::to_string(i + 1)));
+    EXPECT_EQ(Shown(game, "HelpSlide" + std::to_string(i + 2 > slides ? 1 : i + 2)), slides == 1);
+    game.TapObject("HelpNextButton");
+  }
+  EXPECT_FALSE(Shown(game, "Help"));
+  EXPECT_TRUE(Shown(game, "Main"));
+  EXPECT_EQ(menu.HistoryNames(), std::vector<std::string>{"Main"});
+
+  // The back key closes the help instead of quitting under it.
+  Press(game, "HelpButton");
+  game.TapObject("HelpNextButton");
+  game.engine.PressBack();
+  game.engine.Step();
+  EXPECT_FALSE(Shown(game, "Help"));
+  EXPECT_TRUE(Shown(game, "Main"));
+  EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+}
+
+TEST(MainMenuTest, KeyboardMovesTheFocusAndPresses) {
+  GameScreen game({.mode = std::nullopt});
+  auto& keyboard = *game.engine.FindObjectOfType<MenuKeyboard>();
+  EXPECT_EQ(keyboard.focused, nullptr);
+  // Top to bottom: the language picker row first, then Play.
+  std::vector<std::string> order;
+  for (const Button* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
+  const auto play = std::find(order.begin(), order.end(), "PlayButton");
+  const auto stats = std::find(order.begin(), order.end(), "StatisticsButton");
+  ASSERT_NE(play, order.end());
+  EXPECT_EQ(stats - play, 1);
+  while (keyboard.focused == nullptr || keyboard.focused->gameObject().name() != "PlayButton") {
+    game.engine.PressKey(Key::Tab);
+    game.engine.Step();
+  }
+  EXPECT_TRUE(keyboard.focusFrame->enabled());
+  game.engine.PressKey(Key::Enter);
+  game.engine.StepSeconds(0.6);
+  EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "PlayMode");
+  game.engine.PressPointer(10, 10);
+  game.engine.Step();
+  EXPECT_EQ(keyboard.focused, nullptr);
+}
+
+// ---- the championship ----
+
+// Decides the shown cup match for the player (`won`) and waits for the end panel.
+void DecideCupMatch(GameScreen& game, bool won) {
+  game.pm().WaitAndEnd(won ? 1 : 2);
+  game.engine.StepSeconds(1.5);
+}
+
+void OpenCup(GameScreen& game) {
+  Press(game, "PlayButton");
+  Press(game, "ChampionshipButton");
+}
+
+TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
+  SettingsValues onDisk;
+  std::string opponentBefore;
+  {
+    GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries});
+    OpenCup(game);
+    const Championship& cup = GameManager::Instance.of(game.engine)->championship;
+    ASSERT_EQ(cup.stage, Championship::Stage::Playing);
+    ASSERT_EQ(cup.teams.size(), 8U);
+    EXPECT_EQ(cup.teams.front(), "Italy");
+    EXPECT_TRUE(Shown(game, "StartChampionship"));
+    EXPECT_FALSE(Shown(game, "CupTrophy"));
+    opponentBefore = cup.Opponent();
+    Press(game, "StartChampionship");
+    ASSERT_EQ(game.engine.activeScene().name(), "Gameplay");
+    EXPECT_EQ(game.pm().countryPlayer2->name, opponentBefore);
+    EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Easy);
+    DecideCupMatch(game, true);
+    EXPECT_EQ(cup.round(), 1);
+    game.engine.memorySettings().Save();
+    onDisk = game.engine.memorySettings().savedValues();
+  }
+  GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries, .stored = onDisk});
+  const Championship& cup = GameManager::Instance.of(game.engine)->championship;
+  ASSERT_EQ(cup.round(), 1) << "the cup survives a restart";
+  EXPECT_TRUE(cup.WonRound(0, 0));
+  OpenCup(game);
+  // The quarter-final's loser is dimmed; the player stands in the semi-final column.
+  auto* bracketFlag = game.Find("Bracket1_0Flag").GetComponent<Image>();
+  EXPECT_EQ(bracketFlag->sprite, CountryManager::Instance.of(game.engine)->GetCountryByName("Italy")->sprite);
+  EXPECT_LT(game.Find("Bracket0_1Name").GetComponent<Text>()->color.a, 1.0F);
+  Press(game, "StartChampionship");
+  EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Medium);
+  DecideCupMatch(game, true);
+  // The end panel's play-again goes on to the final.
+  game.pm().PlayAgain();
+  game.engine.StepFrames(2);
+  EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Hard);
+  EXPECT_TRUE(cup.NextIsFinal());
+  DecideCupMatch(game, true);
+  EXPECT_EQ(cup.stage, Championship::Stage::Won);
+  // After the cup's last match the way on is the cup's panel, with the trophy.
+  game.pm().PlayAgain();
+  game.engine.StepFrames(3);
+  ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
+  EXPECT_EQ(Menu(game).HistoryNames(), (std::vector<std::string>{"Main", "Championship"}));
+  EXPECT_FALSE(Shown(game, "Main"));
+  EXPECT_TRUE(Shown(game, "CupTrophy"));
+  EXPECT_FALSE(Shown(game, "StartChampionship"));
+  EXPECT_TRUE(Shown(game, "NewCupButton"));
+  const StatsManager& stats = game.stats();
+  EXPECT_EQ(stats.total_wins, 3);
+  EXPECT_EQ(stats.ch_final_wins, 1);
+  EXPECT_EQ(stats.ch_final_loss, 0);
+  EXPECT_EQ(stats.sp_total_wins, 0) << "cup matches are not matches against the computer's levels";
+}
+
+TEST(ChampionshipTest, ALostMatchEndsTheCupAndOnlyAFinalCountsAsOne) {
+  for (const int lostRound : {0, 2}) {
+    SCOPED_TRACE(lostRound);
+    GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries});
+    OpenCup(game);
+    Press(game, "StartChampionship");
+    const Championship& cup = GameManager::Instance.of(game.engine)->championship;
+    for (int round = 0; round < lostRound; ++round) {
+      DecideCupMatch(game, true);
+      game.pm().PlayAgain();
+      game.engine.StepFrames(2);
+    }
+    DecideCupMatch(game, false);
+    EXPECT_EQ(cup.stage, Championship::Stage::Lost);
+    EXPECT_EQ(game.stats().total_loss, 1);
+    EXPECT_EQ(game.stats().ch_final_loss, lostRound == 2 ? 1 : 0);
+    game.pm().PlayAgain();
+    game.engine.StepFrames(3);
+    ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
+    EXPECT_FALSE(Shown(game, "CupTrophy"));
+    // A new cup starts from the panel.
+    Press(game, "NewCupButton");
+    EXPECT_EQ(cup.stage, Championship::Stage::Playing);
+    EXPECT_EQ(cup.round(), 0);
+    EXPECT_TRUE(Shown(game, "StartChampionship"));
+  }
+}
+
+TEST(ChampionshipTest, TheComputerPlaysTheCupsSecondSide) {
+  GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries});
+  OpenCup(game);
+  Press(game, "StartChampionship");
+  ASSERT_TRUE(game.pm().canControl) << "the player moves first";
+  game.DragStep(FirstLegalDirection(game.pm(), {0, 1, 7, 2, 6}));
+  ASSERT_TRUE(game.Settle());
+  EXPECT_GT(game.StepCount(), 1) << "the computer answered";
+  EXPECT_EQ(game.pm().PlayerNum, 1);
+}
+
+TEST(ChampionshipTest, DamagedRecordStartsANewCupAndSaysSo) {
+  GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries, .stored = {{"Championship", std::string("1|9|x")}}});
+  const Championship& cup = GameManager::Instance.of(game.engine)->championship;
+  EXPECT_EQ(cup.stage, Championship::Stage::Playing);
+  EXPECT_EQ(cup.round(), 0);
+  EXPECT_TRUE(game.log.HasPrefix("Championship record damaged"));
+  EXPECT_EQ(Championship::Decode(game.engine.settings().GetString("Championship"))->teams, cup.teams);
+}
+
+// ---- statistics ----
+
+TEST(MainMenuTest, StatisticsPanelShowsTheRecord) {
+  GameScreen game({.mode = std::nullopt,
+                   .stored = {{"PlayerStats", std::string("{\"sp_easy_wins\":3,\"sp_hard_loss\":2,\"mp_wins\":4,"
+                                                           "\"ch_loss\":1,\"total_wins\":9,\"total_loss\":5}")}}});
+  Press(game, "StatisticsButton");
+  const auto value = [&game](const char* name) { return game.Find(name).GetComponent<Text>()->text; };
+  EXPECT_EQ(value("StatsEasyWins"), "3");
+  EXPECT_EQ(value("StatsHardLosses"), "2");
+  EXPECT_EQ(value("StatsOnlineWins"), "4");
+  EXPECT_EQ(value("StatsFinalsLosses"), "1");
+  EXPECT_EQ(value("StatsAllWins"), "9");
+  EXPECT_EQ(value("StatsAllLosses"), "5");
+  EXPECT_EQ(value("StatsMediumWins"), "0");
 }
 
 }  // namespace

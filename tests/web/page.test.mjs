@@ -103,10 +103,19 @@ async function tap(page, touch, point) {
   if (touch) await page.touchscreen.tap(point.x, point.y); else await page.mouse.click(point.x, point.y);
 }
 
+// Taps through the menu's panels, letting each slide (half a second) end before the next tap.
+async function throughMenu(page, touch, names) {
+  for (const name of names) {
+    await until(page, (s) => s.items[name], `the menu's ${name}`);
+    await page.waitForTimeout(700);
+    const state = await until(page, (s) => s.items[name], `the menu's ${name}`);
+    await tap(page, touch, centre(state.items[name]));
+  }
+}
+
 // Starts a match against the computer from the menu and plays random legal steps by drags until it ends.
 async function playMatch(page, touch) {
-  const menu = await until(page, (s) => s.items.EasyButton, 'the menu');
-  await tap(page, touch, centre(menu.items.EasyButton));
+  await throughMenu(page, touch, ['PlayButton', 'QuickGameButton', 'StartSinglePlayer']);
   let state = await until(page, (s) => s.match && !s.match.gameEnded && s.match.canControl, 'the match to start');
   const viewport = page.viewportSize();
   const middle = {x: viewport.width / 2, y: viewport.height / 2};
@@ -129,20 +138,20 @@ async function playMatch(page, touch) {
 describe('the page', () => {
   test('draws the menu with no error in the console', async () => {
     const {context, page, errors} = await open(desktop);
-    const state = await until(page, (s) => s.items.EasyButton && s.items.MuteToggle, 'the menu');
+    const state = await until(page, (s) => s.items.PlayButton && s.items.MuteToggle, 'the menu');
     assert.equal(state.scene, 'MainMenu');
     // The loading screen is gone once the menu is drawn.
     await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'none');
     // The buttons' light faces on the dark green, and bars beside the upright game on a wide window.
-    const button = await pixelAt(page, centre(state.items.EasyButton));
-    const above = await pixelAt(page, {x: 640, y: state.items.EasyButton.r[1] - 12});
+    const button = await pixelAt(page, centre(state.items.PlayButton));
+    const above = await pixelAt(page, {x: 640, y: state.items.PlayButton.r[1] - 12});
     const side = await pixelAt(page, {x: 5, y: 400});
     assert.ok(button.every((c) => c > 200), `button face ${button}`);
     assert.ok(above[1] > above[0] + 20 && above[1] > above[2] + 20, `menu background ${above}`);
     assert.deepEqual(side, [0, 0, 0]);
     // The labels are drawn: dark pixels of the caption across the middle of the button.
     const row = [];
-    const {x, y} = centre(state.items.EasyButton);
+    const {x, y} = centre(state.items.PlayButton);
     for (let dx = -40; dx <= 40; dx += 2) row.push(await pixelAt(page, {x: x + dx, y}));
     assert.ok(row.some((c) => c[0] < 120), 'the button has no caption');
     assert.deepEqual(errors, []);
@@ -158,7 +167,7 @@ describe('the page', () => {
 
   test('a whole match against the computer by touch drags on a phone', async () => {
     const {context, page, errors} = await open(phone);
-    const state = await until(page, (s) => s.items.EasyButton, 'the menu');
+    const state = await until(page, (s) => s.items.PlayButton, 'the menu');
     // A phone is filled: the game's screen is the whole canvas.
     const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
     assert.deepEqual(canvas, [390 * 3, 844 * 3]);
@@ -192,8 +201,8 @@ describe('the page', () => {
 
   test('the browser language picks the menu language', async () => {
     const {context, page, errors} = await open({...desktop, locale: 'de-DE'});
-    const state = await until(page, (s) => s.items.EasyButtonText, 'the menu');
-    assert.equal(state.items.EasyButtonText.t, 'Leicht');
+    const state = await until(page, (s) => s.items.PlayButtonText, 'the menu');
+    assert.equal(state.items.PlayButtonText.t, 'Spielen');
     assert.equal(state.items.LanguageCaption.t, 'Deutsch');
     assert.deepEqual(errors, []);
     await context.close();
@@ -201,16 +210,16 @@ describe('the page', () => {
 
   test('the canvas follows a rotation of the phone', async () => {
     const {context, page, errors} = await open(phone);
-    await until(page, (s) => s.items.EasyButton, 'the menu');
+    await until(page, (s) => s.items.PlayButton, 'the menu');
     const size = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
     await page.setViewportSize({width: 844, height: 390});
     // Turned sideways the page is wider than the game: the game keeps its shape between bars.
-    const state = await until(page, (s) => s.items.EasyButton && s.items.EasyButton.r[0] > 300, 'the game between bars');
+    const state = await until(page, (s) => s.items.PlayButton && s.items.PlayButton.r[0] > 300, 'the game between bars');
     assert.deepEqual(await size(), [844 * 3, 390 * 3]);
     assert.deepEqual(await pixelAt(page, {x: 10, y: 200}), [0, 0, 0]);
-    assert.ok(Math.abs(centre(state.items.EasyButton).x - 422) < 2, `centred: ${JSON.stringify(state.items.EasyButton)}`);
+    assert.ok(Math.abs(centre(state.items.PlayButton).x - 422) < 2, `centred: ${JSON.stringify(state.items.PlayButton)}`);
     await page.setViewportSize({width: 390, height: 844});
-    await until(page, (s) => s.items.EasyButton && s.items.EasyButton.r[0] < 100, 'the whole screen again');
+    await until(page, (s) => s.items.PlayButton && s.items.PlayButton.r[0] < 100, 'the whole screen again');
     assert.deepEqual(await size(), [390 * 3, 844 * 3]);
     assert.deepEqual(errors, []);
     await context.close();
@@ -237,15 +246,15 @@ describe('the page', () => {
 
   test('the menu shows every script through the browser\'s fonts', async () => {
     // Latin with accents, Cyrillic, Japanese and traditional Chinese, none of them from a font the page ships.
-    const cases = [['fr-FR', 'Facile'], ['ru-RU', null], ['ja-JP', null], ['zh-TW', null]];
+    const cases = [['fr-FR', 'Jouer'], ['ru-RU', null], ['ja-JP', null], ['zh-TW', null]];
     for (const [locale, expected] of cases) {
       const {context, page, errors} = await open({...desktop, locale});
-      const state = await until(page, (s) => s.items.EasyButtonText, `the menu in ${locale}`);
-      const label = state.items.EasyButtonText.t;
+      const state = await until(page, (s) => s.items.PlayButtonText, `the menu in ${locale}`);
+      const label = state.items.PlayButtonText.t;
       if (expected) assert.equal(label, expected);
       assert.ok(label && !/^[ -~]*$/.test(label) === !expected, `${locale}: "${label}"`);
       // Dark glyph pixels across the button's middle.
-      const {x, y} = centre(state.items.EasyButton);
+      const {x, y} = centre(state.items.PlayButton);
       let dark = 0;
       for (let dx = -60; dx <= 60; dx += 2) if ((await pixelAt(page, {x: x + dx, y}))[0] < 120) ++dark;
       assert.ok(dark > 3, `${locale}: "${label}" is not drawn`);

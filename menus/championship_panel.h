@@ -1,0 +1,43 @@
+// The championship panel: the bracket with flags and results, the next match, and the cup's end (the trophy
+// after a won final, the way out after a lost match); a new cup once one is over.
+#pragma once
+
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/game_object.h"
+
+namespace ps {
+
+class Image;
+class Text;
+
+class UI_ChampionshipBracket : public Component {
+ public:
+  // One place of the bracket: the team's flag and name.
+  struct Slot {
+    Image* flag = nullptr;
+    Text* name = nullptr;
+  };
+  // The places of each column: 8 quarter-finalists, 4 semi-finalists, 2 finalists, the champion.
+  std::vector<std::vector<Slot>> columns;
+  Text* nextMatch = nullptr;     // "Quarter-final: ITALY - SPAIN"
+  Text* outcome = nullptr;       // the cup won or lost
+  GameObject* trophy = nullptr;  // shown after a won final
+  GameObject* startButton = nullptr;
+  GameObject* newCupButton = nullptr;
+
+  // Shows the cup as it stands (a cup is started first when there is none).
+  void Refresh();
+  // Starts a new cup and shows it.
+  void NewCup();
+
+ protected:
+  void OnEnable() override;
+  void OnDestroy() override;
+
+ private:
+  ListenerId languageListener_ = 0;
+};
+
+}  // namespace ps

@@ -1,0 +1,150 @@
+#include "menus/menu_actions.h"
+
+#include <utility>
+
+#include "common/navigation.h"
+#include "common/online_entry.h"
+#include "match/game_manager.h"
+#include "match/play_manager.h"
+#include "menus/main_menu_manager.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "sound/sound_manager.h"
+
+namespace ps {
+
+namespace {
+
+void SetGameType(GameType type) {
+  if (GameManager* settings = GameManager::Instance) settings->gameType = type;
+}
+
+void Switch(std::string_view panel) {
+  if (MainMenuManager* menu = MainMenuManager::Instance) menu->SwitchToPanel(panel, true);
+}
+
+void StartOnline(Engine& engine, bool isPrivate) {
+  if (OnlineEntry* online = FindOnlineEntry(engine)) online->SetPrivateGame(isPrivate);
+  SetGameType(GameType::Online);
+}
+
+}  // namespace
+
+OnlineEntry* FindOnlineEntry(Engine& engine) { return engine.FindObjectOfType<OnlineEntry>(); }
+
+// ---- self-wiring ----
+
+void SelfWiredButton::Awake() {
+  myButton = GetComponent<Button>();
+  buttonClickAction = [this] { OnButtonClick(); };
+}
+
+void SelfWiredButton::OnEnable() {
+  if (myButton != nullptr && listener_ == 0) listener_ = myButton->onClick.AddListener(buttonClickAction);
+}
+
+void SelfWiredButton::OnDisable() {
+  if (myButton != nullptr && listener_ != 0) myButton->onClick.RemoveListener(listener_);
+  listener_ = 0;
+}
+
+void SelfWiredInput::Awake() {
+  myInputField = GetComponent<InputField>();
+  endEditAction = [this](const std::string& text) { OnEndEdit(text); };
+}
+
+void SelfWiredInput::OnEnable() {
+  if (myInputField != nullptr && listener_ == 0) listener_ = myInputField->onEndEdit.AddListener(endEditAction);
+}
+
+void SelfWiredInput::OnDisable() {
+  if (myInputField != nullptr && listener_ != 0) myInputField->onEndEdit.RemoveListener(listener_);
+  listener_ = 0;
+}
+
+void SelfWiredInput::Start() {
+  OnlineEntry* online = FindOnlineEntry(engine());
+  if (online == nullptr || myInputField == nullptr) return;
+  std::string stored = StoredValue(*online);
+  if (!stored.empty()) myInputField->SetTextWithoutNotify(std::move(stored));
+}
+
+// ---- the actions ----
+
+void UI_PlayMain::OnClick() { Switch("PlayMode"); }
+
+void UI_QuickGame::OnClick() {
+  Switch("SinglePlayer");
+  SetGameType(GameType::SinglePlayer);
+}
+
+void UI_HotSeat::OnClick() {
+  Switch("Hotseat");
+  SetGameType(GameType::Hotseat);
+}
+
+void UI_Championship::OnClick() {
+  Switch("Championship");
+  SetGameType(GameType::Championship);
+}
+
+void UI_BtnLeaderboardsPage::OnClick() { Switch("Leaderboards"); }
+
+void UI_Multiplayer::OnClick() {
+  SetGameType(GameType::Online);
+  Switch("Online");
+}
+
+void UI_Multiplayer::Update() {
+  const OnlineEntry* online = FindOnlineEntry(engine());
+  const bool connected = online != nullptr && online->IsConnected();
+  if (loadingImage != nullptr) loadingImage->gameObject().SetActive(!connected);
+  if (button != nullptr) button->interactable = connected;
+}
+
+void UI_LevelLoader::LoadLevel() {
+  if (!level.empty()) engine().LoadScene(level);
+}
+
+void UI_BackToMainMenu::OnClick() {
+  if (PlayManager* pm = PlayManager::Instance) pm->BackToMenu();
+}
+
+void UI_PlayAgainButton::OnClick() {
+  if (PlayManager* pm = PlayManager::Instance) pm->PlayAgain();
+}
+
+void UI_BtnFindAMatch::OnButtonClick() {
+  StartOnline(engine(), false);
+  engine().LoadScene(kGameplaySceneName);
+}
+
+void UI_BtnPlayPrivateOnline::OnButtonClick() {
+  StartOnline(engine(), true);
+  engine().LoadScene(kGameplaySceneName);
+}
+
+void UI_BtnPlayWithFriend::OnButtonClick() {
+  StartOnline(engine(), true);
+  Switch("OnlinePrivate");
+}
+
+void UI_Button::PlayButtonSound() {
+  if (SoundManager* sound = SoundManager::Instance) sound->PlayButtonSound();
+}
+
+void UI_NicknameInput::OnEndEdit(const std::string& endString) {
+  OnlineEntry* online = FindOnlineEntry(engine());
+  if (online != nullptr && !endString.empty()) online->SetUserNickname(endString);
+}
+
+std::string UI_NicknameInput::StoredValue(OnlineEntry& online) const { return online.GetUserNickname(); }
+
+void UI_RoomNameInput::OnEndEdit(const std::string& endString) {
+  OnlineEntry* online = FindOnlineEntry(engine());
+  if (online != nullptr && !endString.empty()) online->SetPrivateRoomName(endString);
+}
+
+std::string UI_RoomNameInput::StoredValue(OnlineEntry& online) const { return online.GetPrivateRoomName(); }
+
+}  // namespace ps

@@ -1,0 +1,100 @@
+#include "menus/ui_difficulty.h"
+
+#include "match/game_manager.h"
+#include "menus/main_menu_manager.h"
+
+namespace ps {
+
+namespace {
+
+void Show(GameObject* object, bool shown) {
+  if (object != nullptr) object->SetActive(shown);
+}
+
+}  // namespace
+
+void UI_Difficulty::Start() {
+  HideAll();
+  UpdateDifficulty();
+}
+
+void UI_Difficulty::HideAll() {
+  for (GameObject* view : difs) Show(view, false);
+}
+
+void UI_Difficulty::UpdateDifficulty() {
+  const GameManager* settings = GameManager::Instance;
+  if (settings == nullptr) return;
+  const int index = static_cast<int>(settings->gameDifficulty) - 1;
+  HideAll();
+  if (index < 0 || index >= static_cast<int>(difs.size())) return;
+  current = difs[static_cast<std::size_t>(index)];
+  Show(current, true);
+}
+
+GameObject* UI_Difficulty::getAtIndex(int index) const {
+  const int count = static_cast<int>(difs.size());
+  if (count == 0) return nullptr;
+  if (index < 0) index += count;
+  if (index >= count) index -= count;
+  if (index < 0 || index >= count) return nullptr;
+  return difs[static_cast<std::size_t>(index)];
+}
+
+int UI_Difficulty::IndexOfCurrent() const {
+  for (std::size_t i = 0; i < difs.size(); ++i) {
+    if (difs[i] == current) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void UI_Difficulty::Step(int by) {
+  // Without a current view (an unknown stored level) the picker starts from the easy view.
+  const int from = current != nullptr ? IndexOfCurrent() : (by > 0 ? -1 : static_cast<int>(difs.size()));
+  GameObject* next = getAtIndex(from + by);
+  if (next == nullptr) return;
+  Show(next, true);
+  if (current != next) Show(current, false);
+  current = next;
+  SetDifficulty();
+}
+
+void UI_Difficulty::ButtonLeft() { Step(-1); }
+
+void UI_Difficulty::ButtonRight() { Step(1); }
+
+void UI_Difficulty::SetDifficulty() {
+  GameManager* settings = GameManager::Instance;
+  const int index = IndexOfCurrent();
+  if (settings == nullptr || index < 0 || index > 2) return;
+  settings->SetDifficulty(static_cast<GameDifficulty>(index + 1));
+}
+
+void UI_Help::ShowHelp() {
+  gameObject().SetActive(true);
+  HideSlides();
+  activeSlide = 0;
+  if (!Slides.empty()) Show(Slides.front(), true);
+}
+
+void UI_Help::HideSlides() {
+  for (GameObject* slide : Slides) Show(slide, false);
+}
+
+void UI_Help::NextSlide() {
+  if (activeSlide + 1 < static_cast<int>(Slides.size())) {
+    ++activeSlide;
+    HideSlides();
+    Show(Slides[static_cast<std::size_t>(activeSlide)], true);
+    return;
+  }
+  CloseHelp();
+}
+
+void UI_Help::CloseHelp() {
+  HideSlides();
+  gameObject().SetActive(false);
+  if (MainMenuManager* menu = MainMenuManager::Instance) menu->SwitchToMainPanel();
+}
+
+}  // namespace ps
