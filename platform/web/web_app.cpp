@@ -88,10 +88,10 @@ WebApp::WebApp(WebAppParams params)
   };
   engine.present = [this](DrawList list) {
     // An unchanged picture is still on the canvas: the frame costs no drawing.
-    if (!repaint_ && !engine_->lastFrameChangedPicture()) return;
+    if (!repaint_ && !paintEveryFrame_ && !engine_->lastFrameChangedPicture()) return;
     const Camera* camera = engine_->mainCamera();
-    painter_.Paint(list, screen_, camera != nullptr ? camera->backgroundColor : Color::Black());
-    repaint_ = false;
+    // A picture still being decoded is drawn by the next frame's paint.
+    repaint_ = !painter_.Paint(list, screen_, camera != nullptr ? camera->backgroundColor : Color::Black());
     ++paintedFrames_;
     lastDrawList_ = std::move(list);
   };

@@ -62,6 +62,8 @@ class WebApp {
   const DrawList& lastDrawList() const { return lastDrawList_; }
   // How many frames were painted on the canvas: only those whose picture changed, or after the canvas was resized.
   std::int64_t paintedFrames() const { return paintedFrames_; }
+  // Paints unchanged frames too (for measuring what skipping them saves).
+  void SetPaintEveryFrame(bool every) { paintEveryFrame_ = every; }
   // How long the last frames took on the page's thread, in milliseconds, oldest first (at most 240).
   std::vector<double> recentFrameMs() const;
 
@@ -86,7 +88,8 @@ class WebApp {
   std::unique_ptr<Engine> engine_;
   WebScreen screen_{0, 0, 0, 0};  // none yet: the first look at the canvas tells the engine its size
   DrawList lastDrawList_;
-  bool repaint_ = true;  // the canvas was cleared (resized): the next frame paints whatever it shows
+  bool repaint_ = true;
+  bool paintEveryFrame_ = false;  // the canvas was cleared (resized): the next frame paints whatever it shows
   std::int64_t paintedFrames_ = 0;
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
