@@ -50,7 +50,7 @@ for (let i = 0; i < 5; ++i) {
   const context = await browser.newContext({viewport: {width: 540, height: 960}});
   const page = await context.newPage();
   const sent = [];
-  page.on('requestfinished', (request) => sent.push(request.sizes().then((s) => [new URL(request.url()).pathname, s.responseBodySize])));
+  page.on('requestfinished', (request) => request.url().startsWith(server.url) && sent.push(request.sizes().then((s) => [new URL(request.url()).pathname, s.responseBodySize])));
   await page.goto(server.url);
   starts.push(await firstFrame(page));
   await page.waitForLoadState('networkidle');
