@@ -13,7 +13,7 @@ set(layers
   "platform/room_client platform roomserver"
   "platform/net platform platform/room_client"
   "platform/loopback platform platform/room_client roomserver"
-  "platform/web platform platform/files"
+  "platform/web platform platform/files platform/room_client"
   "common"
   "board platform"
   "roomserver platform"

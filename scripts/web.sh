@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the game as a web page into build/web/page, installing what is missing first.
-#   scripts/web.sh                      build the page
-#   scripts/web.sh --test               build it and run the browser tests (headless chromium)
-#   scripts/web.sh --serve [HOST:PORT]  build it and serve it (default 127.0.0.1:8080; 0.0.0.0:8080 lets a
-#                                       phone on the same network open it)
+# Builds the game as a web page into build/web/page, and the room server that serves it (build/ci), installing
+# what is missing first.
+#   scripts/web.sh                      build the page and the server
+#   scripts/web.sh --test               build them and run the browser tests (headless chromium)
+#   scripts/web.sh --serve [HOST:PORT]  build them and serve the page and its rooms on one port (default
+#                                       0.0.0.0:7777, which lets a phone on the same network open it too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -14,18 +15,23 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
 fi
 
 cmake --preset web >/dev/null
-cmake --build --preset web -j "$(nproc)" --target paper-soccer-web
+jobs=${PS_JOBS:-$(nproc)}
+cmake --build --preset web -j "$jobs" --target paper-soccer-web
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$jobs" --target paper-soccer-server
 page=build/web/page
-echo "web: the page is in $page"
+server=build/ci/apps/server/paper-soccer-server
+echo "web: the page is in $page; $server --web-root $page serves it"
 
 case "${1:-}" in
   "") ;;
   --test)
     (cd tests/web && npm ci --omit-lockfile-registry-resolved --no-audit --no-fund --loglevel=error)
-    PS_WEB_PAGE="$PWD/$page" PS_CHROMIUM="$(command -v chromium)" npm --prefix tests/web test
+    PS_WEB_PAGE="$PWD/$page" PS_SERVER="$PWD/$server" PS_CHROMIUM="$(command -v chromium)" npm --prefix tests/web test
     ;;
   --serve)
-    exec node tests/web/serve.mjs "$page" "${2:-127.0.0.1:8080}"
+    address="${2:-0.0.0.0:7777}"
+    exec "$server" --bind "${address%:*}" --port "${address##*:}" --web-root "$page"
     ;;
   *)
     echo "web: unknown option $1 (--test or --serve [HOST:PORT])" >&2

@@ -18,7 +18,7 @@ bool ParseNumber(const std::string& text, T& out, T min, T max) {
 
 std::string ServerUsage() {
   return "Usage: paper-soccer-server [options]\n"
-         "The room server of the online game: WebSocket with JSON text messages.\n"
+         "The room server of the online game: WebSocket with JSON text messages, and the page over HTTP.\n"
          "  --bind ADDR             address to listen on (default 0.0.0.0)\n"
          "  --port N                port (default 7777; 0 picks a free one, printed at start)\n"
          "  --max-connections N     largest number of open connections (default 10000)\n"
@@ -26,6 +26,7 @@ std::string ServerUsage() {
          "  --log-level LEVEL       debug, info, warning or error (default info)\n"
          "  --tls-cert FILE         certificate chain (PEM); with --tls-key serves wss://\n"
          "  --tls-key FILE          private key (PEM)\n"
+         "  --web-root DIR          also serve the page's files from DIR over HTTP on the same port\n"
          "  --clock-start MS        first value of the service clock (default 0)\n"
          "  --help                  this text\n";
 }
@@ -68,6 +69,9 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.tlsCert = value;
     } else if (arg == "--tls-key") {
       o.tlsKey = value;
+    } else if (arg == "--web-root") {
+      o.webRoot = value;
+      ok = !value.empty();
     } else if (arg == "--clock-start") {
       ok = ParseNumber<std::uint32_t>(value, o.clockStart, 0, UINT32_MAX);
     } else {

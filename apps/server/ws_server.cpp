@@ -6,6 +6,7 @@
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -17,6 +18,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "apps/server/web_root.h"
 #include "roomserver/protocol.h"
 #include "roomserver/room_directory.h"
 #include "roomserver/room_server.h"
@@ -27,6 +29,7 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+namespace http = beast::http;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using rooms::ConnectionId;
@@ -36,6 +39,7 @@ constexpr std::size_t kWriteQueueCap = 1024 * 1024; // a reader this far behind 
 constexpr std::size_t kIdleBufferBytes = 1024;
 constexpr std::int64_t kPingAfterMs = 10000;  // silence before the server pings
 constexpr std::int64_t kDropAfterMs = 15000;  // silence that drops the connection
+constexpr auto kRequestTimeout = std::chrono::seconds(10);  // to send a whole request head, also between requests
 
 const char* LevelName(rooms::LogLevel level) {
   switch (level) {
@@ -61,10 +65,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 class Server final : public rooms::Outbox {
  public:
-  Server(asio::io_context& io, const ServerOptions& options, std::optional<ssl::context> tls)
+  Server(asio::io_context& io, const ServerOptions& options, std::optional<ssl::context> tls,
+         std::optional<WebRoot> web)
       : io_(io),
         options_(options),
         tls_(std::move(tls)),
+        web_(std::move(web)),
         acceptor_(io),
         ticker_(io),
         heartbeat_(io),
@@ -116,6 +122,11 @@ class Server final : public rooms::Outbox {
     std::printf("paper-soccer-server listening on %s:%u (%s)\n", bound.address().to_string().c_str(),
                 static_cast<unsigned>(bound.port()), tls_ ? "wss" : "ws");
     std::fflush(stdout);
+    if (web_) {
+      Log(rooms::LogLevel::Info, "serving the page from " + web_->folder().string() + " at http" + (tls_ ? "s" : "") +
+                                     "://" + (address.is_unspecified() ? std::string("127.0.0.1") : options_.bind) +
+                                     ":" + std::to_string(bound.port()) + "/");
+    }
     signals_.async_wait([this](const beast::error_code& error, int) {
       if (!error) Shutdown();
     });
@@ -146,6 +157,8 @@ class Server final : public rooms::Outbox {
     if (stopping_ && connections_.empty()) io_.stop();
   }
   rooms::RoomServer& rooms() { return rooms_; }
+  // The page's files, when the server serves them; null when it does not.
+  const WebRoot* web() const { return web_ ? &*web_ : nullptr; }
   ConnectionId NextId() { return ++lastId_; }
 
   // rooms::Outbox
@@ -210,6 +223,7 @@ class Server final : public rooms::Outbox {
   asio::io_context& io_;
   ServerOptions options_;
   std::optional<ssl::context> tls_;
+  std::optional<WebRoot> web_;
   tcp::acceptor acceptor_;
   asio::steady_timer ticker_;
   asio::steady_timer heartbeat_;
@@ -286,7 +300,58 @@ class StreamConnection final : public Connection {
 
   void OnTls(const beast::error_code& ec) {
     if (ec) return;
+    ReadRequest();
+  }
+
+  // An HTTP request: an upgrade joins the rooms, anything else is answered from the web root.
+  void ReadRequest() {
+    request_.emplace();
+    request_->header_limit(kWebHeaderLimit);
+    request_->body_limit(0);  // the page's requests carry no body
+    beast::get_lowest_layer(ws_).expires_after(kRequestTimeout);
+    http::async_read(ws_.next_layer(), buffer_, *request_,
+                     [self = Self()](const beast::error_code& error, std::size_t) { self->OnRequest(error); });
+  }
+
+  void OnRequest(const beast::error_code& ec) {
+    if (ec == http::error::header_limit || ec == http::error::body_limit) {
+      return Respond(WebError(413, "request too large"), 11, false);
+    }
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted) return;
+    if (ec) return Respond(WebError(400, "bad request"), 11, false);
+    const auto& request = request_->get();
+    if (websocket::is_upgrade(request)) return Upgrade();
+    const WebRoot* web = server_.web();
+    const auto view = [](beast::string_view text) { return std::string_view(text.data(), text.size()); };
+    WebResponse answer = web != nullptr ? web->Answer(view(request.method_string()), view(request.target()),
+                                                      view(request[http::field::accept_encoding]),
+                                                      view(request[http::field::if_none_match]))
+                                        : WebError(426, "this server speaks WebSocket only");
+    if (request.method() == http::verb::head) answer.body.clear();
+    server_.Log(rooms::LogLevel::Debug, std::string(request.method_string()) + " " + std::string(request.target()) +
+                                            " " + std::to_string(answer.status));
+    Respond(std::move(answer), request.version(), request.keep_alive());
+  }
+
+  void Respond(WebResponse answer, unsigned version, bool keepAlive) {
+    auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status),
+                                                                         version);
+    response->set(http::field::server, "paper-soccer-server");
+    for (const auto& [name, value] : answer.headers) response->set(name, value);
+    response->body() = std::move(answer.body);
+    response->keep_alive(keepAlive);
+    if (answer.status != 304) response->content_length(answer.length);
+    http::async_write(ws_.next_layer(), *response,
+                      [self = Self(), response, keepAlive](const beast::error_code& error, std::size_t) {
+                        if (!error && keepAlive) return self->ReadRequest();
+                        beast::error_code ignored;
+                        beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                      });
+  }
+
+  void Upgrade() {
     beast::get_lowest_layer(ws_).expires_never();
+    buffer_.consume(buffer_.size());
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = std::chrono::seconds(10);
     timeout.idle_timeout = websocket::stream_base::none();
@@ -296,7 +361,7 @@ class StreamConnection final : public Connection {
     ws_.control_callback([this](websocket::frame_type, beast::string_view) { Heard(); });
     ws_.read_message_max(kReadCap);
     ws_.auto_fragment(false);
-    ws_.async_accept([self = Self()](const beast::error_code& error) { self->OnAccept(error); });
+    ws_.async_accept(request_->release(), [self = Self()](const beast::error_code& error) { self->OnAccept(error); });
   }
 
   void OnAccept(const beast::error_code& ec) {
@@ -387,6 +452,7 @@ class StreamConnection final : public Connection {
   Server& server_;
   websocket::stream<Stream> ws_;
   beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> request_;
   std::deque<rooms::Text> queue_;
   std::size_t queuedBytes_ = 0;
   ConnectionId id_ = 0;
@@ -451,9 +517,18 @@ int RunServer(const ServerOptions& options) {
       return 2;
     }
   }
+  std::optional<WebRoot> web;
+  if (!options.webRoot.empty()) {
+    std::string error;
+    web = WebRoot::Open(options.webRoot, error);
+    if (!web) {
+      std::cerr << "paper-soccer-server: " << error << '\n';
+      return 2;
+    }
+  }
   // One thread: the rooms are not shared between threads.
   asio::io_context io(1);
-  Server server(io, options, std::move(tls));
+  Server server(io, options, std::move(tls), std::move(web));
   if (!server.Listen()) return 1;
   io.run();
   server.Log(rooms::LogLevel::Info, "stopped");

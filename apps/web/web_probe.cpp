@@ -9,6 +9,7 @@
 #include "board/map.h"
 #include "board/point.h"
 #include "match/play_manager.h"
+#include "platform/room_service.h"
 #include "platform/web/web_app.h"
 #include "platform/web/web_socket.h"
 
@@ -123,4 +124,78 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ps_web_probe_socket_log() {
   static std::string answer;
   answer = "[" + probeSocketLog + "]";
   return answer.c_str();
+}
+
+namespace {
+
+std::string probeRoomLog;  // JSON array items of what the room service told
+
+void LogRoom(const std::string& entry) { probeRoomLog += (probeRoomLog.empty() ? "" : ",") + ps::JsonText(entry); }
+
+ps::RoomService* ProbedRooms() {
+  return ps::probed != nullptr ? ps::probed->engine().services().Find<ps::RoomService>() : nullptr;
+}
+
+}  // namespace
+
+// Connects the page's room service to its server as `nick` and enters the private room `room`, logging what the
+// service tells; the notifications arrive through the page's frames.
+extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_probe_room_join(const char* room, const char* nick) {
+  ps::RoomService* rooms = ProbedRooms();
+  const ps::ConnectSettings* settings = ps::probed->engine().services().Find<ps::ConnectSettings>();
+  if (rooms == nullptr || settings == nullptr) return LogRoom("no room service");
+  probeRoomLog.clear();
+  LogRoom("server:" + settings->serverUrl);
+  const std::string name(room);
+  rooms->onConnectedToMaster.AddListener([rooms, name] {
+    LogRoom("connected");
+    ps::RoomOptions options;
+    options.maxPlayers = 2;
+    options.playerTtlMs = 5000;
+    options.isVisible = false;
+    rooms->JoinOrCreateRoom(name, options);
+  });
+  rooms->onConnectFailed.AddListener([](const ps::ServiceError& e) { LogRoom("connect failed:" + e.code); });
+  rooms->onDisconnected.AddListener(
+      [](ps::DisconnectCause cause) { LogRoom("disconnected:" + std::string(ps::DisconnectCauseName(cause))); });
+  rooms->onJoinedRoom.AddListener([rooms] {
+    LogRoom("joined:" + rooms->CurrentRoom()->name + ":" + std::to_string(rooms->PlayerCount()));
+    std::string players;
+    for (const ps::RoomPlayer* p : rooms->PlayerList()) players += (players.empty() ? "" : ",") + p->nickName;
+    LogRoom("players:" + players);
+  });
+  rooms->onJoinRoomFailed.AddListener([](const ps::ServiceError& e) { LogRoom("join failed:" + e.code); });
+  rooms->onPlayerEnteredRoom.AddListener([](const ps::RoomPlayer& p) { LogRoom("entered:" + p.nickName); });
+  rooms->onPlayerPropertiesUpdate.AddListener([](const ps::RoomPlayer& p, const ps::PropertyTable& changes) {
+    if (!p.isLocal) LogRoom("properties:" + p.nickName + ":" + changes.dump());
+  });
+  rooms->onEvent.AddListener([rooms](std::uint8_t code, const ps::RoomValue& content, int sender) {
+    const ps::RoomPlayer* from = rooms->FindPlayer(sender);
+    LogRoom("event:" + std::to_string(code) + ":" + content.dump() + ":" + (from != nullptr ? from->nickName : "?"));
+  });
+  rooms->SetNickName(nick);
+  if (!rooms->ConnectUsingSettings(*settings)) LogRoom("connect refused");
+}
+
+// Sets the local player's properties (a JSON object) and raises event `code` with `content` (JSON) to the others.
+extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_probe_room_send(const char* properties, int code, const char* content) {
+  ps::RoomService* rooms = ProbedRooms();
+  if (rooms == nullptr) return;
+  rooms->SetLocalPlayerProperties(ps::PropertyTable::parse(properties, nullptr, false));
+  if (!rooms->RaiseEvent(static_cast<std::uint8_t>(code), ps::RoomValue::parse(content, nullptr, false),
+                         ps::EventReceivers::Others)) {
+    LogRoom("event refused");
+  }
+}
+
+// What the room service told so far, as a JSON array of texts.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ps_web_probe_room_log() {
+  static std::string answer;
+  answer = "[" + probeRoomLog + "]";
+  return answer.c_str();
+}
+
+// Paints every frame again (true) or only changed ones (false, the default), to compare what painting costs.
+extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_probe_paint_every_frame(bool every) {
+  if (ps::probed != nullptr) ps::probed->SetPaintEveryFrame(every);
 }

@@ -104,7 +104,6 @@ class RoomClient final : public RoomService {
   double offsetMs_ = 0.0;
   double bestRoundTrip_ = -1.0;
   double lastTimeRequestMs_ = -1.0e18;
-  int burstLeft_ = 0;
 };
 
 }  // namespace ps

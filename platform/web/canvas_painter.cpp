@@ -28,7 +28,8 @@ bool IsCircle(const Picture& picture) { return picture.path.empty() && !picture.
 
 CanvasPainter::CanvasPainter(CanvasPainterParams params) : params_(params) { ps_web_canvas_open(); }
 
-void CanvasPainter::Paint(const DrawList& list, const WebScreen& screen, Color background) {
+bool CanvasPainter::Paint(const DrawList& list, const WebScreen& screen, Color background) {
+  leftOut_ = false;
   const Color bars = params_.barColor;
   ps_web_canvas_begin(static_cast<float>(screen.x), static_cast<float>(screen.y), static_cast<float>(screen.width),
                       static_cast<float>(screen.height), background.r, background.g, background.b, bars.r, bars.g,
@@ -36,6 +37,7 @@ void CanvasPainter::Paint(const DrawList& list, const WebScreen& screen, Color b
   for (const DrawItem& item : list) Add(item);
   Flush();
   ps_web_canvas_end();
+  return !leftOut_;
 }
 
 bool CanvasPainter::Batches(const DrawItem& item, Batch kind) const {
@@ -157,10 +159,11 @@ void CanvasPainter::AddPicture(const DrawItem& item) {
       return;
     }
   }
-  ps_web_canvas_picture(key.empty() ? nullptr : key.c_str(), path, bytes, length, std::min(u0, u1), std::min(v0, v1),
+  const bool drawn = ps_web_canvas_picture(key.empty() ? nullptr : key.c_str(), path, bytes, length, std::min(u0, u1), std::min(v0, v1),
                         std::max(u0, u1), std::max(v0, v1), shown.x, shown.y, shown.width, shown.height, whole.x, whole.y,
                         whole.width, whole.height, item.rotation, item.flipX, item.flipY,
                         fill == FillMethod::Radial360 ? amount : 1.0F, c.r, c.g, c.b, c.a);
+  if (!drawn) leftOut_ = true;
 }
 
 }  // namespace ps

@@ -18,8 +18,9 @@ class CanvasPainter {
  public:
   explicit CanvasPainter(CanvasPainterParams params = {});
 
-  // Clears the canvas, fills the game's screen with `background` and draws `list` (game pixels) onto it.
-  void Paint(const DrawList& list, const WebScreen& screen, Color background);
+  // Clears the canvas, fills the game's screen with `background` and draws `list` (game pixels) onto it; false when
+  // a picture was still being decoded and left out, so the same list must be painted again.
+  bool Paint(const DrawList& list, const WebScreen& screen, Color background);
 
  private:
   void Add(const DrawItem& item);
@@ -33,6 +34,7 @@ class CanvasPainter {
   void Flush();
 
   CanvasPainterParams params_;
+  bool leftOut_ = false;  // a picture of this paint was not ready
   Batch batch_ = Batch::None;
   Color batchColor_{};
   float batchWidth_ = 0.0F;

@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/web/web_bridge.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_rooms.h"
 
 namespace ps {
 
@@ -78,11 +79,24 @@ WebApp::WebApp(WebAppParams params)
   engine.services.Set<Resources>(&resources_);
   engine.services.Set<AudioDevice>(&audio_);
   engine.services.Set<DeviceServices>(&device_);
+  if (params_.roomService) {
+    roomSettings_.serverUrl = params_.roomServerUrl.empty() ? PageRoomServerUrl() : params_.roomServerUrl;
+    rooms_ = CreateWebRoomService();
+    engine.services.Set<RoomService>(rooms_.get());
+    engine.services.Set<ConnectSettings>(&roomSettings_);
+  }
   engine.sortingLayers = params_.sortingLayers;
-  engine.beforeFrame = [this](double seconds) { audio_.Advance(seconds); };
+  engine.beforeFrame = [this](double seconds) {
+    audio_.Advance(seconds);
+    if (rooms_) rooms_->DispatchNotifications();
+  };
   engine.present = [this](DrawList list) {
+    // An unchanged picture is still on the canvas: the frame costs no drawing.
+    if (!repaint_ && !paintEveryFrame_ && !engine_->lastFrameChangedPicture()) return;
     const Camera* camera = engine_->mainCamera();
-    painter_.Paint(list, screen_, camera != nullptr ? camera->backgroundColor : Color::Black());
+    // A picture still being decoded is drawn by the next frame's paint.
+    repaint_ = !painter_.Paint(list, screen_, camera != nullptr ? camera->backgroundColor : Color::Black());
+    ++paintedFrames_;
     lastDrawList_ = std::move(list);
   };
   engine_ = std::make_unique<Engine>(std::move(engine));
@@ -105,6 +119,13 @@ void WebApp::UpdateScreen() {
   if (next.width != screen_.width || next.height != screen_.height || next.dpi != screen_.dpi) {
     engine_->inputFeed().SetScreen(next.width, next.height, next.dpi);
   }
+  // Resizing the canvas clears it.
+  if (static_cast<int>(size[0]) != canvasWidth_ || static_cast<int>(size[1]) != canvasHeight_ || next.x != screen_.x ||
+      next.y != screen_.y) {
+    repaint_ = true;
+  }
+  canvasWidth_ = static_cast<int>(size[0]);
+  canvasHeight_ = static_cast<int>(size[1]);
   screen_ = next;
 }
 

@@ -7,12 +7,14 @@
 //   app->Run();  // returns at once; the browser calls the frames from then on
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/draw_list.h"
 #include "platform/engine.h"
+#include "platform/room_service.h"
 #include "platform/web/canvas_painter.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_device.h"
@@ -32,6 +34,10 @@ struct WebAppParams {
   int aspectHeight = 16;
   double maxFrameTime = 0.1;  // a longer gap between frames (a hidden tab) counts as this long
   std::vector<std::string> sortingLayers = {"Default"};
+  // The room service on the browser's WebSocket, registered with the engine with the settings naming its server
+  // (empty: the page's own host and port); its notifications are dispatched at the start of every frame.
+  bool roomService = true;
+  std::string roomServerUrl;
 };
 
 class WebApp {
@@ -54,6 +60,10 @@ class WebApp {
   // The game's screen on the canvas and the draw list of the last frame, as drawn.
   const WebScreen& screen() const { return screen_; }
   const DrawList& lastDrawList() const { return lastDrawList_; }
+  // How many frames were painted on the canvas: only those whose picture changed, or after the canvas was resized.
+  std::int64_t paintedFrames() const { return paintedFrames_; }
+  // Paints unchanged frames too (for measuring what skipping them saves).
+  void SetPaintEveryFrame(bool every) { paintEveryFrame_ = every; }
   // How long the last frames took on the page's thread, in milliseconds, oldest first (at most 240).
   std::vector<double> recentFrameMs() const;
 
@@ -73,9 +83,16 @@ class WebApp {
   WebAudioDevice audio_;
   WebDevice device_;
   CanvasPainter painter_;
+  ConnectSettings roomSettings_;
+  std::unique_ptr<RoomService> rooms_;  // outlives the engine's objects, which hold its notifications
   std::unique_ptr<Engine> engine_;
   WebScreen screen_{0, 0, 0, 0};  // none yet: the first look at the canvas tells the engine its size
   DrawList lastDrawList_;
+  bool repaint_ = true;
+  bool paintEveryFrame_ = false;  // the canvas was cleared (resized): the next frame paints whatever it shows
+  std::int64_t paintedFrames_ = 0;
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
   double lastMs_ = -1.0;
   std::vector<double> frameMs_;  // a ring of the last frames' durations
   std::size_t nextFrame_ = 0;

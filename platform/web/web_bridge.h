@@ -41,6 +41,7 @@ bool ps_web_socket_send(int id, const char* bytes, int length, bool binary);
 void ps_web_socket_close(int id, int code, const char* reason);
 // Device.
 char* ps_web_languages();
+char* ps_web_page_location();  // protocol, a newline, host
 bool ps_web_online();
 void ps_web_open_url(const char* url);
 void ps_web_share(const char* subject, const char* body);

@@ -639,6 +639,14 @@ var LibraryPaperSoccer = {
     stringToUTF8(text, out, size);
     return out;
   },
+  // The page's own protocol and host (with its port), joined by a newline; freed by the caller.
+  ps_web_page_location: function() {
+    var text = location.protocol + '\n' + location.host;
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+  },
   ps_web_online: function() { return navigator.onLine !== false; },
   ps_web_open_url: function(url) {
     var opened = window.open(UTF8ToString(url), '_blank', 'noopener');

@@ -66,4 +66,14 @@ float ReadOggDuration(std::string_view head, std::string_view tail) {
   return samples > 0.0 ? static_cast<float>(samples / rate) : 0.0F;
 }
 
+std::string RoomServerUrlForPage(std::string_view protocol, std::string_view host) {
+  const bool hostOk = !host.empty() && std::none_of(host.begin(), host.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= 0x20 || c == '/' || c == '?' || c == '#' || c == '@' || c == '\\';
+  });
+  if (!hostOk) return {};
+  if (protocol == "https:") return "wss://" + std::string(host) + "/";
+  if (protocol == "http:") return "ws://" + std::string(host) + "/";
+  return {};
+}
+
 }  // namespace ps

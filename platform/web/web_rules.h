@@ -2,6 +2,7 @@
 // tags, and the length of an Ogg sound from its pages. Built on every platform so it is tested natively.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/device.h"
@@ -17,5 +18,9 @@ DeviceLanguage LanguageOfBrowserTags(std::string_view tags);
 // Seconds of sound in an Ogg Vorbis or Ogg Opus file from its first and last pages; 0 when `head` (the file's
 // start) and `tail` (its end) do not tell. The same bytes may be passed as both for a short file.
 float ReadOggDuration(std::string_view head, std::string_view tail);
+
+// The room server of a page loaded from `protocol` ("https:", "http:") and `host` (with its port): the same host
+// and port over wss or ws; empty for any other page (a file), which then uses the built-in address.
+std::string RoomServerUrlForPage(std::string_view protocol, std::string_view host);
 
 }  // namespace ps

@@ -129,5 +129,27 @@ TEST(WebRulesTest, OggLengthsFromTheFirstAndLastPages) {
   EXPECT_EQ(ReadOggDuration(opus.substr(0, 30), opus), 0.0F);                       // header cut short
 }
 
+TEST(WebRulesTest, RoomServerIsThePagesOwnHostAndPort) {
+  struct Case {
+    const char* protocol;
+    const char* host;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"http:", "192.168.1.20:7777", "ws://192.168.1.20:7777/"},
+      {"https:", "game.example", "wss://game.example/"},
+      {"http:", "[::1]:8080", "ws://[::1]:8080/"},
+      {"file:", "", ""},
+      {"http:", "", ""},
+      {"ftp:", "host", ""},
+      {"http:", "evil.example/path", ""},
+      {"http:", "user@host", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.protocol) + c.host);
+    EXPECT_EQ(RoomServerUrlForPage(c.protocol, c.host), c.url);
+  }
+}
+
 }  // namespace
 }  // namespace ps

@@ -1,14 +1,17 @@
 // The page in a real browser (headless chromium): the menu is drawn, whole matches against the computer are
-// played by mouse drags on a desktop window and by touch drags on a phone, and a setting survives a reload.
+// played by mouse drags on a desktop window and by touch drags on a phone, a setting survives a reload, and two
+// pages meet in a room of the real room server, which serves the page too.
 //
-// PS_WEB_PAGE: the built page's folder (default: build/web/page); PS_CHROMIUM: the browser (default: chromium).
+// PS_WEB_PAGE: the built page's folder (default: build/web/page); PS_CHROMIUM: the browser (default: chromium);
+// PS_SERVER: the room server's executable (default: the ci build's).
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
-import {serve} from './static_server.mjs';
+import {serveEcho} from './echo_server.mjs';
+import {serveWithRoomServer} from './room_server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const pageFolder = resolve(process.env.PS_WEB_PAGE || join(here, '..', '..', 'build', 'web', 'page'));
@@ -18,11 +21,13 @@ const desktop = {viewport: {width: 1280, height: 800}};
 const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 
 let server;
+let echo;
 let browser;
 
 before(async () => {
   assert.ok(existsSync(join(pageFolder, 'index.html')), `no page in ${pageFolder}: run scripts/web.sh first`);
-  server = await serve(pageFolder);
+  server = await serveWithRoomServer(pageFolder);
+  echo = await serveEcho();
   // Each launch runs on a new empty profile folder of its own, removed when the browser closes.
   browser = await chromium.launch({
     executablePath: browserPath,
@@ -35,6 +40,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.close();
+  await echo?.close();
 });
 
 // A page of a new browser context with every console error and uncaught exception collected.
@@ -227,7 +233,7 @@ describe('the page', () => {
 
   test('a WebSocket connection carries binary messages both ways and tells how it ended', async () => {
     const {context, page, errors} = await open(desktop);
-    const socketUrl = server.url.replace('http:', 'ws:') + 'echo';
+    const socketUrl = echo.url;
     const log = () => page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe_socket_log())));
     const run = async (url, message) => {
       await page.evaluate(([u, m]) => ccall('ps_web_probe_socket', null, ['string', 'string'], [u, m]), [url, message]);
@@ -298,5 +304,46 @@ describe('the page', () => {
     assert.equal(state.items.MuteToggle.p, 'sound_off');
     assert.deepEqual(errors, []);
     await context.close();
+  });
+
+  test('two pages meet in a named room of the server that served them and hear each other', async () => {
+    const first = await open(desktop);
+    const second = await open(phone);
+    const room = `probe-room-${process.pid}-${Date.now()}`;
+    const join = (p, nick) => p.page.evaluate(([r, n]) => ccall('ps_web_probe_room_join', null, ['string', 'string'], [r, n]),
+                                              [room, nick]);
+    const log = (p) => p.page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe_room_log())));
+    const heard = async (p, entry) => {
+      const end = Date.now() + 15000;
+      for (;;) {
+        const entries = await log(p);
+        if (entries.includes(entry)) return entries;
+        if (Date.now() > end) throw new Error(`no "${entry}" in ${JSON.stringify(entries)}`);
+        await p.page.waitForTimeout(50);
+      }
+    };
+    await join(first, 'Anna');
+    const told = await heard(first, `joined:${room}:1`);
+    // The page found its server on its own host and port.
+    assert.equal(told[0], `server:ws://127.0.0.1:${server.port}/`);
+    await join(second, 'Bartek \u00f3');
+    await heard(second, `joined:${room}:2`);
+    await heard(second, 'players:Anna,Bartek \u00f3');
+    await heard(first, 'entered:Bartek \u00f3');
+    // A player property and a room event travel from the first page to the second, and back.
+    await first.page.evaluate(() => ccall('ps_web_probe_room_send', null, ['string', 'number', 'string'],
+                                          ['{"country":"Poland"}', 1, '{"turn":1,"move":3}']));
+    await heard(second, 'properties:Anna:{"country":"Poland"}');
+    await heard(second, 'event:1:{"move":3,"turn":1}:Anna');
+    await second.page.evaluate(() => ccall('ps_web_probe_room_send', null, ['string', 'number', 'string'],
+                                           ['{"ready":true}', 2, '{"turn":2,"move":7}']));
+    await heard(first, 'properties:Bartek \u00f3:{"ready":true}');
+    const firstLog = await heard(first, 'event:2:{"move":7,"turn":2}:Bartek \u00f3');
+    // Nobody hears its own event.
+    assert.ok(!firstLog.some((e) => e.startsWith('event:1:')), JSON.stringify(firstLog));
+    assert.deepEqual(first.errors, []);
+    assert.deepEqual(second.errors, []);
+    await first.context.close();
+    await second.context.close();
   });
 });

@@ -1,19 +1,6 @@
-// A small static file server for the built page, on the loopback address and a free port, for the browser tests.
+// A WebSocket echo server for the browser tests of the page's WebSocket connections.
 import {createHash} from 'node:crypto';
 import {createServer} from 'node:http';
-import {readFile} from 'node:fs/promises';
-import {extname, join, normalize, sep} from 'node:path';
-import {gzipSync} from 'node:zlib';
-
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-  '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-};
 
 // One WebSocket frame from the server (unmasked, unfragmented).
 function frame(opcode, payload) {
@@ -59,38 +46,14 @@ function echoSockets(server) {
   });
 }
 
-// Serves `root` on `host`:`port` (default: the loopback address, a free port); gzip when the browser accepts it,
-// as a real server would, and WebSocket echoes on /echo. Resolves to {url, close, served} where `served`
-// counts the bytes sent per path.
-export async function serve(root, {host = '127.0.0.1', port = 0} = {}) {
-  const served = new Map();
-  const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = normalize(join(root, path === '/' ? 'index.html' : path));
-    if (!file.startsWith(normalize(root) + sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    let body;
-    try {
-      body = await readFile(file);
-    } catch {
-      response.writeHead(404).end();
-      return;
-    }
-    const headers = {'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store'};
-    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-      body = gzipSync(body, {level: 9});
-      headers['Content-Encoding'] = 'gzip';
-    }
-    served.set(path, (served.get(path) || 0) + body.length);
-    response.writeHead(200, headers).end(body);
-  });
+// A server on the loopback address and a free port that answers WebSocket upgrades to /echo only. Resolves to
+// {url (ws://.../echo), close}.
+export async function serveEcho() {
+  const server = createServer((request, response) => response.writeHead(404).end());
   echoSockets(server);
   await new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(port, host, resolve);
+    server.listen(0, '127.0.0.1', resolve);
   });
-  const shown = host === '0.0.0.0' || host === '::' ? 'localhost' : host;
-  return {url: `http://${shown}:${server.address().port}/`, served, close: () => new Promise((resolve) => server.close(resolve))};
+  return {url: `ws://127.0.0.1:${server.address().port}/echo`, close: () => new Promise((resolve) => server.close(resolve))};
 }
