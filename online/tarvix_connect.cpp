@@ -53,6 +53,7 @@ void TarvixConnect::Awake() {
     onDisconnected_ = rooms->onDisconnected.AddListener([this](DisconnectCause cause) {
       Log("You were disconnected due to: " + std::string(DisconnectCauseName(cause)) +
           ". this.previousRoom: " + previousRoom);
+      rejoin_ = inRoomBeforeDispatch_ && cause != DisconnectCause::DisconnectByClient;
       AutoConnect();
     });
   }
@@ -62,7 +63,10 @@ void TarvixConnect::Awake() {
 
 void TarvixConnect::Update() {
   // The room service's notifications are delivered here, on the main loop, once per frame.
-  if (RoomService* rooms = service()) rooms->DispatchNotifications();
+  if (RoomService* rooms = service()) {
+    inRoomBeforeDispatch_ = rooms->InRoom();
+    rooms->DispatchNotifications();
+  }
 }
 
 void TarvixConnect::OnDestroy() { Unsubscribe(); }
@@ -143,6 +147,13 @@ void TarvixConnect::Connect() {
   if (rooms->GetAuthValues() == nullptr) {
     const AuthValues fresh{};
     rooms->SetAuthValues(&fresh);
+  }
+  // The room keeps a dropped player's seat for a few seconds; the same identity takes it back.
+  const bool rejoin = rejoin_;
+  rejoin_ = false;
+  if (rejoin && rooms->ReconnectAndRejoin()) {
+    rooms->StopFallbackAcknowledgement();
+    return;
   }
   ConnectSettings settings;
   if (const ConnectSettings* configured = engine().services().Find<ConnectSettings>()) settings = *configured;

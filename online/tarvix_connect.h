@@ -59,7 +59,7 @@ class TarvixConnect : public Component, public OnlineEntry {
 
   // Starts the automatic connection routine.
   void AutoConnect();
-  // One connection attempt.
+  // One connection attempt; after a connection lost in a room it first tries to take the kept seat back.
   void Connect();
   // Enters a random room (created when none is free) or the private room `roomName` (created when missing).
   void JoinARoom();
@@ -79,6 +79,9 @@ class TarvixConnect : public Component, public OnlineEntry {
   void Unsubscribe();
 
   RoomService* subscribed_ = nullptr;
+  // The connection broke while in a room: the next attempt takes the kept seat back.
+  bool inRoomBeforeDispatch_ = false;
+  bool rejoin_ = false;
   ListenerId onMaster_ = 0, onLobby_ = 0, onRandomFailed_ = 0, onJoined_ = 0, onDisconnected_ = 0, onSceneLoaded_ = 0;
 };
 

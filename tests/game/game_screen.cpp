@@ -3,6 +3,7 @@
 #include "board/directions.h"
 #include "board/map.h"
 #include "match/play_manager.h"
+#include "platform/room_service.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
 #include "stats/stats_manager.h"
@@ -43,7 +44,10 @@ GameScreen::GameScreen(const GameScreenParams& params)
   r.AddClip("Sounds/ball kick", 0.15F);
   r.AddClip("Sounds/ball bounce", 0.1F);
   engine.memorySettings().RecordStartupNotice(params.settingsNotice);
+  if (params.rooms != nullptr) engine.services().Set<RoomService>(params.rooms);
   GameLaunch launch;
+  launch.room = params.room;
+  launch.nickname = params.nickname;
   launch.mode = params.mode;
   launch.level = params.level;
   launch.country1 = params.country1;

@@ -17,6 +17,7 @@
 namespace ps {
 
 class DrawScript;
+class RoomService;
 class PlayManager;
 class StatsManager;
 
@@ -31,6 +32,9 @@ struct GameScreenParams {
   InternetReachability reachability = InternetReachability::NotReachable;
   std::uint64_t seed = 7;
   SettingsNotice settingsNotice{};  // what the stored settings found wrong at start-up
+  RoomService* rooms = nullptr;     // the room service of online play; borrowed, must outlive the screen
+  std::string room;                 // online: a private room's name; empty plays a random opponent
+  std::string nickname;
 };
 
 class GameScreen {
