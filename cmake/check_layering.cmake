@@ -35,7 +35,6 @@ set(layers
   "apps/catalogue common countries localization platform platform/files platform/sdl"
   "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files platform/net"
   "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files platform/net"
-  "apps/soak_proxy platform"
   "apps/server common roomserver platform platform/net"
   "apps/room_tools platform platform/room_client roomserver"
   "apps/web common board match screens platform platform/web platform/files"
