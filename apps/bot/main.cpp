@@ -79,13 +79,13 @@ int main(int argc, char** argv) {
   const auto report = [&] {
     for (; reported < bot.matches().size(); ++reported) {
       const ps::BotMatch& m = bot.matches()[reported];
-      std::printf("match %zu: %s (player %d, winner %d%s, %zu steps)\n", reported + 1, m.winner == m.me ? "won" : "lost",
-                  m.me, m.winner, m.opponentPresent ? "" : ", opponent left", static_cast<std::size_t>(std::count(m.board.begin(), m.board.end(), ';')));
+      const auto steps = static_cast<std::size_t>(std::count(m.board.begin(), m.board.end(), ';'));
+      std::printf("match %zu: %s (player %d, winner %d%s, %zu steps)\n", reported + 1,
+                  m.winner == m.me ? "won" : "lost", m.me, m.winner, m.opponentPresent ? "" : ", opponent left", steps);
       std::fflush(stdout);
     }
   };
-  ps::BotRunner* bots[] = {&bot};
-  const bool finished = ps::RunBots({bots[0]}, [&] {
+  const bool finished = ps::RunBots({&bot}, [&] {
     report();
     return bot.Done();
   }, maxSeconds);
