@@ -29,6 +29,7 @@ namespace {
 constexpr const char* kCountryKey = "country";
 constexpr const char* kReadyKey = "ready";
 constexpr const char* kStartingPlayerCall = "SetStartingPlayer";
+constexpr double kJoinRetrySeconds = 5.0;
 
 void Show(GameObject* object, bool shown) {
   if (object != nullptr && object->activeSelf() != shown) object->SetActive(shown);
@@ -413,6 +414,7 @@ void TarvixMultiplayer::Update() {
   if (pm->gameEnded && !hasPlayersReady() && (playerReady() || !inRoom) && pm->match.state() == MatchState::Waiting) {
     Show(pm->WaitForOtherPlayer, true);
   }
+  RetryJoin();
   CheckMatchStart();
   if (turnManager) turnManager->Update();
   if (fillTurnTimer) {
@@ -426,6 +428,20 @@ void TarvixMultiplayer::Update() {
     }
   }
   ShowStatus();
+}
+
+void TarvixMultiplayer::RetryJoin() {
+  RoomService* rooms = service();
+  if (rooms == nullptr || rooms->State() != ClientState::ConnectedToMaster) {
+    outsideSince_ = -1.0;
+    return;
+  }
+  // A room that could not be entered (full while a dropped seat is kept, say) is tried again now and then.
+  const double now = engine().time().unscaledTime;
+  if (outsideSince_ < 0.0) outsideSince_ = now;
+  if (now - outsideSince_ < kJoinRetrySeconds) return;
+  outsideSince_ = now;
+  if (TarvixConnect* connect = TarvixConnect::Instance.of(engine())) connect->JoinARoom();
 }
 
 void TarvixMultiplayer::ShowStatus() {

@@ -102,10 +102,14 @@ class TarvixMultiplayer : public Component, public OnlineCoordinator, public ITu
   bool ApplyRemoteStep(const RoomPlayer* player, const RoomValue& move);
   void OnOtherPlayerLeft(const RoomPlayer& player);
   void ShowStatus();
+  // Enters a room again when the screen has been outside one, with the connection up, for a few seconds.
+  void RetryJoin();
   void Subscribe(RoomService& rooms);
   void Unsubscribe();
 
   bool perFrame_ = false;
+  // When the match screen last found itself outside a room with the connection up (real seconds).
+  double outsideSince_ = -1.0;
   bool startingPlayerSet_ = false;
   // Actors whose leaving has been handled; a seat's end after its drop-out is not a second leave.
   std::set<int> leftActors_;

@@ -255,5 +255,18 @@ TEST_F(OnlineMatchTest, FriendsMeetInTheirPrivateRoomAndItsNameIsShownWhileWaiti
   EXPECT_EQ(a_->stats().total_wins + a_->stats().total_loss, 0) << "private matches are not recorded";
 }
 
+TEST_F(OnlineMatchTest, AFullPrivateRoomIsTriedAgainUntilASeatIsFree) {
+  Meet("Clubhouse");
+  GameScreen& third = world_.Add({.country = "Germany", .nickname = "Carla", .room = "Clubhouse", .seed = 5});
+  world_.StepSeconds(8.0, 0.1);
+  EXPECT_FALSE(world_.client(2).InRoom()) << "two players fill the room";
+  EXPECT_TRUE(world_.client(2).IsConnected());
+  Leave(*b_);
+  ASSERT_TRUE(world_.StepUntil([&] { return world_.client(2).InRoom(); }, 200, 0.1)) << "the seat is free 5 s later";
+  ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel"); }));
+  a_->TapObject("PlayAgainButton");
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(third); }));
+}
+
 }  // namespace
 }  // namespace ps
