@@ -30,6 +30,7 @@ constexpr const char* kCountryKey = "country";
 constexpr const char* kReadyKey = "ready";
 constexpr const char* kStartingPlayerCall = "SetStartingPlayer";
 constexpr double kJoinRetrySeconds = 5.0;
+constexpr float kFramePollSeconds = 0.02F;
 
 void Show(GameObject* object, bool shown) {
   if (object != nullptr && object->activeSelf() != shown) object->SetActive(shown);
@@ -278,7 +279,12 @@ void TarvixMultiplayer::InitMultiplayer() {
   if (rooms != nullptr && rooms->IsConnected() && !rooms->InRoom()) {
     if (TarvixConnect* connect = TarvixConnect::Instance.of(engine())) connect->JoinARoom();
   }
+  if (!perFrame_ && isActiveAndEnabled()) StartRoutine(KeepFramesComing());
   perFrame_ = true;
+}
+
+Routine TarvixMultiplayer::KeepFramesComing() {
+  for (;;) co_await WaitSecondsRealtime{kFramePollSeconds};
 }
 
 bool TarvixMultiplayer::CheckMatchStart() {

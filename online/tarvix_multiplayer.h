@@ -14,6 +14,7 @@
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
 #include "platform/room_service.h"
+#include "platform/routine.h"
 
 namespace ps {
 
@@ -102,6 +103,9 @@ class TarvixMultiplayer : public Component, public OnlineCoordinator, public ITu
   bool ApplyRemoteStep(const RoomPlayer* player, const RoomValue& move);
   void OnOtherPlayerLeft(const RoomPlayer& player);
   void ShowStatus();
+  // Keeps frames coming on a backend that sleeps while nothing moves, so the other player's messages and the
+  // turn clocks are seen promptly.
+  Routine KeepFramesComing();
   // Enters a room again when the screen has been outside one, with the connection up, for a few seconds.
   void RetryJoin();
   void Subscribe(RoomService& rooms);

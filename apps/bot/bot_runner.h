@@ -15,9 +15,9 @@ class HeadlessEngine;
 class RoomService;
 
 struct BotParams {
-  std::string serverUrl;
-  std::string room;  // empty: a random opponent
-  std::string nickname;
+  std::string serverUrl{};
+  std::string room{};  // empty: a random opponent
+  std::string nickname{};
   GameDifficulty level = GameDifficulty::Easy;
   int matches = 1;
   float timeScale = 1.0F;  // game time per real second: shorter animations and end pauses
@@ -29,7 +29,7 @@ struct BotMatch {
   int winner = 0;
   int me = 0;                  // this bot's player number
   bool opponentPresent = true; // false when the opponent left or dropped out
-  std::string board;           // the steps, "x1,y1>x2,y2:p;" each, in order
+  std::string board{};         // the steps, "x1,y1>x2,y2:p;" each, in order
 };
 
 class BotRunner {

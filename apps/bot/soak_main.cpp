@@ -209,7 +209,18 @@ int main(int argc, char** argv) {
     return true;
   };
   const auto start = std::chrono::steady_clock::now();
-  const bool finished = ps::RunBots(running, enough, maxSeconds);
+  auto lastReport = start;
+  const bool finished = ps::RunBots(running, [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastReport > std::chrono::seconds(30)) {
+      lastReport = now;
+      const PairCount so = total();
+      std::fprintf(stderr, "%.0f s: %zu identical boards, %zu agreed winners, %zu won by a leave, %d cuts\n",
+                   std::chrono::duration<double>(now - start).count(), so.identical, so.agreed, so.leftWins,
+                   proxy ? proxy->cuts() : 0);
+    }
+    return enough();
+  }, maxSeconds);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const PairCount sum = total();
   const int connections = proxy ? proxy->connections() : 0;

@@ -33,8 +33,8 @@ struct GameScreenParams {
   std::uint64_t seed = 7;
   SettingsNotice settingsNotice{};  // what the stored settings found wrong at start-up
   RoomService* rooms = nullptr;     // the room service of online play; borrowed, must outlive the screen
-  std::string room;                 // online: a private room's name; empty plays a random opponent
-  std::string nickname;
+  std::string room{};               // online: a private room's name; empty plays a random opponent
+  std::string nickname{};
 };
 
 class GameScreen {

@@ -20,8 +20,8 @@ namespace ps {
 
 struct OnlineSide {
   std::string country = "Italy";
-  std::string nickname;
-  std::string room;  // empty: a random opponent
+  std::string nickname{};
+  std::string room{};  // empty: a random opponent
   std::uint64_t seed = 7;
 };
 

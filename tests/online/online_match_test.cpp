@@ -128,6 +128,21 @@ TEST_F(OnlineMatchTest, ABounceAddsTenSecondsToTheTurnAndTheSilentPlayerLosesOnB
   EXPECT_EQ(b_->pm().GetWinPlayer(), mover);
 }
 
+TEST_F(OnlineMatchTest, TheClockOfThePlayerToMoveShrinksWhileTheOtherStaysEmpty) {
+  Meet();
+  float shown[3] = {-1.0F, -1.0F, -1.0F};
+  Coordinator(*a_).fillTurnTimer = [&shown](int number, float amount) { shown[number] = amount; };
+  Play(4, 6);
+  const int toMove = a_->pm().PlayerNum;
+  world_.StepSeconds(15.0, 0.25);
+  EXPECT_NEAR(shown[toMove], 0.5F, 0.02F);
+  EXPECT_EQ(shown[3 - toMove], 0.0F);
+  world_.StepSeconds(16.0, 0.25);
+  ASSERT_FALSE(Live(*a_));
+  EXPECT_EQ(shown[1], 0.0F);
+  EXPECT_EQ(shown[2], 0.0F);
+}
+
 TEST_F(OnlineMatchTest, PlayAgainWaitsUntilTheOtherPlayerIsReady) {
   Meet();
   DecideByTimeout();
@@ -195,7 +210,6 @@ TEST_F(OnlineMatchTest, StepsAndStartingPlayersFromTheWrongSenderAreDropped) {
   Meet();
   ScopedLogCapture log;
   GameScreen& mover = Mover();
-  GameScreen& waiter = Waiter();
   RoomService& moverClient = &mover == a_ ? world_.client(0) : world_.client(1);
   RoomService& waiterClient = &mover == a_ ? world_.client(1) : world_.client(0);
   const auto before = Segments(mover);
