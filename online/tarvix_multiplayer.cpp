@@ -126,6 +126,8 @@ void TarvixMultiplayer::Subscribe(RoomService& rooms) {
   }));
   keep(10, rooms.onPlayerPropertiesUpdate.AddListener([this](const RoomPlayer& player, const PropertyTable& changes) {
     if (player.isLocal) return;
+    const auto ready = changes.is_object() ? changes.find(kReadyKey) : changes.end();
+    if (changes.is_object() && ready != changes.end() && ready->is_boolean() && !ready->get<bool>()) opponentFresh_ = true;
     // The opponent's readiness starts the match before anything it sends next is handled.
     CheckMatchStart();
     if (changes.is_object() && changes.contains(kCountryKey)) UpdatePlayersInfo();
@@ -247,6 +249,7 @@ void TarvixMultiplayer::OnPlayerJoin(const RoomPlayer* player) {
   if (rooms == nullptr || !rooms->InRoom()) return;
   for (const RoomPlayer* each : rooms->PlayerList()) Log(PlayerText(*each));
   myPlayerNumber = rooms->IsMasterClient() ? 1 : 2;
+  opponentFresh_ = true;
   UpdatePlayersInfo();
   if (playManager != nullptr) playManager->ResetPlayerScores();
   if (rooms->PlayerCount() != 2) Log("Waiting for another player");
@@ -258,6 +261,7 @@ void TarvixMultiplayer::OnOtherPlayerLeft(const RoomPlayer& player) {
   // A drop-out is reported again when its kept seat ends; that second report changes nothing.
   if (!leftActors_.insert(player.actorNumber).second) return;
   Log(std::string("Other player disconnected! isInactive: ") + (player.isInactive ? "True" : "False"));
+  opponentFresh_ = true;
   if (RoomService* rooms = service()) TarvixTurnManager::ClearRoomProperties(*rooms);
   PlayManager* pm = playManager;
   if (pm == nullptr) return;
@@ -291,7 +295,8 @@ bool TarvixMultiplayer::CheckMatchStart() {
   PlayManager* pm = playManager;
   RoomService* rooms = service();
   if (pm == nullptr || rooms == nullptr || !perFrame_ || !OnlineGameCheck()) return false;
-  if (!pm->gameEnded || pm->match.state() != MatchState::Waiting || !hasPlayersReady()) return false;
+  if (!pm->gameEnded || pm->match.state() != MatchState::Waiting || !hasPlayersReady() || !opponentFresh_) return false;
+  opponentFresh_ = false;
   turnManager = std::make_unique<TarvixTurnManager>(*rooms);
   turnManager->TurnManagerListener = this;
   turnManager->TurnDuration = MIN_TURN_DURATION;

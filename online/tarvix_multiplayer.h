@@ -112,6 +112,9 @@ class TarvixMultiplayer : public Component, public OnlineCoordinator, public ITu
   void Unsubscribe();
 
   bool perFrame_ = false;
+  // The opponent's "ready" may still be the one of the match just decided until its "not ready" arrives; a
+  // new match waits for that, or for a new opponent.
+  bool opponentFresh_ = true;
   // When the match screen last found itself outside a room with the connection up (real seconds).
   double outsideSince_ = -1.0;
   bool startingPlayerSet_ = false;

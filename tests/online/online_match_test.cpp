@@ -160,6 +160,35 @@ TEST_F(OnlineMatchTest, PlayAgainWaitsUntilTheOtherPlayerIsReady) {
   EXPECT_TRUE(Segments(*a_).empty());
 }
 
+TEST_F(OnlineMatchTest, PlayAgainBeforeTheOpponentsEndArrivedWaitsForIt) {
+  Meet();
+  Play(4, 6);
+  // Anna's side decides first (its clock ran out a moment earlier) and she plays again at once, while Bruno's
+  // "ready" of the match just played is all her game knows of him.
+  {
+    EngineScope scope(a_->engine);
+    a_->pm().WaitAndEnd(1);
+    a_->pm().StartMatch();
+  }
+  for (int i = 0; i < 10; ++i) a_->engine.Step(1.0 / 60.0);
+  EXPECT_FALSE(Live(*a_)) << "no match with a player who has not finished the last one";
+  EXPECT_TRUE(Live(*b_));
+  {
+    EngineScope scope(b_->engine);
+    b_->pm().WaitAndEnd(1);
+  }
+  world_.StepSeconds(0.5);
+  EXPECT_FALSE(Live(*a_));
+  {
+    EngineScope scope(b_->engine);
+    b_->pm().StartMatch();
+  }
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_); }));
+  world_.StepSeconds(0.2);
+  EXPECT_EQ(a_->pm().PlayerNum, b_->pm().PlayerNum);
+  EXPECT_TRUE(Segments(*a_).empty() && Segments(*b_).empty());
+}
+
 TEST_F(OnlineMatchTest, TheOpponentLeavingAMatchGivesTheWinAndTheSeatsEndChangesNothing) {
   Meet();
   Play(4, 6);
