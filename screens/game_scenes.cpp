@@ -7,6 +7,7 @@
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
+#include "online/tarvix_connect.h"
 #include "screens/advert_cards.h"
 #include "screens/main_menu_scene.h"
 #include "platform/engine.h"
@@ -16,6 +17,13 @@
 namespace ps {
 
 void LaunchChoices::Awake() {
+  if (TarvixConnect* connect = TarvixConnect::Instance) {
+    connect->UseNicknameForThisRun(launch.nickname);
+    if (!launch.room.empty()) {
+      connect->isPrivateGame = true;
+      connect->UsePrivateRoomForThisRun(launch.room);
+    }
+  }
   GameManager* settings = GameManager::Instance;
   if (settings == nullptr) return;
   if (launch.mode) settings->gameType = *launch.mode;

@@ -22,6 +22,8 @@ struct GameLaunch {
   std::string country1;                 // this run's countries; empty keeps the stored choice
   std::string country2;
   std::vector<int> script;              // directions played as the human's first steps
+  std::string room{};                   // online: this run's private room; empty plays a random opponent
+  std::string nickname{};               // online: this run's nickname; empty keeps the stored or generated one
   GameplaySceneParams gameplay{};
 };
 

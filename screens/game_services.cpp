@@ -2,6 +2,7 @@
 
 #include "localization/language_manager.h"
 #include "match/game_manager.h"
+#include "online/tarvix_connect.h"
 #include "platform/scene.h"
 #include "sound/sound_manager.h"
 
@@ -11,6 +12,7 @@ void AddGameServices(Scene& scene) {
   AddGameSettings(scene);
   scene.CreateObject("LanguageManager").AddComponent<LanguageManager>();
   AddSoundManager(scene);
+  scene.CreateObject("TarvixConnect").AddComponent<TarvixConnect>();
 }
 
 }  // namespace ps

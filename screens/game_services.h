@@ -1,5 +1,6 @@
 // The long-lived services every scene brings along: the game settings (with countries and statistics), the
-// language manager and the sound manager. The first copy of each survives; a later scene's copies go at once.
+// language manager, the sound manager and the online connection. The first copy of each survives; a later
+// scene's copies go at once.
 #pragma once
 
 namespace ps {

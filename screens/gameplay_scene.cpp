@@ -19,6 +19,8 @@
 #include "menus/ui_effects.h"
 #include "menus/ui_timer.h"
 #include "menus/ui_turn_timer.h"
+#include "online/tarvix_multiplayer.h"
+#include "online/ui_disconnected.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
@@ -227,12 +229,31 @@ void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer, GameplayBac
              keys::kBackToMenu);
   pm.EndGamePanel = &end;
 
-  GameObject& waiting = BuildPanel(canvasObject, "WaitForOtherPlayer", {820, 300});
-  Translate(MakeLabel(*waiting.FindChild("Box"), "WaitingText", FillParent(), "", 48), keys::kOnlineWaiting);
+  // What an online player waits for: connecting, an opponent, or the other player's readiness; and the private
+  // room's name, to pass on to a friend. The coordinator writes both lines while the panel is shown.
+  GameObject& waiting = BuildPanel(canvasObject, "WaitForOtherPlayer", {820, 360});
+  GameObject& waitingBox = *waiting.FindChild("Box");
+  Text& waitingStatus = MakeLabel(waitingBox, "WaitingText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48);
+  Text& waitingRoom = MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 40}}, "", 40);
   pm.WaitForOtherPlayer = &waiting;
-  GameObject& disconnected = BuildPanel(canvasObject, "DisconnectedPanel", {820, 300});
-  Translate(MakeLabel(*disconnected.FindChild("Box"), "DisconnectedText", FillParent(), "", 48), keys::kOnlineDisconnected);
+  GameObject& disconnected = BuildPanel(canvasObject, "DisconnectedPanel", {820, 360});
+  GameObject& disconnectedBox = *disconnected.FindChild("Box");
+  Translate(MakeLabel(disconnectedBox, "DisconnectedText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48),
+            keys::kOnlineDisconnected);
+  Translate(MakeLabel(disconnectedBox, "ReconnectingText", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 40}}, "", 40),
+            keys::kOnlineConnecting);
+  disconnected.AddComponent<UI_Disconnected>();
   pm.DisconnectedPanel = &disconnected;
+
+  GameObject& controllerObject = pm.gameObject();
+  auto& online = controllerObject.AddComponent<TarvixMultiplayer>();
+  online.playManager = &pm;
+  online.waitingStatus = &waitingStatus;
+  online.waitingRoom = &waitingRoom;
+  UI_TurnTimer* clock1 = pm.TurnTimer1;
+  UI_TurnTimer* clock2 = pm.TurnTimer2;
+  online.fillTurnTimer = [clock1, clock2](int number, float amount) { (number == 1 ? clock1 : clock2)->Fill(amount); };
+  pm.multiplayer = &online;
 
   GameObject& review = BuildPanel(canvasObject, "AskForReviewPanel", {860, 520});
   GameObject& reviewBox = *review.FindChild("Box");

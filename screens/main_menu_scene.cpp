@@ -172,6 +172,8 @@ void BuildPlayMode(const MenuBuild& b) {
   auto& championship = cup.gameObject().AddComponent<UI_Championship>();
   cup.onClick.AddListener([&championship] { championship.OnClick(); });
   Button& online = KeyButton(b, panel, "OnlineButton", At(0, -240, {800, 150}), keys::kMenuOnline, {});
+  // The room server sees the player's nickname: online play waits for the privacy answer.
+  WaitForConsentOn(online.gameObject());
   auto& multiplayer = online.gameObject().AddComponent<UI_Multiplayer>();
   online.onClick.AddListener([&multiplayer] { multiplayer.OnClick(); });
   multiplayer.button = &online;

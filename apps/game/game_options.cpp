@@ -51,7 +51,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
       o.fullscreen = true;
     } else if (arg == "--mode" || arg == "--level" || arg == "--country1" || arg == "--country2" || arg == "--width" ||
                arg == "--height" || arg == "--assets" || arg == "--screenshot" || arg == "--frames" || arg == "--script" ||
-               arg == "--dpi") {
+               arg == "--dpi" || arg == "--room" || arg == "--server" || arg == "--nickname") {
       const std::optional<std::string_view> v = value();
       if (!v) return fail(std::string(arg) + " needs a value");
       if (arg == "--mode") {
@@ -59,8 +59,10 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
           o.mode = GameType::SinglePlayer;
         } else if (*v == "hotseat") {
           o.mode = GameType::Hotseat;
+        } else if (*v == "online") {
+          o.mode = GameType::Online;
         } else {
-          return fail("--mode must be single or hotseat, not \"" + std::string(*v) + "\"");
+          return fail("--mode must be single, hotseat or online, not \"" + std::string(*v) + "\"");
         }
       } else if (arg == "--level") {
         if (*v == "easy") {
@@ -87,6 +89,9 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
                       " to " + std::to_string(static_cast<int>(kMaxPlausibleDpi)));
         }
         o.dpi = static_cast<float>(*dpi);
+      } else if (arg == "--room" || arg == "--nickname" || arg == "--server") {
+        if (v->empty()) return fail(std::string(arg) + " needs a value");
+        (arg == "--room" ? o.room : arg == "--nickname" ? o.nickname : o.server) = std::string(*v);
       } else if (arg == "--assets") {
         if (v->empty()) return fail("--assets needs a folder");
         o.assets = std::string(*v);
@@ -108,12 +113,13 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
     }
   }
   if (framesGiven && o.screenshot.empty()) result.error = "--frames needs --screenshot";
+  if (!o.room.empty() && o.mode != GameType::Online) result.error = "--room needs --mode online";
   return result;
 }
 
 std::string GameUsage() {
   return "Usage: paper-soccer [options]\n"
-         "  --mode single|hotseat   start a match at once (against the computer, or two players)\n"
+         "  --mode single|hotseat|online  start a match at once (against the computer, two players, or online)\n"
          "  --level easy|medium|hard  the computer's strength\n"
          "  --country1 NAME         player 1's country for this run (e.g. \"Italy\")\n"
          "  --country2 NAME         player 2's country for this run (two players)\n"
@@ -124,6 +130,9 @@ std::string GameUsage() {
          "  --screenshot FILE       render --frames frames of 1/60 s, save the last as a PNG file and stop\n"
          "  --frames N              frames before the screenshot (default 1)\n"
          "  --script \"D D D\"        play these directions (0 up, clockwise to 7 up-left) as your first steps\n"
+         "  --room NAME             online: meet a friend in the private room NAME (else a random opponent)\n"
+         "  --nickname NAME         online: the name your opponent sees (this run only)\n"
+         "  --server URL            the room server (default $PS_ROOM_SERVER, else ws://127.0.0.1:7777)\n"
          "  --help                  show this text\n"
          "Directions: drag on the screen, or aim with the keypad or the arrows and press Enter or Space.\n"
          "Escape asks before leaving a match still being played, and on the menu before quitting.\n";

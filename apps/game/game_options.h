@@ -24,6 +24,9 @@ struct GameOptions {
   std::string screenshot;                     // --screenshot: save the picture after --frames frames, then stop
   int frames = 1;
   std::vector<int> script;                    // --script: directions played as human steps at the start
+  std::string room;                           // --room: online, the private room to meet a friend in
+  std::string server;                         // --server: the room server's URL; empty: the default
+  std::string nickname;                       // --nickname: online, the name the opponent sees this run
   bool help = false;                          // --help
 };
 

@@ -10,6 +10,7 @@
 #include "screens/game_scenes.h"
 #include "countries/catalogue.h"
 #include "platform/files/data_folders.h"
+#include "platform/net/net_rooms.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
 
@@ -60,12 +61,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Online play goes through the room server; the connection starts in the background.
+  ps::ConnectSettings connect;
+  connect.serverUrl = ps::ResolveRoomServerUrl(options.server);
+  app->engine().services().Own(std::make_unique<ps::ConnectSettings>(connect));
+  app->engine().services().Own(ps::CreateNetworkRoomService());
   ps::GameLaunch launch;
   launch.mode = options.mode;
   launch.level = options.level;
   launch.country1 = options.country1;
   launch.country2 = options.country2;
   launch.script = options.script;
+  launch.room = options.room;
+  launch.nickname = options.nickname;
   const std::string first = ps::RegisterGameScenes(app->engine(), launch);
   app->engine().LoadScene(first);
   return app->Run();

@@ -36,7 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    "--height", "600", "--fullscreen", "--assets", "a", "--screenshot", "s.png",
                                    "--frames", "30", "--script", "0 1,7"},
                                   ""},
-                      OptionsCase{"BadMode", {"--mode", "online"}, "--mode must be single or hotseat"},
+                      OptionsCase{"BadMode", {"--mode", "network"}, "--mode must be single, hotseat or online"},
+                      OptionsCase{"Online",
+                                  {"--mode", "online", "--room", "Club", "--server", "ws://h:1", "--nickname", "Ann"},
+                                  ""},
+                      OptionsCase{"RoomWithoutOnline", {"--room", "Club"}, "--room needs --mode online"},
+                      OptionsCase{"EmptyNickname", {"--mode", "online", "--nickname", ""}, "--nickname needs a value"},
                       OptionsCase{"BadLevel", {"--level", "Hard"}, "--level must be"},
                       OptionsCase{"MissingValue", {"--width"}, "--width needs a value"},
                       OptionsCase{"TinyWindow", {"--width", "10"}, "--width must be"},
@@ -64,6 +69,13 @@ TEST(GameOptionsTest, ValuesLandInTheirFields) {
   ASSERT_EQ(sized.error, "");
   EXPECT_EQ(sized.options.dpi, 144.0F);
   EXPECT_TRUE(sized.options.sizeGiven) << "a size given wins over the stored window";
+  const GameOptionsResult online =
+      ParseGameOptions({"--mode", "online", "--room", "Club", "--server", "ws://h:1", "--nickname", "Ann"});
+  ASSERT_EQ(online.error, "");
+  EXPECT_EQ(online.options.mode, GameType::Online);
+  EXPECT_EQ(online.options.room, "Club");
+  EXPECT_EQ(online.options.server, "ws://h:1");
+  EXPECT_EQ(online.options.nickname, "Ann");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "board/directions.h"
 #include "board/map.h"
 #include "match/play_manager.h"
+#include "platform/room_service.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
 #include "stats/stats_manager.h"
@@ -104,7 +105,10 @@ GameScreen::GameScreen(const GameScreenParams& params)
   }
   engine.memorySettings().RecordStartupNotice(params.settingsNotice);
   if (params.consentAnswered) engine.memorySettings().SetInt("gdprfirst", 0);
+  if (params.rooms != nullptr) engine.services().Set<RoomService>(params.rooms);
   GameLaunch launch;
+  launch.room = params.room;
+  launch.nickname = params.nickname;
   launch.mode = params.mode;
   launch.level = params.level;
   launch.country1 = params.country1;

@@ -17,6 +17,7 @@
 namespace ps {
 
 class DrawScript;
+class RoomService;
 class PlayManager;
 class StatsManager;
 
@@ -35,6 +36,9 @@ struct GameScreenParams {
   bool adverts = false;             // the game's own advert cards (one card) in the menu
   std::string catalogue{};           // the country catalogue's text; empty: Italy, Germany and Brazil
   SettingsValues stored{};           // what the stored settings hold when the game starts (a restart)
+  RoomService* rooms = nullptr;     // the room service of online play; borrowed, must outlive the screen
+  std::string room{};               // online: a private room's name; empty plays a random opponent
+  std::string nickname{};
 };
 
 // A catalogue of ten countries (enough for a championship), as catalogue text.

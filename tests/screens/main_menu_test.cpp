@@ -45,6 +45,8 @@ class FakeOnline : public Component, public OnlineEntry {
 };
 
 FakeOnline& AddOnline(GameScreen& game) {
+  // The stand-in replaces the real connection, which has no room server here.
+  if (GameObject* real = game.engine.Find("TarvixConnect")) real->Destroy();
   GameObject& object = game.engine.CreateObject("FakeOnline");
   auto& online = object.AddComponent<FakeOnline>();
   game.engine.DontDestroyOnLoad(object);

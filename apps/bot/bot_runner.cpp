@@ -1,0 +1,93 @@
+#include "apps/bot/bot_runner.h"
+
+#include <string>
+
+#include "board/edge.h"
+#include "board/point.h"
+#include "match/match.h"
+#include "match/play_manager.h"
+#include "online/tarvix_multiplayer.h"
+#include "platform/engine_local.h"
+#include "platform/headless/headless_engine.h"
+#include "platform/net/net_rooms.h"
+#include "platform/random.h"
+#include "screens/game_scenes.h"
+
+namespace ps {
+
+namespace {
+
+constexpr const char* kCatalogue =
+    "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
+    "Germany | de | #FFFFFF | white | #111111 | dark\n"
+    "Brazil | br | #FEDD00 | orange | #0038A8 | blue\n"
+    "France | fr | #0055A4 | blue | #FFFFFF | white\n";
+const char* const kCountries[] = {"Italy", "Germany", "Brazil", "France"};
+
+std::string BoardText(const Match& match) {
+  std::string text;
+  for (const MatchStep& step : match.steps()) {
+    const Edge& e = *step.edge;
+    text += std::to_string(e.point1->x) + "," + std::to_string(e.point1->y) + ">" + std::to_string(e.point2->x) + "," +
+            std::to_string(e.point2->y) + ":" + std::to_string(step.player) + ";";
+  }
+  return text;
+}
+
+}  // namespace
+
+BotRunner::BotRunner(const BotParams& params) : params_(params) {
+  HeadlessParams headless;
+  headless.device.reachability = InternetReachability::LocalNetwork;
+  headless.recordDrawList = false;
+  engine_ = std::make_unique<HeadlessEngine>(headless);
+  engine_->SetRandom(std::make_unique<SeededRandom>(params.seed));
+  engine_->SetTimeScale(params.timeScale);
+  MemoryResources& r = engine_->memoryResources();
+  r.AddText("countries/catalogue", kCatalogue);
+  for (const char* flag : {"Flags/it", "Flags/de", "Flags/br", "Flags/fr"}) r.AddPicture(flag, 32, 24);
+  r.AddText("Languages/values", "wins=wins\n");
+  rooms_ = CreateNetworkRoomService();
+  engine_->services().Set<RoomService>(rooms_.get());
+  ConnectSettings connect;
+  connect.serverUrl = params.serverUrl;
+  engine_->services().Own(std::make_unique<ConnectSettings>(connect));
+  GameLaunch launch;
+  launch.mode = GameType::Online;
+  launch.level = params.level;
+  launch.country1 = kCountries[params.seed % 4];
+  launch.room = params.room;
+  launch.nickname = params.nickname;
+  engine_->LoadScene(RegisterGameScenes(*engine_, launch));
+}
+
+BotRunner::~BotRunner() {
+  // The game's components let go of the room service before it goes.
+  engine_.reset();
+  rooms_.reset();
+}
+
+bool BotRunner::Done() const { return static_cast<int>(matches_.size()) >= params_.matches; }
+
+void BotRunner::Frame(double seconds) {
+  engine_->Step(seconds);
+  PlayManager* pm = PlayManager::Instance.of(*engine_);
+  TarvixMultiplayer* online = TarvixMultiplayer::Instance.of(*engine_);
+  if (pm == nullptr || online == nullptr) return;
+  EngineScope scope(*engine_);
+  const bool live = !pm->gameEnded;
+  if (live) askedAgain_ = false;
+  if (wasLive_ && !live && pm->match.state() == MatchState::Decided) {
+    matches_.push_back({pm->GetWinPlayer(), online->myPlayerNumber, online->hasTwoPlayersMP(), BoardText(pm->match)});
+  }
+  wasLive_ = live;
+  // The computer plays this side's turn whenever the controller lets it act.
+  if (live && pm->canControl && !pm->aiEngaged && !pm->willStartAI) pm->StartAiCallback();
+  // The next match once the end panel is up.
+  if (!live && !askedAgain_ && !Done() && pm->EndGamePanel != nullptr && pm->EndGamePanel->activeInHierarchy()) {
+    askedAgain_ = true;
+    pm->PlayAgain();
+  }
+}
+
+}  // namespace ps

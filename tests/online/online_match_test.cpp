@@ -1,0 +1,315 @@
+// Two games meet in a room and play whole online matches on the in-process rooms, on one clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/directions.h"
+#include "countries/country_info.h"
+#include "match/game_manager.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "stats/stats_manager.h"
+#include "tests/online/online_fixture.h"
+
+namespace ps {
+namespace {
+
+bool Live(GameScreen& game) { return !game.pm().gameEnded; }
+bool Shown(GameScreen& game, const std::string& name) { return game.Find(name).activeInHierarchy(); }
+float Duration(GameScreen& game) { return Coordinator(game).turnManager->TurnDuration; }
+
+class OnlineMatchTest : public ::testing::Test {
+ protected:
+  // Anna opens the room (the host), Bruno joins; both matches go live with the same starting player.
+  void Meet(const std::string& room = "") {
+    a_ = &world_.Add({.country = "Italy", .nickname = "Anna", .room = room, .seed = 7});
+    ASSERT_TRUE(world_.StepUntil([&] { return world_.client(0).InRoom(); }));
+    b_ = &world_.Add({.country = "Brazil", .nickname = "Bruno", .room = room, .seed = 11});
+    ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_) && a_->pm().PlayerNum == b_->pm().PlayerNum; }));
+    world_.StepSeconds(0.2);
+  }
+  // The game whose player is to move, and the other one.
+  GameScreen& Mover() { return Coordinator(*a_).myPlayerNumber == a_->pm().PlayerNum ? *a_ : *b_; }
+  GameScreen& Waiter() { return &Mover() == a_ ? *b_ : *a_; }
+  // A step by the player to move, then frames until the other game has it too.
+  void Play(int x, int y) {
+    GameScreen& mover = Mover();
+    GameScreen& other = Waiter();
+    ASSERT_TRUE(StepTo(mover, x, y)) << x << "," << y;
+    ASSERT_TRUE(world_.StepUntil([&] { return Segments(other).size() == Segments(mover).size(); }));
+    world_.Step();
+  }
+  // Decides a live match by letting the player to move run out of time after one passed turn.
+  void DecideByTimeout() {
+    Play(4, 6);
+    world_.StepSeconds(31.0, 0.25);
+    ASSERT_FALSE(Live(*a_));
+    ASSERT_FALSE(Live(*b_));
+  }
+  void Leave(GameScreen& game) {
+    EngineScope scope(game.engine);
+    game.pm().BackToMenu();
+  }
+
+  OnlineWorld world_;
+  GameScreen* a_ = nullptr;
+  GameScreen* b_ = nullptr;
+};
+
+TEST_F(OnlineMatchTest, AWholeMatchKeepsBothBoardsEqualAndEndsWithOneWinner) {
+  Meet();
+  EXPECT_EQ(Coordinator(*a_).myPlayerNumber, 1) << "the room's host is player 1";
+  EXPECT_EQ(Coordinator(*b_).myPlayerNumber, 2);
+  for (GameScreen* game : {a_, b_}) {
+    ASSERT_NE(game->pm().countryPlayer1, nullptr);
+    ASSERT_NE(game->pm().countryPlayer2, nullptr);
+    EXPECT_EQ(game->pm().countryPlayer1->name, "Italy");
+    EXPECT_EQ(game->pm().countryPlayer2->name, "Brazil");
+    EXPECT_EQ(game->pm().Player1Name->text, "Anna");
+    EXPECT_EQ(game->pm().Player2Name->text, "Bruno");
+  }
+
+  std::mt19937 pick(5);
+  std::vector<int> directions = {0, 1, 2, 3, 4, 5, 6, 7};
+  int steps = 0;
+  while (Live(*a_) || Live(*b_)) {
+    ASSERT_LT(steps, 400);
+    GameScreen& mover = Mover();
+    ASSERT_TRUE(world_.StepUntil([&] { return mover.pm().canControl || !Live(mover); }));
+    if (!Live(mover)) break;
+    std::shuffle(directions.begin(), directions.end(), pick);
+    const int dir = FirstLegalDirection(mover.pm(), directions);
+    ASSERT_GE(dir, 0);
+    const IntPair o = DirectionOffset(dir);
+    Play(mover.pm().currentLocation->x + o.x, mover.pm().currentLocation->y + o.y);
+    ++steps;
+    ASSERT_EQ(Segments(*a_), Segments(*b_)) << "after step " << steps;
+    ASSERT_EQ(a_->pm().PlayerNum, b_->pm().PlayerNum);
+    ASSERT_EQ(Duration(*a_), Duration(*b_));
+  }
+  world_.StepSeconds(0.5);
+  EXPECT_NE(a_->pm().GetWinPlayer(), 0);
+  EXPECT_EQ(a_->pm().GetWinPlayer(), b_->pm().GetWinPlayer());
+  EXPECT_NE(a_->pm().WonMe(), b_->pm().WonMe());
+  // A public match counts in both players' statistics.
+  EXPECT_EQ(a_->stats().total_wins + a_->stats().total_loss, 1);
+  EXPECT_EQ(b_->stats().total_wins + b_->stats().total_loss, 1);
+  ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel") && Shown(*b_, "EndGamePanel"); }));
+}
+
+TEST_F(OnlineMatchTest, ABounceAddsTenSecondsToTheTurnAndTheSilentPlayerLosesOnBothSides) {
+  Meet();
+  Play(4, 6);
+  Play(3, 6);
+  Play(3, 5);
+  Play(4, 4);
+  const int mover = Mover().pm().PlayerNum;
+  // Three bounces: 30 + 3 x 10 seconds for this turn, on both games.
+  Play(4, 5);
+  Play(3, 5);
+  Play(4, 6);
+  EXPECT_EQ(Mover().pm().PlayerNum, mover);
+  EXPECT_FLOAT_EQ(Duration(*a_), 60.0F);
+  EXPECT_FLOAT_EQ(Duration(*b_), 60.0F);
+  world_.StepSeconds(50.0, 0.25);
+  EXPECT_TRUE(Live(*a_) && Live(*b_)) << "50 s into a 60 s turn";
+  Play(5, 7);
+  EXPECT_FLOAT_EQ(Duration(*a_), 30.0F);
+  EXPECT_FLOAT_EQ(Duration(*b_), 30.0F);
+  world_.StepSeconds(29.0, 0.25);
+  EXPECT_TRUE(Live(*a_) && Live(*b_));
+  world_.StepSeconds(1.5, 0.25);
+  EXPECT_FALSE(Live(*a_));
+  EXPECT_FALSE(Live(*b_));
+  EXPECT_EQ(a_->pm().GetWinPlayer(), mover) << "the player who did not step loses";
+  EXPECT_EQ(b_->pm().GetWinPlayer(), mover);
+}
+
+TEST_F(OnlineMatchTest, TheClockOfThePlayerToMoveShrinksWhileTheOtherStaysEmpty) {
+  Meet();
+  float shown[3] = {-1.0F, -1.0F, -1.0F};
+  Coordinator(*a_).fillTurnTimer = [&shown](int number, float amount) { shown[number] = amount; };
+  Play(4, 6);
+  const int toMove = a_->pm().PlayerNum;
+  world_.StepSeconds(15.0, 0.25);
+  EXPECT_NEAR(shown[toMove], 0.5F, 0.02F);
+  EXPECT_EQ(shown[3 - toMove], 0.0F);
+  world_.StepSeconds(16.0, 0.25);
+  ASSERT_FALSE(Live(*a_));
+  EXPECT_EQ(shown[1], 0.0F);
+  EXPECT_EQ(shown[2], 0.0F);
+}
+
+TEST_F(OnlineMatchTest, PlayAgainWaitsUntilTheOtherPlayerIsReady) {
+  Meet();
+  DecideByTimeout();
+  ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel") && Shown(*b_, "EndGamePanel"); }));
+  a_->TapObject("PlayAgainButton");
+  world_.StepSeconds(3.0);
+  EXPECT_FALSE(Live(*a_));
+  EXPECT_TRUE(Shown(*a_, "WaitForOtherPlayer"));
+  EXPECT_FALSE(a_->Find("WaitingText").GetComponent<Text>()->text.empty());
+  b_->TapObject("PlayAgainButton");
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_); }));
+  world_.StepSeconds(0.2);
+  EXPECT_FALSE(Shown(*a_, "WaitForOtherPlayer"));
+  EXPECT_EQ(a_->pm().PlayerNum, b_->pm().PlayerNum);
+  EXPECT_TRUE(Segments(*a_).empty());
+}
+
+TEST_F(OnlineMatchTest, PlayAgainBeforeTheOpponentsEndArrivedWaitsForIt) {
+  Meet();
+  Play(4, 6);
+  // Anna's side decides first (its clock ran out a moment earlier) and she plays again at once, while Bruno's
+  // "ready" of the match just played is all her game knows of him.
+  {
+    EngineScope scope(a_->engine);
+    a_->pm().WaitAndEnd(1);
+    a_->pm().StartMatch();
+  }
+  for (int i = 0; i < 10; ++i) a_->engine.Step(1.0 / 60.0);
+  EXPECT_FALSE(Live(*a_)) << "no match with a player who has not finished the last one";
+  EXPECT_TRUE(Live(*b_));
+  {
+    EngineScope scope(b_->engine);
+    b_->pm().WaitAndEnd(1);
+  }
+  world_.StepSeconds(0.5);
+  EXPECT_FALSE(Live(*a_));
+  {
+    EngineScope scope(b_->engine);
+    b_->pm().StartMatch();
+  }
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_); }));
+  world_.StepSeconds(0.2);
+  EXPECT_EQ(a_->pm().PlayerNum, b_->pm().PlayerNum);
+  EXPECT_TRUE(Segments(*a_).empty() && Segments(*b_).empty());
+}
+
+TEST_F(OnlineMatchTest, TheOpponentLeavingAMatchGivesTheWinAndTheSeatsEndChangesNothing) {
+  Meet();
+  Play(4, 6);
+  const int mine = Coordinator(*a_).myPlayerNumber;
+  Leave(*b_);
+  ASSERT_TRUE(world_.StepUntil([&] { return !Live(*a_); }));
+  EXPECT_EQ(a_->pm().GetWinPlayer(), mine);
+  ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel"); }));
+  // The kept seat ends after 5 s: the second notice of the same player neither restarts nor decides anything.
+  world_.StepSeconds(6.0);
+  EXPECT_TRUE(Shown(*a_, "EndGamePanel"));
+  EXPECT_EQ(world_.client(0).PlayerCount(), 1);
+}
+
+TEST_F(OnlineMatchTest, TheOpponentLeavingAfterAMatchLeadsToWaitingForANewOne) {
+  Meet();
+  DecideByTimeout();
+  ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel"); }));
+  Leave(*b_);
+  ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "WaitForOtherPlayer"); }));
+  EXPECT_FALSE(Shown(*a_, "EndGamePanel"));
+  EXPECT_TRUE(Segments(*a_).empty());
+  EXPECT_EQ(a_->pm().ScorePlayer1 + a_->pm().ScorePlayer2, 0) << "scores start again with a new opponent";
+}
+
+TEST_F(OnlineMatchTest, ADroppedConnectionShowsThePanelThenTheGameTakesItsSeatBack) {
+  Meet();
+  Play(4, 6);
+  const std::string roomName = world_.client(0).CurrentRoom()->name;
+  ASSERT_TRUE(world_.rooms().CutConnection(world_.client(1).UserId()));
+  world_.Step();
+  world_.Step();
+  EXPECT_TRUE(Shown(*b_, "DisconnectedPanel"));
+  ASSERT_TRUE(world_.StepUntil([&] { return !Live(*a_); }));
+  EXPECT_EQ(a_->pm().GetWinPlayer(), Coordinator(*a_).myPlayerNumber);
+  ASSERT_TRUE(world_.StepUntil([&] { return world_.client(1).InRoom(); }, 600));
+  EXPECT_EQ(world_.client(1).CurrentRoom()->name, roomName);
+  world_.Step();
+  EXPECT_FALSE(Shown(*b_, "DisconnectedPanel"));
+  EXPECT_FALSE(Live(*b_)) << "the interrupted match is dropped";
+  EXPECT_TRUE(Segments(*b_).empty());
+  ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel"); }));
+  a_->TapObject("PlayAgainButton");
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_); }));
+}
+
+TEST_F(OnlineMatchTest, StepsAndStartingPlayersFromTheWrongSenderAreDropped) {
+  Meet();
+  ScopedLogCapture log;
+  GameScreen& mover = Mover();
+  RoomService& moverClient = &mover == a_ ? world_.client(0) : world_.client(1);
+  RoomService& waiterClient = &mover == a_ ? world_.client(1) : world_.client(0);
+  const auto before = Segments(mover);
+  const int toMove = mover.pm().PlayerNum;
+  const RoomValue step{{"turn", 0}, {"move", {4, 6}}};
+
+  // Out of turn: the waiting player's modified game sends a step.
+  waiterClient.RaiseEvent(TarvixTurnManager::EvMove, step, EventReceivers::Others);
+  world_.StepSeconds(0.2);
+  EXPECT_EQ(Segments(mover), before);
+  // From someone who is not the opponent.
+  {
+    EngineScope scope(mover.engine);
+    moverClient.onEvent.Invoke(TarvixTurnManager::EvMove, step, 99);
+  }
+  EXPECT_EQ(Segments(mover), before);
+  EXPECT_GE(log.Count("Recieved event"), 1);
+  EXPECT_TRUE(log.HasPrefix("Step dropped from actor"));
+  // Starting players from the non-host, a value out of range, and a second one from the host.
+  RoomService& hostClient = world_.client(0);
+  RoomService& guestClient = world_.client(1);
+  guestClient.SendRemoteCall(TarvixMultiplayer::kNetworkViewId, "SetStartingPlayer", RoomValue::array({3 - toMove}));
+  hostClient.SendRemoteCall(TarvixMultiplayer::kNetworkViewId, "SetStartingPlayer", RoomValue::array({7}));
+  hostClient.SendRemoteCall(TarvixMultiplayer::kNetworkViewId, "SetStartingPlayer", RoomValue::array({3 - toMove}));
+  world_.StepSeconds(0.2);
+  EXPECT_EQ(a_->pm().PlayerNum, toMove);
+  EXPECT_EQ(b_->pm().PlayerNum, toMove);
+  EXPECT_TRUE(log.HasPrefix("Starting player refused"));
+  // A step the rules refuse, and one that does not start at the ball, from the opponent in its turn.
+  Play(4, 6);
+  GameScreen& second = Mover();
+  RoomService& secondClient = &second == a_ ? world_.client(0) : world_.client(1);
+  const auto afterOne = Segments(Waiter());
+  secondClient.RaiseEvent(TarvixTurnManager::EvMove, RoomValue{{"turn", 1}, {"move", {4, 5}}}, EventReceivers::Others);
+  secondClient.RaiseEvent(TarvixTurnManager::EvMove, RoomValue{{"turn", 1}, {"move", {4, 11}}}, EventReceivers::Others);
+  secondClient.RaiseEvent(TarvixTurnManager::EvMove, RoomValue{{"turn", 1}, {"move", "up"}}, EventReceivers::Others);
+  world_.StepSeconds(0.2);
+  EXPECT_EQ(Segments(Waiter()), afterOne);
+  EXPECT_FLOAT_EQ(Duration(Waiter()), 30.0F) << "a dropped step gives no extra time";
+  EXPECT_TRUE(Live(*a_) && Live(*b_));
+}
+
+TEST_F(OnlineMatchTest, FriendsMeetInTheirPrivateRoomAndItsNameIsShownWhileWaiting) {
+  a_ = &world_.Add({.country = "Italy", .nickname = "Anna", .room = "Clubhouse", .seed = 7});
+  ASSERT_TRUE(world_.StepUntil([&] { return world_.client(0).InRoom(); }));
+  world_.Step();
+  EXPECT_TRUE(Shown(*a_, "WaitForOtherPlayer"));
+  EXPECT_NE(a_->Find("WaitingRoomName").GetComponent<Text>()->text.find("Clubhouse"), std::string::npos);
+  GameScreen& stranger = world_.Add({.country = "Germany", .seed = 3});
+  b_ = &world_.Add({.country = "Brazil", .nickname = "Bruno", .room = "Clubhouse", .seed = 11});
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_); }));
+  EXPECT_EQ(world_.client(2).CurrentRoom()->name, "Clubhouse");
+  EXPECT_NE(world_.client(1).CurrentRoom()->name, "Clubhouse") << "a random player never lands in a private room";
+  EXPECT_FALSE(Live(stranger));
+  DecideByTimeout();
+  world_.StepSeconds(0.5);
+  EXPECT_EQ(a_->stats().total_wins + a_->stats().total_loss, 0) << "private matches are not recorded";
+}
+
+TEST_F(OnlineMatchTest, AFullPrivateRoomIsTriedAgainUntilASeatIsFree) {
+  Meet("Clubhouse");
+  GameScreen& third = world_.Add({.country = "Germany", .nickname = "Carla", .room = "Clubhouse", .seed = 5});
+  world_.StepSeconds(8.0, 0.1);
+  EXPECT_FALSE(world_.client(2).InRoom()) << "two players fill the room";
+  EXPECT_TRUE(world_.client(2).IsConnected());
+  Leave(*b_);
+  ASSERT_TRUE(world_.StepUntil([&] { return world_.client(2).InRoom(); }, 200, 0.1)) << "the seat is free 5 s later";
+  ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel"); }));
+  a_->TapObject("PlayAgainButton");
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(third); }));
+}
+
+}  // namespace
+}  // namespace ps

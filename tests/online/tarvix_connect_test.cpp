@@ -1,0 +1,78 @@
+// The connection component on a headless game: names, stored settings and the background connection.
+#include "online/tarvix_connect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/online/online_fixture.h"
+
+namespace ps {
+namespace {
+
+GameScreenParams MenuOn(RoomService& rooms, InternetReachability reach) {
+  GameScreenParams params;
+  params.mode = std::nullopt;
+  params.rooms = &rooms;
+  params.reachability = reach;
+  return params;
+}
+
+bool NumberedFrom100To998(const std::string& name, const std::string& prefix) {
+  if (name.rfind(prefix, 0) != 0) return false;
+  const int n = std::stoi(name.substr(prefix.size()));
+  return n >= 100 && n <= 998;
+}
+
+TEST(TarvixConnectTest, GeneratedNamesAreUsedButNotStoredWhileEnteredOnesAre) {
+  double now = 0;
+  LoopbackRooms rooms({.clockMs = [&] { return static_cast<std::int64_t>(now); }});
+  auto client = rooms.CreateClient();
+  {
+    GameScreen game(MenuOn(*client, InternetReachability::NotReachable));
+    TarvixConnect& connect = Connection(game);
+    EXPECT_TRUE(NumberedFrom100To998(connect.nickName, "Guest")) << connect.nickName;
+    EXPECT_TRUE(NumberedFrom100To998(connect.roomName, "PrivateRoom")) << connect.roomName;
+    EXPECT_EQ(connect.GetUserNickname(), "");
+    EXPECT_FALSE(game.engine.memorySettings().HasKey("NickName"));
+    connect.SetUserNickname("");
+    connect.SetPrivateRoomName("");
+    EXPECT_FALSE(game.engine.memorySettings().HasKey("RoomName"));
+    connect.SetUserNickname("Anna");
+    connect.SetPrivateRoomName("Clubhouse");
+    EXPECT_EQ(game.engine.memorySettings().GetString("NickName"), "Anna");
+    EXPECT_EQ(connect.GetPrivateRoomName(), "Clubhouse");
+    EXPECT_EQ(client->NickName(), "Anna");
+  }
+}
+
+TEST(TarvixConnectTest, WithoutTheNetworkNoAttemptIsMadeAndOnceReachableItConnectsWithinFiveSeconds) {
+  double now = 0;
+  LoopbackRooms rooms({.clockMs = [&] { return static_cast<std::int64_t>(now); }});
+  auto client = rooms.CreateClient();
+  GameScreen game(MenuOn(*client, InternetReachability::NotReachable));
+  for (int i = 0; i < 600; ++i) {
+    now += 1000.0 / 60.0;
+    game.engine.Step(1.0 / 60.0);
+  }
+  EXPECT_FALSE(client->IsConnected());
+  EXPECT_FALSE(client->IsConnecting());
+  EXPECT_FALSE(Connection(game).IsConnected());
+  game.engine.recordingDevice().SetInternetReachability(InternetReachability::LocalNetwork);
+  int frames = 0;
+  while (!client->IsConnected() && frames < 600) {
+    now += 1000.0 / 60.0;
+    game.engine.Step(1.0 / 60.0);
+    ++frames;
+  }
+  EXPECT_TRUE(client->IsConnected());
+  EXPECT_LE(frames, 5 * 60 + 10);
+  EXPECT_EQ(Connection(game).UserId, client->UserId());
+  // A scene load while connected makes no second attempt.
+  game.engine.LoadScene("MainMenu");
+  for (int i = 0; i < 20; ++i) game.engine.Step(1.0 / 60.0);
+  EXPECT_TRUE(client->IsConnected());
+}
+
+}  // namespace
+}  // namespace ps
