@@ -147,14 +147,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_probe_room_join(const char* room, co
   probeRoomLog.clear();
   LogRoom("server:" + settings->serverUrl);
   const std::string name(room);
-  rooms->onConnectedToMaster.AddListener([rooms, name] {
+  const auto join = [rooms, name] {
     LogRoom("connected");
     ps::RoomOptions options;
     options.maxPlayers = 2;
     options.playerTtlMs = 5000;
     options.isVisible = false;
     rooms->JoinOrCreateRoom(name, options);
-  });
+  };
+  rooms->onConnectedToMaster.AddListener(join);
   rooms->onConnectFailed.AddListener([](const ps::ServiceError& e) { LogRoom("connect failed:" + e.code); });
   rooms->onDisconnected.AddListener(
       [](ps::DisconnectCause cause) { LogRoom("disconnected:" + std::string(ps::DisconnectCauseName(cause))); });
@@ -174,7 +175,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_probe_room_join(const char* room, co
     LogRoom("event:" + std::to_string(code) + ":" + content.dump() + ":" + (from != nullptr ? from->nickName : "?"));
   });
   rooms->SetNickName(nick);
-  if (!rooms->ConnectUsingSettings(*settings)) LogRoom("connect refused");
+  // The game's own connection may be open already or on its way: the probe then only joins.
+  if (rooms->State() == ps::ClientState::ConnectedToMaster) {
+    join();
+  } else if (rooms->State() == ps::ClientState::Disconnected && !rooms->ConnectUsingSettings(*settings)) {
+    LogRoom("connect refused");
+  }
 }
 
 // Sets the local player's properties (a JSON object) and raises event `code` with `content` (JSON) to the others.
