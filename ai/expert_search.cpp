@@ -69,9 +69,8 @@ std::vector<int> ExpertSearch::FindWinningTurn(ExpertBoard& board) {
 
 bool ExpertSearch::ShouldStop() {
   if (settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed)) return true;
-  if (completing_) return false;
   const std::int64_t elapsed = settings_.timeMs > 0 ? watch_.ElapsedMilliseconds() : 0;
-  if (iterationDepth_ <= settings_.minDepth) {
+  if (completing_ || iterationDepth_ <= settings_.minDepth) {
     return settings_.timeMs > 0 && elapsed >= settings_.timeMs * std::max<std::int64_t>(settings_.hardTimeFactor, 1);
   }
   if (settings_.maxNodes > 0 && nodes_ >= settings_.maxNodes) return true;
@@ -218,6 +217,30 @@ std::vector<int> ExpertSearch::CompleteTurn(ExpertBoard& b) {
   return turn;
 }
 
+void ExpertSearch::FinishTurn(ExpertBoard& b, std::vector<int>& turn) {
+  int made = 0;
+  bool open = true;
+  for (const int dir : turn) {
+    open = b.Play(dir) == MoveResult::Accepted;
+    ++made;
+  }
+  // A line cut short by a limit goes on by the best immediate result, so the turn is always whole.
+  while (open) {
+    int pick = -1;
+    for (const MoveResult wanted : {MoveResult::Win, MoveResult::EndTurn, MoveResult::Accepted, MoveResult::Lose}) {
+      for (int d = 0; d < kDirectionCount && pick < 0; ++d) {
+        if (b.Result(d) == wanted) pick = d;
+      }
+      if (pick >= 0) break;
+    }
+    if (pick < 0) break;
+    turn.push_back(pick);
+    open = b.Play(pick) == MoveResult::Accepted;
+    ++made;
+  }
+  for (; made > 0; --made) b.Undo();
+}
+
 ExpertResult ExpertSearch::Search(ExpertBoard& board) {
   ExpertResult result;
   watch_.Restart();
@@ -245,29 +268,9 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
       if (settings_.timeMs > 0 && watch_.ElapsedMilliseconds() * 3 >= settings_.timeMs) break;
     }
   }
-  const bool stopRequested = settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed);
-  if (result.turn.empty() && !stopRequested) {
-    // Not even the first iteration finished: finish it without the budgets.
-    completing_ = true;
-    aborted_ = false;
-    iterationDepth_ = 1;
-    Negamax(board, 1, -kInfinity, kInfinity, 0);
-    completing_ = false;
-    if (!aborted_) result.turn = CompleteTurn(board);
-  }
-  if (result.turn.empty()) {
-    // Stopped before anything was searched: the first free steps, bouncing on while the turn goes on.
-    int made = 0;
-    for (;;) {
-      const unsigned free = board.FreeDirections(board.ball());
-      if (free == 0) break;
-      const int dir = __builtin_ctz(free);
-      result.turn.push_back(dir);
-      ++made;
-      if (board.Play(dir) != MoveResult::Accepted) break;
-    }
-    for (; made > 0; --made) board.Undo();
-  }
+  // Without a finished iteration (a stop request, or a turn too rich for the hard limit) the first free steps
+  // are played below; the budgets hold in every case.
+  FinishTurn(board, result.turn);
   result.nodes = nodes_;
   result.elapsedMs = watch_.ElapsedMilliseconds();
   return result;

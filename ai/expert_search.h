@@ -48,6 +48,9 @@ class ExpertSearch {
   // Whether the player to move can reach the goal within the turn.
   static bool CanWinThisTurn(ExpertBoard& board) { return !FindWinningTurn(board).empty(); }
 
+  // Extends `turn` (legal steps of the player to move) until the turn ends, by the best immediate result.
+  static void FinishTurn(ExpertBoard& b, std::vector<int>& turn);
+
   const ExpertSettings& settings() const { return settings_; }
   void SetSettings(const ExpertSettings& settings);
 
@@ -66,6 +69,7 @@ class ExpertSearch {
   void OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, int* out, int& count) const;
   // The whole turn from the root along the principal line, finishing it by a search where the line stops.
   std::vector<int> CompleteTurn(ExpertBoard& b);
+
 
   ExpertSettings settings_;
   std::vector<Entry> table_;

@@ -69,18 +69,7 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
   }
   // The game's own fallback: the best immediate result among the free exits.
   ExpertBoard board(match.board(), match.ball(), match.playerToMove());
-  for (int guard = 0; guard < 1000; ++guard) {
-    int pick = -1;
-    for (MoveResult wanted : {MoveResult::Win, MoveResult::EndTurn, MoveResult::Accepted, MoveResult::Lose}) {
-      for (int d = 0; d < kDirectionCount && pick < 0; ++d) {
-        if (board.Result(d) == wanted) pick = d;
-      }
-      if (pick >= 0) break;
-    }
-    if (pick < 0) break;
-    turn.push_back(pick);
-    if (board.Play(pick) != MoveResult::Accepted) break;
-  }
+  ExpertSearch::FinishTurn(board, turn);
   return turn;
 }
 

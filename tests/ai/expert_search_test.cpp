@@ -12,6 +12,7 @@
 
 #include "ai/expert_board.h"
 #include "ai/expert_search.h"
+#include "tests/ai/expert_fixtures.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "tests/ai/search_fixtures.h"
@@ -21,6 +22,8 @@
 
 namespace ps {
 namespace {
+
+using testing_support::NodeBudget;
 
 using oracle::LiteralMap;
 
@@ -136,14 +139,6 @@ struct TwoBoards {
   oracle::Ball ball;
 };
 
-ExpertSettings Budget(std::int64_t nodes) {
-  ExpertSettings settings;
-  settings.timeMs = 0;
-  settings.maxNodes = nodes;
-  settings.tableBits = 16;
-  return settings;
-}
-
 struct PositionCase {
   int sizeX;
   int sizeY;
@@ -237,7 +232,7 @@ TEST(ExpertSearchTest, TacticsSuite) {
     Solver solver(s.literal);
     ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), t.expected) << where;
     ExpertBoard board = s.Board();
-    ExpertSearch search(Budget(20000));
+    ExpertSearch search(NodeBudget(20000));
     const ExpertResult result = search.Search(board);
     ASSERT_FALSE(result.turn.empty()) << where;
     MoveResult last = MoveResult::None;
@@ -259,8 +254,8 @@ TEST(ExpertSearchTest, SameBudgetSameAnswerAndTheBoardIsLeftAsItWas) {
   TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, 8));
   ExpertBoard board = s.Board();
   const std::uint64_t hash = board.hash();
-  ExpertSearch first(Budget(30000));
-  ExpertSearch second(Budget(30000));
+  ExpertSearch first(NodeBudget(30000));
+  ExpertSearch second(NodeBudget(30000));
   const ExpertResult a = first.Search(board);
   const ExpertResult b = second.Search(board);
   EXPECT_EQ(board.hash(), hash);
@@ -270,7 +265,7 @@ TEST(ExpertSearchTest, SameBudgetSameAnswerAndTheBoardIsLeftAsItWas) {
   EXPECT_EQ(a.nodes, b.nodes);
   EXPECT_GE(a.depth, 2) << "the first two turns are always searched through";
   // A bigger budget goes deeper.
-  ExpertSearch deeper(Budget(2000000));
+  ExpertSearch deeper(NodeBudget(2000000));
   EXPECT_GT(deeper.Search(board).depth, a.depth);
 }
 
@@ -284,7 +279,7 @@ TEST(ExpertSearchTest, StopsOnRequestAndOnItsClockWithAWholeTurn) {
     EXPECT_NE(last, MoveResult::Accepted) << what << ": the turn is played to its end";
   };
   std::atomic<bool> stop{true};
-  ExpertSettings stopped = Budget(0);
+  ExpertSettings stopped = NodeBudget(0);
   stopped.stop = &stop;
   const ExpertResult early = ExpertSearch(stopped).Search(board);
   EXPECT_LE(early.nodes, 1024 + 1) << "stopped at the first check";

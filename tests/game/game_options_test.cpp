@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"BadScript", {"--script", "0 8"}, "--script takes directions"},
                       OptionsCase{"NoDensity", {"--dpi", "0"}, "--dpi must be"},
                       OptionsCase{"NonsenseDensity", {"--dpi", "96.5"}, "--dpi must be"},
+                      OptionsCase{"ThinkTooLong", {"--think", "1000"}, "--think must be"},
+                      OptionsCase{"ThinkNotANumber", {"--think", "fast"}, "--think must be"},
                       OptionsCase{"Unknown", {"--colour"}, "unknown option \"--colour\""}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -64,6 +66,11 @@ TEST(GameOptionsTest, ValuesLandInTheirFields) {
   ASSERT_EQ(sized.error, "");
   EXPECT_EQ(sized.options.dpi, 144.0F);
   EXPECT_TRUE(sized.options.sizeGiven) << "a size given wins over the stored window";
+  const GameOptionsResult expert = ParseGameOptions({"--level", "expert", "--think", "2.5"});
+  ASSERT_EQ(expert.error, "");
+  EXPECT_EQ(expert.options.level, GameDifficulty::Expert);
+  EXPECT_DOUBLE_EQ(expert.options.thinkSeconds, 2.5);
+  EXPECT_DOUBLE_EQ(r.options.thinkSeconds, 1.0);
 }
 
 }  // namespace
