@@ -16,12 +16,13 @@ struct DifficultyLimits {
   int acceptedMoveScore = 0;  // score of the computer's own bounce
 };
 
-// The row of `difficulty`; empty for a value outside Easy to Hard.
+// The row of `difficulty`; empty for Expert and for a value outside Easy to Hard.
 constexpr std::optional<DifficultyLimits> LimitsForDifficulty(GameDifficulty difficulty) {
   switch (difficulty) {
     case GameDifficulty::Easy: return DifficultyLimits{10000, 0, 2, 3500, -1};
     case GameDifficulty::Medium: return DifficultyLimits{10000, 1, 5, 20000, 0};
     case GameDifficulty::Hard: return DifficultyLimits{10000, 1, 20, 60000, 1};
+    case GameDifficulty::Expert: break;  // searched by the expert search, not by this table
   }
   return std::nullopt;
 }

@@ -68,6 +68,7 @@ inline constexpr std::string_view kWins = "wins";
 inline constexpr std::string_view kPlayAgain = "play_again";
 inline constexpr std::string_view kBackToMenu = "back_to_menu";
 inline constexpr std::string_view kGameUndo = "game_undo";
+inline constexpr std::string_view kGameHint = "game_hint";
 inline constexpr std::string_view kGameThinking = "game_thinking";
 inline constexpr std::string_view kGameYourTurn = "game_your_turn";
 inline constexpr std::string_view kGameOpponentTurn = "game_opponent_turn";
@@ -130,7 +131,7 @@ inline constexpr std::array kScreenKeys = {
     kMenuSoundOff, kMenuQuit, kMenuBack, kMenuQuitQuestion, kMenuStay, kMenuSettingsCopyKept, kMenuSettingsLeftAlone, kMenuNoticeClose, kMenuStart, kModeSinglePlayer, kModeHotseat, kModeChampionship,
     kModeOnline, kDifficultyTitle, kDifficultyEasy, kDifficultyMedium, kDifficultyHard, kHelpTitle, kHelpSlide1,
     kHelpSlide2, kHelpSlide3, kHelpSlide4, kHelpSlide5, kHelpSlide6, kHelpNext, kHelpGotIt, kWins, kPlayAgain,
-    kBackToMenu, kGameUndo, kGameThinking, kGameYourTurn, kGameOpponentTurn, kGameLeaveQuestion, kGameLeave, kGameStay, kReviewQuestion, kReviewRate,
+    kBackToMenu, kGameUndo, kGameHint, kGameThinking, kGameYourTurn, kGameOpponentTurn, kGameLeaveQuestion, kGameLeave, kGameStay, kReviewQuestion, kReviewRate,
     kReviewLater, kReviewNever, kOnlineNickname, kOnlineRoomName, kOnlineConnect, kOnlineConnecting,
     kOnlineSearching, kOnlineWaiting, kOnlineOpponentLeft, kOnlineDisconnected, kOnlineTryAgain, kOnlineCancel,
     kOnlineReady, kOnlineEnterRoom, kOnlineNoInternet, kStatsTitle, kStatsWins, kStatsLosses, kStatsComputer,

@@ -51,6 +51,8 @@ std::string_view GameManager::GetDifficultyString(GameDifficulty difficulty) {
       return "Medium";
     case GameDifficulty::Hard:
       return "Hard";
+    case GameDifficulty::Expert:
+      return "Expert";
     case GameDifficulty::Easy:
       break;
   }
@@ -70,6 +72,8 @@ void GameManager::LoadDifficulty() {
     gameDifficulty = GameDifficulty::Medium;
   } else if (stored == "Hard") {
     gameDifficulty = GameDifficulty::Hard;
+  } else if (stored == "Expert") {
+    gameDifficulty = GameDifficulty::Expert;
   }
 }
 
@@ -104,6 +108,9 @@ void GameManager::AddToScores(bool win, GameType scoreGameType, GameDifficulty s
   if (scoreGameType == GameType::SinglePlayer) {
     Count(stats, {&StatsManager::sp_total_wins, &StatsManager::sp_total_loss}, win);
     switch (scoreGameDifficulty) {
+      case GameDifficulty::Expert:
+        Count(stats, {&StatsManager::sp_expert_wins, &StatsManager::sp_expert_loss}, win);
+        break;
       case GameDifficulty::Hard:
         Count(stats, {&StatsManager::sp_hard_wins, &StatsManager::sp_hard_loss}, win);
         break;

@@ -16,7 +16,7 @@ class CountryManager;
 class Scene;
 class StatsManager;
 
-// Stored-settings key of the chosen difficulty ("Easy", "Medium" or "Hard").
+// Stored-settings key of the chosen difficulty ("Easy", "Medium", "Hard" or "Expert").
 inline constexpr std::string_view kDifficultyKey = "Difficulty";
 // A long-lived component under the first-instance rule.
 class GameManager : public Component {
@@ -31,11 +31,11 @@ class GameManager : public Component {
   // The computer's strength; loaded from the stored settings when the component starts.
   GameDifficulty gameDifficulty = GameDifficulty::Easy;
 
-  // "Medium", "Hard", or "Easy" for Easy and any other value.
+  // "Medium", "Hard", "Expert", or "Easy" for Easy and any other value.
   static std::string_view GetDifficultyString(GameDifficulty difficulty);
   // Sets the difficulty and stores its text under "Difficulty".
   void SetDifficulty(GameDifficulty diff);
-  // Reads "Difficulty": empty or "Easy", "Medium", "Hard" (exact); any other text changes nothing.
+  // Reads "Difficulty": empty or "Easy", "Medium", "Hard", "Expert" (exact); any other text changes nothing.
   void LoadDifficulty();
   // Acts on a release of the back key in this frame: back one menu panel, leave the match, or quit on the
   // menu's main panel (and on a scene with no handler) after logging "Quitting App"; a scene that asks before

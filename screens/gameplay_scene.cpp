@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "ai/back_tracker.h"
+#include "ai/expert_job.h"
+#include "ai/expert_player.h"
 #include "input/direction_input.h"
 #include "input/physical_drag_threshold.h"
 #include "localization/string_keys.h"
@@ -41,6 +43,7 @@ constexpr Color kNet{1.0F, 1.0F, 1.0F, 0.14F};
 constexpr Color kGridDot{1.0F, 1.0F, 1.0F, 0.33F};
 constexpr Color kMarker{0.95F, 0.97F, 0.93F, 1.0F};
 constexpr Color kHighlight{1.0F, 0.84F, 0.2F, 1.0F};
+constexpr Color kHintChalk{1.0F, 0.95F, 0.55F, 0.38F};
 constexpr float kLineWidth = 0.13F;
 constexpr float kFlagWidth = 1.6F;
 constexpr float kFlagHeight = 1.2F;
@@ -50,6 +53,7 @@ constexpr int kGrassOrder = -20;
 constexpr int kStripeOrder = -19;
 constexpr int kDecorOrder = -15;
 constexpr int kMarkerOrder = 2;
+constexpr int kHintOrder = 3;
 constexpr int kFrameOrder = 4;
 constexpr int kFlagOrder = 5;
 constexpr int kBallOrder = 10;
@@ -168,7 +172,7 @@ GameObject& BuildPanel(GameObject& canvas, std::string name, Vector2 boxSize) {
   return panel;
 }
 
-void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer, GameplayBackKey& backKey) {
+void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_Timer*& timer, GameplayBackKey& backKey) {
   GameObject& canvasObject = scene.CreateObject("Canvas");
   auto& canvas = canvasObject.AddComponent<Canvas>();
   canvas.referenceResolution = {1080.0F, 1920.0F};
@@ -187,6 +191,11 @@ void BuildInterface(Scene& scene, PlayManager& pm, UI_Timer*& timer, GameplayBac
                             [controller] { controller->UndoFull(); });
   Translated(undo, keys::kGameUndo);
   pm.undoButton = &undo.gameObject();
+  ComputerPlayer* advisor = &computer;
+  Button& hint = MakeButton(canvasObject, "HintButton", {{0, 0}, {0, 0}, {0, 0}, {200, 96}, {28, 140}}, face, "", 40,
+                            [advisor] { advisor->RequestHint(); });
+  Translated(hint, keys::kGameHint);
+  computer.hintButton = &hint.gameObject();
 
   Image& timerImage = MakeImage(canvasObject, "ThinkingTimer", {{1, 1}, {1, 1}, {1, 1}, {150, 150}, {-32, -32}},
                                 Load(scene, "Pictures/timer"));
@@ -290,16 +299,72 @@ Vector3 BoardToWorld(int sizeX, int sizeY, int x, int y) {
 
 // ---- ComputerPlayer, GameplayBackKey ----
 
+ComputerPlayer::ComputerPlayer() = default;
+ComputerPlayer::~ComputerPlayer() = default;
+
 void ComputerPlayer::Awake() {
   auto* pm = GetComponent<PlayManager>();
   if (pm == nullptr) return;
   tracker_ = std::make_unique<BackTracker>(*pm);
   tracker_->useResult = useResult;
-  pm->backTracker = tracker_.get();
+  // A worker thread where the engine offers one; elsewhere the search runs inside a frame, with a shorter budget.
+  ExpertJobMaker* maker = engine().services().Find<ExpertJobMaker>();
+  const auto makeJob = [maker]() -> std::unique_ptr<ExpertJob> {
+    if (maker != nullptr) return maker->MakeJob();
+    return std::make_unique<InPlaceExpertJob>();
+  };
+  ExpertSettings settings;
+  const double seconds = maker != nullptr ? thinkSeconds : std::min(thinkSeconds, kInPlaceThinkSeconds);
+  settings.timeMs = static_cast<std::int64_t>(seconds * 1000.0);
+  expert_ = std::make_unique<ExpertOpponent>(*pm, makeJob(), settings);
+  hint_ = std::make_unique<ExpertHint>(makeJob(), settings);
+  pm->backTracker = this;
+}
+
+void ComputerPlayer::StartBackTrack() {
+  auto* pm = GetComponent<PlayManager>();
+  if (pm == nullptr) return;
+  ShowHint(false);
+  if (hint_) hint_->Clear();
+  if (pm->SeatDifficulty() == GameDifficulty::Expert && expert_ && useResult) {
+    expert_->StartBackTrack();
+  } else if (tracker_) {
+    tracker_->StartBackTrack();
+  }
+}
+
+void ComputerPlayer::RequestHint() {
+  const auto* pm = GetComponent<PlayManager>();
+  if (pm == nullptr || !hint_ || !pm->canControl) return;
+  if (pm->gameType != GameType::SinglePlayer && pm->gameType != GameType::Hotseat) return;
+  ShowHint(false);
+  hint_->Request(pm->match);
+}
+
+void ComputerPlayer::Update() {
+  if (expert_) expert_->Poll();
+  if (!hint_) return;
+  const auto* pm = GetComponent<PlayManager>();
+  const bool offered = pm != nullptr && !pm->gameEnded &&
+                       (pm->gameType == GameType::SinglePlayer || pm->gameType == GameType::Hotseat);
+  if (hintButton != nullptr && hintButton->activeSelf() != offered) hintButton->SetActive(offered);
+  if (hint_->Poll() && hintLine != nullptr) {
+    std::vector<Vector3> points;
+    for (const IntPair p : hint_->Line()) points.push_back({static_cast<float>(p.x), static_cast<float>(p.y), 0.0F});
+    hintLine->SetPositions(std::move(points));
+  }
+  // The line stays while the position it was found for does.
+  ShowHint(!hint_->Line().empty());
+}
+
+void ComputerPlayer::ShowHint(bool shown) {
+  if (hintLine != nullptr && hintLine->gameObject().activeSelf() != shown) hintLine->gameObject().SetActive(shown);
 }
 
 void ComputerPlayer::OnDestroy() {
-  if (auto* pm = GetComponent<PlayManager>(); pm != nullptr && pm->backTracker == tracker_.get()) pm->backTracker = nullptr;
+  if (expert_) expert_->Cancel();
+  if (hint_) hint_->Clear();
+  if (auto* pm = GetComponent<PlayManager>(); pm != nullptr && pm->backTracker == this) pm->backTracker = nullptr;
 }
 
 void GameplayBackKey::OnBackKey() {
@@ -381,7 +446,9 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
 
   GameObject& controllerObject = scene.CreateObject("GameController");
   auto& pm = controllerObject.AddComponent<PlayManager>(MatchSettings{sizeX, sizeY, GameType::SinglePlayer, GameDifficulty::Easy});
-  controllerObject.AddComponent<ComputerPlayer>().useResult = params.useResult;
+  auto& computer = controllerObject.AddComponent<ComputerPlayer>();
+  computer.useResult = params.useResult;
+  computer.thinkSeconds = params.thinkSeconds;
   controllerObject.AddComponent<DirectionInput>().gameController = &pm;
   auto& backKey = controllerObject.AddComponent<GameplayBackKey>();
 
@@ -394,6 +461,8 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   ballSpace.transform().localPosition = origin;
   SpriteRenderer& ball =
       AddSprite(ballSpace, "Ball", Load(scene, "Pictures/ball"), {}, {0.62F, 0.62F}, Color::White(), kBallOrder);
+  computer.hintLine = &AddLine(ballSpace, "HintLine", {}, kLineWidth * 0.7F, kHintChalk, kHintOrder);
+  computer.hintLine->gameObject().SetActive(false);
 
   auto& draw = board.AddComponent<DrawScript>();
   draw.MapParent = &board;
@@ -413,7 +482,7 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   pm.Score2 = &BuildScore(board, 2);
 
   UI_Timer* timer = nullptr;
-  BuildInterface(scene, pm, timer, backKey);
+  BuildInterface(scene, pm, computer, timer, backKey);
   pm.TimerUI = timer;
 
   auto& layout = cameraObject.AddComponent<GameplayLayout>();

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "match/computer_opponent.h"
 #include "match/match_neighbours.h"
 #include "common/navigation.h"
 #include "platform/game_object.h"
@@ -12,6 +13,9 @@
 namespace ps {
 
 class BackTracker;
+class ExpertHint;
+class ExpertOpponent;
+class LineRenderer;
 class Camera;
 class ConfirmDialog;
 class PlayManager;
@@ -22,24 +26,50 @@ struct GameplaySceneParams {
   int sizeX = 9;  // pitch size in points
   int sizeY = 11;
   bool useResult = true;  // the computer plays the turn its search chose
+  double thinkSeconds = 1.0;  // the expert level's time per turn and per hint where it thinks on a worker
 };
+
+// Where there is no worker thread the expert thinks inside a frame, with at most this many seconds.
+inline constexpr double kInPlaceThinkSeconds = 0.3;
 
 // Builds the game screen into `scene` (with the long-lived services, kept once).
 void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params = {});
 
-// The computer opponent on the controller's object; it lives and dies with the screen.
-class ComputerPlayer : public Component {
+// The computer opponent on the controller's object; it lives and dies with the screen. The three levels search
+// within the controller's call; the expert searches on a job (a worker thread where the engine offers one)
+// polled each frame, and so does the hint for the player to move.
+class ComputerPlayer : public Component, public ComputerOpponent {
  public:
+  ComputerPlayer();
+  ~ComputerPlayer() override;
+
   bool useResult = true;
-  // The opponent; null before wake-up.
+  double thinkSeconds = 1.0;
+  LineRenderer* hintLine = nullptr;  // the faint line of the suggested turn; hidden while there is none
+  GameObject* hintButton = nullptr;  // shown where a hint may be asked for
+
+  // The opponent of the three levels; null before wake-up.
   BackTracker* tracker() const { return tracker_.get(); }
+  ExpertOpponent* expert() const { return expert_.get(); }
+  ExpertHint* hint() const { return hint_.get(); }
+
+  // The level the controller asks for: the expert's job, or the three levels' search in this call.
+  void StartBackTrack() override;
+  // Asks the expert for a turn for the player to move; only while a person may act against the computer or
+  // in the two-players mode.
+  void RequestHint();
 
  protected:
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
+  void ShowHint(bool shown);
+
   std::unique_ptr<BackTracker> tracker_;
+  std::unique_ptr<ExpertOpponent> expert_;
+  std::unique_ptr<ExpertHint> hint_;
 };
 
 // The game screen's back key: closes an open question (the review question, the leave question); during a live

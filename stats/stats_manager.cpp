@@ -20,7 +20,7 @@ struct Counter {
 };
 
 // In the record's field order, which is also the JSON member order.
-constexpr std::array<Counter, 14> kCounters = {{
+constexpr std::array<Counter, 16> kCounters = {{
     {"sp_easy_wins", &PlayerStatsSaved::sp_easy_wins, &StatsManager::sp_easy_wins},
     {"sp_easy_loss", &PlayerStatsSaved::sp_easy_loss, &StatsManager::sp_easy_loss},
     {"sp_medium_wins", &PlayerStatsSaved::sp_medium_wins, &StatsManager::sp_medium_wins},
@@ -35,6 +35,8 @@ constexpr std::array<Counter, 14> kCounters = {{
     {"ch_loss", &PlayerStatsSaved::ch_loss, &StatsManager::ch_final_loss},
     {"total_wins", &PlayerStatsSaved::total_wins, &StatsManager::total_wins},
     {"total_loss", &PlayerStatsSaved::total_loss, &StatsManager::total_loss},
+    {"sp_expert_wins", &PlayerStatsSaved::sp_expert_wins, &StatsManager::sp_expert_wins},
+    {"sp_expert_loss", &PlayerStatsSaved::sp_expert_loss, &StatsManager::sp_expert_loss},
 }};
 
 // The member's value when it is an integer that fits 32 bits.

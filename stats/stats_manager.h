@@ -31,6 +31,9 @@ struct PlayerStatsSaved {
   std::int32_t ch_loss = 0;
   std::int32_t total_wins = 0;
   std::int32_t total_loss = 0;
+  // The expert level's own pair, after the others so older readers, which skip unknown members, still read it.
+  std::int32_t sp_expert_wins = 0;
+  std::int32_t sp_expert_loss = 0;
 
   friend bool operator==(const PlayerStatsSaved&, const PlayerStatsSaved&) = default;
 };
@@ -60,6 +63,8 @@ class StatsManager : public Component {
   std::int32_t ch_final_loss = 0;
   std::int32_t total_wins = 0;
   std::int32_t total_loss = 0;
+  std::int32_t sp_expert_wins = 0;
+  std::int32_t sp_expert_loss = 0;
 
   // Copies the stored record into the counters; nothing changes when it is missing or empty. A member that is
   // not a 32-bit integer is dropped (its counter stays 0) with a log line naming it; a value that is not a

@@ -1,6 +1,8 @@
 #include "apps/engine/engine_match.h"
 
 #include "ai/back_tracker.h"
+#include "ai/expert_job.h"
+#include "ai/expert_player.h"
 #include "board/directions.h"
 #include "board/edge.h"
 #include "board/map.h"
@@ -18,9 +20,13 @@ int StepDirection(const Edge& edge) {
 
 }  // namespace
 
-EngineMatch::EngineMatch(int width, int height, GameType mode)
-    : mode_(mode), match_(width, height), tracker_(std::make_unique<BackTracker>(*this)) {
+EngineMatch::EngineMatch(int width, int height, GameType mode, double thinkSeconds)
+    : mode_(mode),
+      match_(width, height),
+      tracker_(std::make_unique<BackTracker>(*this)),
+      expert_(std::make_unique<ExpertOpponent>(*this, std::make_unique<InPlaceExpertJob>())) {
   tracker_->useResult = true;
+  expert_->settings.timeMs = static_cast<std::int64_t>(thinkSeconds * 1000.0);
   match_.Begin();
 }
 
@@ -29,7 +35,18 @@ EngineMatch::~EngineMatch() = default;
 void EngineMatch::Frame() {
   if (!computerDue_) return;
   computerDue_ = false;
-  tracker_->StartBackTrack();
+  RunComputer();
+}
+
+void EngineMatch::RunComputer() {
+  lastLevel_ = level;
+  if (level == GameDifficulty::Expert) {
+    // The engine waits for its answer, so the search runs in place.
+    expert_->StartBackTrack();
+    expert_->Poll();
+  } else {
+    tracker_->StartBackTrack();
+  }
 }
 
 void EngineMatch::NewMatch(int width, int height) {
@@ -79,12 +96,21 @@ void EngineMatch::UndoFull() { match_.UndoFull(); }
 ComputerTurnReport EngineMatch::PlayComputerTurn(GameDifficulty strength) {
   const std::size_t before = RecordedSegments();
   level = strength;
-  tracker_->StartBackTrack();
+  RunComputer();
   return LastComputerTurn(before);
 }
 
 ComputerTurnReport EngineMatch::LastComputerTurn(std::size_t firstSegment) const {
   ComputerTurnReport report;
+  if (lastLevel_ == GameDifficulty::Expert) {
+    const ExpertResult& result = expert_->lastResult();
+    report.directions = DirectionsSince(firstSegment);
+    report.steps = static_cast<int>(result.nodes);
+    report.edges = static_cast<int>(result.turn.size());
+    report.score = result.score;
+    report.depth = result.depth;
+    return report;
+  }
   report.steps = tracker_->steps;
   report.fallback = tracker_->usedFallback || !tracker_->BestCandidate;
   if (report.fallback) {

@@ -13,6 +13,7 @@
 namespace ps {
 
 class BackTracker;
+class ExpertOpponent;
 
 // What the computer's last turn did.
 struct ComputerTurnReport {
@@ -21,6 +22,7 @@ struct ComputerTurnReport {
   bool fallback = false;        // the search found no candidate and played its fallback turn
   int edges = 0;                // the chosen candidate's TotalEdges
   int score = 0;                // the chosen candidate's FullScore
+  int depth = 0;                // expert: turns of the deepest finished iteration; 0 for the other levels
 };
 
 // The match runs by the game screen's rules without a screen: the human may step while the mode lets them and
@@ -28,7 +30,7 @@ struct ComputerTurnReport {
 class EngineMatch : public ComputerSeat {
  public:
   // A live match on a width by height pitch in `mode`; the computer plays the chosen turns.
-  EngineMatch(int width, int height, GameType mode);
+  EngineMatch(int width, int height, GameType mode, double thinkSeconds = 1.0);
   ~EngineMatch() override;
   EngineMatch(const EngineMatch&) = delete;
   EngineMatch& operator=(const EngineMatch&) = delete;
@@ -38,6 +40,8 @@ class EngineMatch : public ComputerSeat {
 
   // One frame: the computer's turn if it is due.
   void Frame();
+  // Plays one whole computer turn at `level` within this call.
+  void RunComputer();
   // A fresh live match on a width by height pitch.
   void NewMatch(int width, int height);
 
@@ -82,6 +86,8 @@ class EngineMatch : public ComputerSeat {
   GameType mode_;
   Match match_;
   std::unique_ptr<BackTracker> tracker_;
+  std::unique_ptr<ExpertOpponent> expert_;
+  GameDifficulty lastLevel_ = GameDifficulty::Easy;
   bool computerDue_ = false;
   bool thinking_ = false;
 };

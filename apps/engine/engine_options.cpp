@@ -40,6 +40,7 @@ std::optional<GameDifficulty> ParseDifficulty(const std::string& text) {
   if (text == "easy") return GameDifficulty::Easy;
   if (text == "medium") return GameDifficulty::Medium;
   if (text == "hard") return GameDifficulty::Hard;
+  if (text == "expert") return GameDifficulty::Expert;
   return std::nullopt;
 }
 
@@ -64,7 +65,7 @@ EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
       continue;
     }
     const bool known = name == "--width" || name == "--height" || name == "--seed" || name == "--draw" ||
-                       name == "--play";
+                       name == "--play" || name == "--think";
     if (!known) return {options, "unknown option '" + EscapeForReply(args[i]) + "' (try --help)"};
     if (!value) {
       if (i + 1 >= args.size()) return {options, name + " needs a value"};
@@ -82,9 +83,17 @@ EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
       const std::optional<float> draw = ParseUnitFloat(*value);
       if (!draw) return {options, "--draw must be a number from 0 to 1, not '" + EscapeForReply(*value) + "'"};
       options.draw = *draw;
+    } else if (name == "--think") {
+      char* end = nullptr;
+      const double seconds = std::strtod(value->c_str(), &end);
+      if (value->empty() || end != value->c_str() + value->size() || !std::isfinite(seconds) || seconds < 0.01 ||
+          seconds > 600.0) {
+        return {options, "--think must be a number of seconds from 0.01 to 600, not '" + EscapeForReply(*value) + "'"};
+      }
+      options.thinkSeconds = seconds;
     } else {
       const std::optional<GameDifficulty> level = ParseDifficulty(*value);
-      if (!level) return {options, "--play must be easy, medium or hard, not '" + EscapeForReply(*value) + "'"};
+      if (!level) return {options, "--play must be easy, medium, hard or expert, not '" + EscapeForReply(*value) + "'"};
       options.playLevel = *level;
     }
   }
@@ -100,7 +109,8 @@ std::string EngineUsage() {
          "  --height H    pitch height in points, 3 to 99 (default 11)\n"
          "  --seed N      seed of the game's random source\n"
          "  --draw U      every random draw returns U (0 to 1)\n"
-         "  --play LEVEL  play against the computer: easy, medium or hard\n"
+         "  --play LEVEL  play against the computer: easy, medium, hard or expert\n"
+         "  --think S     seconds the expert level thinks per turn (default 1)\n"
          "  --quiet       no log lines of the game logic (the computer's search) on standard error\n"
          "  --help        print this text\n";
 }

@@ -22,6 +22,7 @@ struct EngineOptions {
   std::optional<GameDifficulty> playLevel;     // --play: a person plays against the computer
   bool help = false;                           // --help: print the usage and exit
   bool quiet = false;                          // --quiet: the log lines of the game logic are dropped
+  double thinkSeconds = 1.0;                   // --think: the expert level's time per turn
 };
 
 struct EngineOptionsResult {
@@ -38,7 +39,7 @@ std::string EngineUsage();
 // Parses a pitch side "3".."99"; empty when the text is anything else.
 std::optional<int> ParsePitchSide(const std::string& text);
 
-// Parses "easy", "medium" or "hard"; empty otherwise.
+// Parses "easy", "medium", "hard" or "expert"; empty otherwise.
 std::optional<GameDifficulty> ParseDifficulty(const std::string& text);
 
 // Installs the game random source the options ask for; without --seed or --draw nothing changes.

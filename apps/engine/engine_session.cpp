@@ -45,7 +45,7 @@ std::vector<std::string> EngineCommandHelp() {
       "new [W H]         start a fresh match (pitch W by H points, 3 to 99; default the start-up size)",
       "move D [D ...]    step in directions D, each 0 to 7 clockwise from up: 0 up, 1 up-right, 2 right,",
       "                  3 down-right, 4 down, 5 down-left, 6 left, 7 up-left; one result word per step",
-      "ai LEVEL          the computer plays one whole turn for the player to move (easy, medium, hard)",
+      "ai LEVEL          the computer plays one whole turn for the player to move (easy, medium, hard, expert)",
       "state             the match as one line of JSON",
       "undo              take back the newest step",
       "undofull          take back the newest run of steps of one player",
@@ -56,7 +56,7 @@ std::vector<std::string> EngineCommandHelp() {
 }
 
 EngineSession::EngineSession(const EngineOptions& options)
-    : options_(options), match_(options.width, options.height, GameType::Hotseat) {}
+    : options_(options), match_(options.width, options.height, GameType::Hotseat, options.thinkSeconds) {}
 
 bool EngineSession::Handle(const std::string& line, std::ostream& out) {
   match_.Frame();
@@ -139,7 +139,7 @@ void EngineSession::Move(const Words& words, std::ostream& out) {
 void EngineSession::Ai(const Words& words, std::ostream& out) {
   const std::optional<GameDifficulty> level = words.size() == 2 ? ParseDifficulty(words[1]) : std::nullopt;
   if (!level) {
-    Error(out, "ai takes one level: ai easy|medium|hard");
+    Error(out, "ai takes one level: ai easy|medium|hard|expert");
     return;
   }
   if (match_.Decided()) {
@@ -153,6 +153,7 @@ void EngineSession::Ai(const Words& words, std::ostream& out) {
     reply += " fallback";
   } else {
     reply += " edges=" + std::to_string(report.edges) + " score=" + std::to_string(report.score);
+    if (report.depth > 0) reply += " depth=" + std::to_string(report.depth);
   }
   out << reply << '\n';
 }

@@ -32,6 +32,7 @@ const char* LevelName(GameDifficulty level) {
     case GameDifficulty::Easy: return "easy";
     case GameDifficulty::Medium: return "medium";
     case GameDifficulty::Hard: return "hard";
+    case GameDifficulty::Expert: return "expert";
   }
   return "unknown";
 }
@@ -105,7 +106,7 @@ std::optional<int> DirectionOfKey(char key) {
 }
 
 int RunPlay(std::istream& in, std::ostream& out, const EngineOptions& options, GameDifficulty level) {
-  EngineMatch match(options.width, options.height, GameType::SinglePlayer);
+  EngineMatch match(options.width, options.height, GameType::SinglePlayer, options.thinkSeconds);
   match.level = level;
   out << "Paper soccer on a " << options.width << " by " << options.height << " pitch against the computer ("
       << LevelName(level) << ").\n"

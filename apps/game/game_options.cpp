@@ -1,5 +1,6 @@
 #include "apps/game/game_options.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/input.h"
@@ -51,7 +52,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
       o.fullscreen = true;
     } else if (arg == "--mode" || arg == "--level" || arg == "--country1" || arg == "--country2" || arg == "--width" ||
                arg == "--height" || arg == "--assets" || arg == "--screenshot" || arg == "--frames" || arg == "--script" ||
-               arg == "--dpi" || arg == "--room" || arg == "--server" || arg == "--nickname") {
+               arg == "--dpi" || arg == "--room" || arg == "--server" || arg == "--nickname" || arg == "--think") {
       const std::optional<std::string_view> v = value();
       if (!v) return fail(std::string(arg) + " needs a value");
       if (arg == "--mode") {
@@ -71,9 +72,19 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
           o.level = GameDifficulty::Medium;
         } else if (*v == "hard") {
           o.level = GameDifficulty::Hard;
+        } else if (*v == "expert") {
+          o.level = GameDifficulty::Expert;
         } else {
-          return fail("--level must be easy, medium or hard, not \"" + std::string(*v) + "\"");
+          return fail("--level must be easy, medium, hard or expert, not \"" + std::string(*v) + "\"");
         }
+      } else if (arg == "--think") {
+        char* end = nullptr;
+        const std::string text(*v);
+        const double seconds = std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || !(seconds >= 0.01 && seconds <= 600.0)) {
+          return fail("--think must be a number of seconds from 0.01 to 600, not \"" + text + "\"");
+        }
+        o.thinkSeconds = seconds;
       } else if (arg == "--country1" || arg == "--country2") {
         if (v->empty()) return fail(std::string(arg) + " needs a country name");
         (arg == "--country1" ? o.country1 : o.country2) = std::string(*v);
@@ -120,7 +131,8 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
 std::string GameUsage() {
   return "Usage: paper-soccer [options]\n"
          "  --mode single|hotseat|online  start a match at once (against the computer, two players, or online)\n"
-         "  --level easy|medium|hard  the computer's strength\n"
+         "  --level easy|medium|hard|expert  the computer's strength\n"
+         "  --think SECONDS         how long the expert level thinks per turn, and for a hint (default 1)\n"
          "  --country1 NAME         player 1's country for this run (e.g. \"Italy\")\n"
          "  --country2 NAME         player 2's country for this run (two players)\n"
          "  --width N, --height N   the window's size in pixels (default 540 x 960)\n"

@@ -13,6 +13,7 @@ namespace ps {
 struct GameOptions {
   std::optional<GameType> mode;               // --mode: start a match at once instead of the menu
   std::optional<GameDifficulty> level;        // --level: the computer's strength
+  double thinkSeconds = 1.0;                  // --think: the expert level's time per turn and per hint
   std::string country1;                       // --country1: player 1's country for this run
   std::string country2;                       // --country2: player 2's country for this run (two players)
   int width = 540;                            // --width, --height: the window's size

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/game/game_options.h"
+#include "screens/expert_worker_service.h"
 #include "screens/game_scenes.h"
 #include "countries/catalogue.h"
 #include "platform/files/data_folders.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
   launch.script = options.script;
   launch.room = options.room;
   launch.nickname = options.nickname;
+  launch.gameplay.thinkSeconds = options.thinkSeconds;
+  // The expert thinks on a worker thread, so the window keeps drawing meanwhile.
+  ps::OfferExpertWorker(app->engine());
   const std::string first = ps::RegisterGameScenes(app->engine(), launch);
   app->engine().LoadScene(first);
   return app->Run();

@@ -51,13 +51,23 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"DrawAboveOne", {"--draw", "1.5"}, "--draw must be a number from 0 to 1", 0, 0},
                       OptionsCase{"DrawNotFinite", {"--draw", "nan"}, "--draw must be", 0, 0},
                       OptionsCase{"SeedAndDraw", {"--seed", "1", "--draw", "0.5"}, "cannot be used together", 0, 0},
-                      OptionsCase{"BadLevel", {"--play", "expert"}, "--play must be easy, medium or hard", 0, 0},
+                      OptionsCase{"BadLevel", {"--play", "master"}, "--play must be easy, medium, hard or expert", 0, 0},
                       OptionsCase{"Unknown", {"--colour"}, "unknown option '--colour'", 0, 0},
                       OptionsCase{"Positional", {"9"}, "unknown option '9'", 0, 0},
                       OptionsCase{"UnknownEscaped", {"--\x1b]0;x\a"}, "unknown option '--\\x1B]0;x\\x07'", 0, 0},
                       OptionsCase{"ValueEscaped", {"--width", "9\n"}, "not '9\\x0A'", 0, 0},
-                      OptionsCase{"QuietTakesNoValue", {"--quiet=1"}, "--quiet takes no value", 0, 0}),
+                      OptionsCase{"QuietTakesNoValue", {"--quiet=1"}, "--quiet takes no value", 0, 0},
+                      OptionsCase{"ThinkTooShort", {"--think", "0.001"}, "--think must be a number of seconds", 0, 0},
+                      OptionsCase{"ThinkNotANumber", {"--think", "1s"}, "not '1s'", 0, 0}),
     [](const ::testing::TestParamInfo<OptionsCase>& row) { return std::string(row.param.name); });
+
+TEST(EngineOptions, ExpertLevelAndItsThinkTime) {
+  const EngineOptionsResult parsed = ParseEngineOptions({"--play", "expert", "--think=0.25"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.playLevel, GameDifficulty::Expert);
+  EXPECT_DOUBLE_EQ(parsed.options.thinkSeconds, 0.25);
+  EXPECT_DOUBLE_EQ(ParseEngineOptions({}).options.thinkSeconds, 1.0);
+}
 
 TEST(EngineOptions, CarriesRandomAndPlayChoices) {
   const EngineOptionsResult seeded = ParseEngineOptions({"--seed", "42", "--play", "hard", "--quiet", "--help"});

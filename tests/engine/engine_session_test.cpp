@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"NewOneSize", "new 9\n", "error: new takes no sizes or two sizes: new [W H]\n"},
         ReplyCase{"NewTooSmall", "new 2 11\n", "error: sizes must be whole numbers from 3 to 99\n"},
         ReplyCase{"NewTooLarge", "new 9 100\n", "error: sizes must be whole numbers from 3 to 99\n"},
-        ReplyCase{"AiWithoutLevel", "ai\n", "error: ai takes one level: ai easy|medium|hard\n"},
-        ReplyCase{"AiBadLevel", "ai expert\n", "error: ai takes one level: ai easy|medium|hard\n"},
+        ReplyCase{"AiWithoutLevel", "ai\n", "error: ai takes one level: ai easy|medium|hard|expert\n"},
+        ReplyCase{"AiBadLevel", "ai master\n", "error: ai takes one level: ai easy|medium|hard|expert\n"},
         ReplyCase{"ExtraArgument", "state now\nundo 2\nquit now\n",
                   "error: state takes no arguments\nerror: undo takes no arguments\nerror: quit takes no arguments\n"}),
     [](const ::testing::TestParamInfo<ReplyCase>& row) { return std::string(row.param.name); });
@@ -234,6 +234,30 @@ TEST_F(EngineScript, WholeMatchBetweenComputersEndsInADecision) {
   const std::regex decided(R"("winner":[12],)");
   EXPECT_TRUE(std::regex_search(out, decided)) << out.substr(out.rfind('{'));
   EXPECT_EQ(log.Count("Game ended won player:1") + log.Count("Game ended won player:2"), 1);
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// The expert takes the goal that a bounce off the post gives, and otherwise plays one whole turn.
+TEST(EngineExpert, ScoresWithinTheTurnAndOtherwisePlaysAWholeTurn) {
+  EngineOptions options;
+  options.thinkSeconds = 0.05;
+  const auto run = [&](const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out;
+    EXPECT_EQ(RunEngine(in, out, options), 0);
+    return out.str();
+  };
+  const std::string goal = run("move 0 0 0 0\nai expert\nstate\n");
+  EXPECT_NE(goal.find("\"winner\":1"), std::string::npos) << goal;
+  const std::string opening = run("ai expert\nstate\n");
+  EXPECT_EQ(opening.rfind("played ", 0), 0u) << opening;
+  EXPECT_NE(opening.find(" depth="), std::string::npos) << opening;
+  EXPECT_NE(opening.find("\"toMove\":2"), std::string::npos) << "the turn was played to its end: " << opening;
 }
 
 }  // namespace

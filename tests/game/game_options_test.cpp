@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"BadScript", {"--script", "0 8"}, "--script takes directions"},
                       OptionsCase{"NoDensity", {"--dpi", "0"}, "--dpi must be"},
                       OptionsCase{"NonsenseDensity", {"--dpi", "96.5"}, "--dpi must be"},
+                      OptionsCase{"ThinkTooLong", {"--think", "1000"}, "--think must be"},
+                      OptionsCase{"ThinkNotANumber", {"--think", "fast"}, "--think must be"},
                       OptionsCase{"Unknown", {"--colour"}, "unknown option \"--colour\""}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -76,6 +78,11 @@ TEST(GameOptionsTest, ValuesLandInTheirFields) {
   EXPECT_EQ(online.options.room, "Club");
   EXPECT_EQ(online.options.server, "ws://h:1");
   EXPECT_EQ(online.options.nickname, "Ann");
+  const GameOptionsResult expert = ParseGameOptions({"--level", "expert", "--think", "2.5"});
+  ASSERT_EQ(expert.error, "");
+  EXPECT_EQ(expert.options.level, GameDifficulty::Expert);
+  EXPECT_DOUBLE_EQ(expert.options.thinkSeconds, 2.5);
+  EXPECT_DOUBLE_EQ(r.options.thinkSeconds, 1.0);
 }
 
 }  // namespace

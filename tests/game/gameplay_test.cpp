@@ -389,3 +389,41 @@ TEST(GameplayTest, UndoButtonTakesBackTheLastTurn) {
 }  // namespace
 }  // namespace ps
 
+namespace ps {
+namespace {
+
+// The expert plays a whole turn a frame after it was handed the move, and the timer waits for it.
+TEST(GameplayExpert, PlaysWholeTurnsAndCountsItsOwnStatistics) {
+  GameScreen game({.mode = GameType::SinglePlayer, .level = GameDifficulty::Expert});
+  EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Expert);
+  game.DragStep(0);
+  ASSERT_TRUE(game.Settle());
+  EXPECT_GT(game.StepCount(), 1);
+  EXPECT_EQ(game.pm().PlayerNum, 1) << "the computer's turn was played to its end";
+  EXPECT_TRUE(game.log.HasPrefix("Expert: depth"));
+  game.pm().WaitAndEnd(2);
+  EXPECT_EQ(game.stats().sp_expert_loss, 1);
+  EXPECT_EQ(game.stats().sp_total_loss, 1);
+  EXPECT_EQ(game.stats().sp_hard_loss, 0);
+}
+
+// The hint draws the suggested turn from the ball for the player to move, plays nothing, and goes with a step.
+TEST(GameplayExpert, HintShowsTheSuggestedTurnUntilTheNextStep) {
+  GameScreen game({.mode = GameType::Hotseat});
+  GameObject& line = game.Find("HintLine");
+  EXPECT_FALSE(line.activeSelf());
+  ASSERT_TRUE(game.Find("HintButton").activeInHierarchy());
+  game.TapObject("HintButton");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return line.activeSelf(); }));
+  const auto& renderer = *line.GetComponent<LineRenderer>();
+  ASSERT_GE(renderer.positionCount(), 2);
+  EXPECT_EQ(renderer.GetPosition(0).x, 4.0F) << "from the ball on the kick-off point";
+  EXPECT_EQ(renderer.GetPosition(0).y, 5.0F);
+  EXPECT_EQ(game.StepCount(), 0) << "a hint plays nothing";
+  game.DragStep(FirstLegalDirection(game.pm(), {0, 1, 2}));
+  game.engine.Step();
+  EXPECT_FALSE(line.activeSelf()) << "the position it was found for is gone";
+}
+
+}  // namespace
+}  // namespace ps

@@ -72,6 +72,10 @@ TEST_F(GameManagerTest, AddToScoresCountsByModeAndDifficultyAndAlwaysSaves) {
        {&StatsManager::sp_total_loss, &StatsManager::sp_easy_loss, &StatsManager::total_loss}},
       {"SingleWinHard", true, GameType::SinglePlayer, GameDifficulty::Hard,
        {&StatsManager::sp_total_wins, &StatsManager::sp_hard_wins, &StatsManager::total_wins}},
+      {"SingleWinExpert", true, GameType::SinglePlayer, GameDifficulty::Expert,
+       {&StatsManager::sp_total_wins, &StatsManager::sp_expert_wins, &StatsManager::total_wins}},
+      {"SingleLossExpert", false, GameType::SinglePlayer, GameDifficulty::Expert,
+       {&StatsManager::sp_total_loss, &StatsManager::sp_expert_loss, &StatsManager::total_loss}},
       {"SingleLossNoLevel", false, GameType::SinglePlayer, static_cast<GameDifficulty>(0),
        {&StatsManager::sp_total_loss, &StatsManager::total_loss}},
       {"OnlineLoss", false, GameType::Online, GameDifficulty::Hard, {&StatsManager::mp_loss, &StatsManager::total_loss}},
@@ -117,6 +121,8 @@ TEST_F(GameManagerTest, LoadDifficultyTakesOnlyExactNames) {
                       {"Easy", GameDifficulty::Hard, GameDifficulty::Easy},
                       {"Medium", GameDifficulty::Easy, GameDifficulty::Medium},
                       {"Hard", GameDifficulty::Easy, GameDifficulty::Hard},
+                      {"Expert", GameDifficulty::Easy, GameDifficulty::Expert},
+                      {"expert", GameDifficulty::Medium, GameDifficulty::Medium},
                       {"hard", GameDifficulty::Easy, GameDifficulty::Easy},
                       {"hard", GameDifficulty::Medium, GameDifficulty::Medium},
                       {"Extreme", GameDifficulty::Hard, GameDifficulty::Hard}};
@@ -135,6 +141,7 @@ TEST(GameManagerDifficulty, NamesEveryLevelAndEasyForAnythingElse) {
   EXPECT_EQ(GameManager::GetDifficultyString(GameDifficulty::Easy), "Easy");
   EXPECT_EQ(GameManager::GetDifficultyString(GameDifficulty::Medium), "Medium");
   EXPECT_EQ(GameManager::GetDifficultyString(GameDifficulty::Hard), "Hard");
+  EXPECT_EQ(GameManager::GetDifficultyString(GameDifficulty::Expert), "Expert");
   EXPECT_EQ(GameManager::GetDifficultyString(static_cast<GameDifficulty>(0)), "Easy");
 }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kFreshRecord =
     R"({"sp_easy_wins":0,"sp_easy_loss":0,"sp_medium_wins":0,"sp_medium_loss":0,"sp_hard_wins":0,)"
     R"("sp_hard_loss":0,"sp_total_wins":0,"sp_total_loss":0,"mp_wins":0,"mp_loss":0,"ch_wins":0,"ch_loss":0,)"
-    R"("total_wins":0,"total_loss":0})";
+    R"("total_wins":0,"total_loss":0,"sp_expert_wins":0,"sp_expert_loss":0})";
 
 // An engine whose stored settings hold `stored` under "PlayerStats" (nothing when null) and a started
 // statistics component.
@@ -44,7 +44,7 @@ TEST(StatsRecord, WritesTheCompactFormInFieldOrder) {
   EXPECT_EQ(PlayerStatsToJson(record),
             R"({"sp_easy_wins":3,"sp_easy_loss":1,"sp_medium_wins":0,"sp_medium_loss":0,"sp_hard_wins":0,)"
             R"("sp_hard_loss":0,"sp_total_wins":3,"sp_total_loss":1,"mp_wins":0,"mp_loss":0,"ch_wins":0,)"
-            R"("ch_loss":0,"total_wins":5,"total_loss":2})");
+            R"("ch_loss":0,"total_wins":5,"total_loss":2,"sp_expert_wins":0,"sp_expert_loss":0})");
   PlayerStatsSaved extremes;
   extremes.mp_wins = 2147483647;
   extremes.mp_loss = -2147483647 - 1;
@@ -81,6 +81,16 @@ TEST_F(StatsManagerTest, MissingMembersStayZeroAndUnknownOnesAreIgnored) {
   expected.sp_hard_wins = 7;
   expected.total_loss = 1;
   EXPECT_EQ(stats.ToSaved(), expected);
+}
+
+TEST_F(StatsManagerTest, ExpertCountersLoadAndSaveBesideTheOthers) {
+  StatsManager& stats = Start(R"({"sp_hard_wins":2,"sp_expert_wins":4,"sp_expert_loss":6})");
+  EXPECT_EQ(stats.sp_expert_wins, 4);
+  EXPECT_EQ(stats.sp_expert_loss, 6);
+  EXPECT_EQ(stats.sp_hard_wins, 2);
+  stats.sp_expert_loss = 7;
+  stats.Save();
+  EXPECT_NE(Stored().find(R"("total_loss":0,"sp_expert_wins":4,"sp_expert_loss":7})"), std::string::npos) << Stored();
 }
 
 struct Damaged {

@@ -1,0 +1,86 @@
+// The expert level: alpha-beta over whole turns with iterative deepening, a transposition table keyed by the
+// board's Zobrist hash, and an exact check for a goal within the turn. It works on its own copy of a position,
+// reads no global state and stops on request, so a worker thread or a slice of a frame may run it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "ai/expert_board.h"
+#include "platform/stopwatch.h"
+
+namespace ps {
+
+struct ExpertSettings {
+  std::int64_t timeMs = 1000;        // soft budget per turn; 0 or less: no time limit
+  std::int64_t maxNodes = 0;         // node budget; 0: none. With no time limit the search is deterministic.
+  int maxDepth = 64;                 // deepest iteration, in turns
+  int minDepth = 2;                  // iterations finished whatever the budgets say (a stop request still ends them)
+  std::int64_t hardTimeFactor = 8;   // the minimum depth gives up after this many times the time budget
+  int tableBits = 20;                // the transposition table holds 2^tableBits entries
+  const MillisecondClock* clock = nullptr;      // null: the machine's steady clock
+  const std::atomic<bool>* stop = nullptr;      // set from anywhere to end the search at the next check
+};
+
+// What a search found for the player to move.
+struct ExpertResult {
+  std::vector<int> turn;     // the directions of the whole chosen turn, in order; empty when no step is free
+  int score = 0;             // from the mover's side; above kExpertWinScore - 1000 a forced win, below minus that a loss
+  int depth = 0;             // turns of the deepest finished iteration
+  std::int64_t nodes = 0;    // positions visited
+  std::int64_t elapsedMs = 0;
+  bool winsNow = false;      // the turn reaches the goal
+};
+
+inline constexpr int kExpertWinScore = 1000000;
+
+class ExpertSearch {
+ public:
+  explicit ExpertSearch(const ExpertSettings& settings = {});
+
+  // Searches `board` (left as it was) for its player to move.
+  ExpertResult Search(ExpertBoard& board);
+
+  // A turn of the player to move that reaches the goal within the turn, however long; empty when none exists.
+  // Exhaustive: every reachable position of the turn is visited at most once.
+  static std::vector<int> FindWinningTurn(ExpertBoard& board);
+  // Whether the player to move can reach the goal within the turn.
+  static bool CanWinThisTurn(ExpertBoard& board) { return !FindWinningTurn(board).empty(); }
+
+  // Extends `turn` (legal steps of the player to move) until the turn ends, by the best immediate result.
+  static void FinishTurn(ExpertBoard& b, std::vector<int>& turn);
+
+  const ExpertSettings& settings() const { return settings_; }
+  void SetSettings(const ExpertSettings& settings);
+
+ private:
+  struct Entry {
+    std::uint64_t key = 0;
+    int value = 0;
+    std::int16_t depth = -1;
+    std::uint8_t bound = 0;
+    std::uint8_t move = 0xFF;
+  };
+
+  int Negamax(ExpertBoard& b, int depth, int alpha, int beta, int ply);
+  int Evaluate(const ExpertBoard& b) const;
+  bool ShouldStop();
+  void OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, int* out, int& count) const;
+  // The whole turn from the root along the principal line, finishing it by a search where the line stops.
+  std::vector<int> CompleteTurn(ExpertBoard& b);
+
+
+  ExpertSettings settings_;
+  std::vector<Entry> table_;
+  std::uint64_t tableMask_ = 0;
+  std::vector<std::uint8_t> pv_;   // triangular: [ply * kMaxPly + i]
+  std::vector<int> pvLength_;
+  Stopwatch watch_;
+  std::int64_t nodes_ = 0;
+  bool aborted_ = false;
+  bool completing_ = false;  // finishing a turn: only a stop request ends the search
+  int iterationDepth_ = 1;
+};
+
+}  // namespace ps

@@ -1,0 +1,213 @@
+// Self-play arena for the expert level: whole games between two players (hard, or expert with a time budget),
+// in pairs that share a random opening with the starts swapped, several games at once (--jobs). Prints the
+// score of the first player with a 95% interval, and the expert's nodes per second and time per turn.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ai/backtrack_search.h"
+#include "ai/expert_board.h"
+#include "ai/expert_search.h"
+#include "board/directions.h"
+#include "board/map.h"
+#include "board/point.h"
+#include "match/match.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace ps {
+namespace {
+
+struct PlayerSpec {
+  bool expert = false;
+  double seconds = 0.1;
+  std::string Name() const { return expert ? "expert@" + std::to_string(seconds).substr(0, 5) + "s" : "hard"; }
+};
+
+struct Totals {
+  std::mutex lock;
+  int games = 0;
+  int winsA = 0;
+  int stepsCap = 0;  // games stopped by the step cap, counted as draws
+  std::int64_t expertNodes = 0;
+  std::int64_t expertMs = 0;
+  std::int64_t expertTurns = 0;
+  std::int64_t maxTurnMs = 0;
+};
+
+// A player's whole turn for the player to move, as directions.
+std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& random, Totals& totals) {
+  if (spec.expert) {
+    ExpertSettings settings;
+    settings.timeMs = static_cast<std::int64_t>(spec.seconds * 1000.0);
+    ExpertSearch search(settings);
+    ExpertBoard board(match.board(), match.ball(), match.playerToMove());
+    const auto start = std::chrono::steady_clock::now();
+    const ExpertResult result = search.Search(board);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    std::lock_guard<std::mutex> hold(totals.lock);
+    totals.expertNodes += result.nodes;
+    totals.expertMs += ms;
+    totals.expertTurns += 1;
+    totals.maxTurnMs = std::max<std::int64_t>(totals.maxTurnMs, ms);
+    return result.turn;
+  }
+  BacktrackSearch search({nullptr, &random, false});
+  std::vector<int> turn;
+  if (search.Search(match.board(), match.ball(), match.playerToMove(), GameDifficulty::Hard)) {
+    for (const Edge& e : search.ChosenTurn()) turn.push_back(DirectionOf(e.point2->x - e.point1->x, e.point2->y - e.point1->y));
+    return turn;
+  }
+  // The game's own fallback: the best immediate result among the free exits.
+  ExpertBoard board(match.board(), match.ball(), match.playerToMove());
+  ExpertSearch::FinishTurn(board, turn);
+  return turn;
+}
+
+// A random turn that neither scores nor loses where it can help it, for the opening.
+void RandomTurn(Match& match, RandomSource& random) {
+  const int mover = match.playerToMove();
+  for (int guard = 0; guard < 50 && match.state() != MatchState::Decided && match.playerToMove() == mover; ++guard) {
+    ExpertBoard board(match.board(), match.ball(), mover);
+    std::vector<int> calm;
+    std::vector<int> any;
+    for (int d = 0; d < kDirectionCount; ++d) {
+      const MoveResult r = board.Result(d);
+      if (r == MoveResult::Rejected) continue;
+      any.push_back(d);
+      if (r == MoveResult::EndTurn || r == MoveResult::Accepted) calm.push_back(d);
+    }
+    const std::vector<int>& from = calm.empty() ? any : calm;
+    if (from.empty()) return;
+    const int d = from[static_cast<std::size_t>(random.Range(0, static_cast<int>(from.size()) - 1))];
+    const IntPair o = DirectionOffset(d);
+    match.StepBy(o.x, o.y);
+  }
+}
+
+// One game; true when player `a` won. `aStarts`: a is player 1.
+int PlayGame(const PlayerSpec& a, const PlayerSpec& b, std::uint64_t openingSeed, bool aStarts, int openingTurns,
+             Totals& totals) {
+  Match match(9, 11);
+  match.Reset(9, 11);
+  match.Begin();
+  SeededRandom opening(openingSeed);
+  for (int t = 0; t < openingTurns && match.state() != MatchState::Decided; ++t) RandomTurn(match, opening);
+  SeededRandom hardRandom(openingSeed * 7 + (aStarts ? 1 : 2));
+  for (int turns = 0; match.state() != MatchState::Decided; ++turns) {
+    if (turns > 400) return -1;
+    const bool aMoves = (match.playerToMove() == 1) == aStarts;
+    const std::vector<int> turn = ChooseTurn(aMoves ? a : b, match, hardRandom, totals);
+    if (turn.empty()) {
+      match.Decide(OtherPlayer(match.playerToMove()));
+      break;
+    }
+    const int mover = match.playerToMove();
+    for (int d : turn) {
+      const IntPair o = DirectionOffset(d);
+      if (!match.StepBy(o.x, o.y).recorded()) {
+        match.Decide(OtherPlayer(mover));
+        break;
+      }
+      if (match.state() == MatchState::Decided || match.playerToMove() != mover) break;
+    }
+  }
+  const int aPlayer = aStarts ? 1 : 2;
+  return match.winner() == aPlayer ? 1 : 0;
+}
+
+bool ParseSpec(const char* text, PlayerSpec& spec) {
+  if (std::strcmp(text, "hard") == 0) {
+    spec.expert = false;
+    return true;
+  }
+  if (std::strncmp(text, "expert", 6) == 0) {
+    spec.expert = true;
+    if (text[6] == ':') spec.seconds = std::atof(text + 7);
+    return text[6] == '\0' || (text[6] == ':' && spec.seconds > 0.0);
+  }
+  return false;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: ps_expert_arena [--a SPEC] [--b SPEC] [--games N] [--jobs J] [--opening T] [--seed S]\n"
+               "  SPEC: hard, or expert:SECONDS (default --a expert:0.1 --b hard)\n"
+               "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
+  return 2;
+}
+
+}  // namespace
+}  // namespace ps
+
+int main(int argc, char** argv) {
+  using namespace ps;
+  PlayerSpec a{true, 0.1};
+  PlayerSpec b{false, 0.0};
+  int games = 200;
+  int jobs = 2;
+  int openingTurns = 2;
+  std::uint64_t seed = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    if (arg == "--a") {
+      if (!ParseSpec(v, a)) return Usage();
+    } else if (arg == "--b") {
+      if (!ParseSpec(v, b)) return Usage();
+    } else if (arg == "--games") {
+      games = std::max(2, std::atoi(v));
+    } else if (arg == "--jobs") {
+      jobs = std::max(1, std::atoi(v));
+    } else if (arg == "--opening") {
+      openingTurns = std::max(0, std::atoi(v));
+    } else if (arg == "--seed") {
+      seed = std::strtoull(v, nullptr, 10);
+    } else {
+      return Usage();
+    }
+  }
+  SetLogSink([](std::string_view) {});
+  Totals totals;
+  std::atomic<int> next{0};
+  std::vector<std::thread> workers;
+  for (int j = 0; j < jobs; ++j) {
+    workers.emplace_back([&] {
+      for (int g = next++; g < games; g = next++) {
+        const int outcome = PlayGame(a, b, seed * 100003 + static_cast<std::uint64_t>(g / 2), g % 2 == 0, openingTurns, totals);
+        std::lock_guard<std::mutex> hold(totals.lock);
+        totals.games += 1;
+        if (outcome == 1) totals.winsA += 1;
+        if (outcome < 0) totals.stepsCap += 1;
+        std::fprintf(stderr, "game %d: %s\n", g + 1, outcome == 1 ? "A" : outcome == 0 ? "B" : "capped");
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  const double n = totals.games;
+  const double score = (totals.winsA + 0.5 * totals.stepsCap) / n;
+  // Wilson interval of the win rate at 95%.
+  const double z = 1.96;
+  const double centre = (score + z * z / (2 * n)) / (1 + z * z / n);
+  const double half = z * std::sqrt(score * (1 - score) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+  std::printf("A %s vs B %s: %d games, A won %d (%.1f%%, 95%% interval %.1f%%-%.1f%%), capped %d\n", a.Name().c_str(),
+              b.Name().c_str(), totals.games, totals.winsA, 100 * score, 100 * (centre - half), 100 * (centre + half),
+              totals.stepsCap);
+  if (totals.expertTurns > 0) {
+    std::printf("expert turns %lld, mean %.0f ms, max %lld ms, %.0f nodes/s\n", static_cast<long long>(totals.expertTurns),
+                static_cast<double>(totals.expertMs) / static_cast<double>(totals.expertTurns),
+                static_cast<long long>(totals.maxTurnMs),
+                totals.expertMs > 0 ? 1000.0 * static_cast<double>(totals.expertNodes) / static_cast<double>(totals.expertMs) : 0.0);
+  }
+  return 0;
+}

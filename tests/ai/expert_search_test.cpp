@@ -1,0 +1,301 @@
+// The expert search against an exhaustive solver on the reference board: the same rules at every step of every
+// turn, a goal within the turn always found, no turn that hands the opponent a goal when another does not, and
+// the same answer for the same node budget.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "ai/expert_board.h"
+#include "ai/expert_search.h"
+#include "tests/ai/expert_fixtures.h"
+#include "board/directions.h"
+#include "board/map.h"
+#include "tests/ai/search_fixtures.h"
+#include "tests/oracle/literal_map.h"
+#include "tests/oracle/positions.h"
+#include "tests/oracle/signature.h"
+
+namespace ps {
+namespace {
+
+using testing_support::NodeBudget;
+
+using oracle::LiteralMap;
+
+// Plain recursion over every step sequence on the reference board, with its overlay holding the line.
+class Solver {
+ public:
+  explicit Solver(LiteralMap& map) : map_(map) {
+    map_.bktEdges.emplace();
+    map_.bktMap = true;
+  }
+  ~Solver() { map_.bktMap = false; }
+
+  // Whether `player` on `ball` reaches the goal within the turn.
+  bool CanWin(Point* ball, int player) {
+    for (Point* next : map_.GetAllNeighbors(ball)) {
+      const MoveResult r = map_.GetMoveResult(ball, next, player);
+      if (r == MoveResult::Win) return true;
+      if (r != MoveResult::Accepted) continue;
+      Push(ball, next);
+      const bool won = CanWin(next, player);
+      Pop();
+      if (won) return true;
+    }
+    return false;
+  }
+
+  // What the best turn of `player` achieves: 2 a goal, 1 a turn after which the opponent cannot score at once,
+  // 0 every turn loses or leaves the opponent a goal.
+  int BestTurn(Point* ball, int player) {
+    int best = 0;
+    for (Point* next : map_.GetAllNeighbors(ball)) {
+      const MoveResult r = map_.GetMoveResult(ball, next, player);
+      if (r == MoveResult::Win) return 2;
+      if (r == MoveResult::Rejected || r == MoveResult::Lose || r == MoveResult::None) continue;
+      Push(ball, next);
+      const int v = r == MoveResult::Accepted ? BestTurn(next, player) : (CanWin(next, 3 - player) ? 0 : 1);
+      Pop();
+      best = std::max(best, v);
+      if (best == 2) return 2;
+    }
+    return best;
+  }
+
+  // Every step of every turn of `player` (and, with `reply`, of the opponent's answers): the expert board, kept
+  // in step, gives each of the eight directions the reference board's result. Returns the turns counted.
+  // Positions already compared (by the expert board's hash) are passed over.
+  int CompareRules(ExpertBoard& board, Point* ball, int player, bool reply) {
+    if (!compared_.insert(board.hash() ^ (reply ? 1u : 0u)).second) return 0;
+    int turns = 0;
+    for (int d = 0; d < kDirectionCount; ++d) {
+      const IntPair o = DirectionOffset(d);
+      Point* next = map_.getPoint(ball->x + o.x, ball->y + o.y);
+      const MoveResult expected = next == nullptr ? MoveResult::Rejected : map_.GetMoveResult(ball, next, player);
+      EXPECT_EQ(MoveResultName(board.Result(d)), std::string(MoveResultName(expected)))
+          << ball->ToString() << " dir " << d << " player " << player;
+      if (expected != MoveResult::Accepted && expected != MoveResult::EndTurn) {
+        if (expected == MoveResult::Win || expected == MoveResult::Lose) ++turns;
+        continue;
+      }
+      board.Play(d);
+      Push(ball, next);
+      if (expected == MoveResult::Accepted) {
+        turns += CompareRules(board, next, player, reply);
+      } else {
+        ++turns;
+        EXPECT_EQ(board.player(), 3 - player);
+        if (reply) CompareRules(board, next, 3 - player, false);
+      }
+      Pop();
+      board.Undo();
+    }
+    return turns;
+  }
+
+  // Plays `turn` for `player` from `ball` onto the overlay; the ball's point after it, null if a step is refused.
+  Point* PlayOnOverlay(Point* ball, int player, const std::vector<int>& turn, MoveResult& last) {
+    for (int d : turn) {
+      const IntPair o = DirectionOffset(d);
+      Point* next = map_.getPoint(ball->x + o.x, ball->y + o.y);
+      if (next == nullptr) return nullptr;
+      last = map_.GetMoveResult(ball, next, player);
+      if (last == MoveResult::Rejected || last == MoveResult::None) return nullptr;
+      Push(ball, next);
+      ball = next;
+    }
+    return ball;
+  }
+
+ private:
+  void Push(Point* a, Point* b) { map_.bktEdges->push_back(&store_.emplace_back(a, b)); }
+  void Pop() {
+    map_.bktEdges->pop_back();
+    store_.pop_back();
+  }
+
+  LiteralMap& map_;
+  std::deque<Edge> store_;
+  std::unordered_set<std::uint64_t> compared_;
+};
+
+// One position on both boards.
+struct TwoBoards {
+  explicit TwoBoards(const oracle::Position& position)
+      : literal(position.sizeX, position.sizeY),
+        map(position.sizeX, position.sizeY),
+        literalBall(oracle::Replay(literal, position.dirs)),
+        ball(oracle::Replay(map, position.dirs)) {}
+  ExpertBoard Board() const { return ExpertBoard(map, ball.point, ball.player); }
+
+  LiteralMap literal;
+  Map map;
+  oracle::Ball literalBall;
+  oracle::Ball ball;
+};
+
+struct PositionCase {
+  int sizeX;
+  int sizeY;
+  std::uint64_t seed;
+  int plies;
+};
+
+TEST(ExpertBoardTest, EveryStepOfEveryTurnAndReplyFollowsTheRules) {
+  const PositionCase cases[] = {{5, 5, 1, 4}, {5, 5, 2, 12}, {5, 7, 3, 16}, {7, 7, 4, 20}, {7, 9, 5, 30}, {9, 11, 6, 12}};
+  for (const PositionCase& c : cases) {
+    TwoBoards s(oracle::RandomPosition(c.seed, c.sizeX, c.sizeY, c.plies));
+    ExpertBoard board = s.Board();
+    const std::uint64_t hash = board.hash();
+    Solver solver(s.literal);
+    // The replies too on the small pitches; the reference board is too slow for every reply on the large ones.
+    const int turns = solver.CompareRules(board, s.literalBall.point, s.literalBall.player, c.plies == 12);
+    EXPECT_GT(turns, 0) << c.seed;
+    EXPECT_EQ(board.hash(), hash) << "undo restores the position";
+    EXPECT_EQ(board.Played(), 0);
+  }
+}
+
+TEST(ExpertBoardTest, HashIsThePositionNotThePath) {
+  // Two orders of the same bounce chain meet in one position with one hash.
+  Map map(9, 11);
+  Point* ball = oracle::Replay(map, {}).point;
+  ExpertBoard a(map, ball, 1);
+  ExpertBoard b(map, ball, 1);
+  const std::uint64_t start = a.hash();
+  a.Play(0);  // up to a fresh point: the turn passes
+  EXPECT_NE(a.hash(), start);
+  EXPECT_EQ(a.player(), 2);
+  a.Undo();
+  EXPECT_EQ(a.hash(), start);
+  EXPECT_EQ(a.player(), 1);
+  // A triangle walked both ways round ends on the same segments and ball.
+  for (int d : {0, 3, 6}) a.Play(d);
+  for (int d : {2, 7, 4}) b.Play(d);
+  EXPECT_EQ(a.ball(), b.ball());
+  EXPECT_EQ(a.hash(), b.hash());
+}
+
+// The win finder against the exhaustive solver on many small positions, winning or not.
+TEST(ExpertSearchTest, FindsAGoalWithinTheTurnExactlyWhenOneExists) {
+  int wins = 0;
+  int positions = 0;
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    for (const auto& [sx, sy] : {std::pair{5, 5}, std::pair{5, 7}}) {
+      TwoBoards s(oracle::RandomPosition(seed, sx, sy, static_cast<int>(seed % 23) + 4));
+      if (s.ball.ended) continue;
+      ExpertBoard board = s.Board();
+      Solver solver(s.literal);
+      const bool canWin = solver.CanWin(s.literalBall.point, s.literalBall.player);
+      const std::vector<int> turn = ExpertSearch::FindWinningTurn(board);
+      ++positions;
+      ASSERT_EQ(!turn.empty(), canWin) << "seed " << seed << " " << sx << "x" << sy;
+      if (!canWin) continue;
+      ++wins;
+      MoveResult last = MoveResult::None;
+      ASSERT_NE(solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, turn, last), nullptr);
+      EXPECT_EQ(last, MoveResult::Win) << "seed " << seed;
+    }
+  }
+  EXPECT_GT(wins, 5) << "the table should hold winning positions";
+  EXPECT_GT(positions - wins, 5) << "and positions without a goal";
+}
+
+// The tactics suite: the search's turn is as good as the best turn the exhaustive solver finds.
+TEST(ExpertSearchTest, TacticsSuite) {
+  struct Tactic {
+    PositionCase position;
+    int expected;  // 2 a goal within the turn, 1 some turn leaves the opponent no goal, 0 every turn loses
+  };
+  const Tactic suite[] = {
+      {{5, 5, 1, 7}, 2},
+      {{5, 5, 4, 17}, 2},
+      {{5, 7, 1, 21}, 2},
+      {{5, 5, 3, 7}, 1},
+      {{5, 5, 7, 21}, 1},
+      {{5, 7, 2, 17}, 1},
+      {{5, 7, 4, 24}, 1},
+      {{5, 5, 2, 9}, 0},
+      {{5, 5, 16, 9}, 0},
+      {{5, 5, 20, 10}, 0},
+      {{5, 7, 6, 17}, 0},
+  };
+  for (const Tactic& t : suite) {
+    const PositionCase& c = t.position;
+    const std::string where = std::to_string(c.sizeX) + "x" + std::to_string(c.sizeY) + " seed " + std::to_string(c.seed);
+    TwoBoards s(oracle::RandomPosition(c.seed, c.sizeX, c.sizeY, c.plies));
+    Solver solver(s.literal);
+    ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), t.expected) << where;
+    ExpertBoard board = s.Board();
+    ExpertSearch search(NodeBudget(20000));
+    const ExpertResult result = search.Search(board);
+    ASSERT_FALSE(result.turn.empty()) << where;
+    MoveResult last = MoveResult::None;
+    Point* end = solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, result.turn, last);
+    ASSERT_NE(end, nullptr) << where;
+    if (t.expected == 2) {
+      EXPECT_TRUE(result.winsNow) << where;
+      EXPECT_EQ(last, MoveResult::Win) << where;
+    } else if (t.expected == 1) {
+      EXPECT_EQ(last, MoveResult::EndTurn) << where << ": a whole turn, neither a goal nor a dead end";
+      EXPECT_FALSE(solver.CanWin(end, 3 - s.literalBall.player)) << where << ": the opponent scores at once";
+    } else {
+      EXPECT_LT(result.score, -(kExpertWinScore - 1000)) << where << ": the search sees the loss";
+    }
+  }
+}
+
+TEST(ExpertSearchTest, SameBudgetSameAnswerAndTheBoardIsLeftAsItWas) {
+  TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, 8));
+  ExpertBoard board = s.Board();
+  const std::uint64_t hash = board.hash();
+  ExpertSearch first(NodeBudget(30000));
+  ExpertSearch second(NodeBudget(30000));
+  const ExpertResult a = first.Search(board);
+  const ExpertResult b = second.Search(board);
+  EXPECT_EQ(board.hash(), hash);
+  EXPECT_EQ(board.Played(), 0);
+  EXPECT_EQ(a.turn, b.turn);
+  EXPECT_EQ(a.score, b.score);
+  EXPECT_EQ(a.nodes, b.nodes);
+  EXPECT_GE(a.depth, 2) << "the first two turns are always searched through";
+  // A bigger budget goes deeper.
+  ExpertSearch deeper(NodeBudget(2000000));
+  EXPECT_GT(deeper.Search(board).depth, a.depth);
+}
+
+TEST(ExpertSearchTest, StopsOnRequestAndOnItsClockWithAWholeTurn) {
+  TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, oracle::kMidGamePlies));
+  ExpertBoard board = s.Board();
+  Solver solver(s.literal);
+  const auto expectWholeTurn = [&](const ExpertResult& r, const char* what) {
+    MoveResult last = MoveResult::None;
+    ASSERT_NE(solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, r.turn, last), nullptr) << what;
+    EXPECT_NE(last, MoveResult::Accepted) << what << ": the turn is played to its end";
+  };
+  std::atomic<bool> stop{true};
+  ExpertSettings stopped = NodeBudget(0);
+  stopped.stop = &stop;
+  const ExpertResult early = ExpertSearch(stopped).Search(board);
+  EXPECT_LE(early.nodes, 1024 + 1) << "stopped at the first check";
+  expectWholeTurn(early, "stopped");
+  // Every clock reading moves 5 ms on: a 200 ms budget ends after a few checks.
+  testing_support::TickingClock clock(5);
+  ExpertSettings timed;
+  timed.timeMs = 200;
+  timed.clock = &clock;
+  timed.tableBits = 16;
+  const ExpertResult r = ExpertSearch(timed).Search(board);
+  EXPECT_GE(r.depth, 2);
+  EXPECT_LT(r.nodes, 1024 * 400) << "the clock ended the search";
+  expectWholeTurn(r, "timed");
+}
+
+}  // namespace
+
+}  // namespace ps
