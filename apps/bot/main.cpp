@@ -8,6 +8,7 @@
 
 #include "apps/bot/bot_loop.h"
 #include "apps/bot/bot_runner.h"
+#include "apps/bot/option_number.h"
 #include "platform/log.h"
 #include "platform/net/net_rooms.h"
 #include "platform/parse_int.h"
@@ -32,13 +33,8 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     const std::string_view value = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
     const auto number = [&](int min, int max) {
-      const auto n = ps::ParseInteger(value, min, max);
-      if (!n) {
-        std::cerr << "paper-soccer-bot: " << arg << " needs a whole number from " << min << " to " << max << '\n';
-        std::exit(2);
-      }
       ++i;
-      return *n;
+      return ps::OptionNumber("paper-soccer-bot", arg, value, min, max);
     };
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;

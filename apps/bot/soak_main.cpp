@@ -17,6 +17,7 @@
 
 #include "apps/bot/bot_loop.h"
 #include "apps/bot/bot_runner.h"
+#include "apps/bot/option_number.h"
 #include "apps/bot/tcp_proxy.h"
 #include "platform/log.h"
 #include "platform/parse_int.h"
@@ -110,13 +111,8 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     const std::string_view value = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
     const auto number = [&](int min, int max) {
-      const auto n = ps::ParseInteger(value, min, max);
-      if (!n) {
-        std::cerr << "paper-soccer-soak: " << arg << " needs a whole number from " << min << " to " << max << '\n';
-        std::exit(2);
-      }
       ++i;
-      return *n;
+      return ps::OptionNumber("paper-soccer-soak", arg, value, min, max);
     };
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
