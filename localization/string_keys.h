@@ -50,6 +50,7 @@ inline constexpr std::string_view kDifficultyTitle = "difficulty_title";
 inline constexpr std::string_view kDifficultyEasy = "difficulty_easy";
 inline constexpr std::string_view kDifficultyMedium = "difficulty_medium";
 inline constexpr std::string_view kDifficultyHard = "difficulty_hard";
+inline constexpr std::string_view kDifficultyExpert = "difficulty_expert";
 
 // ---- help slides ----
 inline constexpr std::string_view kHelpTitle = "help_title";
@@ -106,6 +107,7 @@ inline constexpr std::string_view kStatsComputer = "stats_computer";
 inline constexpr std::string_view kStatsEasy = "stats_easy";
 inline constexpr std::string_view kStatsMedium = "stats_medium";
 inline constexpr std::string_view kStatsHard = "stats_hard";
+inline constexpr std::string_view kStatsExpert = "stats_expert";
 inline constexpr std::string_view kStatsOnline = "stats_online";
 inline constexpr std::string_view kStatsChampionship = "stats_championship";
 inline constexpr std::string_view kStatsTotal = "stats_total";
@@ -137,7 +139,7 @@ inline constexpr std::array kScreenKeys = {
     kOnlineReady, kOnlineEnterRoom, kOnlineNoInternet, kStatsTitle, kStatsWins, kStatsLosses, kStatsComputer,
     kStatsEasy, kStatsMedium, kStatsHard, kStatsOnline, kStatsChampionship, kStatsTotal, kCountryChoose,
     kCountryPlayer1, kCountryPlayer2, kMenuYes, kMenuNo, kCupQuarterFinal, kCupSemiFinal,
-    kCupFinal, kCupWon, kCupLost, kCupNew, kStatsAllMatches,
+    kCupFinal, kCupWon, kCupLost, kCupNew, kStatsAllMatches, kDifficultyExpert, kStatsExpert,
 };
 
 }  // namespace ps::keys

@@ -2,6 +2,7 @@
 
 #include "match/game_manager.h"
 #include "menus/main_menu_manager.h"
+#include "platform/ui.h"
 
 namespace ps {
 
@@ -25,11 +26,14 @@ void UI_Difficulty::HideAll() {
 void UI_Difficulty::UpdateDifficulty() {
   const GameManager* settings = GameManager::Instance;
   if (settings == nullptr) return;
-  const int index = static_cast<int>(settings->gameDifficulty) - 1;
+  const bool expert = settings->gameDifficulty == GameDifficulty::Expert;
+  // Expert sits above the strongest view.
+  const int index = expert ? static_cast<int>(difs.size()) - 1 : static_cast<int>(settings->gameDifficulty) - 1;
   HideAll();
-  if (index < 0 || index >= static_cast<int>(difs.size())) return;
-  current = difs[static_cast<std::size_t>(index)];
+  // No stale view stays current, so the arrows start afresh.
+  current = index >= 0 && index < static_cast<int>(difs.size()) ? difs[static_cast<std::size_t>(index)] : nullptr;
   Show(current, true);
+  ShowExpertChoice();
 }
 
 GameObject* UI_Difficulty::getAtIndex(int index) const {
@@ -57,6 +61,7 @@ void UI_Difficulty::Step(int by) {
   if (current != next) Show(current, false);
   current = next;
   SetDifficulty();
+  ShowExpertChoice();
 }
 
 void UI_Difficulty::ButtonLeft() { Step(-1); }
@@ -68,6 +73,40 @@ void UI_Difficulty::SetDifficulty() {
   const int index = IndexOfCurrent();
   if (settings == nullptr || index < 0 || index > 2) return;
   settings->SetDifficulty(static_cast<GameDifficulty>(index + 1));
+}
+
+void UI_Difficulty::ToggleExpert() {
+  GameManager* settings = GameManager::Instance;
+  if (settings == nullptr) return;
+  if (ExpertChosen()) {
+    SetDifficulty();
+    ShowExpertChoice();
+    return;
+  }
+  settings->SetDifficulty(GameDifficulty::Expert);
+  // The view shown stays; with none shown (an unknown stored level) the strongest one appears.
+  if (current == nullptr) {
+    UpdateDifficulty();
+  } else {
+    ShowExpertChoice();
+  }
+}
+
+bool UI_Difficulty::ExpertChosen() const {
+  const GameManager* settings = GameManager::Instance;
+  return settings != nullptr && settings->gameDifficulty == GameDifficulty::Expert;
+}
+
+void UI_Difficulty::ShowExpertChoice() {
+  const bool expert = ExpertChosen();
+  Show(expertMark, expert);
+  if (viewAlphas_.empty()) {
+    for (GameObject* view : difs) {
+      if (view == nullptr) continue;
+      for (Graphic* g : view->GetComponentsInChildren<Graphic>(true)) viewAlphas_.emplace_back(g, g->color.a);
+    }
+  }
+  for (auto& [graphic, alpha] : viewAlphas_) graphic->color.a = expert ? alpha * dimmedAlpha : alpha;
 }
 
 void UI_Help::ShowHelp() {

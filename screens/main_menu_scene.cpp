@@ -187,24 +187,38 @@ void BuildPlayMode(const MenuBuild& b) {
 
 void BuildSinglePlayer(const MenuBuild& b) {
   GameObject& panel = Panel(b, "SinglePlayer", keys::kModeSinglePlayer);
-  b.manager.CountrySP = &Badge(panel, "CountrySP", At(0, 420, {900, 190}), 1);
-  Translate(MakeLabel(panel, "DifficultyTitle", At(0, 180, {900, 90}), "", 50), keys::kDifficultyTitle);
-  Image& frame = MakeImage(panel, "DifficultyPicker", At(0, 40, {900, 150}), nullptr, kBadgeColor);
+  // Placed to fit below the title on a wide screen too.
+  b.manager.CountrySP = &Badge(panel, "CountrySP", At(0, 190, {900, 190}), 1);
+  Translate(MakeLabel(panel, "DifficultyTitle", At(0, 10, {900, 90}), "", 50), keys::kDifficultyTitle);
+  // The picker of the three levels, and the Expert toggle beside it.
+  Image& frame = MakeImage(panel, "DifficultyPicker", At(-180, -120, {580, 150}), nullptr, kBadgeColor);
   auto& picker = frame.gameObject().AddComponent<UI_Difficulty>();
   const std::array<std::pair<const char*, std::string_view>, 3> views = {
       {{"DifficultyEasy", keys::kDifficultyEasy}, {"DifficultyMedium", keys::kDifficultyMedium},
        {"DifficultyHard", keys::kDifficultyHard}}};
   for (const auto& [name, key] : views) {
-    Text& label = MakeLabel(frame.gameObject(), name, FillParent(), "", 60);
+    Text& label = MakeLabel(frame.gameObject(), name, FillParent(), "", 54);
     Translate(label, key).CAPS = true;
     picker.difs.push_back(&label.gameObject());
   }
   UI_Difficulty* target = &picker;
-  MakeButton(frame.gameObject(), "DifficultyLeft", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {130, 130}, {10, 0}}, b.face, "<", 70,
+  MakeButton(frame.gameObject(), "DifficultyLeft", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {110, 110}, {10, 0}}, b.face, "<", 64,
              [target] { target->ButtonLeft(); });
-  MakeButton(frame.gameObject(), "DifficultyRight", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {130, 130}, {-10, 0}}, b.face, ">", 70,
+  MakeButton(frame.gameObject(), "DifficultyRight", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {110, 110}, {-10, 0}}, b.face, ">", 64,
              [target] { target->ButtonRight(); });
-  StartButton(b, panel, "StartSinglePlayer", -250);
+  Button& expert = KeyButton(b, panel, "DifficultyExpert", At(300, -120, {340, 150}), keys::kDifficultyExpert,
+                             [target] { target->ToggleExpert(); }, 40);
+  // A box at the toggle's left, filled while Expert is chosen; the caption beside it.
+  Image& box = MakeImage(expert.gameObject(), "DifficultyExpertBox", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {52, 52}, {24, 0}},
+                         nullptr, {kButtonTextColor.r, kButtonTextColor.g, kButtonTextColor.b, 0.25F});
+  box.raycastTarget = false;
+  Image& mark = MakeImage(box.gameObject(), "DifficultyExpertMark", At(0, 0, {32, 32}), nullptr, kButtonTextColor);
+  mark.raycastTarget = false;
+  picker.expertMark = &mark.gameObject();
+  auto* caption = ButtonCaption(expert)->GetComponent<RectTransform>();
+  caption->sizeDelta = {-100, -8};
+  caption->anchoredPosition = {38, 0};
+  StartButton(b, panel, "StartSinglePlayer", -360);
 }
 
 void BuildHotseat(const MenuBuild& b) {
@@ -337,14 +351,6 @@ namespace {
 
 void BuildLeaderboards(const MenuBuild& b) {
   GameObject& panel = Panel(b, "Leaderboards", keys::kStatsTitle);
-  GameObject& table = MakeRect(panel, "StatsTable", At(0, 120, {1000, 1200}));
-  auto& stats = table.AddComponent<UI_StatsTable>();
-  const auto cell = [&table](std::string name, float x, float y, float w, TextAlignment align, int size) -> Text& {
-    return MakeLabel(table, std::move(name), At(x, y, {w, 90}), "", size, align);
-  };
-  Translate(cell("StatsHeadWins", 230, 540, 220, TextAlignment::MiddleCenter, 40), keys::kStatsWins);
-  Translate(cell("StatsHeadLosses", 420, 540, 220, TextAlignment::MiddleCenter, 40), keys::kStatsLosses);
-  Translate(cell("StatsComputer", -120, 440, 760, TextAlignment::MiddleLeft, 44), keys::kStatsComputer);
   struct Line {
     const char* name;
     std::string_view key;
@@ -352,24 +358,39 @@ void BuildLeaderboards(const MenuBuild& b) {
     std::int32_t StatsManager::*losses;
     float indent;
   };
-  const std::array<Line, 7> lines = {{
+  const std::array<Line, 8> lines = {{
       {"StatsEasy", keys::kStatsEasy, &StatsManager::sp_easy_wins, &StatsManager::sp_easy_loss, 60},
       {"StatsMedium", keys::kStatsMedium, &StatsManager::sp_medium_wins, &StatsManager::sp_medium_loss, 60},
       {"StatsHard", keys::kStatsHard, &StatsManager::sp_hard_wins, &StatsManager::sp_hard_loss, 60},
+      {"StatsExpert", keys::kStatsExpert, &StatsManager::sp_expert_wins, &StatsManager::sp_expert_loss, 60},
       {"StatsComputerTotal", keys::kStatsTotal, &StatsManager::sp_total_wins, &StatsManager::sp_total_loss, 60},
       {"StatsOnline", keys::kStatsOnline, &StatsManager::mp_wins, &StatsManager::mp_loss, 0},
       {"StatsFinals", keys::kStatsChampionship, &StatsManager::ch_final_wins, &StatsManager::ch_final_loss, 0},
       {"StatsAll", keys::kStatsAllMatches, &StatsManager::total_wins, &StatsManager::total_loss, 0},
   }};
-  float y = 350.0F;
+  // Right below the title, with rows close enough for the whole table to fit on a wide screen too.
+  constexpr float kPitch = 72.0F;
+  constexpr float kTopLevelGap = 16.0F;  // above each row that is not one against the computer
+  float height = kPitch * static_cast<float>(lines.size() + 2);
+  for (const Line& line : lines) height += line.indent == 0.0F ? kTopLevelGap : 0.0F;
+  GameObject& table = MakeRect(panel, "StatsTable", Top(-250, {1000, height}));
+  auto& stats = table.AddComponent<UI_StatsTable>();
+  const auto cell = [&table](std::string name, float x, float y, float w, TextAlignment align, int size) -> Text& {
+    return MakeLabel(table, std::move(name), At(x, y, {w, kPitch}), "", size, align);
+  };
+  float y = height / 2.0F - kPitch / 2.0F;
+  Translate(cell("StatsHeadWins", 230, y, 220, TextAlignment::MiddleCenter, 40), keys::kStatsWins);
+  Translate(cell("StatsHeadLosses", 420, y, 220, TextAlignment::MiddleCenter, 40), keys::kStatsLosses);
+  y -= kPitch;
+  Translate(cell("StatsComputer", -120, y, 760, TextAlignment::MiddleLeft, 44), keys::kStatsComputer);
   for (const Line& line : lines) {
-    if (line.indent == 0.0F) y -= 40.0F;
+    y -= kPitch;
+    if (line.indent == 0.0F) y -= kTopLevelGap;
     Translate(cell(line.name, -140 + line.indent, y, 680 - line.indent, TextAlignment::MiddleLeft, 40), line.key);
     UI_StatsTable::Row row{line.wins, line.losses};
     row.winsText = &cell(std::string(line.name) + "Wins", 230, y, 220, TextAlignment::MiddleCenter, 44);
     row.lossesText = &cell(std::string(line.name) + "Losses", 420, y, 220, TextAlignment::MiddleCenter, 44);
     stats.rows.push_back(row);
-    y -= 100.0F;
   }
 }
 

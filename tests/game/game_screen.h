@@ -23,7 +23,7 @@ class StatsManager;
 
 struct GameScreenParams {
   std::optional<GameType> mode = GameType::Hotseat;  // none: start in the menu
-  GameDifficulty level = GameDifficulty::Easy;
+  std::optional<GameDifficulty> level = GameDifficulty::Easy;  // none: the stored level stays
   int width = 1080;
   int height = 1920;
   float dpi = 160.0F;

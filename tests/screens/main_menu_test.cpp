@@ -1,7 +1,9 @@
 // The start menu: its language picker and mute toggle; every way from the menu to a match; the panels' history
-// and slides; the badges; the difficulty picker; the help slides; the keyboard; and whole championships.
+// and slides; the badges; the difficulty picker and the Expert toggle; the help slides; the keyboard; whole
+// championships; and the two panels that must fit a tall and a wide screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -145,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PathCase{"Computer", {"PlayButton", "QuickGameButton", "DifficultyRight", "StartSinglePlayer"},
                  GameType::SinglePlayer, GameDifficulty::Medium, false, ""},
+        PathCase{"ComputerExpert", {"PlayButton", "QuickGameButton", "DifficultyExpert", "StartSinglePlayer"},
+                 GameType::SinglePlayer, GameDifficulty::Expert, false, ""},
         PathCase{"TwoPlayers", {"PlayButton", "TwoPlayersButton", "CountryP2", "Spain", "StartHotseat"},
                  GameType::Hotseat, GameDifficulty::Easy, false, "Spain"},
         PathCase{"Championship", {"PlayButton", "ChampionshipButton", "StartChampionship"}, GameType::Championship,
@@ -388,6 +392,76 @@ TEST(MainMenuTest, DifficultyPickerOpensOnTheStoredLevelAndWraps) {
   EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Medium);
 }
 
+// Whether the picker shows the view `name` alone among the three, dimmed or not, and the Expert mark or not.
+void ExpectPicker(GameScreen& game, const std::string& name, bool expert) {
+  for (const char* view : {"DifficultyEasy", "DifficultyMedium", "DifficultyHard"}) {
+    EXPECT_EQ(Shown(game, view), view == name) << view;
+  }
+  EXPECT_EQ(game.Find(name).GetComponent<Text>()->color.a < 1.0F, expert) << name << " dimmed";
+  EXPECT_EQ(Shown(game, "DifficultyExpertMark"), expert);
+}
+
+TEST(MainMenuTest, ExpertChoiceIsStoredSurvivesARestartAndPlaysTheExpert) {
+  SettingsValues onDisk;
+  {
+    GameScreen game({.mode = std::nullopt, .level = GameDifficulty::Medium});
+    Press(game, "PlayButton");
+    Press(game, "QuickGameButton");
+    ExpectPicker(game, "DifficultyMedium", false);
+    game.TapObject("DifficultyExpert");
+    ExpectPicker(game, "DifficultyMedium", true);
+    EXPECT_EQ(game.engine.settings().GetString("Difficulty"), "Expert");
+    game.engine.memorySettings().Save();
+    onDisk = game.engine.memorySettings().savedValues();
+  }
+  GameScreen game({.mode = std::nullopt, .level = std::nullopt, .stored = onDisk});
+  Press(game, "PlayButton");
+  Press(game, "QuickGameButton");
+  ExpectPicker(game, "DifficultyHard", true);
+  // The arrows go back to the three levels, wrapping as ever.
+  game.TapObject("DifficultyRight");
+  ExpectPicker(game, "DifficultyEasy", false);
+  EXPECT_EQ(game.engine.settings().GetString("Difficulty"), "Easy");
+  game.TapObject("DifficultyLeft");
+  ExpectPicker(game, "DifficultyHard", false);
+  EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Hard);
+  game.TapObject("DifficultyExpert");
+  Press(game, "StartSinglePlayer");
+  game.engine.StepFrames(2);
+  ASSERT_EQ(game.engine.activeScene().name(), "Gameplay");
+  EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Expert);
+  game.DragStep(FirstLegalDirection(game.pm(), {0, 1, 7}));
+  ASSERT_TRUE(game.Settle());
+  EXPECT_TRUE(game.log.HasPrefix("Expert: depth")) << "the Expert's search answered";
+  EXPECT_EQ(game.pm().PlayerNum, 1);
+}
+
+TEST(MainMenuTest, KeyboardReachesTheExpertToggle) {
+  GameScreen game({.mode = std::nullopt});
+  Press(game, "PlayButton");
+  Press(game, "QuickGameButton");
+  auto& keyboard = *game.engine.FindObjectOfType<MenuKeyboard>();
+  std::vector<std::string> order;
+  for (const Button* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
+  const auto right = std::find(order.begin(), order.end(), "DifficultyRight");
+  ASSERT_NE(right, order.end());
+  ASSERT_LT(right + 1, order.end());
+  EXPECT_EQ(*(right + 1), "DifficultyExpert") << "beside the picker, in its row";
+  for (std::size_t i = 0; i < order.size() && (keyboard.focused == nullptr ||
+                                               keyboard.focused->gameObject().name() != "DifficultyExpert"); ++i) {
+    game.engine.PressKey(Key::Tab);
+    game.engine.Step();
+  }
+  ASSERT_NE(keyboard.focused, nullptr);
+  ASSERT_EQ(keyboard.focused->gameObject().name(), "DifficultyExpert");
+  game.engine.PressKey(Key::Space);
+  game.engine.Step();
+  EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Expert);
+  game.engine.PressKey(Key::Enter);
+  game.engine.Step();
+  EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Easy);
+}
+
 TEST(MainMenuTest, HelpSlidesAdvanceAndCloseToMain) {
   GameScreen game({.mode = std::nullopt});
   MainMenuManager& menu = Menu(game);
@@ -548,6 +622,33 @@ TEST(ChampionshipTest, TheComputerPlaysTheCupsSecondSide) {
   EXPECT_EQ(game.pm().PlayerNum, 1);
 }
 
+TEST(ChampionshipTest, TheCupKeepsItsOwnLevelsAndThePlayersExpertChoice) {
+  GameScreen game({.mode = std::nullopt, .level = GameDifficulty::Expert, .catalogue = kTenCountries});
+  OpenCup(game);
+  Press(game, "StartChampionship");
+  EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Easy) << "the quarter-final's level";
+  DecideCupMatch(game, true);
+  EXPECT_EQ(game.stats().sp_expert_wins, 0);
+  EXPECT_EQ(game.stats().total_wins, 1);
+  game.pm().PlayAgain();
+  game.engine.StepFrames(2);
+  EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Medium) << "the semi-final's level";
+  game.pm().BackToMenu();
+  game.engine.StepFrames(3);
+  ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
+  EXPECT_EQ(game.engine.settings().GetString("Difficulty"), "Expert");
+  // Back from the cup's panel, where the menu opens, to the main panel.
+  Menu(game).ShowPreviousPanel();
+  game.engine.StepSeconds(0.6);
+  Press(game, "PlayButton");
+  Press(game, "QuickGameButton");
+  ExpectPicker(game, "DifficultyHard", true);
+  Press(game, "StartSinglePlayer");
+  game.engine.StepFrames(2);
+  EXPECT_EQ(game.pm().gameType, GameType::SinglePlayer);
+  EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Expert);
+}
+
 TEST(ChampionshipTest, DamagedRecordStartsANewCupAndSaysSo) {
   GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries, .stored = {{"Championship", std::string("1|9|x")}}});
   const Championship& cup = GameManager::Instance.of(game.engine)->championship;
@@ -562,7 +663,8 @@ TEST(ChampionshipTest, DamagedRecordStartsANewCupAndSaysSo) {
 TEST(MainMenuTest, StatisticsPanelShowsTheRecord) {
   GameScreen game({.mode = std::nullopt,
                    .stored = {{"PlayerStats", std::string("{\"sp_easy_wins\":3,\"sp_hard_loss\":2,\"mp_wins\":4,"
-                                                           "\"ch_loss\":1,\"total_wins\":9,\"total_loss\":5}")}}});
+                                                           "\"ch_loss\":1,\"total_wins\":9,\"total_loss\":5,"
+                                                           "\"sp_expert_wins\":6,\"sp_expert_loss\":8}")}}});
   Press(game, "StatisticsButton");
   const auto value = [&game](const char* name) { return game.Find(name).GetComponent<Text>()->text; };
   EXPECT_EQ(value("StatsEasyWins"), "3");
@@ -572,7 +674,66 @@ TEST(MainMenuTest, StatisticsPanelShowsTheRecord) {
   EXPECT_EQ(value("StatsAllWins"), "9");
   EXPECT_EQ(value("StatsAllLosses"), "5");
   EXPECT_EQ(value("StatsMediumWins"), "0");
+  EXPECT_EQ(value("StatsExpertWins"), "6");
+  EXPECT_EQ(value("StatsExpertLosses"), "8");
 }
+
+// ---- the layout on a tall and a wide screen ----
+
+struct ScreenCase {
+  const char* name;
+  int width;
+  int height;
+};
+
+class PanelLayout : public ::testing::TestWithParam<ScreenCase> {};
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool OnScreen(const Rect& r, const ScreenCase& c) {
+  return r.x >= 0 && r.y >= 0 && r.x + r.width <= static_cast<float>(c.width) &&
+         r.y + r.height <= static_cast<float>(c.height);
+}
+
+// The computer's panel and the statistics lie on the screen below their titles, clear of their back buttons
+// and of each other.
+TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
+  const ScreenCase& c = GetParam();
+  GameScreen game({.mode = std::nullopt, .width = c.width, .height = c.height});
+  const auto rect = [&game](const std::string& name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect(); };
+  const std::vector<std::string> single = {"SinglePlayerTitle", "CountrySP",        "DifficultyTitle",  "DifficultyPicker",
+                                           "DifficultyExpert",  "StartSinglePlayer", "SinglePlayerBack"};
+  for (std::size_t i = 0; i < single.size(); ++i) {
+    EXPECT_TRUE(OnScreen(rect(single[i]), c)) << single[i];
+    for (std::size_t j = i + 1; j < single.size(); ++j) {
+      EXPECT_FALSE(Overlap(rect(single[i]), rect(single[j]))) << single[i] << " and " << single[j];
+    }
+  }
+  const Rect title = rect("LeaderboardsTitle");
+  const Rect back = rect("LeaderboardsBack");
+  std::vector<const Text*> cells;
+  for (const Text* cell : game.Find("StatsTable").GetComponentsInChildren<Text>(true)) cells.push_back(cell);
+  ASSERT_GE(cells.size(), 3U * 8U);
+  for (const Text* cell : cells) {
+    const Rect r = cell->GetComponent<RectTransform>()->PixelRect();
+    EXPECT_TRUE(OnScreen(r, c)) << cell->gameObject().name();
+    EXPECT_FALSE(Overlap(r, title)) << cell->gameObject().name();
+    EXPECT_FALSE(Overlap(r, back)) << cell->gameObject().name();
+    // Rows apart: cells of another row share no height with this one.
+    for (const Text* other : cells) {
+      const Rect o = other->GetComponent<RectTransform>()->PixelRect();
+      if (o.y != r.y) {
+        EXPECT_FALSE(Overlap({0, r.y, 1, r.height}, {0, o.y, 1, o.height})) << cell->gameObject().name();
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, PanelLayout,
+                         ::testing::Values(ScreenCase{"Tall", 1080, 1920}, ScreenCase{"Wide", 1920, 1080}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace ps
