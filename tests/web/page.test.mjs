@@ -56,15 +56,15 @@ async function open(options, address = server.url) {
   }, answeredPrivacy);
   const page = await context.newPage();
   const errors = [];
-  const warnings = [];  // what the game logs
+  const logs = [];  // what the game logs
   page.on('console', (m) => {
     if (m.type() === 'error') errors.push(m.text());
-    if (m.type() === 'warning') warnings.push(m.text());
+    if (m.type() === 'log' || m.type() === 'warning') logs.push(m.text());
   });
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(address);
   await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
-  return {context, page, errors, warnings};
+  return {context, page, errors, logs};
 }
 
 const probe = (page) => page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe())));
@@ -353,12 +353,14 @@ describe('the page', () => {
   });
 
   test('two pages started from the page\'s address play a whole online match, each step by its own player', async () => {
-    const room = `match-${process.pid}-${Date.now()}-${Math.floor(Math.random() * 1e6)}`;
+    // A room of its own (at most 24 characters, as a room name may have).
+    const room = `web-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
     const address = (nickname) => `${server.url}?mode=online&room=${encodeURIComponent(room)}&nickname=${nickname}`;
     // One by mouse on a desktop window, one by touch on a phone; the names come encoded both ways.
-    const sides = [{...await open(desktop, address('Anna+K')), touch: false, nickname: 'Anna K'},
-                   {...await open(phone, address(encodeURIComponent('Bartek \u00f3'))), touch: true,
-                    nickname: 'Bartek \u00f3'}];
+    const sides = [{...await open(desktop, address('Anna+K')), touch: false, nickname: 'Anna K'}];
+    // The first waits in the private room the address named.
+    await until(sides[0].page, (s) => s.items.WaitingRoomName?.t?.endsWith(`: ${room}`), 'the first page in its room');
+    sides.push({...await open(phone, address(encodeURIComponent('Bartek \u00f3'))), touch: true, nickname: 'Bartek \u00f3'});
     const live = (s) => s.match && !s.match.gameEnded && s.match.me > 0;
     let states = [];
     for (const side of sides) states.push(await until(side.page, live, 'the online match to start', 30000));
@@ -405,7 +407,7 @@ describe('the page', () => {
     assert.equal(ended[1].winner, ended[0].winner);
     assert.equal(ended[1].steps, ended[0].steps);
     assert.equal(ended[1].board, ended[0].board);
-    assert.ok(ended[0].board.split(' ').length >= drags, `every drag made a step: ${drags} drags, ${ended[0].board}`);
+    assert.equal(ended[0].board.split(' ').length, drags, `one step a drag: ${ended[0].board}`);
     for (const side of sides) {
       assert.deepEqual(side.errors, []);
       await side.context.close();
@@ -417,10 +419,10 @@ describe('the page', () => {
                    ['?mode=network&v=2', 'mode must be single, hotseat or online, not "network"'],
                    ['?mode=online&nickname=%E2%82', 'nickname must be']];
     for (const [query, problem] of cases) {
-      const {context, page, errors, warnings} = await open(desktop, server.url + query);
+      const {context, page, errors, logs} = await open(desktop, server.url + query);
       const state = await until(page, (s) => s.items.PlayButton, `the menu after ${query}`);
       assert.equal(state.scene, 'MainMenu');
-      assert.ok(warnings.some((w) => w.includes(`The page's address: ${problem}`)), `${query}: ${warnings.join('\n')}`);
+      assert.ok(logs.some((line) => line.includes(`The page's address: ${problem}`)), `${query}: ${logs.join('\n')}`);
       assert.deepEqual(errors, []);
       await context.close();
     }
