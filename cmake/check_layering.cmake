@@ -37,7 +37,7 @@ set(layers
   "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files platform/net"
   "apps/server common roomserver platform platform/net"
   "apps/room_tools platform platform/room_client roomserver"
-  "apps/web common board match screens platform platform/web platform/files"
+  "apps/web common board countries match screens platform platform/web platform/files"
   "apps/sdl_demo platform platform/sdl"
   "bench common board match ai screens platform platform/files platform/sdl tests/oracle"
   "tests/* *")

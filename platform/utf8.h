@@ -37,4 +37,16 @@ constexpr std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char
 // C0 controls, DEL and C1 controls.
 constexpr bool IsControlCharacter(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
+// Whether `text` is 1 to `maxChars` code points of well-formed UTF-8 with no control character (a name).
+constexpr bool IsPrintableText(std::string_view text, int maxChars) {
+  int count = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t code = 0;
+    const std::size_t length = Utf8SequenceAt(text, i, code);
+    if (length == 0 || IsControlCharacter(code) || ++count > maxChars) return false;
+    i += length;
+  }
+  return count > 0;
+}
+
 }  // namespace ps

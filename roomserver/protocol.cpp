@@ -204,17 +204,7 @@ std::optional<std::string> CleanNickname(std::string_view nick, int maxChars) {
   return out;
 }
 
-bool IsValidRoomName(std::string_view name, int maxChars) {
-  int count = 0;
-  for (std::size_t i = 0; i < name.size();) {
-    char32_t cp = 0;
-    const std::size_t length = Utf8SequenceAt(name, i, cp);
-    if (length == 0 || IsControlCharacter(cp)) return false;
-    i += length;
-    if (++count > maxChars) return false;
-  }
-  return count > 0;
-}
+bool IsValidRoomName(std::string_view name, int maxChars) { return IsPrintableText(name, maxChars); }
 
 DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
   DecodeError error;

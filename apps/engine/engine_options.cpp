@@ -5,7 +5,8 @@
 #include <memory>
 #include <system_error>
 
-#include "apps/engine/reply_text.h"
+#include "common/game_type_names.h"
+#include "platform/escaped_text.h"
 #include "platform/parse_int.h"
 #include "platform/random.h"
 
@@ -36,13 +37,7 @@ std::optional<int> ParsePitchSide(const std::string& text) {
   return side;
 }
 
-std::optional<GameDifficulty> ParseDifficulty(const std::string& text) {
-  if (text == "easy") return GameDifficulty::Easy;
-  if (text == "medium") return GameDifficulty::Medium;
-  if (text == "hard") return GameDifficulty::Hard;
-  if (text == "expert") return GameDifficulty::Expert;
-  return std::nullopt;
-}
+std::optional<GameDifficulty> ParseDifficulty(const std::string& text) { return GameDifficultyNamed(text); }
 
 EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
   EngineOptionsResult result;
@@ -66,34 +61,34 @@ EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
     }
     const bool known = name == "--width" || name == "--height" || name == "--seed" || name == "--draw" ||
                        name == "--play" || name == "--think";
-    if (!known) return {options, "unknown option '" + EscapeForReply(args[i]) + "' (try --help)"};
+    if (!known) return {options, "unknown option '" + EscapeUnprintable(args[i]) + "' (try --help)"};
     if (!value) {
       if (i + 1 >= args.size()) return {options, name + " needs a value"};
       value = args[++i];
     }
     if (name == "--width" || name == "--height") {
       const std::optional<int> side = ParsePitchSide(*value);
-      if (!side) return {options, name + " must be a whole number from 3 to 99, not '" + EscapeForReply(*value) + "'"};
+      if (!side) return {options, name + " must be a whole number from 3 to 99, not '" + EscapeUnprintable(*value) + "'"};
       (name == "--width" ? options.width : options.height) = *side;
     } else if (name == "--seed") {
       const auto seed = ParseWhole<std::uint64_t>(*value);
-      if (!seed) return {options, "--seed must be a whole number from 0 up, not '" + EscapeForReply(*value) + "'"};
+      if (!seed) return {options, "--seed must be a whole number from 0 up, not '" + EscapeUnprintable(*value) + "'"};
       options.seed = *seed;
     } else if (name == "--draw") {
       const std::optional<float> draw = ParseUnitFloat(*value);
-      if (!draw) return {options, "--draw must be a number from 0 to 1, not '" + EscapeForReply(*value) + "'"};
+      if (!draw) return {options, "--draw must be a number from 0 to 1, not '" + EscapeUnprintable(*value) + "'"};
       options.draw = *draw;
     } else if (name == "--think") {
       char* end = nullptr;
       const double seconds = std::strtod(value->c_str(), &end);
       if (value->empty() || end != value->c_str() + value->size() || !std::isfinite(seconds) || seconds < 0.01 ||
           seconds > 600.0) {
-        return {options, "--think must be a number of seconds from 0.01 to 600, not '" + EscapeForReply(*value) + "'"};
+        return {options, "--think must be a number of seconds from 0.01 to 600, not '" + EscapeUnprintable(*value) + "'"};
       }
       options.thinkSeconds = seconds;
     } else {
       const std::optional<GameDifficulty> level = ParseDifficulty(*value);
-      if (!level) return {options, "--play must be easy, medium, hard or expert, not '" + EscapeForReply(*value) + "'"};
+      if (!level) return {options, "--play must be easy, medium, hard or expert, not '" + EscapeUnprintable(*value) + "'"};
       options.playLevel = *level;
     }
   }

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "apps/engine/pitch_text.h"
-#include "apps/engine/reply_text.h"
+#include "platform/escaped_text.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
@@ -91,7 +91,7 @@ bool EngineSession::Handle(const std::string& line, std::ostream& out) {
       out << "end\n";
     }
   } else {
-    Error(out, "unknown command '" + EscapeForReply(command) + "' (try help)");
+    Error(out, "unknown command '" + EscapeUnprintable(command) + "' (try help)");
   }
   return true;
 }
@@ -126,7 +126,7 @@ void EngineSession::Move(const Words& words, std::ostream& out) {
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word.size() != 1 || word[0] < '0' || word[0] > '7') {
-      Error(out, "bad direction '" + EscapeForReply(word) + "': each must be one digit from 0 to 7");
+      Error(out, "bad direction '" + EscapeUnprintable(word) + "': each must be one digit from 0 to 7");
       return;
     }
     directions.push_back(word[0] - '0');

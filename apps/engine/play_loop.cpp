@@ -8,7 +8,7 @@
 
 #include "apps/engine/engine_match.h"
 #include "apps/engine/pitch_text.h"
-#include "apps/engine/reply_text.h"
+#include "platform/escaped_text.h"
 
 namespace ps {
 
@@ -157,7 +157,7 @@ int RunPlay(std::istream& in, std::ostream& out, const EngineOptions& options, G
     std::string bad;
     const std::vector<int> directions = ParseDirections(command, bad);
     if (!bad.empty()) {
-      out << "'" << EscapeForReply(bad) << "' is not a direction.\n" << kDirectionGuide;
+      out << "'" << EscapeUnprintable(bad) << "' is not a direction.\n" << kDirectionGuide;
       continue;
     }
     PlayHumanLine(match, directions, out);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "screens/launch_reader.h"
 #include "platform/input.h"
 #include "platform/parse_int.h"
 
@@ -36,6 +37,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
   GameOptionsResult result;
   GameOptions& o = result.options;
   bool framesGiven = false;
+  GameLaunch& launch = o.launch;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     const auto value = [&]() -> std::optional<std::string_view> {
@@ -55,28 +57,10 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
                arg == "--dpi" || arg == "--room" || arg == "--server" || arg == "--nickname" || arg == "--think") {
       const std::optional<std::string_view> v = value();
       if (!v) return fail(std::string(arg) + " needs a value");
-      if (arg == "--mode") {
-        if (*v == "single") {
-          o.mode = GameType::SinglePlayer;
-        } else if (*v == "hotseat") {
-          o.mode = GameType::Hotseat;
-        } else if (*v == "online") {
-          o.mode = GameType::Online;
-        } else {
-          return fail("--mode must be single, hotseat or online, not \"" + std::string(*v) + "\"");
-        }
-      } else if (arg == "--level") {
-        if (*v == "easy") {
-          o.level = GameDifficulty::Easy;
-        } else if (*v == "medium") {
-          o.level = GameDifficulty::Medium;
-        } else if (*v == "hard") {
-          o.level = GameDifficulty::Hard;
-        } else if (*v == "expert") {
-          o.level = GameDifficulty::Expert;
-        } else {
-          return fail("--level must be easy, medium, hard or expert, not \"" + std::string(*v) + "\"");
-        }
+      if (IsLaunchChoice(arg.substr(2))) {
+        // The page's address takes the same choices: one reader for both.
+        const std::string problem = ReadLaunchChoice(arg.substr(2), *v, launch);
+        if (!problem.empty()) return fail("--" + problem);
       } else if (arg == "--think") {
         char* end = nullptr;
         const std::string text(*v);
@@ -84,10 +68,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
         if (text.empty() || end != text.c_str() + text.size() || !(seconds >= 0.01 && seconds <= 600.0)) {
           return fail("--think must be a number of seconds from 0.01 to 600, not \"" + text + "\"");
         }
-        o.thinkSeconds = seconds;
-      } else if (arg == "--country1" || arg == "--country2") {
-        if (v->empty()) return fail(std::string(arg) + " needs a country name");
-        (arg == "--country1" ? o.country1 : o.country2) = std::string(*v);
+        launch.gameplay.thinkSeconds = seconds;
       } else if (arg == "--width" || arg == "--height") {
         const std::optional<int> size = ParseInt(*v, 120, 10000);
         if (!size) return fail(std::string(arg) + " must be a whole number of pixels from 120 to 10000");
@@ -100,9 +81,9 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
                       " to " + std::to_string(static_cast<int>(kMaxPlausibleDpi)));
         }
         o.dpi = static_cast<float>(*dpi);
-      } else if (arg == "--room" || arg == "--nickname" || arg == "--server") {
-        if (v->empty()) return fail(std::string(arg) + " needs a value");
-        (arg == "--room" ? o.room : arg == "--nickname" ? o.nickname : o.server) = std::string(*v);
+      } else if (arg == "--server") {
+        if (v->empty()) return fail("--server needs a value");
+        o.server = std::string(*v);
       } else if (arg == "--assets") {
         if (v->empty()) return fail("--assets needs a folder");
         o.assets = std::string(*v);
@@ -117,14 +98,14 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
       } else {
         const std::optional<std::vector<int>> script = ParseScript(*v);
         if (!script) return fail("--script takes directions 0 to 7 separated by blanks, e.g. \"0 0 7\"");
-        o.script = *script;
+        launch.script = *script;
       }
     } else {
       return fail("unknown option \"" + std::string(arg) + "\" (see --help)");
     }
   }
   if (framesGiven && o.screenshot.empty()) result.error = "--frames needs --screenshot";
-  if (!o.room.empty() && o.mode != GameType::Online) result.error = "--room needs --mode online";
+  if (!launch.room.empty() && launch.mode != GameType::Online) result.error = "--room needs --mode online";
   return result;
 }
 
@@ -144,6 +125,7 @@ std::string GameUsage() {
          "  --script \"D D D\"        play these directions (0 up, clockwise to 7 up-left) as your first steps\n"
          "  --room NAME             online: meet a friend in the private room NAME (else a random opponent)\n"
          "  --nickname NAME         online: the name your opponent sees (this run only)\n"
+         "                          (a room name or a nickname has at most 24 characters)\n"
          "  --server URL            the room server (default $PS_ROOM_SERVER, else ws://127.0.0.1:7777)\n"
          "  --help                  show this text\n"
          "Directions: drag on the screen, or aim with the keypad or the arrows and press Enter or Space.\n"

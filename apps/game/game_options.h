@@ -6,16 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/game_types.h"
+#include "screens/game_scenes.h"
 
 namespace ps {
 
 struct GameOptions {
-  std::optional<GameType> mode;               // --mode: start a match at once instead of the menu
-  std::optional<GameDifficulty> level;        // --level: the computer's strength
-  double thinkSeconds = 1.0;                  // --think: the expert level's time per turn and per hint
-  std::string country1;                       // --country1: player 1's country for this run
-  std::string country2;                       // --country2: player 2's country for this run (two players)
+  // --mode, --level, --country1, --country2, --room, --nickname (read as the page's address reads them),
+  // --script (launch.script) and --think (launch.gameplay.thinkSeconds, the expert's time per turn and per hint)
+  GameLaunch launch;
   int width = 540;                            // --width, --height: the window's size
   int height = 960;
   bool sizeGiven = false;                     // --width or --height was given: it wins over the stored window
@@ -24,10 +22,7 @@ struct GameOptions {
   std::string assets;                         // --assets: the asset folder
   std::string screenshot;                     // --screenshot: save the picture after --frames frames, then stop
   int frames = 1;
-  std::vector<int> script;                    // --script: directions played as human steps at the start
-  std::string room;                           // --room: online, the private room to meet a friend in
   std::string server;                         // --server: the room server's URL; empty: the default
-  std::string nickname;                       // --nickname: online, the name the opponent sees this run
   bool help = false;                          // --help
 };
 

@@ -1,5 +1,4 @@
 // The game's entry point: options, the window, the scenes.
-#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 #include "apps/game/game_options.h"
 #include "screens/expert_worker_service.h"
 #include "screens/game_scenes.h"
+#include "screens/launch_reader.h"
 #include "countries/catalogue.h"
 #include "platform/files/data_folders.h"
 #include "platform/net/net_rooms.h"
@@ -52,30 +52,19 @@ int main(int argc, char** argv) {
   // A screenshot shows the same match every time.
   if (!options.screenshot.empty()) app->engine().SetRandom(std::make_unique<ps::SeededRandom>(3));
   // Only the names are needed here: the catalogue's problems are logged once, when the game loads it.
-  const std::vector<std::string> countries = options.country1.empty() && options.country2.empty()
+  const ps::GameLaunch& launch = options.launch;
+  const std::vector<std::string> countries = launch.country1.empty() && launch.country2.empty()
                                                  ? std::vector<std::string>()
                                                  : ps::CatalogueNames(app->resources());
-  for (const std::string& name : {options.country1, options.country2}) {
-    if (name.empty()) continue;
-    if (std::find(countries.begin(), countries.end(), name) == countries.end()) {
-      std::cerr << "paper-soccer: unknown country \"" << name << "\"\n";
-      return 2;
-    }
+  if (const std::string problem = ps::CheckLaunchCountries(launch, countries); !problem.empty()) {
+    std::cerr << "paper-soccer: " << problem << '\n';
+    return 2;
   }
   // Online play goes through the room server; the connection starts in the background.
   ps::ConnectSettings connect;
   connect.serverUrl = ps::ResolveRoomServerUrl(options.server);
   app->engine().services().Own(std::make_unique<ps::ConnectSettings>(connect));
   app->engine().services().Own(ps::CreateNetworkRoomService());
-  ps::GameLaunch launch;
-  launch.mode = options.mode;
-  launch.level = options.level;
-  launch.country1 = options.country1;
-  launch.country2 = options.country2;
-  launch.script = options.script;
-  launch.room = options.room;
-  launch.nickname = options.nickname;
-  launch.gameplay.thinkSeconds = options.thinkSeconds;
   // The expert thinks on a worker thread, so the window keeps drawing meanwhile.
   ps::OfferExpertWorker(app->engine());
   const std::string first = ps::RegisterGameScenes(app->engine(), launch);

@@ -1,15 +1,39 @@
-// The game in a web page: the same scenes as the desktop game, on the browser backend.
+// The game in a web page: the same scenes as the desktop game, on the browser backend. The page's address may
+// start a match at once, as the desktop's options do: index.html?mode=online&room=Club&nickname=Ann.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "screens/game_scenes.h"
+#include "screens/launch_reader.h"
 #include "apps/web/web_probe.h"
+#include "countries/catalogue.h"
+#include "platform/log.h"
 #include "platform/web/web_app.h"
+#include "platform/web/web_device.h"
+
+namespace {
+
+// What the page's address asks for; the menu, with a log line for each bad value, when any of it is wrong.
+ps::GameLaunch LaunchFromAddress(ps::Resources& resources) {
+  ps::LaunchQuery read = ps::ReadLaunchQuery(ps::PageAddressQuery());
+  const ps::GameLaunch& launch = read.launch;
+  if (read.problems.empty() && !(launch.country1.empty() && launch.country2.empty())) {
+    std::string problem = ps::CheckLaunchCountries(launch, ps::CatalogueNames(resources));
+    if (!problem.empty()) read.problems.push_back(std::move(problem));
+  }
+  if (read.problems.empty()) return read.launch;
+  for (const std::string& problem : read.problems) ps::Log("The page's address: " + problem);
+  ps::Log("The page's address was not followed; the menu starts");
+  return {};
+}
+
+}  // namespace
 
 int main() {
   // The page keeps running after main returns: the app lives as long as the page.
   static std::unique_ptr<ps::WebApp> app = ps::WebApp::Create({});
-  const std::string first = ps::RegisterGameScenes(app->engine(), ps::GameLaunch{});
+  const std::string first = ps::RegisterGameScenes(app->engine(), LaunchFromAddress(app->resources()));
   app->engine().LoadScene(first);
   ps::InstallWebProbe(*app);
   app->Run();

@@ -6,8 +6,10 @@
 #include <memory>
 #include <set>
 
+#include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
+#include "match/match_neighbours.h"
 #include "match/play_manager.h"
 #include "platform/room_service.h"
 #include "platform/web/web_app.h"
@@ -49,10 +51,20 @@ std::string MatchJson() {
       legal += std::to_string(d);
     }
   }
+  // The players' segments in the order they were drawn: two pages of one online match show the same text.
+  std::string board;
+  for (const Edge* e : pm->gameMap->edges) {
+    if (e->Player == 0) continue;
+    if (!board.empty()) board += " ";
+    board += std::to_string(e->point1->x) + "," + std::to_string(e->point1->y) + ">" + std::to_string(e->point2->x) +
+             "," + std::to_string(e->point2->y) + ":" + std::to_string(e->Player);
+  }
+  const int me = pm->multiplayer != nullptr ? pm->multiplayer->MyPlayerNumber() : 0;
   return "{\"canControl\":" + std::string(pm->canControl ? "true" : "false") +
          ",\"gameEnded\":" + (pm->gameEnded ? "true" : "false") + ",\"player\":" + std::to_string(pm->PlayerNum) +
-         ",\"winner\":" + std::to_string(pm->GetWinPlayer()) +
-         ",\"steps\":" + std::to_string(pm->gameMap->edges.size()) + ",\"legal\":[" + legal + "]}";
+         ",\"me\":" + std::to_string(me) + ",\"winner\":" + std::to_string(pm->GetWinPlayer()) +
+         ",\"steps\":" + std::to_string(pm->gameMap->edges.size()) + ",\"legal\":[" + legal + "],\"board\":" +
+         JsonText(board) + "}";
 }
 
 }  // namespace

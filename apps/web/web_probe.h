@@ -12,8 +12,9 @@ void InstallWebProbe(WebApp& app);
 
 // The probe's answer as JSON: {"scene", "frame", "cssPerCm", "items": {name: {"r": [x, y, w, h] in CSS pixels
 // from the canvas' top-left, "p": picture, "t": text}} for the first drawn interface image or label of each
-// name and the ball, "match": {"canControl", "gameEnded", "player", "winner", "steps", "legal"} or null, "frameMs": the last
-// frames' durations on the page's thread}.
+// name and the ball, "match": {"canControl", "gameEnded", "player" (to move), "me" (the local player online, else 0),
+// "winner", "steps", "legal", "board" (the players' segments in order)} or null, "frameMs": the last frames'
+// durations on the page's thread}.
 std::string WebProbeJson(WebApp& app);
 
 // `text` as a JSON string (control characters dropped).

@@ -42,6 +42,7 @@ void ps_web_socket_close(int id, int code, const char* reason);
 // Device.
 char* ps_web_languages();
 char* ps_web_page_location();  // protocol, a newline, host
+char* ps_web_page_query();     // the address' query, "?" included; empty when none
 bool ps_web_online();
 void ps_web_open_url(const char* url);
 void ps_web_share(const char* subject, const char* body);

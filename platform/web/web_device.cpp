@@ -12,6 +12,11 @@
 
 namespace ps {
 
+std::string PageAddressQuery() {
+  const std::unique_ptr<char, decltype(&std::free)> query(ps_web_page_query(), &std::free);
+  return query ? query.get() : "";
+}
+
 WebDevice::WebDevice(WebDeviceParams params) : params_(std::move(params)) {}
 
 DeviceLanguage WebDevice::GetDeviceLanguage() const {

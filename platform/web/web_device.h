@@ -12,6 +12,9 @@ struct WebDeviceParams {
   std::string productName = "Paper Soccer";
 };
 
+// The query of the page's address ("?mode=online&room=Club" or empty), still percent-encoded: outside input.
+std::string PageAddressQuery();
+
 class WebDevice final : public DeviceServices {
  public:
   explicit WebDevice(WebDeviceParams params = {});

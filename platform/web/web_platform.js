@@ -21,6 +21,13 @@ var LibraryPaperSoccer = {
     color: function(r, g, b, a) {
       return 'rgba(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ',' + a + ')';
     },
+    // `text` as a new UTF-8 string on the C++ side's heap, freed by the caller.
+    newString: function(text) {
+      var size = lengthBytesUTF8(text) + 1;
+      var out = _malloc(size);
+      stringToUTF8(text, out, size);
+      return out;
+    },
     remember: function(map, key, value, limit) {
       if (map.size >= limit) map.delete(map.keys().next().value);
       map.set(key, value);
@@ -555,14 +562,12 @@ var LibraryPaperSoccer = {
   // ---- stored settings ----
   // The text stored under `key` as a new UTF-8 string (freed by the caller); null when there is none or the
   // storage cannot be read (private modes, storage switched off).
+  ps_web_storage_read__deps: ['$PS'],
   ps_web_storage_read: function(key) {
     var text = null;
     try { text = window.localStorage.getItem(UTF8ToString(key)); } catch (e) { console.warn('Local storage cannot be read: ' + e); }
     if (text === null) return 0;
-    var size = lengthBytesUTF8(text) + 1;
-    var out = _malloc(size);
-    stringToUTF8(text, out, size);
-    return out;
+    return PS.newString(text);
   },
   // Stores the whole text under `key` in one write; false when the storage refuses it (full, switched off).
   ps_web_storage_write: function(key, text) {
@@ -631,21 +636,21 @@ var LibraryPaperSoccer = {
 
   // ---- device ----
   // The browser's preferred language tags, most wanted first, joined by newlines; freed by the caller.
+  ps_web_languages__deps: ['$PS'],
   ps_web_languages: function() {
     var tags = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ''];
     var text = tags.join('\n');
-    var size = lengthBytesUTF8(text) + 1;
-    var out = _malloc(size);
-    stringToUTF8(text, out, size);
-    return out;
+    return PS.newString(text);
   },
   // The page's own protocol and host (with its port), joined by a newline; freed by the caller.
+  ps_web_page_location__deps: ['$PS'],
   ps_web_page_location: function() {
-    var text = location.protocol + '\n' + location.host;
-    var size = lengthBytesUTF8(text) + 1;
-    var out = _malloc(size);
-    stringToUTF8(text, out, size);
-    return out;
+    return PS.newString(location.protocol + '\n' + location.host);
+  },
+  // The query of the page's address ("?mode=online&room=..." or empty), as the browser has it; freed by the caller.
+  ps_web_page_query__deps: ['$PS'],
+  ps_web_page_query: function() {
+    return PS.newString(location.search || '');
   },
   ps_web_online: function() { return navigator.onLine !== false; },
   ps_web_open_url: function(url) {

@@ -42,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   ""},
                       OptionsCase{"RoomWithoutOnline", {"--room", "Club"}, "--room needs --mode online"},
                       OptionsCase{"EmptyNickname", {"--mode", "online", "--nickname", ""}, "--nickname needs a value"},
+                      OptionsCase{"RoomLongerThanTheMenuTakes",
+                                  {"--mode", "online", "--room", "abcdefghijklmnopqrstuvwxy"},
+                                  "--room must be at most 24 characters"},
+                      OptionsCase{"NicknameWithAControlCharacter", {"--mode", "online", "--nickname", "An\x1b[2Jn"},
+                                  "--nickname must be"},
                       OptionsCase{"BadLevel", {"--level", "Hard"}, "--level must be"},
                       OptionsCase{"MissingValue", {"--width"}, "--width needs a value"},
                       OptionsCase{"TinyWindow", {"--width", "10"}, "--width must be"},
@@ -58,12 +63,12 @@ TEST(GameOptionsTest, ValuesLandInTheirFields) {
   const GameOptionsResult r = ParseGameOptions({"--mode", "hotseat", "--level", "medium", "--country2", "Costa Rica",
                                                 "--screenshot", "out.png", "--frames", "12", "--script", "0, 1 7"});
   ASSERT_EQ(r.error, "");
-  EXPECT_EQ(r.options.mode, GameType::Hotseat);
-  EXPECT_EQ(r.options.level, GameDifficulty::Medium);
-  EXPECT_EQ(r.options.country2, "Costa Rica");
+  EXPECT_EQ(r.options.launch.mode, GameType::Hotseat);
+  EXPECT_EQ(r.options.launch.level, GameDifficulty::Medium);
+  EXPECT_EQ(r.options.launch.country2, "Costa Rica");
   EXPECT_EQ(r.options.screenshot, "out.png");
   EXPECT_EQ(r.options.frames, 12);
-  EXPECT_EQ(r.options.script, (std::vector<int>{0, 1, 7}));
+  EXPECT_EQ(r.options.launch.script, (std::vector<int>{0, 1, 7}));
   EXPECT_EQ(r.options.dpi, 0.0F) << "the display's own unless given";
   EXPECT_FALSE(r.options.sizeGiven);
   EXPECT_TRUE(ParseGameOptions({"--help"}).options.help);
@@ -74,15 +79,15 @@ TEST(GameOptionsTest, ValuesLandInTheirFields) {
   const GameOptionsResult online =
       ParseGameOptions({"--mode", "online", "--room", "Club", "--server", "ws://h:1", "--nickname", "Ann"});
   ASSERT_EQ(online.error, "");
-  EXPECT_EQ(online.options.mode, GameType::Online);
-  EXPECT_EQ(online.options.room, "Club");
+  EXPECT_EQ(online.options.launch.mode, GameType::Online);
+  EXPECT_EQ(online.options.launch.room, "Club");
   EXPECT_EQ(online.options.server, "ws://h:1");
-  EXPECT_EQ(online.options.nickname, "Ann");
+  EXPECT_EQ(online.options.launch.nickname, "Ann");
   const GameOptionsResult expert = ParseGameOptions({"--level", "expert", "--think", "2.5"});
   ASSERT_EQ(expert.error, "");
-  EXPECT_EQ(expert.options.level, GameDifficulty::Expert);
-  EXPECT_DOUBLE_EQ(expert.options.thinkSeconds, 2.5);
-  EXPECT_DOUBLE_EQ(r.options.thinkSeconds, 1.0);
+  EXPECT_EQ(expert.options.launch.level, GameDifficulty::Expert);
+  EXPECT_DOUBLE_EQ(expert.options.launch.gameplay.thinkSeconds, 2.5);
+  EXPECT_DOUBLE_EQ(r.options.launch.gameplay.thinkSeconds, 1.0);
 }
 
 }  // namespace

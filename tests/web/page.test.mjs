@@ -1,6 +1,7 @@
 // The page in a real browser (headless chromium): the menu is drawn, whole matches against the computer are
 // played by mouse drags on a desktop window and by touch drags on a phone, a setting survives a reload, and two
-// pages meet in a room of the real room server, which serves the page too.
+// pages meet in a room of the real room server, which serves the page too, and play a whole match there, started
+// from the page's address.
 //
 // PS_WEB_PAGE: the built page's folder (default: build/web/page); PS_CHROMIUM: the browser (default: chromium);
 // PS_SERVER: the room server's executable (default: the ci build's).
@@ -47,7 +48,7 @@ after(async () => {
 // The stored settings of a player who already answered the privacy pop-up (the file the page writes).
 const answeredPrivacy = 'paper-soccer-settings 1\ni\tgdprconsent\t0\ni\tgdprfirst\t0\nchecksum\t6584717d3879cb46\n';
 
-async function open(options) {
+async function open(options, address = server.url) {
   const context = await browser.newContext(options);
   // The menu's tests start past the first start's privacy pop-up; what a test stores later stays.
   await context.addInitScript((settings) => {
@@ -55,11 +56,15 @@ async function open(options) {
   }, answeredPrivacy);
   const page = await context.newPage();
   const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  const logs = [];  // what the game logs
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+    if (m.type() === 'log' || m.type() === 'warning') logs.push(m.text());
+  });
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(server.url);
+  await page.goto(address);
   await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
-  return {context, page, errors};
+  return {context, page, errors, logs};
 }
 
 const probe = (page) => page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe())));
@@ -345,5 +350,81 @@ describe('the page', () => {
     assert.deepEqual(second.errors, []);
     await first.context.close();
     await second.context.close();
+  });
+
+  test('two pages started from the page\'s address play a whole online match, each step by its own player', async () => {
+    // A room of its own (at most 24 characters, as a room name may have).
+    const room = `web-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
+    const address = (nickname) => `${server.url}?mode=online&room=${encodeURIComponent(room)}&nickname=${nickname}`;
+    // One by mouse on a desktop window, one by touch on a phone; the names come encoded both ways.
+    const sides = [{...await open(desktop, address('Anna+K')), touch: false, nickname: 'Anna K'}];
+    // The first waits in the private room the address named.
+    await until(sides[0].page, (s) => s.items.WaitingRoomName?.t?.endsWith(`: ${room}`), 'the first page in its room');
+    sides.push({...await open(phone, address(encodeURIComponent('Bartek \u00f3'))), touch: true, nickname: 'Bartek \u00f3'});
+    const live = (s) => s.match && !s.match.gameEnded && s.match.me > 0;
+    let states = [];
+    for (const side of sides) states.push(await until(side.page, live, 'the online match to start', 30000));
+    assert.deepEqual(states.map((s) => s.match.me).sort(), [1, 2], 'one host, one guest');
+    for (const [i, side] of sides.entries()) {
+      const me = states[i].match.me;
+      const names = await until(side.page, (s) => s.items.Player1Name?.t && s.items.Player2Name?.t, 'both names');
+      assert.equal(names.items[`Player${me}Name`].t, side.nickname);
+      assert.equal(names.items[`Player${3 - me}Name`].t, sides[1 - i].nickname);
+    }
+    const lengths = states.map((s, i) => {
+      const viewport = sides[i].page.viewportSize();
+      return Math.min(4 * s.cssPerCm, viewport.height * 0.4);  // past the 3 cm threshold
+    });
+    let drags = 0;
+    let waitingSince = Date.now();
+    for (;;) {
+      states = await Promise.all(sides.map((side) => probe(side.page)));
+      if (states.some((s) => s.match.gameEnded)) break;
+      const movers = states.map((s, i) => (s.match.canControl ? i : -1)).filter((i) => i >= 0);
+      assert.ok(movers.length <= 1, `both pages may move: ${JSON.stringify(states.map((s) => s.match))}`);
+      if (movers.length === 0) {
+        // The step that passed the turn is on its way to the other page.
+        assert.ok(Date.now() - waitingSince < 10000, `nobody may move: ${JSON.stringify(states.map((s) => s.match))}`);
+        await sides[0].page.waitForTimeout(20);
+        continue;
+      }
+      const i = movers[0];
+      const {page, touch} = sides[i];
+      const {legal, steps, player, me} = states[i].match;
+      assert.equal(player, me, 'only the player to move has the control');
+      assert.ok(legal.length > 0, `no legal step for the player to move: ${JSON.stringify(states[i].match)}`);
+      assert.ok(++drags < 400, 'the match does not end');
+      const viewport = page.viewportSize();
+      const d = legal[Math.floor(Math.random() * legal.length)];
+      await drag(page, touch, {x: viewport.width / 2, y: viewport.height / 2}, d, lengths[i]);
+      await until(page, (s) => s.match.steps !== steps || s.match.gameEnded, `step ${d} to be made`);
+      waitingSince = Date.now();
+    }
+    // Both pages end with the same board and the same winner.
+    const ended = [];
+    for (const side of sides) ended.push((await until(side.page, (s) => s.match.gameEnded, 'the end on both pages')).match);
+    assert.ok([1, 2].includes(ended[0].winner), `a winner: ${JSON.stringify(ended[0])}`);
+    assert.equal(ended[1].winner, ended[0].winner);
+    assert.equal(ended[1].steps, ended[0].steps);
+    assert.equal(ended[1].board, ended[0].board);
+    assert.equal(ended[0].board.split(' ').length, drags, `one step a drag: ${ended[0].board}`);
+    for (const side of sides) {
+      assert.deepEqual(side.errors, []);
+      await side.context.close();
+    }
+  });
+
+  test('a bad value in the page\'s address is named and the menu starts', async () => {
+    const cases = [['?mode=online&room=abcdefghijklmnopqrstuvwxy', 'room must be at most 24 characters'],
+                   ['?mode=network&v=2', 'mode must be single, hotseat or online, not "network"'],
+                   ['?mode=online&nickname=%E2%82', 'nickname must be']];
+    for (const [query, problem] of cases) {
+      const {context, page, errors, logs} = await open(desktop, server.url + query);
+      const state = await until(page, (s) => s.items.PlayButton, `the menu after ${query}`);
+      assert.equal(state.scene, 'MainMenu');
+      assert.ok(logs.some((line) => line.includes(`The page's address: ${problem}`)), `${query}: ${logs.join('\n')}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
   });
 });

@@ -1,4 +1,4 @@
-#include "apps/engine/reply_text.h"
+#include "platform/escaped_text.h"
 
 #include <cstddef>
 
@@ -16,7 +16,7 @@ void AppendHex(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-std::string EscapeForReply(std::string_view text) {
+std::string EscapeUnprintable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {

@@ -1,5 +1,5 @@
-// Client text echoed in replies: control bytes and broken UTF-8 escaped, good UTF-8 kept.
-#include "apps/engine/reply_text.h"
+// Outside text quoted back: control bytes and broken UTF-8 escaped, good UTF-8 kept.
+#include "platform/escaped_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct EscapeCase {
   std::string escaped;
 };
 
-TEST(ReplyText, EscapesWhatATerminalWouldActOn) {
+TEST(EscapedText, EscapesWhatATerminalWouldActOn) {
   const EscapeCase cases[] = {
       {"plain", "bogus", "bogus"},
       {"escape sequence", "a\x1b[31mb", "a\\x1B[31mb"},
@@ -30,7 +30,7 @@ TEST(ReplyText, EscapesWhatATerminalWouldActOn) {
       {"surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},
       {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
   };
-  for (const EscapeCase& c : cases) EXPECT_EQ(EscapeForReply(c.text), c.escaped) << c.name;
+  for (const EscapeCase& c : cases) EXPECT_EQ(EscapeUnprintable(c.text), c.escaped) << c.name;
 }
 
 }  // namespace
