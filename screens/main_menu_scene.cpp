@@ -25,6 +25,7 @@
 #include "menus/ui_effects.h"
 #include "screens/advert_cards.h"
 #include "screens/game_links.h"
+#include "screens/launch_reader.h"
 #include "screens/social_services.h"
 #include "platform/device.h"
 #include "platform/drawing.h"
@@ -282,7 +283,7 @@ void BuildChampionship(const MenuBuild& b) {
 InputField& Field(const MenuBuild& b, GameObject& panel, std::string name, float y, std::string_view placeholderKey) {
   Image& face = MakeImage(panel, name, At(0, y, {860, 120}), b.face, kButtonColor);
   auto& field = face.gameObject().AddComponent<InputField>();
-  field.characterLimit = 24;
+  field.characterLimit = kMaxLaunchNameLength;  // the same limit as a room or name given at launch
   field.textComponent = &MakeLabel(face.gameObject(), name + "Text", FillParent(), "", 48, TextAlignment::MiddleCenter,
                                    kButtonTextColor);
   field.placeholder = &MakeLabel(face.gameObject(), name + "Placeholder", FillParent(), "", 44,
