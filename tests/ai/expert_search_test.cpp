@@ -12,6 +12,7 @@
 
 #include "ai/expert_board.h"
 #include "ai/expert_search.h"
+#include "ai/expert_worker.h"
 #include "tests/ai/expert_fixtures.h"
 #include "board/directions.h"
 #include "board/map.h"
@@ -225,15 +226,18 @@ TEST(ExpertSearchTest, TacticsSuite) {
       {{5, 5, 20, 10}, 0},
       {{5, 7, 6, 17}, 0},
   };
-  for (const Tactic& t : suite) {
+  // One thread, and three sharing the table, where the helpers' entries must not mislead the lead.
+  for (const int threads : {1, 3}) for (const Tactic& t : suite) {
     const PositionCase& c = t.position;
-    const std::string where = std::to_string(c.sizeX) + "x" + std::to_string(c.sizeY) + " seed " + std::to_string(c.seed);
+    const std::string where = std::to_string(c.sizeX) + "x" + std::to_string(c.sizeY) + " seed " +
+                              std::to_string(c.seed) + " threads " + std::to_string(threads);
     TwoBoards s(oracle::RandomPosition(c.seed, c.sizeX, c.sizeY, c.plies));
     Solver solver(s.literal);
     ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), t.expected) << where;
     ExpertBoard board = s.Board();
-    ExpertSearch search(NodeBudget(20000));
-    const ExpertResult result = search.Search(board);
+    ExpertSettings settings = NodeBudget(20000);
+    settings.threads = threads;
+    const ExpertResult result = SearchOnThreads(board, settings);
     ASSERT_FALSE(result.turn.empty()) << where;
     MoveResult last = MoveResult::None;
     Point* end = solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, result.turn, last);
