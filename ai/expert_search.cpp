@@ -16,6 +16,7 @@ constexpr std::uint8_t kExact = 1;
 constexpr std::uint8_t kLower = 2;
 constexpr std::uint8_t kUpper = 3;
 constexpr std::int64_t kCheckStride = 1024;  // nodes between two looks at the clock and the stop flag
+constexpr int kBounceBonus = 8;
 
 // Decided scores are stored relative to the node, so a stored win keeps its distance wherever it is read.
 int ToTable(int v, int ply) { return v > kDecided ? v + ply : v < -kDecided ? v - ply : v; }
@@ -169,7 +170,7 @@ void ExpertSearch::OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, i
     if ((free >> dir & 1u) == 0) continue;
     const int to = b.Neighbor(b.ball(), dir);
     int key = -4 * Chebyshev(b.CellX(to), b.CellY(to), tx, ty);
-    if (b.Touched(to)) key += 2;
+    if (b.Touched(to)) key += kBounceBonus;
     if (dir == ttMove) key = 1 << 20;
     // Insertion by key, highest first; ties keep the direction order.
     int i = count++;

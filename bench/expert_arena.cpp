@@ -154,9 +154,46 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
   return spec.seconds > 0.0;
 }
 
+// The search's cost to a fixed depth on positions from games of hard against itself: total nodes and time.
+// The same positions every run, so a change to the ordering or the table shows in the node count.
+int DepthBench(int depth, int positions, std::uint64_t seed) {
+  Totals totals;
+  std::int64_t nodes = 0;
+  std::int64_t ms = 0;
+  for (int g = 0; g < positions; ++g) {
+    Match match(9, 11);
+    match.Reset(9, 11);
+    match.Begin();
+    SeededRandom random(seed * 7919 + static_cast<std::uint64_t>(g));
+    for (int t = 0; t < 2; ++t) RandomTurn(match, random);
+    const int hardTurns = random.Range(0, 30);
+    for (int t = 0; t < hardTurns && match.state() != MatchState::Decided; ++t) {
+      const int mover = match.playerToMove();
+      for (int d : ChooseTurn(PlayerSpec{}, match, random, totals)) {
+        const IntPair o = DirectionOffset(d);
+        if (!match.StepBy(o.x, o.y).recorded() || match.state() == MatchState::Decided || match.playerToMove() != mover) break;
+      }
+    }
+    if (match.state() == MatchState::Decided) continue;
+    ExpertSettings settings;
+    settings.timeMs = 0;
+    settings.maxDepth = depth;
+    ExpertSearch search(settings);
+    ExpertBoard board(match.board(), match.ball(), match.playerToMove());
+    const auto start = std::chrono::steady_clock::now();
+    const ExpertResult result = search.Search(board);
+    ms += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    nodes += result.nodes;
+  }
+  std::printf("depth %d on %d positions: %lld nodes, %lld ms\n", depth, positions, static_cast<long long>(nodes),
+              static_cast<long long>(ms));
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: ps_expert_arena [--a SPEC] [--b SPEC] [--games N] [--jobs J] [--opening T] [--seed S]\n"
+               "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions)\n"
                "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
                "        expert specs may end in /T to search on T threads (0: all the machine has)\n"
                "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
@@ -183,6 +220,9 @@ int main(int argc, char** argv) {
       if (!ParseSpec(v, a)) return Usage();
     } else if (arg == "--b") {
       if (!ParseSpec(v, b)) return Usage();
+    } else if (arg == "--depth-bench") {
+      SetLogSink([](std::string_view) {});
+      return DepthBench(std::max(1, std::atoi(v)), games, seed);
     } else if (arg == "--games") {
       games = std::max(2, std::atoi(v));
     } else if (arg == "--jobs") {
