@@ -254,6 +254,30 @@ TEST(ExpertSearchTest, TacticsSuite) {
   }
 }
 
+// The shared table keeps each field of an entry whole, signs included, and a key it does not hold is a miss.
+TEST(ExpertTableTest, EntriesComeBackWholeAndOtherKeysMiss) {
+  ExpertTable table(10);
+  const ExpertTable::Entry entries[] = {
+      {-(kExpertWinScore - 7), 3, 3, 7},
+      {kExpertWinScore - 2, 0, 1, 0},
+      {-1, 40, 2, 0xFF},
+  };
+  std::uint64_t key = 0x1234567812345678ULL;
+  for (const ExpertTable::Entry& e : entries) {
+    table.Store(key, e);
+    ExpertTable::Entry got;
+    ASSERT_TRUE(table.Probe(key, got));
+    EXPECT_EQ(got.value, e.value);
+    EXPECT_EQ(got.depth, e.depth);
+    EXPECT_EQ(got.bound, e.bound);
+    EXPECT_EQ(got.move, e.move);
+    // The same slot under another key, and an empty slot, hold nothing for it.
+    EXPECT_FALSE(table.Probe(key + table.size(), got));
+    EXPECT_FALSE(table.Probe(key + 1, got));
+    key += 0x9E3779B9ULL;
+  }
+}
+
 TEST(ExpertSearchTest, SameBudgetSameAnswerAndTheBoardIsLeftAsItWas) {
   TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, 8));
   ExpertBoard board = s.Board();
