@@ -16,6 +16,7 @@ constexpr std::uint8_t kExact = 1;
 constexpr std::uint8_t kLower = 2;
 constexpr std::uint8_t kUpper = 3;
 constexpr std::int64_t kCheckStride = 1024;  // nodes between two looks at the clock and the stop flag
+constexpr int kBounceBonus = 8;
 
 // Decided scores are stored relative to the node, so a stored win keeps its distance wherever it is read.
 int ToTable(int v, int ply) { return v > kDecided ? v + ply : v < -kDecided ? v - ply : v; }
@@ -46,14 +47,47 @@ bool FindWin(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen, std::vecto
 
 }  // namespace
 
+ExpertTable::ExpertTable(int bits) { Resize(bits); }
+
+void ExpertTable::Resize(int bits) {
+  const std::size_t size = std::size_t{1} << std::clamp(bits, 10, 26);
+  if (slots_ && size == mask_ + 1) return;
+  slots_ = std::make_unique<Slot[]>(size);
+  mask_ = size - 1;
+}
+
+bool ExpertTable::Probe(std::uint64_t key, Entry& out) const {
+  const Slot& slot = slots_[key & mask_];
+  const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
+  if ((slot.check.load(std::memory_order_relaxed) ^ data) != key || data == 0) return false;
+  out.value = static_cast<int>(static_cast<std::uint32_t>(data));
+  out.depth = static_cast<std::int16_t>(static_cast<std::uint16_t>(data >> 32));
+  out.bound = static_cast<std::uint8_t>(data >> 48);
+  out.move = static_cast<std::uint8_t>(data >> 56);
+  return true;
+}
+
+void ExpertTable::Store(std::uint64_t key, const Entry& entry) {
+  const std::uint64_t data = std::uint64_t{static_cast<std::uint32_t>(entry.value)} |
+                             std::uint64_t{static_cast<std::uint16_t>(entry.depth)} << 32 |
+                             std::uint64_t{entry.bound} << 48 | std::uint64_t{entry.move} << 56;
+  Slot& slot = slots_[key & mask_];
+  slot.check.store(key ^ data, std::memory_order_relaxed);
+  slot.data.store(data, std::memory_order_relaxed);
+}
+
 ExpertSearch::ExpertSearch(const ExpertSettings& settings) { SetSettings(settings); }
+
+ExpertSearch::ExpertSearch(const ExpertSettings& settings, ExpertTable& shared) : table_(&shared) {
+  SetSettings(settings);
+}
 
 void ExpertSearch::SetSettings(const ExpertSettings& settings) {
   settings_ = settings;
-  const int bits = std::clamp(settings_.tableBits, 10, 26);
-  if (table_.size() != (std::size_t{1} << bits)) {
-    table_.assign(std::size_t{1} << bits, Entry{});
-    tableMask_ = (std::uint64_t{1} << bits) - 1;
+  if (table_ == nullptr || ownTable_) {
+    if (!ownTable_) ownTable_ = std::make_unique<ExpertTable>(settings_.tableBits);
+    ownTable_->Resize(settings_.tableBits);
+    table_ = ownTable_.get();
   }
   pv_.assign(static_cast<std::size_t>(kMaxPly) * kMaxPly, 0);
   pvLength_.assign(kMaxPly + 1, 0);
@@ -77,19 +111,53 @@ bool ExpertSearch::ShouldStop() {
   return settings_.timeMs > 0 && elapsed >= settings_.timeMs;
 }
 
-int ExpertSearch::Evaluate(const ExpertBoard& b) const {
+int ExpertSearch::Evaluate(const ExpertBoard& b) {
   const int me = b.player();
-  const int x = b.CellX(b.ball());
-  const int y = b.CellY(b.ball());
   const int target = b.WinCell(me);
   const int own = b.WinCell(3 - me);
-  const int toTarget = Chebyshev(x, y, b.CellX(target), b.CellY(target));
-  const int toOwn = Chebyshev(x, y, b.CellX(own), b.CellY(own));
-  // Rows count most; a few free exits more give the mover more ways on.
-  const int rowsTarget = std::abs(y - b.CellY(target));
-  const int rowsOwn = std::abs(y - b.CellY(own));
+  const int tx = b.CellX(target), ty = b.CellY(target);
+  const int ox = b.CellX(own), oy = b.CellY(own);
+  const auto place = [&](int cell) {
+    const int x = b.CellX(cell);
+    const int y = b.CellY(cell);
+    // Rows count most; closeness to the goal mouth adds to them.
+    return 10 * (Chebyshev(x, y, ox, oy) - Chebyshev(x, y, tx, ty)) + 6 * (std::abs(y - oy) - std::abs(y - ty));
+  };
+  // The mover may bounce on through touched points before the turn ends: the value is that of the best point
+  // where the turn can end, found on the points that bounce (segments used on the way are not followed).
+  const auto cells = static_cast<std::size_t>((b.sizeX() + 2) * (b.sizeY() + 4));
+  if (reached_.size() < cells) {
+    reached_.assign(cells, 0);
+    frontier_.resize(cells);
+  }
+  if (++reachStamp_ == 0) {
+    std::fill(reached_.begin(), reached_.end(), 0);
+    reachStamp_ = 1;
+  }
+  int best = place(b.ball());
+  bool threat = false;
+  int size = 0;
+  frontier_[static_cast<std::size_t>(size++)] = b.ball();
+  reached_[static_cast<std::size_t>(b.ball())] = reachStamp_;
+  while (size > 0) {
+    const int cell = frontier_[static_cast<std::size_t>(--size)];
+    unsigned free = b.FreeDirections(cell);
+    while (free != 0) {
+      const int dir = __builtin_ctz(free);
+      free &= free - 1;
+      const int to = b.Neighbor(cell, dir);
+      if (to == target) threat = true;
+      if (to == target || to == own || reached_[static_cast<std::size_t>(to)] == reachStamp_) continue;
+      reached_[static_cast<std::size_t>(to)] = reachStamp_;
+      if (b.Touched(to)) {
+        frontier_[static_cast<std::size_t>(size++)] = to;
+      } else {
+        best = std::max(best, place(to));
+      }
+    }
+  }
   const int exits = __builtin_popcount(b.FreeDirections(b.ball()));
-  return 10 * (toOwn - toTarget) + 6 * (rowsOwn - rowsTarget) + exits;
+  return best + exits + (threat ? kThreatBonus : 0);
 }
 
 void ExpertSearch::OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, int* out, int& count) const {
@@ -102,7 +170,7 @@ void ExpertSearch::OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, i
     if ((free >> dir & 1u) == 0) continue;
     const int to = b.Neighbor(b.ball(), dir);
     int key = -4 * Chebyshev(b.CellX(to), b.CellY(to), tx, ty);
-    if (b.Touched(to)) key += 2;
+    if (b.Touched(to)) key += kBounceBonus;
     if (dir == ttMove) key = 1 << 20;
     // Insertion by key, highest first; ties keep the direction order.
     int i = count++;
@@ -124,9 +192,9 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
   if (ply >= kMaxPly - 1) return Evaluate(b);
 
   const int alphaStart = alpha;
-  Entry& entry = table_[b.hash() & tableMask_];
+  ExpertTable::Entry entry;
   int ttMove = -1;
-  if (entry.key == b.hash()) {
+  if (table_->Probe(b.hash(), entry)) {
     ttMove = entry.move == 0xFF ? -1 : entry.move;
     if (ply > 0 && entry.depth >= depth) {
       const int v = FromTable(entry.value, ply);
@@ -181,11 +249,11 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
     if (alpha >= beta) break;
   }
 
-  entry.key = b.hash();
   entry.value = ToTable(best, ply);
   entry.depth = static_cast<std::int16_t>(depth);
   entry.bound = best <= alphaStart ? kUpper : best >= beta ? kLower : kExact;
   entry.move = static_cast<std::uint8_t>(bestMove);
+  table_->Store(b.hash(), entry);
   return best;
 }
 
@@ -239,6 +307,19 @@ void ExpertSearch::FinishTurn(ExpertBoard& b, std::vector<int>& turn) {
     ++made;
   }
   for (; made > 0; --made) b.Undo();
+}
+
+std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
+  watch_.Restart();
+  nodes_ = 0;
+  completing_ = false;
+  for (int depth = 1 + (helperIndex % 2); depth <= std::max(settings_.maxDepth, 1); ++depth) {
+    iterationDepth_ = depth;
+    aborted_ = false;
+    const int v = Negamax(board, depth, -kInfinity, kInfinity, 0);
+    if (aborted_ || std::abs(v) > kDecided) break;
+  }
+  return nodes_;
 }
 
 ExpertResult ExpertSearch::Search(ExpertBoard& board) {

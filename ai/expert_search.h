@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ai/expert_board.h"
@@ -19,6 +20,7 @@ struct ExpertSettings {
   int minDepth = 2;                  // iterations finished whatever the budgets say (a stop request still ends them)
   std::int64_t hardTimeFactor = 8;   // the minimum depth gives up after this many times the time budget
   int tableBits = 20;                // the transposition table holds 2^tableBits entries
+  int threads = 1;                   // threads sharing the table (SearchOnThreads); 1 keeps a node budget deterministic
   const MillisecondClock* clock = nullptr;      // null: the machine's steady clock
   const std::atomic<bool>* stop = nullptr;      // set from anywhere to end the search at the next check
 };
@@ -35,12 +37,45 @@ struct ExpertResult {
 
 inline constexpr int kExpertWinScore = 1000000;
 
+// The transposition table: safe to share between searches on several threads without locks. A slot holds the
+// key mixed with its data, so a slot torn by two writers at once reads as a miss, never as a wrong entry.
+class ExpertTable {
+ public:
+  struct Entry {
+    int value = 0;
+    std::int16_t depth = -1;
+    std::uint8_t bound = 0;
+    std::uint8_t move = 0xFF;
+  };
+
+  explicit ExpertTable(int bits = 20);
+  // Holds 2^bits entries (bits clamped to 10..26); the entries are forgotten when the size changes.
+  void Resize(int bits);
+  // The entry stored for `key`, if any.
+  bool Probe(std::uint64_t key, Entry& out) const;
+  void Store(std::uint64_t key, const Entry& entry);
+  std::size_t size() const { return mask_ + 1; }
+
+ private:
+  struct Slot {
+    std::atomic<std::uint64_t> check{0};  // key ^ data
+    std::atomic<std::uint64_t> data{0};
+  };
+  std::unique_ptr<Slot[]> slots_;
+  std::uint64_t mask_ = 0;
+};
+
 class ExpertSearch {
  public:
   explicit ExpertSearch(const ExpertSettings& settings = {});
+  // A search that reads and writes `shared` instead of a table of its own (the table outlives the search).
+  ExpertSearch(const ExpertSettings& settings, ExpertTable& shared);
 
   // Searches `board` (left as it was) for its player to move.
   ExpertResult Search(ExpertBoard& board);
+  // Deepens on `board` only to fill the shared table, until the stop flag is set; a helper of another search.
+  // Odd helpers start one turn deeper, so the threads spread over two depths.
+  std::int64_t Help(ExpertBoard& board, int helperIndex);
 
   // A turn of the player to move that reaches the goal within the turn, however long; empty when none exists.
   // Exhaustive: every reachable position of the turn is visited at most once.
@@ -55,16 +90,9 @@ class ExpertSearch {
   void SetSettings(const ExpertSettings& settings);
 
  private:
-  struct Entry {
-    std::uint64_t key = 0;
-    int value = 0;
-    std::int16_t depth = -1;
-    std::uint8_t bound = 0;
-    std::uint8_t move = 0xFF;
-  };
-
   int Negamax(ExpertBoard& b, int depth, int alpha, int beta, int ply);
-  int Evaluate(const ExpertBoard& b) const;
+  int Evaluate(const ExpertBoard& b);
+  static constexpr int kThreatBonus = 60;
   bool ShouldStop();
   void OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, int* out, int& count) const;
   // The whole turn from the root along the principal line, finishing it by a search where the line stops.
@@ -72,8 +100,8 @@ class ExpertSearch {
 
 
   ExpertSettings settings_;
-  std::vector<Entry> table_;
-  std::uint64_t tableMask_ = 0;
+  std::unique_ptr<ExpertTable> ownTable_;
+  ExpertTable* table_ = nullptr;
   std::vector<std::uint8_t> pv_;   // triangular: [ply * kMaxPly + i]
   std::vector<int> pvLength_;
   Stopwatch watch_;
@@ -81,6 +109,9 @@ class ExpertSearch {
   bool aborted_ = false;
   bool completing_ = false;  // finishing a turn: only a stop request ends the search
   int iterationDepth_ = 1;
+  std::vector<std::uint32_t> reached_;  // stamps of the cells seen by the evaluation's walk
+  std::vector<int> frontier_;
+  std::uint32_t reachStamp_ = 0;
 };
 
 }  // namespace ps

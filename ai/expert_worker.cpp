@@ -1,8 +1,46 @@
 #include "ai/expert_worker.h"
 
+#include <algorithm>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace ps {
+
+int ExpertThreadCount(const ExpertSettings& settings) {
+  if (settings.threads > 0) return std::min(settings.threads, 64);
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+}
+
+ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings) {
+  const int threads = ExpertThreadCount(settings);
+  ExpertTable table(settings.tableBits);
+  ExpertSearch lead(settings, table);
+  if (threads <= 1) return lead.Search(board);
+  std::atomic<bool> stopHelpers{false};
+  ExpertSettings helping = settings;
+  helping.timeMs = 0;
+  helping.maxNodes = 0;
+  helping.minDepth = 0;
+  helping.stop = &stopHelpers;
+  std::vector<std::int64_t> nodes(static_cast<std::size_t>(threads - 1), 0);
+  std::vector<std::thread> helpers;
+  for (int i = 0; i < threads - 1; ++i) {
+    try {
+      helpers.emplace_back([&table, &nodes, helping, i, copy = board]() mutable {
+        ExpertSearch helper(helping, table);
+        nodes[static_cast<std::size_t>(i)] = helper.Help(copy, i);
+      });
+    } catch (const std::system_error&) {
+      break;  // fewer helpers than asked: the lead's search alone still decides
+    }
+  }
+  ExpertResult result = lead.Search(board);
+  stopHelpers.store(true);
+  for (std::thread& t : helpers) t.join();
+  for (const std::int64_t n : nodes) result.nodes += n;
+  return result;
+}
 
 ThreadedExpertJob::~ThreadedExpertJob() { Cancel(); }
 
@@ -14,8 +52,7 @@ void ThreadedExpertJob::Start(ExpertBoard board, const ExpertSettings& settings)
   own.stop = &stop_;
   // The thread owns its copy of the position and its search; it shares only the result slot and the stop flag.
   thread_ = std::thread([this, board = std::move(board), own]() mutable {
-    ExpertSearch search(own);
-    ExpertResult result = search.Search(board);
+    ExpertResult result = SearchOnThreads(board, own);
     std::lock_guard<std::mutex> hold(lock_);
     done_ = std::move(result);
   });

@@ -11,6 +11,14 @@
 
 namespace ps {
 
+// The threads a search uses for `settings.threads`: 0 means as many as the machine runs at once, at most 8.
+int ExpertThreadCount(const ExpertSettings& settings);
+
+// Searches `board` on ExpertThreadCount threads sharing one table: the calling thread's search decides the turn
+// and its budgets; the others deepen beside it to fill the table and stop when it has finished. With one thread
+// this is ExpertSearch::Search, deterministic for a node budget.
+ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings);
+
 // One worker thread per search; Cancel and the destructor stop it and wait for it.
 class ThreadedExpertJob final : public ExpertJob {
  public:

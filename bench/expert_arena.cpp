@@ -17,6 +17,7 @@
 #include "ai/backtrack_search.h"
 #include "ai/expert_board.h"
 #include "ai/expert_search.h"
+#include "ai/expert_worker.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "board/point.h"
@@ -30,7 +31,13 @@ namespace {
 struct PlayerSpec {
   bool expert = false;
   double seconds = 0.1;
-  std::string Name() const { return expert ? "expert@" + std::to_string(seconds).substr(0, 5) + "s" : "hard"; }
+  std::int64_t nodes = 0;  // a node budget instead of the clock: the same games on any machine
+  int threads = 1;
+  std::string Name() const {
+    if (!expert) return "hard";
+    const std::string on = threads != 1 ? "x" + std::to_string(threads) : "";
+    return nodes > 0 ? "expert@" + std::to_string(nodes) + "nodes" + on : "expert@" + std::to_string(seconds).substr(0, 5) + "s" + on;
+  }
 };
 
 struct Totals {
@@ -48,17 +55,19 @@ struct Totals {
 std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& random, Totals& totals) {
   if (spec.expert) {
     ExpertSettings settings;
-    settings.timeMs = static_cast<std::int64_t>(spec.seconds * 1000.0);
-    ExpertSearch search(settings);
+    settings.timeMs = spec.nodes > 0 ? 0 : static_cast<std::int64_t>(spec.seconds * 1000.0);
+    settings.maxNodes = spec.nodes;
+    settings.threads = spec.threads;
     ExpertBoard board(match.board(), match.ball(), match.playerToMove());
     const auto start = std::chrono::steady_clock::now();
-    const ExpertResult result = search.Search(board);
+    const ExpertResult result = SearchOnThreads(board, settings);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::lock_guard<std::mutex> hold(totals.lock);
     totals.expertNodes += result.nodes;
     totals.expertMs += ms;
     totals.expertTurns += 1;
     totals.maxTurnMs = std::max<std::int64_t>(totals.maxTurnMs, ms);
+    if (std::getenv("ARENA_TRACE") != nullptr) std::fprintf(stderr, "  t%d score %d depth %d\n", match.playerToMove(), result.score, result.depth);
     return result.turn;
   }
   BacktrackSearch search({nullptr, &random, false});
@@ -126,22 +135,67 @@ int PlayGame(const PlayerSpec& a, const PlayerSpec& b, std::uint64_t openingSeed
 }
 
 bool ParseSpec(const char* text, PlayerSpec& spec) {
-  if (std::strcmp(text, "hard") == 0) {
-    spec.expert = false;
-    return true;
+  std::string body = text;
+  spec = PlayerSpec{};
+  if (const std::size_t slash = body.find('/'); slash != std::string::npos) {
+    spec.threads = std::atoi(body.c_str() + slash + 1);
+    body.resize(slash);
+    if (spec.threads < 0) return false;
   }
-  if (std::strncmp(text, "expert", 6) == 0) {
-    spec.expert = true;
-    if (text[6] == ':') spec.seconds = std::atof(text + 7);
-    return text[6] == '\0' || (text[6] == ':' && spec.seconds > 0.0);
+  if (body == "hard") return true;
+  spec.expert = true;
+  if (body.rfind("nodes:", 0) == 0) {
+    spec.nodes = std::atoll(body.c_str() + 6);
+    return spec.nodes > 0;
   }
-  return false;
+  if (body == "expert") return true;
+  if (body.rfind("expert:", 0) != 0) return false;
+  spec.seconds = std::atof(body.c_str() + 7);
+  return spec.seconds > 0.0;
+}
+
+// The search's cost to a fixed depth on positions from games of hard against itself: total nodes and time.
+// The same positions every run, so a change to the ordering or the table shows in the node count.
+int DepthBench(int depth, int positions, std::uint64_t seed) {
+  Totals totals;
+  std::int64_t nodes = 0;
+  std::int64_t ms = 0;
+  for (int g = 0; g < positions; ++g) {
+    Match match(9, 11);
+    match.Reset(9, 11);
+    match.Begin();
+    SeededRandom random(seed * 7919 + static_cast<std::uint64_t>(g));
+    for (int t = 0; t < 2; ++t) RandomTurn(match, random);
+    const int hardTurns = random.Range(0, 30);
+    for (int t = 0; t < hardTurns && match.state() != MatchState::Decided; ++t) {
+      const int mover = match.playerToMove();
+      for (int d : ChooseTurn(PlayerSpec{}, match, random, totals)) {
+        const IntPair o = DirectionOffset(d);
+        if (!match.StepBy(o.x, o.y).recorded() || match.state() == MatchState::Decided || match.playerToMove() != mover) break;
+      }
+    }
+    if (match.state() == MatchState::Decided) continue;
+    ExpertSettings settings;
+    settings.timeMs = 0;
+    settings.maxDepth = depth;
+    ExpertSearch search(settings);
+    ExpertBoard board(match.board(), match.ball(), match.playerToMove());
+    const auto start = std::chrono::steady_clock::now();
+    const ExpertResult result = search.Search(board);
+    ms += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    nodes += result.nodes;
+  }
+  std::printf("depth %d on %d positions: %lld nodes, %lld ms\n", depth, positions, static_cast<long long>(nodes),
+              static_cast<long long>(ms));
+  return 0;
 }
 
 int Usage() {
   std::fprintf(stderr,
                "usage: ps_expert_arena [--a SPEC] [--b SPEC] [--games N] [--jobs J] [--opening T] [--seed S]\n"
-               "  SPEC: hard, or expert:SECONDS (default --a expert:0.1 --b hard)\n"
+               "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions)\n"
+               "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
+               "        expert specs may end in /T to search on T threads (0: all the machine has)\n"
                "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
   return 2;
 }
@@ -151,8 +205,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   using namespace ps;
-  PlayerSpec a{true, 0.1};
-  PlayerSpec b{false, 0.0};
+  PlayerSpec a;
+  a.expert = true;
+  PlayerSpec b;
   int games = 200;
   int jobs = 2;
   int openingTurns = 2;
@@ -165,6 +220,9 @@ int main(int argc, char** argv) {
       if (!ParseSpec(v, a)) return Usage();
     } else if (arg == "--b") {
       if (!ParseSpec(v, b)) return Usage();
+    } else if (arg == "--depth-bench") {
+      SetLogSink([](std::string_view) {});
+      return DepthBench(std::max(1, std::atoi(v)), games, seed);
     } else if (arg == "--games") {
       games = std::max(2, std::atoi(v));
     } else if (arg == "--jobs") {

@@ -3,6 +3,7 @@
 #include "ai/back_tracker.h"
 #include "ai/expert_job.h"
 #include "ai/expert_player.h"
+#include "ai/expert_worker.h"
 #include "board/directions.h"
 #include "board/edge.h"
 #include "board/map.h"
@@ -24,9 +25,10 @@ EngineMatch::EngineMatch(int width, int height, GameType mode, double thinkSecon
     : mode_(mode),
       match_(width, height),
       tracker_(std::make_unique<BackTracker>(*this)),
-      expert_(std::make_unique<ExpertOpponent>(*this, std::make_unique<InPlaceExpertJob>())) {
+      expert_(std::make_unique<ExpertOpponent>(*this, std::make_unique<InPlaceExpertJob>(&SearchOnThreads))) {
   tracker_->useResult = true;
   expert_->settings.timeMs = static_cast<std::int64_t>(thinkSeconds * 1000.0);
+  expert_->settings.threads = 0;  // every core the machine has
   match_.Begin();
 }
 

@@ -12,6 +12,7 @@
 
 #include "ai/expert_board.h"
 #include "ai/expert_search.h"
+#include "ai/expert_worker.h"
 #include "tests/ai/expert_fixtures.h"
 #include "board/directions.h"
 #include "board/map.h"
@@ -225,15 +226,18 @@ TEST(ExpertSearchTest, TacticsSuite) {
       {{5, 5, 20, 10}, 0},
       {{5, 7, 6, 17}, 0},
   };
-  for (const Tactic& t : suite) {
+  // One thread, and three sharing the table, where the helpers' entries must not mislead the lead.
+  for (const int threads : {1, 3}) for (const Tactic& t : suite) {
     const PositionCase& c = t.position;
-    const std::string where = std::to_string(c.sizeX) + "x" + std::to_string(c.sizeY) + " seed " + std::to_string(c.seed);
+    const std::string where = std::to_string(c.sizeX) + "x" + std::to_string(c.sizeY) + " seed " +
+                              std::to_string(c.seed) + " threads " + std::to_string(threads);
     TwoBoards s(oracle::RandomPosition(c.seed, c.sizeX, c.sizeY, c.plies));
     Solver solver(s.literal);
     ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), t.expected) << where;
     ExpertBoard board = s.Board();
-    ExpertSearch search(NodeBudget(20000));
-    const ExpertResult result = search.Search(board);
+    ExpertSettings settings = NodeBudget(20000);
+    settings.threads = threads;
+    const ExpertResult result = SearchOnThreads(board, settings);
     ASSERT_FALSE(result.turn.empty()) << where;
     MoveResult last = MoveResult::None;
     Point* end = solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, result.turn, last);
@@ -247,6 +251,30 @@ TEST(ExpertSearchTest, TacticsSuite) {
     } else {
       EXPECT_LT(result.score, -(kExpertWinScore - 1000)) << where << ": the search sees the loss";
     }
+  }
+}
+
+// The shared table keeps each field of an entry whole, signs included, and a key it does not hold is a miss.
+TEST(ExpertTableTest, EntriesComeBackWholeAndOtherKeysMiss) {
+  ExpertTable table(10);
+  const ExpertTable::Entry entries[] = {
+      {-(kExpertWinScore - 7), 3, 3, 7},
+      {kExpertWinScore - 2, 0, 1, 0},
+      {-1, 40, 2, 0xFF},
+  };
+  std::uint64_t key = 0x1234567812345678ULL;
+  for (const ExpertTable::Entry& e : entries) {
+    table.Store(key, e);
+    ExpertTable::Entry got;
+    ASSERT_TRUE(table.Probe(key, got));
+    EXPECT_EQ(got.value, e.value);
+    EXPECT_EQ(got.depth, e.depth);
+    EXPECT_EQ(got.bound, e.bound);
+    EXPECT_EQ(got.move, e.move);
+    // The same slot under another key, and an empty slot, hold nothing for it.
+    EXPECT_FALSE(table.Probe(key + table.size(), got));
+    EXPECT_FALSE(table.Probe(key + 1, got));
+    key += 0x9E3779B9ULL;
   }
 }
 
