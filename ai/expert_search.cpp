@@ -16,7 +16,7 @@ constexpr std::uint8_t kExact = 1;
 constexpr std::uint8_t kLower = 2;
 constexpr std::uint8_t kUpper = 3;
 constexpr std::int64_t kCheckStride = 1024;  // nodes between two looks at the clock and the stop flag
-constexpr int kBounceBonus = 8;
+constexpr int kBounceBonus = 8;  // a step that keeps the turn goes first: such lines cut off the most
 
 // Decided scores are stored relative to the node, so a stored win keeps its distance wherever it is read.
 int ToTable(int v, int ply) { return v > kDecided ? v + ply : v < -kDecided ? v - ply : v; }
@@ -166,13 +166,15 @@ void ExpertSearch::OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, i
   const int ty = b.CellY(target);
   int keys[kDirectionCount];
   count = 0;
-  for (int dir = 0; dir < kDirectionCount; ++dir) {
+  for (int n = 0; n < kDirectionCount; ++n) {
+    // Helpers take ties the other way round, so they reach other lines first and share what they find there.
+    const int dir = tieOrderReversed_ ? kDirectionCount - 1 - n : n;
     if ((free >> dir & 1u) == 0) continue;
     const int to = b.Neighbor(b.ball(), dir);
     int key = -4 * Chebyshev(b.CellX(to), b.CellY(to), tx, ty);
     if (b.Touched(to)) key += kBounceBonus;
     if (dir == ttMove) key = 1 << 20;
-    // Insertion by key, highest first; ties keep the direction order.
+    // Insertion by key, highest first; ties keep the order taken.
     int i = count++;
     while (i > 0 && keys[i - 1] < key) {
       keys[i] = keys[i - 1];
@@ -310,6 +312,7 @@ void ExpertSearch::FinishTurn(ExpertBoard& b, std::vector<int>& turn) {
 }
 
 std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
+  tieOrderReversed_ = helperIndex % 2 == 0;
   watch_.Restart();
   nodes_ = 0;
   completing_ = false;

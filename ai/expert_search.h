@@ -91,8 +91,9 @@ class ExpertSearch {
 
  private:
   int Negamax(ExpertBoard& b, int depth, int alpha, int beta, int ply);
+  // The position's value for the player to move, by the best point where its turn can end.
   int Evaluate(const ExpertBoard& b);
-  static constexpr int kThreatBonus = 60;
+  static constexpr int kThreatBonus = 60;  // the goal in reach through bounce points: a threat to answer
   bool ShouldStop();
   void OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, int* out, int& count) const;
   // The whole turn from the root along the principal line, finishing it by a search where the line stops.
@@ -109,6 +110,7 @@ class ExpertSearch {
   bool aborted_ = false;
   bool completing_ = false;  // finishing a turn: only a stop request ends the search
   int iterationDepth_ = 1;
+  bool tieOrderReversed_ = false;
   std::vector<std::uint32_t> reached_;  // stamps of the cells seen by the evaluation's walk
   std::vector<int> frontier_;
   std::uint32_t reachStamp_ = 0;

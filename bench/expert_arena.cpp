@@ -49,6 +49,7 @@ struct Totals {
   std::int64_t expertMs = 0;
   std::int64_t expertTurns = 0;
   std::int64_t maxTurnMs = 0;
+  bool trace = false;  // every expert turn on the error stream
 };
 
 // A player's whole turn for the player to move, as directions.
@@ -67,7 +68,10 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
     totals.expertMs += ms;
     totals.expertTurns += 1;
     totals.maxTurnMs = std::max<std::int64_t>(totals.maxTurnMs, ms);
-    if (std::getenv("ARENA_TRACE") != nullptr) std::fprintf(stderr, "  t%d score %d depth %d\n", match.playerToMove(), result.score, result.depth);
+    if (totals.trace) {
+      std::fprintf(stderr, "  player %d: score %d depth %d nodes %lld %lld ms\n", match.playerToMove(), result.score,
+                   result.depth, static_cast<long long>(result.nodes), static_cast<long long>(ms));
+    }
     return result.turn;
   }
   BacktrackSearch search({nullptr, &random, false});
@@ -156,7 +160,7 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
 
 // The search's cost to a fixed depth on positions from games of hard against itself: total nodes and time.
 // The same positions every run, so a change to the ordering or the table shows in the node count.
-int DepthBench(int depth, int positions, std::uint64_t seed) {
+int DepthBench(int depth, int positions, std::uint64_t seed, int threads) {
   Totals totals;
   std::int64_t nodes = 0;
   std::int64_t ms = 0;
@@ -178,10 +182,10 @@ int DepthBench(int depth, int positions, std::uint64_t seed) {
     ExpertSettings settings;
     settings.timeMs = 0;
     settings.maxDepth = depth;
-    ExpertSearch search(settings);
+    settings.threads = threads;
     ExpertBoard board(match.board(), match.ball(), match.playerToMove());
     const auto start = std::chrono::steady_clock::now();
-    const ExpertResult result = search.Search(board);
+    const ExpertResult result = SearchOnThreads(board, settings);
     ms += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     nodes += result.nodes;
   }
@@ -192,8 +196,9 @@ int DepthBench(int depth, int positions, std::uint64_t seed) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: ps_expert_arena [--a SPEC] [--b SPEC] [--games N] [--jobs J] [--opening T] [--seed S]\n"
-               "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions)\n"
+               "usage: ps_expert_arena [--a SPEC] [--b SPEC] [--games N] [--jobs J] [--opening T] [--seed S] [--trace 1]\n"
+               "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions;\n"
+               "         --a expert/T before it searches on T threads)\n"
                "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
                "        expert specs may end in /T to search on T threads (0: all the machine has)\n"
                "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
@@ -212,6 +217,7 @@ int main(int argc, char** argv) {
   int jobs = 2;
   int openingTurns = 2;
   std::uint64_t seed = 1;
+  bool trace = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -222,7 +228,9 @@ int main(int argc, char** argv) {
       if (!ParseSpec(v, b)) return Usage();
     } else if (arg == "--depth-bench") {
       SetLogSink([](std::string_view) {});
-      return DepthBench(std::max(1, std::atoi(v)), games, seed);
+      return DepthBench(std::max(1, std::atoi(v)), games, seed, a.threads);
+    } else if (arg == "--trace") {
+      trace = std::atoi(v) != 0;
     } else if (arg == "--games") {
       games = std::max(2, std::atoi(v));
     } else if (arg == "--jobs") {
@@ -237,6 +245,7 @@ int main(int argc, char** argv) {
   }
   SetLogSink([](std::string_view) {});
   Totals totals;
+  totals.trace = trace;
   std::atomic<int> next{0};
   std::vector<std::thread> workers;
   for (int j = 0; j < jobs; ++j) {
