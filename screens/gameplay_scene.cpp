@@ -316,7 +316,6 @@ void ComputerPlayer::Awake() {
   ExpertSettings settings;
   const double seconds = maker != nullptr ? thinkSeconds : std::min(thinkSeconds, kInPlaceThinkSeconds);
   settings.timeMs = static_cast<std::int64_t>(seconds * 1000.0);
-  settings.threads = 0;  // a worker searches on every core; in place there is one thread
   expert_ = std::make_unique<ExpertOpponent>(*pm, makeJob(), settings);
   hint_ = std::make_unique<ExpertHint>(makeJob(), settings);
   pm->backTracker = this;

@@ -28,7 +28,6 @@ EngineMatch::EngineMatch(int width, int height, GameType mode, double thinkSecon
       expert_(std::make_unique<ExpertOpponent>(*this, std::make_unique<InPlaceExpertJob>(&SearchOnThreads))) {
   tracker_->useResult = true;
   expert_->settings.timeMs = static_cast<std::int64_t>(thinkSeconds * 1000.0);
-  expert_->settings.threads = 0;  // every core the machine has
   match_.Begin();
 }
 
