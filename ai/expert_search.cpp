@@ -240,6 +240,7 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
       bestMove = dir;
       if (v > alpha) {
         alpha = v;
+        if (ply == 0) rootBest_ = v;
         std::uint8_t* row = &pv_[static_cast<std::size_t>(ply) * kMaxPly];
         const std::uint8_t* child = &pv_[next * kMaxPly];
         row[ply] = static_cast<std::uint8_t>(dir);
@@ -340,8 +341,17 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
   for (int depth = 1; depth <= std::max(settings_.maxDepth, 1); ++depth) {
     iterationDepth_ = depth;
     aborted_ = false;
+    rootBest_ = -kInfinity;
     const int v = Negamax(board, depth, -kInfinity, kInfinity, 0);
-    if (aborted_) break;
+    if (aborted_) {
+      // The best first step of the cut-off iteration, found after the last one's best was searched first.
+      const bool stopped = settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed);
+      if (settings_.useUnfinishedIteration && !stopped && rootBest_ > -kDecided && pvLength_[0] > 0) {
+        result.score = rootBest_;
+        result.turn = CompleteTurn(board);
+      }
+      break;
+    }
     result.score = v;
     result.depth = depth;
     result.turn = CompleteTurn(board);

@@ -15,8 +15,11 @@ int ExpertThreadCount(const ExpertSettings& settings) {
 ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings) {
   const int threads = ExpertThreadCount(settings);
   ExpertTable table(settings.tableBits);
-  ExpertSearch lead(settings, table);
-  if (threads <= 1) return lead.Search(board);
+  if (threads <= 1) return ExpertSearch(settings, table).Search(board);
+  // The helpers' entries speed the lead up, but only within an iteration: it keeps what the last one found.
+  ExpertSettings leading = settings;
+  leading.useUnfinishedIteration = true;
+  ExpertSearch lead(leading, table);
   std::atomic<bool> stopHelpers{false};
   ExpertSettings helping = settings;
   helping.timeMs = 0;
