@@ -11,11 +11,6 @@ void InPlaceExpertJob::Start(ExpertBoard board, const ExpertSettings& settings) 
 
 std::optional<ExpertResult> InPlaceExpertJob::Poll() {
   if (!pending_) return std::nullopt;
-  if (searchFunction_ != nullptr) {
-    ExpertResult result = searchFunction_(*pending_, settings_);
-    pending_.reset();
-    return result;
-  }
   if (!search_) {
     search_ = std::make_unique<ExpertSearch>(settings_);
   } else {

@@ -33,10 +33,6 @@ class ExpertJobMaker {
 // Runs the whole search inside the first Poll after Start, on the caller's thread.
 class InPlaceExpertJob final : public ExpertJob {
  public:
-  // How the search runs; null: one ExpertSearch on the caller's thread.
-  using SearchFunction = ExpertResult (*)(ExpertBoard& board, const ExpertSettings& settings);
-  explicit InPlaceExpertJob(SearchFunction search = nullptr) : searchFunction_(search) {}
-
   void Start(ExpertBoard board, const ExpertSettings& settings) override;
   std::optional<ExpertResult> Poll() override;
   void Cancel() override { pending_.reset(); }
@@ -45,7 +41,6 @@ class InPlaceExpertJob final : public ExpertJob {
  private:
   std::optional<ExpertBoard> pending_;
   ExpertSettings settings_;
-  SearchFunction searchFunction_ = nullptr;
   std::unique_ptr<ExpertSearch> search_;
 };
 

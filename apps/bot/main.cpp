@@ -50,10 +50,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--nickname" && !value.empty()) {
       params.nickname = std::string(value);
       ++i;
-    } else if (arg == "--level" && (value == "easy" || value == "medium" || value == "hard")) {
-      params.level = value == "easy" ? ps::GameDifficulty::Easy
-                     : value == "medium" ? ps::GameDifficulty::Medium
-                                         : ps::GameDifficulty::Hard;
+    } else if (arg == "--level" && ps::BotLevel(value)) {
+      params.level = *ps::BotLevel(value);
       ++i;
     } else if (arg == "--matches") {
       params.matches = number(1, 1000000);

@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
       pairs = number(1, 64);
     } else if (arg == "--matches") {
       matches = number(1, 100000);
-    } else if (arg == "--level" && (value == "easy" || value == "medium" || value == "hard")) {
-      level = value == "easy" ? ps::GameDifficulty::Easy : value == "medium" ? ps::GameDifficulty::Medium : ps::GameDifficulty::Hard;
+    } else if (arg == "--level" && ps::BotLevel(value)) {
+      level = *ps::BotLevel(value);
       ++i;
     } else if (arg == "--delay-ms") {
       proxyParams.delayMs = number(0, 10000);

@@ -3,7 +3,6 @@
 #include "ai/back_tracker.h"
 #include "ai/expert_job.h"
 #include "ai/expert_player.h"
-#include "ai/expert_worker.h"
 #include "board/directions.h"
 #include "board/edge.h"
 #include "board/map.h"
@@ -25,7 +24,7 @@ EngineMatch::EngineMatch(int width, int height, GameType mode, double thinkSecon
     : mode_(mode),
       match_(width, height),
       tracker_(std::make_unique<BackTracker>(*this)),
-      expert_(std::make_unique<ExpertOpponent>(*this, std::make_unique<InPlaceExpertJob>(&SearchOnThreads))) {
+      expert_(std::make_unique<ExpertOpponent>(*this, std::make_unique<InPlaceExpertJob>())) {
   tracker_->useResult = true;
   expert_->settings.timeMs = static_cast<std::int64_t>(thinkSeconds * 1000.0);
   match_.Begin();

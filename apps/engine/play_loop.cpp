@@ -4,10 +4,12 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/engine/engine_match.h"
 #include "apps/engine/pitch_text.h"
+#include "common/game_type_names.h"
 #include "platform/escaped_text.h"
 
 namespace ps {
@@ -27,12 +29,9 @@ const char* DirectionName(int dir) {
   return dir >= 0 && dir < 8 ? kNames[dir] : "?";
 }
 
-const char* LevelName(GameDifficulty level) {
-  switch (level) {
-    case GameDifficulty::Easy: return "easy";
-    case GameDifficulty::Medium: return "medium";
-    case GameDifficulty::Hard: return "hard";
-    case GameDifficulty::Expert: return "expert";
+std::string_view LevelName(GameDifficulty level) {
+  for (const GameDifficultyName& entry : kGameDifficultyNames) {
+    if (entry.level == level) return entry.name;
   }
   return "unknown";
 }
