@@ -56,22 +56,39 @@ void ExpertTable::Resize(int bits) {
   mask_ = size - 1;
 }
 
+namespace {
+
+std::uint64_t PackEntry(const ExpertTable::Entry& entry) {
+  return std::uint64_t{static_cast<std::uint32_t>(entry.value)} |
+         std::uint64_t{static_cast<std::uint16_t>(entry.depth)} << 32 | std::uint64_t{entry.bound} << 48 |
+         std::uint64_t{entry.move} << 56;
+}
+
+int PackedDepth(std::uint64_t data) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(data >> 32)); }
+
+}  // namespace
+
 bool ExpertTable::Probe(std::uint64_t key, Entry& out) const {
-  const Slot& slot = slots_[key & mask_];
-  const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
-  if ((slot.check.load(std::memory_order_relaxed) ^ data) != key || data == 0) return false;
-  out.value = static_cast<int>(static_cast<std::uint32_t>(data));
-  out.depth = static_cast<std::int16_t>(static_cast<std::uint16_t>(data >> 32));
-  out.bound = static_cast<std::uint8_t>(data >> 48);
-  out.move = static_cast<std::uint8_t>(data >> 56);
-  return true;
+  const Slot* bucket = &slots_[key & mask_ & ~std::uint64_t{1}];
+  for (int i = 0; i < 2; ++i) {
+    const std::uint64_t data = bucket[i].data.load(std::memory_order_relaxed);
+    if ((bucket[i].check.load(std::memory_order_relaxed) ^ data) != key || data == 0) continue;
+    out.value = static_cast<int>(static_cast<std::uint32_t>(data));
+    out.depth = static_cast<std::int16_t>(PackedDepth(data));
+    out.bound = static_cast<std::uint8_t>(data >> 48);
+    out.move = static_cast<std::uint8_t>(data >> 56);
+    return true;
+  }
+  return false;
 }
 
 void ExpertTable::Store(std::uint64_t key, const Entry& entry) {
-  const std::uint64_t data = std::uint64_t{static_cast<std::uint32_t>(entry.value)} |
-                             std::uint64_t{static_cast<std::uint16_t>(entry.depth)} << 32 |
-                             std::uint64_t{entry.bound} << 48 | std::uint64_t{entry.move} << 56;
-  Slot& slot = slots_[key & mask_];
+  const std::uint64_t data = PackEntry(entry);
+  Slot* bucket = &slots_[key & mask_ & ~std::uint64_t{1}];
+  // The first slot keeps the deepest entry, the second the newest: deep results survive a busy bucket.
+  const std::uint64_t kept = bucket[0].data.load(std::memory_order_relaxed);
+  const bool sameKey = (bucket[0].check.load(std::memory_order_relaxed) ^ kept) == key;
+  Slot& slot = sameKey || kept == 0 || entry.depth >= PackedDepth(kept) ? bucket[0] : bucket[1];
   slot.check.store(key ^ data, std::memory_order_relaxed);
   slot.data.store(data, std::memory_order_relaxed);
 }
@@ -168,7 +185,8 @@ void ExpertSearch::OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, i
   count = 0;
   for (int n = 0; n < kDirectionCount; ++n) {
     // Helpers take ties the other way round, so they reach other lines first and share what they find there.
-    const int dir = tieOrderReversed_ ? kDirectionCount - 1 - n : n;
+    const int turned = (n + tieRotation_) % kDirectionCount;
+    const int dir = tieOrderReversed_ ? kDirectionCount - 1 - turned : turned;
     if ((free >> dir & 1u) == 0) continue;
     const int to = b.Neighbor(b.ball(), dir);
     int key = -4 * Chebyshev(b.CellX(to), b.CellY(to), tx, ty);
@@ -314,6 +332,7 @@ void ExpertSearch::FinishTurn(ExpertBoard& b, std::vector<int>& turn) {
 
 std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
   tieOrderReversed_ = helperIndex % 2 == 0;
+  tieRotation_ = (helperIndex / 2 * 3) % kDirectionCount;
   watch_.Restart();
   nodes_ = 0;
   completing_ = false;
@@ -358,8 +377,10 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
     if (std::abs(v) > kDecided) break;
     if (depth >= settings_.minDepth) {
       if (settings_.maxNodes > 0 && nodes_ >= settings_.maxNodes) break;
-      // The next iteration costs several times this one; start it only with most of the budget left.
-      if (settings_.timeMs > 0 && watch_.ElapsedMilliseconds() * 3 >= settings_.timeMs) break;
+      // The next iteration costs several times this one; start it only with most of the budget left, or half
+      // when a cut iteration's best step still counts.
+      const std::int64_t share = settings_.useUnfinishedIteration ? 2 : 3;
+      if (settings_.timeMs > 0 && watch_.ElapsedMilliseconds() * share >= settings_.timeMs) break;
     }
   }
   // Without a finished iteration (a stop request, or a turn too rich for the hard limit) the first free steps

@@ -21,7 +21,8 @@ struct ExpertSettings {
   std::int64_t hardTimeFactor = 8;   // the minimum depth gives up after this many times the time budget
   int tableBits = 20;                // the transposition table holds 2^tableBits entries
   bool useUnfinishedIteration = false;  // a budget cutting an iteration short keeps its best first step so far
-  int threads = 1;                   // threads sharing the table (SearchOnThreads); 1 keeps a node budget deterministic
+  int threads = 1;                   // threads sharing the table (SearchOnThreads), 1 to 8; 1 keeps a node budget
+                                     // deterministic
   const MillisecondClock* clock = nullptr;      // null: the machine's steady clock
   const std::atomic<bool>* stop = nullptr;      // set from anywhere to end the search at the next check
 };
@@ -112,6 +113,7 @@ class ExpertSearch {
   bool completing_ = false;  // finishing a turn: only a stop request ends the search
   int iterationDepth_ = 1;
   bool tieOrderReversed_ = false;
+  int tieRotation_ = 0;  // helpers past the first two also start their ties at another direction
   int rootBest_ = 0;  // the best value at the root in the running iteration
   std::vector<std::uint32_t> reached_;  // stamps of the cells seen by the evaluation's walk
   std::vector<int> frontier_;

@@ -7,10 +7,7 @@
 
 namespace ps {
 
-int ExpertThreadCount(const ExpertSettings& settings) {
-  if (settings.threads > 0) return std::min(settings.threads, 64);
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-}
+int ExpertThreadCount(const ExpertSettings& settings) { return std::clamp(settings.threads, 1, kMaxExpertThreads); }
 
 ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings) {
   const int threads = ExpertThreadCount(settings);
@@ -53,6 +50,7 @@ void ThreadedExpertJob::Start(ExpertBoard board, const ExpertSettings& settings)
   running_ = true;
   ExpertSettings own = settings;
   own.stop = &stop_;
+  own.threads = threads_;
   // The thread owns its copy of the position and its search; it shares only the result slot and the stop flag.
   thread_ = std::thread([this, board = std::move(board), own]() mutable {
     ExpertResult result = SearchOnThreads(board, own);

@@ -11,7 +11,10 @@
 
 namespace ps {
 
-// The threads a search uses for `settings.threads`: 0 means as many as the machine runs at once, at most 8.
+// The most threads one search uses: more only crowd the shared table.
+inline constexpr int kMaxExpertThreads = 8;
+
+// The threads a search uses for `settings.threads`: from 1 to kMaxExpertThreads.
 int ExpertThreadCount(const ExpertSettings& settings);
 
 // Searches `board` on ExpertThreadCount threads sharing one table: the calling thread's search decides the turn
@@ -19,10 +22,11 @@ int ExpertThreadCount(const ExpertSettings& settings);
 // this is ExpertSearch::Search, deterministic for a node budget.
 ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings);
 
-// One worker thread per search; Cancel and the destructor stop it and wait for it.
+// One worker thread per search, with `threads` threads searching (whatever the settings ask); Cancel and the
+// destructor stop it and wait for it.
 class ThreadedExpertJob final : public ExpertJob {
  public:
-  ThreadedExpertJob() = default;
+  explicit ThreadedExpertJob(int threads = 1) : threads_(threads) {}
   ~ThreadedExpertJob() override;
   ThreadedExpertJob(const ThreadedExpertJob&) = delete;
   ThreadedExpertJob& operator=(const ThreadedExpertJob&) = delete;
@@ -33,6 +37,7 @@ class ThreadedExpertJob final : public ExpertJob {
   bool Running() const override { return running_; }
 
  private:
+  int threads_ = 1;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::mutex lock_;
@@ -40,10 +45,14 @@ class ThreadedExpertJob final : public ExpertJob {
   bool running_ = false;              // caller's thread only
 };
 
-// Makes threaded jobs; set on the desktop engine's services.
+// Makes threaded jobs searching on `threads` threads; set on the desktop engine's services.
 class ThreadedExpertJobMaker final : public ExpertJobMaker {
  public:
-  std::unique_ptr<ExpertJob> MakeJob() override { return std::make_unique<ThreadedExpertJob>(); }
+  explicit ThreadedExpertJobMaker(int threads = 1) : threads_(threads) {}
+  std::unique_ptr<ExpertJob> MakeJob() override { return std::make_unique<ThreadedExpertJob>(threads_); }
+
+ private:
+  int threads_ = 1;
 };
 
 }  // namespace ps

@@ -22,6 +22,7 @@
 #include "board/map.h"
 #include "board/point.h"
 #include "match/match.h"
+#include "platform/files/usable_processors.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -145,6 +146,7 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
     spec.threads = std::atoi(body.c_str() + slash + 1);
     body.resize(slash);
     if (spec.threads < 0) return false;
+    if (spec.threads == 0) spec.threads = UsableProcessors();
   }
   if (body == "hard") return true;
   spec.expert = true;

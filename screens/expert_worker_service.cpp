@@ -8,8 +8,8 @@
 
 namespace ps {
 
-void OfferExpertWorker(Engine& engine) {
-  engine.services().Own<ExpertJobMaker>(std::make_unique<ThreadedExpertJobMaker>());
+void OfferExpertWorker(Engine& engine, int threads) {
+  engine.services().Own<ExpertJobMaker>(std::make_unique<ThreadedExpertJobMaker>(threads));
 }
 
 }  // namespace ps

@@ -11,6 +11,7 @@
 #include "screens/launch_reader.h"
 #include "countries/catalogue.h"
 #include "platform/files/data_folders.h"
+#include "platform/files/usable_processors.h"
 #include "platform/net/net_rooms.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
@@ -65,8 +66,9 @@ int main(int argc, char** argv) {
   connect.serverUrl = ps::ResolveRoomServerUrl(options.server);
   app->engine().services().Own(std::make_unique<ps::ConnectSettings>(connect));
   app->engine().services().Own(ps::CreateNetworkRoomService());
-  // The expert thinks on a worker thread, so the window keeps drawing meanwhile.
-  ps::OfferExpertWorker(app->engine());
+  // The expert thinks on a worker thread, so the window keeps drawing meanwhile, and searches on every
+  // processor the system grants the game.
+  ps::OfferExpertWorker(app->engine(), ps::UsableProcessors());
   const std::string first = ps::RegisterGameScenes(app->engine(), launch);
   app->engine().LoadScene(first);
   return app->Run();

@@ -53,6 +53,17 @@ TEST(ExpertJobTest, WorkerGivesTheTurnOfTheSearchInPlaceAndCancelDropsIt) {
   worker.Cancel();
   EXPECT_FALSE(worker.Running());
   EXPECT_FALSE(worker.Poll());
+
+  // On two threads the helper ends with the lead, by its budget or by the cancel.
+  ThreadedExpertJob pair(2);
+  pair.Start(board, NodeBudget(50000));
+  const std::optional<ExpertResult> shared = WaitFor(pair);
+  EXPECT_FALSE(shared->turn.empty());
+  pair.Start(board, endless);
+  EXPECT_TRUE(pair.Running());
+  pair.Cancel();
+  EXPECT_FALSE(pair.Running());
+  EXPECT_FALSE(pair.Poll());
 }
 
 class TestSeat : public ComputerSeat {

@@ -278,6 +278,30 @@ TEST(ExpertTableTest, EntriesComeBackWholeAndOtherKeysMiss) {
   }
 }
 
+TEST(ExpertTableTest, ABucketKeepsItsDeepestEntryBesideTheNewest) {
+  ExpertTable table(10);
+  const std::uint64_t key = 0x1234567812345678ULL;
+  const auto keyOf = [&](std::uint64_t n) { return key + n * table.size(); };  // all in one bucket
+  const auto depthOf = [&](std::uint64_t k) {
+    ExpertTable::Entry got;
+    return table.Probe(k, got) ? static_cast<int>(got.depth) : -1;
+  };
+  table.Store(keyOf(0), {10, 5, 1, 0});
+  table.Store(keyOf(1), {11, 2, 1, 1});
+  EXPECT_EQ(depthOf(keyOf(0)), 5);
+  EXPECT_EQ(depthOf(keyOf(1)), 2);
+  table.Store(keyOf(2), {12, 1, 1, 2});
+  EXPECT_EQ(depthOf(keyOf(0)), 5) << "a shallower entry does not push out the deepest";
+  EXPECT_EQ(depthOf(keyOf(1)), -1) << "the newest replaces the one before it";
+  EXPECT_EQ(depthOf(keyOf(2)), 1);
+  table.Store(keyOf(3), {13, 7, 1, 3});
+  EXPECT_EQ(depthOf(keyOf(3)), 7);
+  EXPECT_EQ(depthOf(keyOf(0)), -1) << "a deeper one takes the deepest's place";
+  EXPECT_EQ(depthOf(keyOf(2)), 1);
+  table.Store(keyOf(3), {14, 0, 1, 3});
+  EXPECT_EQ(depthOf(keyOf(3)), 0) << "the same position is always brought up to date";
+}
+
 TEST(ExpertSearchTest, SameBudgetSameAnswerAndTheBoardIsLeftAsItWas) {
   TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, 8));
   ExpertBoard board = s.Board();

@@ -12,3 +12,6 @@ ps_add_test(platform_audio_test
 ps_add_test(platform_device_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_test.cpp
   DEPS ps_platform_headless ps_platform_files)
+ps_add_test(platform_processors_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/usable_processors_test.cpp
+  DEPS ps_platform_files)
