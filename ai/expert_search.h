@@ -41,6 +41,7 @@ inline constexpr int kExpertWinScore = 1000000;
 
 // The transposition table: safe to share between searches on several threads without locks. A slot holds the
 // key mixed with its data, so a slot torn by two writers at once reads as a miss, never as a wrong entry.
+// Slots pair into buckets: the first keeps the deepest entry stored there, the second the newest.
 class ExpertTable {
  public:
   struct Entry {

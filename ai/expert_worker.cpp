@@ -67,9 +67,13 @@ std::optional<ExpertResult> ThreadedExpertJob::Poll() {
     result.swap(done_);
   }
   if (!result) return std::nullopt;
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   running_ = false;
   return result;
+}
+
+void ThreadedExpertJob::Wait() {
+  if (thread_.joinable()) thread_.join();
 }
 
 void ThreadedExpertJob::Cancel() {

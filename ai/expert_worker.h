@@ -11,7 +11,7 @@
 
 namespace ps {
 
-// The most threads one search uses: more only crowd the shared table.
+// The most threads one search uses: the most it was measured on.
 inline constexpr int kMaxExpertThreads = 8;
 
 // The threads a search uses for `settings.threads`: from 1 to kMaxExpertThreads.
@@ -35,6 +35,8 @@ class ThreadedExpertJob final : public ExpertJob {
   std::optional<ExpertResult> Poll() override;
   void Cancel() override;
   bool Running() const override { return running_; }
+  // Blocks until a running search has finished; Poll then hands out its result.
+  void Wait();
 
  private:
   int threads_ = 1;

@@ -31,7 +31,7 @@ set(layers
   "consent common localization platform"
   "ads common platform"
   "screens common board countries localization sound stats match input render ai online menus social consent ads platform"
-  "apps/engine common board match ai platform"
+  "apps/engine common board match ai platform platform/files"
   "apps/catalogue common countries localization platform platform/files platform/sdl"
   "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files platform/net"
   "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files platform/net"

@@ -3,6 +3,7 @@
 #include "ai/back_tracker.h"
 #include "ai/expert_job.h"
 #include "ai/expert_player.h"
+#include "ai/expert_worker.h"
 #include "board/directions.h"
 #include "board/edge.h"
 #include "board/map.h"
@@ -18,13 +19,20 @@ int StepDirection(const Edge& edge) {
   return DirectionOf(edge.point2->x - edge.point1->x, edge.point2->y - edge.point1->y);
 }
 
+std::unique_ptr<ExpertJob> MakeEngineJob(int threads, ThreadedExpertJob*& threaded) {
+  if (threads <= 1) return std::make_unique<InPlaceExpertJob>();
+  auto job = std::make_unique<ThreadedExpertJob>(threads);
+  threaded = job.get();
+  return job;
+}
+
 }  // namespace
 
-EngineMatch::EngineMatch(int width, int height, GameType mode, double thinkSeconds)
+EngineMatch::EngineMatch(int width, int height, GameType mode, double thinkSeconds, int threads)
     : mode_(mode),
       match_(width, height),
       tracker_(std::make_unique<BackTracker>(*this)),
-      expert_(std::make_unique<ExpertOpponent>(*this, std::make_unique<InPlaceExpertJob>())) {
+      expert_(std::make_unique<ExpertOpponent>(*this, MakeEngineJob(threads, threadedJob_))) {
   tracker_->useResult = true;
   expert_->settings.timeMs = static_cast<std::int64_t>(thinkSeconds * 1000.0);
   match_.Begin();
@@ -41,8 +49,9 @@ void EngineMatch::Frame() {
 void EngineMatch::RunComputer() {
   lastLevel_ = level;
   if (level == GameDifficulty::Expert) {
-    // The engine waits for its answer, so the search runs in place.
+    // The engine waits for its answer: in place, or for the worker searching on several threads.
     expert_->StartBackTrack();
+    if (threadedJob_ != nullptr) threadedJob_->Wait();
     expert_->Poll();
   } else {
     tracker_->StartBackTrack();

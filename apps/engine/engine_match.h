@@ -14,6 +14,7 @@ namespace ps {
 
 class BackTracker;
 class ExpertOpponent;
+class ThreadedExpertJob;
 
 // What the computer's last turn did.
 struct ComputerTurnReport {
@@ -29,8 +30,9 @@ struct ComputerTurnReport {
 // the computer is not due; in the single-player mode the computer's turn is due once a step hands it the turn.
 class EngineMatch : public ComputerSeat {
  public:
-  // A live match on a width by height pitch in `mode`; the computer plays the chosen turns.
-  EngineMatch(int width, int height, GameType mode, double thinkSeconds = 1.0);
+  // A live match on a width by height pitch in `mode`; the computer plays the chosen turns, the expert's
+  // searched on `threads` threads (one or fewer: in place, on the caller's).
+  EngineMatch(int width, int height, GameType mode, double thinkSeconds = 1.0, int threads = 1);
   ~EngineMatch() override;
   EngineMatch(const EngineMatch&) = delete;
   EngineMatch& operator=(const EngineMatch&) = delete;
@@ -86,6 +88,8 @@ class EngineMatch : public ComputerSeat {
   GameType mode_;
   Match match_;
   std::unique_ptr<BackTracker> tracker_;
+  // Set while expert_ is made (so declared before it): its job when it searches on threads, owned by expert_.
+  ThreadedExpertJob* threadedJob_ = nullptr;
   std::unique_ptr<ExpertOpponent> expert_;
   GameDifficulty lastLevel_ = GameDifficulty::Easy;
   bool computerDue_ = false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "ai/expert_worker.h"
 #include "common/game_type_names.h"
 #include "platform/escaped_text.h"
 #include "platform/parse_int.h"
@@ -60,7 +61,7 @@ EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
       continue;
     }
     const bool known = name == "--width" || name == "--height" || name == "--seed" || name == "--draw" ||
-                       name == "--play" || name == "--think";
+                       name == "--play" || name == "--think" || name == "--threads";
     if (!known) return {options, "unknown option '" + EscapeUnprintable(args[i]) + "' (try --help)"};
     if (!value) {
       if (i + 1 >= args.size()) return {options, name + " needs a value"};
@@ -86,6 +87,10 @@ EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
         return {options, "--think must be a number of seconds from 0.01 to 600, not '" + EscapeUnprintable(*value) + "'"};
       }
       options.thinkSeconds = seconds;
+    } else if (name == "--threads") {
+      const std::optional<int> threads = ParseInteger<int>(*value, 1, kMaxExpertThreads);
+      if (!threads) return {options, "--threads must be a whole number from 1 to 8, not '" + EscapeUnprintable(*value) + "'"};
+      options.threads = *threads;
     } else {
       const std::optional<GameDifficulty> level = ParseDifficulty(*value);
       if (!level) return {options, "--play must be easy, medium, hard or expert, not '" + EscapeUnprintable(*value) + "'"};
@@ -106,6 +111,7 @@ std::string EngineUsage() {
          "  --draw U      every random draw returns U (0 to 1)\n"
          "  --play LEVEL  play against the computer: easy, medium, hard or expert\n"
          "  --think S     seconds the expert level thinks per turn (default 1)\n"
+         "  --threads N   threads the expert level searches on, 1 to 8 (default: one per processor, at most 8)\n"
          "  --quiet       no log lines of the game logic (the computer's search) on standard error\n"
          "  --help        print this text\n";
 }

@@ -23,6 +23,7 @@ struct EngineOptions {
   bool help = false;                           // --help: print the usage and exit
   bool quiet = false;                          // --quiet: the log lines of the game logic are dropped
   double thinkSeconds = 1.0;                   // --think: the expert level's time per turn
+  int threads = 0;                             // --threads: the expert's search threads; 0: not given
 };
 
 struct EngineOptionsResult {

@@ -56,7 +56,8 @@ std::vector<std::string> EngineCommandHelp() {
 }
 
 EngineSession::EngineSession(const EngineOptions& options)
-    : options_(options), match_(options.width, options.height, GameType::Hotseat, options.thinkSeconds) {}
+    : options_(options),
+      match_(options.width, options.height, GameType::Hotseat, options.thinkSeconds, options.threads) {}
 
 bool EngineSession::Handle(const std::string& line, std::ostream& out) {
   match_.Frame();

@@ -7,6 +7,7 @@
 #include "apps/engine/engine_options.h"
 #include "apps/engine/engine_session.h"
 #include "apps/engine/play_loop.h"
+#include "platform/files/usable_processors.h"
 #include "platform/log.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     std::cerr << "paper-soccer-engine: " << parsed.error << '\n';
     return 2;
   }
-  const ps::EngineOptions& options = parsed.options;
+  ps::EngineOptions options = parsed.options;
   if (options.help) {
     std::cout << ps::EngineUsage();
     return 0;
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   // Bots read standard error for real failures; the search's own lines would drown them.
   if (options.quiet) ps::SetLogSink([](std::string_view) {});
   ps::ApplyRandomOptions(options);
+  // Without --threads the expert searches on every processor the system grants, as in the game.
+  if (options.threads == 0) options.threads = ps::UsableProcessors();
   if (options.playLevel) return ps::RunPlay(std::cin, std::cout, options, *options.playLevel);
   return ps::RunEngine(std::cin, std::cout, options);
 }

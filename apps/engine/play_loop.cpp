@@ -105,7 +105,7 @@ std::optional<int> DirectionOfKey(char key) {
 }
 
 int RunPlay(std::istream& in, std::ostream& out, const EngineOptions& options, GameDifficulty level) {
-  EngineMatch match(options.width, options.height, GameType::SinglePlayer, options.thinkSeconds);
+  EngineMatch match(options.width, options.height, GameType::SinglePlayer, options.thinkSeconds, options.threads);
   match.level = level;
   out << "Paper soccer on a " << options.width << " by " << options.height << " pitch against the computer ("
       << LevelName(level) << ").\n"

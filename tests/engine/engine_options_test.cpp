@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"ValueEscaped", {"--width", "9\n"}, "not '9\\x0A'", 0, 0},
                       OptionsCase{"QuietTakesNoValue", {"--quiet=1"}, "--quiet takes no value", 0, 0},
                       OptionsCase{"ThinkTooShort", {"--think", "0.001"}, "--think must be a number of seconds", 0, 0},
-                      OptionsCase{"ThinkNotANumber", {"--think", "1s"}, "not '1s'", 0, 0}),
+                      OptionsCase{"ThinkNotANumber", {"--think", "1s"}, "not '1s'", 0, 0},
+                      OptionsCase{"NoThreads", {"--threads", "0"}, "--threads must be a whole number from 1 to 8", 0, 0},
+                      OptionsCase{"TooManyThreads", {"--threads=9"}, "not '9'", 0, 0}),
     [](const ::testing::TestParamInfo<OptionsCase>& row) { return std::string(row.param.name); });
 
 TEST(EngineOptions, ExpertLevelAndItsThinkTime) {
@@ -67,6 +69,8 @@ TEST(EngineOptions, ExpertLevelAndItsThinkTime) {
   EXPECT_EQ(parsed.options.playLevel, GameDifficulty::Expert);
   EXPECT_DOUBLE_EQ(parsed.options.thinkSeconds, 0.25);
   EXPECT_DOUBLE_EQ(ParseEngineOptions({}).options.thinkSeconds, 1.0);
+  EXPECT_EQ(ParseEngineOptions({"--threads", "3"}).options.threads, 3);
+  EXPECT_EQ(ParseEngineOptions({}).options.threads, 0) << "not given: the program grants every processor";
 }
 
 TEST(EngineOptions, CarriesRandomAndPlayChoices) {

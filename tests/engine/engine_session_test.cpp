@@ -242,22 +242,27 @@ TEST_F(EngineScript, WholeMatchBetweenComputersEndsInADecision) {
 namespace ps {
 namespace {
 
-// The expert takes the goal that a bounce off the post gives, and otherwise plays one whole turn.
+// The expert takes the goal that a bounce off the post gives, and otherwise plays one whole turn, in place and
+// on a worker searching on two threads.
 TEST(EngineExpert, ScoresWithinTheTurnAndOtherwisePlaysAWholeTurn) {
-  EngineOptions options;
-  options.thinkSeconds = 0.05;
-  const auto run = [&](const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out;
-    EXPECT_EQ(RunEngine(in, out, options), 0);
-    return out.str();
-  };
-  const std::string goal = run("move 0 0 0 0\nai expert\nstate\n");
-  EXPECT_NE(goal.find("\"winner\":1"), std::string::npos) << goal;
-  const std::string opening = run("ai expert\nstate\n");
-  EXPECT_EQ(opening.rfind("played ", 0), 0u) << opening;
-  EXPECT_NE(opening.find(" depth="), std::string::npos) << opening;
-  EXPECT_NE(opening.find("\"toMove\":2"), std::string::npos) << "the turn was played to its end: " << opening;
+  for (const int threads : {0, 2}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    EngineOptions options;
+    options.thinkSeconds = 0.05;
+    options.threads = threads;
+    const auto run = [&](const std::string& script) {
+      std::istringstream in(script);
+      std::ostringstream out;
+      EXPECT_EQ(RunEngine(in, out, options), 0);
+      return out.str();
+    };
+    const std::string goal = run("move 0 0 0 0\nai expert\nstate\n");
+    EXPECT_NE(goal.find("\"winner\":1"), std::string::npos) << goal;
+    const std::string opening = run("ai expert\nstate\n");
+    EXPECT_EQ(opening.rfind("played ", 0), 0u) << opening;
+    EXPECT_NE(opening.find(" depth="), std::string::npos) << opening;
+    EXPECT_NE(opening.find("\"toMove\":2"), std::string::npos) << "the turn was played to its end: " << opening;
+  }
 }
 
 }  // namespace
