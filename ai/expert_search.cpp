@@ -294,9 +294,20 @@ std::vector<int> ExpertSearch::CompleteTurn(ExpertBoard& b) {
     return length > 0;
   };
   bool progress = follow();
-  // A line cut short by the table inside the turn is finished by a search of the rest of the turn alone.
+  // A line cut short by the table inside the turn goes on by the steps the table holds, which the deep search
+  // chose (on several threads most cuts are entries a helper stored); only past those is the rest of the turn
+  // finished by a search of its own.
   completing_ = true;
+  ExpertTable::Entry entry;
   while (!done && progress) {
+    if (table_->Probe(b.hash(), entry) && entry.bound != kUpper && entry.move < kDirectionCount &&
+        (b.FreeDirections(b.ball()) >> entry.move & 1u) != 0) {
+      const MoveResult r = b.Play(entry.move);
+      ++made;
+      turn.push_back(entry.move);
+      done = r != MoveResult::Accepted;
+      continue;
+    }
     aborted_ = false;
     Negamax(b, 1, -kInfinity, kInfinity, 0);
     progress = !aborted_ && follow();

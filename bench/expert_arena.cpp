@@ -199,6 +199,7 @@ int DepthBench(int depth, int positions, std::uint64_t seed, int threads) {
 int Usage() {
   std::fprintf(stderr,
                "usage: ps_expert_arena [--a SPEC] [--b SPEC] [--games N] [--jobs J] [--opening T] [--seed S] [--trace 1]\n"
+               "                       [--game G]   (plays only game G of the N, as the output numbers them)\n"
                "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions;\n"
                "         --a expert/T before it searches on T threads)\n"
                "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
   int openingTurns = 2;
   std::uint64_t seed = 1;
   bool trace = false;
+  int onlyGame = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -231,6 +233,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--depth-bench") {
       SetLogSink([](std::string_view) {});
       return DepthBench(std::max(1, std::atoi(v)), games, seed, a.threads);
+    } else if (arg == "--game") {
+      onlyGame = std::max(1, std::atoi(v));
     } else if (arg == "--trace") {
       trace = std::atoi(v) != 0;
     } else if (arg == "--games") {
@@ -248,7 +252,8 @@ int main(int argc, char** argv) {
   SetLogSink([](std::string_view) {});
   Totals totals;
   totals.trace = trace;
-  std::atomic<int> next{0};
+  std::atomic<int> next{onlyGame > 0 ? onlyGame - 1 : 0};
+  if (onlyGame > 0) games = std::min(games, onlyGame);
   std::vector<std::thread> workers;
   for (int j = 0; j < jobs; ++j) {
     workers.emplace_back([&] {
