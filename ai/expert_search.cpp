@@ -216,7 +216,9 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
   int ttMove = -1;
   if (table_->Probe(b.hash(), entry)) {
     ttMove = entry.move == 0xFF ? -1 : entry.move;
-    if (ply > 0 && entry.depth >= depth) {
+    // Only an entry whose horizon falls on the same side to move ends the search here: the value at the horizon
+    // leans towards the player to move, and values of both leanings would be compared at the root.
+    if (ply > 0 && entry.depth >= depth && (entry.depth - depth) % 2 == 0) {
       const int v = FromTable(entry.value, ply);
       if (entry.bound == kExact) return v;
       if (entry.bound == kLower) alpha = std::max(alpha, v);
