@@ -97,13 +97,11 @@ int AllowedProcessors() {
 }  // namespace
 
 std::optional<double> QuotaFromCpuMax(std::string_view text) {
+  // "QUOTA PERIOD", where a quota of "max" reads as no number.
   text = Trimmed(text);
   const std::size_t space = text.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
-  const std::optional<long long> quota = ParseInteger<long long>(text.substr(0, space));
-  const std::optional<long long> period = ParseInteger<long long>(Trimmed(text.substr(space + 1)));
-  if (!quota || !period || *quota <= 0 || *period <= 0) return std::nullopt;  // "max" reads as no number
-  return static_cast<double>(*quota) / static_cast<double>(*period);
+  return QuotaFromCfs(text.substr(0, space), text.substr(space + 1));
 }
 
 std::optional<double> QuotaFromCfs(std::string_view quota, std::string_view period) {
