@@ -284,15 +284,15 @@ std::vector<int> ExpertSearch::CompleteTurn(ExpertBoard& b) {
   std::vector<int> turn;
   bool done = false;
   int made = 0;
+  const auto step = [&](int dir) {
+    const MoveResult r = b.Play(dir);
+    ++made;
+    turn.push_back(dir);
+    done = r != MoveResult::Accepted;
+  };
   const auto follow = [&] {
     const int length = pvLength_[0];
-    for (int i = 0; i < length && !done; ++i) {
-      const int dir = pv_[static_cast<std::size_t>(i)];
-      const MoveResult r = b.Play(dir);
-      ++made;
-      turn.push_back(dir);
-      done = r != MoveResult::Accepted;
-    }
+    for (int i = 0; i < length && !done; ++i) step(pv_[static_cast<std::size_t>(i)]);
     return length > 0;
   };
   bool progress = follow();
@@ -304,10 +304,7 @@ std::vector<int> ExpertSearch::CompleteTurn(ExpertBoard& b) {
   while (!done && progress) {
     if (table_->Probe(b.hash(), entry) && entry.bound != kUpper && entry.move < kDirectionCount &&
         (b.FreeDirections(b.ball()) >> entry.move & 1u) != 0) {
-      const MoveResult r = b.Play(entry.move);
-      ++made;
-      turn.push_back(entry.move);
-      done = r != MoveResult::Accepted;
+      step(entry.move);
       continue;
     }
     aborted_ = false;

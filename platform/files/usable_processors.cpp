@@ -76,8 +76,10 @@ std::optional<double> ControlGroupQuota() {
     bool cpu = false;
     for (std::string name; std::getline(names, name, ',');) cpu = cpu || name == "cpu";
     if (!cpu) continue;
-    const std::string root = std::string(kCgroupRoot) + "/" + controllers;
-    for (const std::string& mount : {root, std::string(kCgroupRoot) + "/cpu"}) {
+    // The hierarchy is mounted under its controllers' names, and often also as "cpu".
+    std::vector<std::string> mounts{std::string(kCgroupRoot) + "/" + controllers};
+    if (controllers != "cpu") mounts.push_back(std::string(kCgroupRoot) + "/cpu");
+    for (const std::string& mount : mounts) {
       for (const std::string& folder : FoldersUpTo(mount, path)) {
         quota = Lower(quota, QuotaFromCfs(ReadSmallFile(folder + "/cpu.cfs_quota_us"),
                                           ReadSmallFile(folder + "/cpu.cfs_period_us")));
