@@ -31,6 +31,8 @@ std::string Generated(std::string_view prefix, Engine& engine) {
 
 RoomService* FindRoomService(const Engine& engine) { return engine.services().Find<RoomService>(); }
 
+bool IsGameRoom(const RoomInfo* room) { return room != nullptr && room->maxPlayers == TarvixConnect::kRoomSeats; }
+
 RoomService* TarvixConnect::service() const { return FindRoomService(engine()); }
 
 void TarvixConnect::Awake() {
@@ -47,8 +49,16 @@ void TarvixConnect::Awake() {
     onLobby_ = rooms->onJoinedLobby.AddListener([this] { OnConnectedToMaster(); });
     onRandomFailed_ = rooms->onJoinRandomFailed.AddListener([this](const ServiceError&) { CreateRandomRoom(); });
     onJoined_ = rooms->onJoinedRoom.AddListener([this] {
-      const RoomInfo* room = service()->CurrentRoom();
-      Log("Joined room: " + (room != nullptr ? room->name : std::string()));
+      RoomService* current = service();
+      const RoomInfo* room = current->CurrentRoom();
+      const std::string name = room != nullptr ? room->name : std::string();
+      Log("Joined room: " + name);
+      // Someone else's room of another shape (three seats, say) could hold a match that never starts.
+      if (current->InRoom() && !IsGameRoom(room)) {
+        Log("Leaving room " + name + ": it has " + std::to_string(room != nullptr ? room->maxPlayers : 0) +
+            " seats, not " + std::to_string(kRoomSeats));
+        current->LeaveRoom(false);
+      }
     });
     onDisconnected_ = rooms->onDisconnected.AddListener([this](DisconnectCause cause) {
       Log("You were disconnected due to: " + std::string(DisconnectCauseName(cause)) +
@@ -176,7 +186,7 @@ void TarvixConnect::CreateRandomRoom() {
   RoomService* rooms = service();
   if (rooms == nullptr) return;
   RoomOptions options;
-  options.maxPlayers = 2;
+  options.maxPlayers = kRoomSeats;
   options.playerTtlMs = kPlayerTtlMs;
   options.isVisible = true;
   rooms->CreateRoom("", options);
@@ -186,11 +196,11 @@ void TarvixConnect::JoinARoom() {
   RoomService* rooms = service();
   if (rooms == nullptr) return;
   if (!isPrivateGame) {
-    rooms->JoinRandomRoom();
+    rooms->JoinRandomRoom(RandomRoomFilter{.maxPlayers = kRoomSeats});
     return;
   }
   RoomOptions options;
-  options.maxPlayers = 2;
+  options.maxPlayers = kRoomSeats;
   options.playerTtlMs = kPlayerTtlMs;
   options.isVisible = false;
   rooms->JoinOrCreateRoom(roomName, options);

@@ -36,6 +36,8 @@ class TarvixConnect : public Component, public OnlineEntry {
   static constexpr std::string_view kGameVersion = "1.0";
   // How long a dropped player keeps its seat.
   static constexpr int kPlayerTtlMs = 5000;
+  // A match is played only in rooms of exactly this many seats.
+  static constexpr int kRoomSeats = 2;
 
   std::string nickName;
   std::string roomName;
@@ -61,7 +63,8 @@ class TarvixConnect : public Component, public OnlineEntry {
   void AutoConnect();
   // One connection attempt; after a connection lost in a room it first tries to take the kept seat back.
   void Connect();
-  // Enters a random room (created when none is free) or the private room `roomName` (created when missing).
+  // Enters a random two-seat room (created when none is free) or the private room `roomName` (created when
+  // missing). A room of another shape is left again at once; the match screen tries again later.
   void JoinARoom();
 
   // The engine's room service; null when the game runs without one.
@@ -87,5 +90,7 @@ class TarvixConnect : public Component, public OnlineEntry {
 
 // The room service set in `engine`'s services; null when none.
 RoomService* FindRoomService(const Engine& engine);
+// Whether `room` has the shape the game plays in: exactly TarvixConnect::kRoomSeats seats; false for null.
+bool IsGameRoom(const RoomInfo* room);
 
 }  // namespace ps

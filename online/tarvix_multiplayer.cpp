@@ -84,11 +84,17 @@ void TarvixMultiplayer::Subscribe(RoomService& rooms) {
   subscribed_ = &rooms;
   const auto keep = [this](int which, ListenerId id) { listeners_.emplace_back(which, id); };
   keep(0, rooms.onJoinedRoom.AddListener([this] {
+    const RoomService* now = service();
+    // A room of another shape is left again by the connection: nothing is played there.
+    if (now == nullptr || !now->InRoom() || !IsGameRoom(now->CurrentRoom())) return;
     PlayManager* pm = playManager;
     // A match cut off by a lost connection cannot go on in a new room: it is dropped, unrecorded.
     if (pm != nullptr && !pm->gameEnded && OnlineGameCheck()) {
       Log("Interrupted match abandoned");
       pm->gameEnded = true;
+      pm->StartMatch();
+    } else if (pm != nullptr && pm->match.state() == MatchState::Decided && OnlineGameCheck()) {
+      // The other side started afresh when this one dropped out; the old end panel and score go with it.
       pm->StartMatch();
     }
     leftActors_.clear();
@@ -244,14 +250,18 @@ void TarvixMultiplayer::UpdatePlayersInfo() {
 }
 
 void TarvixMultiplayer::OnPlayerJoin(const RoomPlayer* player) {
-  static_cast<void>(player);
   RoomService* rooms = service();
   if (rooms == nullptr || !rooms->InRoom()) return;
   for (const RoomPlayer* each : rooms->PlayerList()) Log(PlayerText(*each));
   myPlayerNumber = rooms->IsMasterClient() ? 1 : 2;
   opponentFresh_ = true;
   UpdatePlayersInfo();
-  if (playManager != nullptr) playManager->ResetPlayerScores();
+  // The running score covers one opponent: it stays when that player takes its kept seat back.
+  const RoomPlayer* opponent = Opponent();
+  const int against = opponent != nullptr ? opponent->actorNumber : 0;
+  const bool sameOpponentBack = player != nullptr && !player->isLocal && against != 0 && against == scoresAgainst_;
+  scoresAgainst_ = against;
+  if (playManager != nullptr && !sameOpponentBack) playManager->ResetPlayerScores();
   if (rooms->PlayerCount() != 2) Log("Waiting for another player");
   CheckMatchStart();
 }
@@ -261,9 +271,14 @@ void TarvixMultiplayer::OnOtherPlayerLeft(const RoomPlayer& player) {
   // A drop-out is reported again when its kept seat ends; that second report changes nothing.
   if (!leftActors_.insert(player.actorNumber).second) return;
   Log(std::string("Other player disconnected! isInactive: ") + (player.isInactive ? "True" : "False"));
+  PlayManager* pm = playManager;
+  // Only the one this match is played against ends it.
+  if (pm != nullptr && !pm->gameEnded && player.actorNumber != matchOpponent_) {
+    Log("Actor " + std::to_string(player.actorNumber) + " is not the opponent; the match goes on");
+    return;
+  }
   opponentFresh_ = true;
   if (RoomService* rooms = service()) TarvixTurnManager::ClearRoomProperties(*rooms);
-  PlayManager* pm = playManager;
   if (pm == nullptr) return;
   pm->ResetPlayerScores();
   if (!pm->gameEnded) {
@@ -301,6 +316,9 @@ bool TarvixMultiplayer::CheckMatchStart() {
   turnManager->TurnManagerListener = this;
   turnManager->TurnDuration = MIN_TURN_DURATION;
   TarvixTurnManager::ClearRoomProperties(*rooms);
+  // The first turn has a limit too, so a player who never moves cannot hold the match.
+  turnManager->StartTurnClock();
+  matchOpponent_ = Opponent() != nullptr ? Opponent()->actorNumber : 0;
   startingPlayerSet_ = false;
   pm->gameEnded = false;
   pm->match.Begin();
@@ -333,6 +351,8 @@ void TarvixMultiplayer::SetStartingPlayer(const RoomValue& num, int sender) {
   }
   startingPlayerSet_ = true;
   pm->SetCurrentPlayer(static_cast<int>(value.get<std::int64_t>()));
+  // The starting player's time counts from the moment it is known.
+  if (turnManager) turnManager->StartTurnClock();
   pm->StartControlableChecker();
 }
 
@@ -380,29 +400,39 @@ bool TarvixMultiplayer::ApplyRemoteStep(const RoomPlayer* player, const RoomValu
 
 // ---- ITurnManagerCallbacks ----
 
-void TarvixMultiplayer::OnPlayerMove(const RoomPlayer* player, int turn, const RoomValue& move) {
-  static_cast<void>(turn);
+void TarvixMultiplayer::HearStep(const RoomPlayer* player, const RoomValue& move, bool finished) {
   const bool local = player != nullptr && player->isLocal;
-  // A refused step from the other side changes nothing, not even the turn's time.
-  if (!local && !ApplyRemoteStep(player, move)) return;
-  turnManager->TurnDuration += BONUS_TURN_DURATION;
-  Log("Turn duration is now Recieve OnPlayerMove: " + Seconds(turnManager->TurnDuration));
+  bool passed = finished;
+  if (!local) {
+    // A refused step from the other side changes nothing, not even the turn's time.
+    if (!ApplyRemoteStep(player, move)) return;
+    // This board, not the sender's word, says whether the turn passed; its clock starts when the step arrived,
+    // give or take the network's allowance, whatever start the sender wrote.
+    passed = playManager->PlayerNum == myPlayerNumber;
+    if (passed) turnManager->StartTurnClock(turnManager->TurnStartStamp());
+  }
+  if (passed) {
+    turnManager->TurnDuration = MIN_TURN_DURATION;
+  } else {
+    turnManager->TurnDuration += BONUS_TURN_DURATION;
+  }
+  Log((finished ? "Turn duration is now Recieve OnPlayerFinished:" : "Turn duration is now Recieve OnPlayerMove: ") +
+      Seconds(turnManager->TurnDuration));
   int x = 0;
   int y = 0;
   ReadStep(move, x, y);
-  Log("Recieved move from player " + PeerName(player) + " to " + std::to_string(x) + " " + std::to_string(y));
+  Log((finished ? "Recieved finished move from player " : "Recieved move from player ") + PeerName(player) + " to " +
+      std::to_string(x) + " " + std::to_string(y));
+}
+
+void TarvixMultiplayer::OnPlayerMove(const RoomPlayer* player, int turn, const RoomValue& move) {
+  static_cast<void>(turn);
+  HearStep(player, move, false);
 }
 
 void TarvixMultiplayer::OnPlayerFinished(const RoomPlayer* player, int turn, const RoomValue& move) {
   static_cast<void>(turn);
-  const bool local = player != nullptr && player->isLocal;
-  if (!local && !ApplyRemoteStep(player, move)) return;
-  turnManager->TurnDuration = MIN_TURN_DURATION;
-  Log("Turn duration is now Recieve OnPlayerFinished:" + Seconds(turnManager->TurnDuration));
-  int x = 0;
-  int y = 0;
-  ReadStep(move, x, y);
-  Log("Recieved finished move from player " + PeerName(player) + " to " + std::to_string(x) + " " + std::to_string(y));
+  HearStep(player, move, true);
 }
 
 void TarvixMultiplayer::OnTurnBegins(int turn) { Log("Turn Begins " + std::to_string(turn)); }
@@ -410,7 +440,9 @@ void TarvixMultiplayer::OnTurnBegins(int turn) { Log("Turn Begins " + std::to_st
 void TarvixMultiplayer::OnTurnCompleted(int turn) { Log("Turn Completed " + std::to_string(turn)); }
 
 void TarvixMultiplayer::OnTurnTimeEnds(int turn) {
-  if (playManager != nullptr) playManager->WaitAndEnd(playManager->PlayerNum == 1 ? 2 : 1);
+  // A match decided by a step is not decided again by its clock.
+  if (playManager == nullptr || playManager->gameEnded) return;
+  playManager->WaitAndEnd(playManager->PlayerNum == 1 ? 2 : 1);
   Log("Turn time ended! " + std::to_string(turn));
 }
 
@@ -427,7 +459,7 @@ void TarvixMultiplayer::Update() {
   }
   RetryJoin();
   CheckMatchStart();
-  if (turnManager) turnManager->Update();
+  if (turnManager && !pm->gameEnded) turnManager->Update();
   if (fillTurnTimer) {
     if (pm->gameEnded || !turnManager) {
       fillTurnTimer(1, 0.0F);

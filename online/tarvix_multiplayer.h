@@ -101,6 +101,8 @@ class TarvixMultiplayer : public Component, public OnlineCoordinator, public ITu
   bool CheckMatchStart();
   // Applies a received step after checking who sent it, whose turn it is and that the match is live.
   bool ApplyRemoteStep(const RoomPlayer* player, const RoomValue& move);
+  // A step from either side (`finished`: sent as turn-ending): applies a remote one, then the turn's time.
+  void HearStep(const RoomPlayer* player, const RoomValue& move, bool finished);
   void OnOtherPlayerLeft(const RoomPlayer& player);
   void ShowStatus();
   // Keeps frames coming on a backend that sleeps while nothing moves, so the other player's messages and the
@@ -118,6 +120,9 @@ class TarvixMultiplayer : public Component, public OnlineCoordinator, public ITu
   // When the match screen last found itself outside a room with the connection up (real seconds).
   double outsideSince_ = -1.0;
   bool startingPlayerSet_ = false;
+  // The actor this match is played against, and the one the running score counts against; 0: none.
+  int matchOpponent_ = 0;
+  int scoresAgainst_ = 0;
   // Actors whose leaving has been handled; a seat's end after its drop-out is not a second leave.
   std::set<int> leftActors_;
   RoomService* subscribed_ = nullptr;

@@ -39,12 +39,31 @@ void TarvixTurnManager::SetTurn(int turn) {
   _isOverCallProcessed = false;
   const RoomInfo* room = service_.CurrentRoom();
   if (room == nullptr) return;
-  service_.SetRoomProperties(PropertyTable{{kTurnKey, turn}, {kTurnStartKey, service_.ServerTimestamp()}});
+  const std::int32_t now = service_.ServerTimestamp();
+  service_.SetRoomProperties(PropertyTable{{kTurnKey, turn}, {kTurnStartKey, now}});
+  StartTurnClock(now);
 }
 
-float TarvixTurnManager::ElapsedTimeInTurn() const {
-  return ElapsedServiceSeconds(service_.ServerTimestamp(), static_cast<std::int32_t>(IntProperty(service_, kTurnStartKey)));
+std::int32_t TarvixTurnManager::TurnStartStamp() const { return IntProperty(service_, kTurnStartKey); }
+
+void TarvixTurnManager::StartTurnClock(std::int32_t claimedStart) {
+  const std::int32_t now = service_.ServerTimestamp();
+  const auto ago = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(claimedStart));
+  // A stamp from the future, or older than any delivery takes, would hand one side the other's time.
+  std::int32_t start = claimedStart;
+  if (ago < 0) {
+    start = now;
+  } else if (ago > kLatencyAllowanceMs) {
+    start = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(kLatencyAllowanceMs));
+  }
+  turnStart_ = start;
+  clockRunning_ = true;
+  _isOverCallProcessed = false;
 }
+
+void TarvixTurnManager::StartTurnClock() { StartTurnClock(service_.ServerTimestamp()); }
+
+float TarvixTurnManager::ElapsedTimeInTurn() const { return ElapsedServiceSeconds(service_.ServerTimestamp(), turnStart_); }
 
 float TarvixTurnManager::RemainingSecondsInTurn() const { return std::max(0.0F, TurnDuration - ElapsedTimeInTurn()); }
 
@@ -105,13 +124,12 @@ void TarvixTurnManager::OnEvent(std::uint8_t eventCode, const RoomValue& content
 
 void TarvixTurnManager::OnRoomPropertiesChanged(const PropertyTable& changes) {
   if (!changes.is_object() || !changes.contains(kTurnKey)) return;
-  _isOverCallProcessed = false;
   finishedPlayers.clear();
   if (TurnManagerListener != nullptr) TurnManagerListener->OnTurnBegins(Turn());
 }
 
 void TarvixTurnManager::Update() {
-  if (Turn() >= 1 && RemainingSecondsInTurn() <= 0.0F && !_isOverCallProcessed) {
+  if (clockRunning_ && RemainingSecondsInTurn() <= 0.0F && !_isOverCallProcessed) {
     _isOverCallProcessed = true;
     if (TurnManagerListener != nullptr) TurnManagerListener->OnTurnTimeEnds(Turn());
   }

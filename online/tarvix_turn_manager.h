@@ -1,6 +1,7 @@
 // The turn structure of an online match over the room: the shared turn number and its start in the room
 // properties, every step sent as a room event and handed back to this side at once, and the turn's time limit.
 // It knows nothing of the board; a step travels as an opaque value and everything it learns goes to one listener.
+// The clock of a turn runs on this side: a peer's start stamp is only believed within what the network allows.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +45,23 @@ class TarvixTurnManager {
   static constexpr std::uint8_t EvMove = 1 + TurnManagerEventOffset;
   static constexpr std::uint8_t EvFinalMove = 2 + TurnManagerEventOffset;
   static constexpr std::uint8_t EvSendAllMoves = 3 + TurnManagerEventOffset;  // reserved: never sent, ignored
+  // How far before its arrival a peer's turn start is believed (service clock milliseconds).
+  static constexpr std::int32_t kLatencyAllowanceMs = 2000;
 
   // The room's "Turn"; 0 outside a room or when the key is absent.
   int Turn() const;
-  // Sets "Turn" to `turn` and "TStart" to the service clock in one change, and arms the time-out report again.
+  // Sets "Turn" to `turn` and "TStart" to the service clock in one change, and starts the turn's clock now.
   void SetTurn(int turn);
-  // Seconds since "TStart", on the wrapping 32-bit service clock.
+  // The room's "TStart": the start its last writer claimed; 0 when absent.
+  std::int32_t TurnStartStamp() const;
+  // Starts the current turn's clock at `claimedStart`, kept between kLatencyAllowanceMs before now and now, and
+  // arms the time-out report again.
+  void StartTurnClock(std::int32_t claimedStart);
+  // Starts the current turn's clock now.
+  void StartTurnClock();
+  // A turn's clock has been started (by a write of the turn or StartTurnClock).
+  bool ClockRunning() const { return clockRunning_; }
+  // Seconds since the turn's clock started (from a start of 0 before any), on the wrapping 32-bit service clock.
   float ElapsedTimeInTurn() const;
   // Seconds left of TurnDuration, never below 0.
   float RemainingSecondsInTurn() const;
@@ -71,14 +83,17 @@ class TarvixTurnManager {
 
   // A room event from the actor `senderId`.
   void OnEvent(std::uint8_t eventCode, const RoomValue& content, int senderId);
-  // The room properties changed; `changes` holds the changed keys.
+  // The room properties changed; `changes` holds the changed keys. A peer's new turn starts no clock here: its
+  // clock starts when its turn-ending step is accepted (StartTurnClock).
   void OnRoomPropertiesChanged(const PropertyTable& changes);
-  // The time-out watch: reports once per turn, from turn 1 on, when the time is up.
+  // The time-out watch: reports once per started clock when its time is up.
   void Update();
 
  private:
   RoomService& service_;
   bool _isOverCallProcessed = false;
+  bool clockRunning_ = false;
+  std::int32_t turnStart_ = 0;
 };
 
 // (now - start) in seconds on the service clock, which wraps as a 32-bit count.

@@ -94,6 +94,11 @@ struct RoomInfo {
   PropertyTable customProperties = PropertyTable::object();  // the local copy
 };
 
+// Which rooms a random join may pick; a zero field matches any room.
+struct RandomRoomFilter {
+  int maxPlayers = 0;  // only rooms made with exactly this many seats
+};
+
 enum class EventReceivers { Others, All };
 
 // What the server refused; `code` is the protocol's error code, e.g. "room_full".
@@ -135,7 +140,9 @@ class RoomService {
   virtual void SetNickName(std::string_view nickName) = 0;
 
   // Matchmaking; each is false when the client is not connected to the master server.
-  virtual bool JoinRandomRoom() = 0;
+  // Joins an open listed room that matches `filter`.
+  virtual bool JoinRandomRoom(const RandomRoomFilter& filter) = 0;
+  bool JoinRandomRoom() { return JoinRandomRoom(RandomRoomFilter{}); }
   // An empty name lets the service make a unique one.
   virtual bool CreateRoom(std::string_view name, const RoomOptions& options) = 0;
   virtual bool JoinRoom(std::string_view name) = 0;

@@ -266,8 +266,12 @@ DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
     case ClientType::SetNick:
       ReadNick(reader, root, limits, message.nick, true);
       break;
-    case ClientType::JoinRandom:
+    case ClientType::JoinRandom: {
+      std::int64_t seats = 0;
+      reader.Int("max_players", seats, false, 1, limits.maxPlayers, errors::kBadRoomOptions);
+      message.randomMaxPlayers = static_cast<int>(seats);
       break;
+    }
     case ClientType::Create:
       ReadRoomName(reader, root, limits, message.room, false);
       ReadRoomOptions(reader, limits, message.options);
@@ -353,6 +357,7 @@ std::string EncodeClientMessage(const ClientMessage& m) {
       j["nick"] = m.nick.value_or("");
       break;
     case ClientType::JoinRandom:
+      if (m.randomMaxPlayers > 0) j["max_players"] = m.randomMaxPlayers;
       break;
     case ClientType::Create:
       if (!m.room.empty()) j["room"] = m.room;

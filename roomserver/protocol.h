@@ -106,6 +106,8 @@ struct ClientMessage {
   std::string secret;
   // hello, set_nick
   std::optional<std::string> nick;
+  // join_random: only rooms of exactly this many seats; 0: any
+  int randomMaxPlayers = 0;
   // create, join, join_or_create
   std::string room;
   RoomOptions options;

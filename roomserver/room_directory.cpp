@@ -14,7 +14,7 @@ bool InProcessRoomDirectory::Claim(const RoomListing& listing) {
   const auto [it, inserted] = rooms_.try_emplace(RoomKey(listing.version, listing.name), Entry{listing, nextOrder_});
   if (!inserted) return false;
   ++nextOrder_;
-  if (listing.open) open_[listing.version][it->second.order] = listing.name;
+  if (listing.open) open_[{listing.version, listing.maxPlayers}][it->second.order] = listing.name;
   return true;
 }
 
@@ -22,12 +22,13 @@ void InProcessRoomDirectory::SetOpen(const std::string& version, const std::stri
   const auto it = rooms_.find(RoomKey(version, name));
   if (it == rooms_.end() || it->second.listing.open == open) return;
   it->second.listing.open = open;
-  auto& byOrder = open_[version];
+  const std::pair<std::string, int> shape{version, it->second.listing.maxPlayers};
+  auto& byOrder = open_[shape];
   if (open) {
     byOrder[it->second.order] = name;
   } else {
     byOrder.erase(it->second.order);
-    if (byOrder.empty()) open_.erase(version);
+    if (byOrder.empty()) open_.erase(shape);
   }
 }
 
@@ -42,10 +43,20 @@ std::optional<RoomListing> InProcessRoomDirectory::Find(const std::string& versi
   return it->second.listing;
 }
 
-std::optional<RoomListing> InProcessRoomDirectory::FindOpen(const std::string& version) const {
-  const auto it = open_.find(version);
-  if (it == open_.end() || it->second.empty()) return std::nullopt;
-  return Find(version, it->second.begin()->second);
+std::optional<RoomListing> InProcessRoomDirectory::FindOpen(const std::string& version, int maxPlayers) const {
+  if (maxPlayers > 0) {
+    const auto it = open_.find({version, maxPlayers});
+    if (it == open_.end() || it->second.empty()) return std::nullopt;
+    return Find(version, it->second.begin()->second);
+  }
+  // Any shape: the oldest of the oldest room of each shape of this version.
+  const std::map<std::uint64_t, std::string>* oldest = nullptr;
+  for (auto it = open_.lower_bound({version, 0}); it != open_.end() && it->first.first == version; ++it) {
+    if (!it->second.empty() && (oldest == nullptr || it->second.begin()->first < oldest->begin()->first))
+      oldest = &it->second;
+  }
+  if (oldest == nullptr) return std::nullopt;
+  return Find(version, oldest->begin()->second);
 }
 
 }  // namespace ps::rooms

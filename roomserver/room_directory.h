@@ -18,6 +18,7 @@ struct RoomListing {
   std::string version;
   std::string name;
   std::string process;      // the server process that holds the room
+  int maxPlayers = 0;       // the seats it was made with
   bool open = false;        // listed, with a free seat and someone in it: a random join may pick it
 };
 
@@ -33,8 +34,8 @@ class RoomDirectory {
   virtual void Release(const std::string& version, const std::string& name) = 0;
   // The room of that name, if any.
   virtual std::optional<RoomListing> Find(const std::string& version, const std::string& name) const = 0;
-  // The longest-waiting open room of that version, if any.
-  virtual std::optional<RoomListing> FindOpen(const std::string& version) const = 0;
+  // The longest-waiting open room of that version with exactly `maxPlayers` seats (0: any), if any.
+  virtual std::optional<RoomListing> FindOpen(const std::string& version, int maxPlayers) const = 0;
   // How many rooms are claimed.
   virtual std::size_t Count() const = 0;
 };
@@ -46,7 +47,7 @@ class InProcessRoomDirectory final : public RoomDirectory {
   void SetOpen(const std::string& version, const std::string& name, bool open) override;
   void Release(const std::string& version, const std::string& name) override;
   std::optional<RoomListing> Find(const std::string& version, const std::string& name) const override;
-  std::optional<RoomListing> FindOpen(const std::string& version) const override;
+  std::optional<RoomListing> FindOpen(const std::string& version, int maxPlayers) const override;
   std::size_t Count() const override { return rooms_.size(); }
 
  private:
@@ -55,8 +56,8 @@ class InProcessRoomDirectory final : public RoomDirectory {
     std::uint64_t order = 0;
   };
   std::unordered_map<std::string, Entry> rooms_;
-  // Open rooms per version, oldest first.
-  std::map<std::string, std::map<std::uint64_t, std::string>> open_;
+  // Open rooms per version and seats, oldest first.
+  std::map<std::pair<std::string, int>, std::map<std::uint64_t, std::string>> open_;
   std::uint64_t nextOrder_ = 1;
 };
 

@@ -325,7 +325,7 @@ RoomServer::Room* RoomServer::FindRoom(const std::string& version, const std::st
 }
 
 void RoomServer::JoinRandom(Session& session, const ClientMessage& message) {
-  const auto listing = directory_.FindOpen(session.version);
+  const auto listing = directory_.FindOpen(session.version, message.randomMaxPlayers);
   Room* room = listing && listing->process == config_.process ? FindRoom(session.version, listing->name) : nullptr;
   if (room == nullptr)
     return SendError(session, errors::kNoRandomRoom, "no open room to join", "join_random", message.id);
@@ -339,7 +339,7 @@ void RoomServer::Create(Session& session, const ClientMessage& message, const st
     return SendError(session, errors::kTooManyRooms, "the server holds its largest number of rooms", type, message.id);
   }
   std::string name = requested;
-  RoomListing listing{session.version, name, config_.process, false};
+  RoomListing listing{session.version, name, config_.process, message.options.maxPlayers, false};
   if (name.empty()) {
     do {
       listing.name = "room-" + RandomHex(8);

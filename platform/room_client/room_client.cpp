@@ -394,7 +394,12 @@ Json WithOptions(Json message, const RoomOptions& options) {
 }
 }  // namespace
 
-bool RoomClient::JoinRandomRoom() { return StartJoin(Pending::JoinRandom, Json{{"t", "join_random"}}); }
+bool RoomClient::JoinRandomRoom(const RandomRoomFilter& filter) {
+  Json message{{"t", "join_random"}};
+  // Sent only when asked for: a server that predates the filter ignores it anyway.
+  if (filter.maxPlayers > 0) message["max_players"] = filter.maxPlayers;
+  return StartJoin(Pending::JoinRandom, message);
+}
 
 bool RoomClient::CreateRoom(std::string_view name, const RoomOptions& options) {
   Json message{{"t", "create"}};

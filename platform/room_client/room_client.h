@@ -35,7 +35,8 @@ class RoomClient final : public RoomService {
   std::string NickName() const override { return nick_; }
   void SetNickName(std::string_view nickName) override;
 
-  bool JoinRandomRoom() override;
+  using RoomService::JoinRandomRoom;
+  bool JoinRandomRoom(const RandomRoomFilter& filter) override;
   bool CreateRoom(std::string_view name, const RoomOptions& options) override;
   bool JoinRoom(std::string_view name) override;
   bool JoinOrCreateRoom(std::string_view name, const RoomOptions& options) override;
