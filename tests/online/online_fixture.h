@@ -31,6 +31,7 @@ class OnlineWorld {
   ~OnlineWorld() {
     games_.clear();
     clients_.clear();
+    bare_.clear();
   }
 
   // A game on its own engine and room client, started on the match screen in online mode.
@@ -48,11 +49,29 @@ class OnlineWorld {
     return *games_.back();
   }
 
+  // A client of game version `version` with no game, connected to the rooms; every frame delivers its news.
+  RoomService& AddBareClient(const std::string& version) {
+    bare_.push_back(rooms_.CreateClient());
+    RoomService& client = *bare_.back();
+    ConnectSettings settings;
+    settings.gameVersion = version;
+    client.ConnectUsingSettings(settings);
+    client.DispatchNotifications();
+    return client;
+  }
+
   // One frame of `seconds` on the shared clock for every game.
   void Step(double seconds = 1.0 / 60.0) {
     nowMs_ += seconds * 1000.0;
     rooms_.Tick();
+    for (auto& client : bare_) client->DispatchNotifications();
     for (auto& game : games_) game->engine.Step(seconds);
+  }
+  // One frame on the shared clock for `game` alone, as if the other phones were stalled.
+  void StepOnly(GameScreen& game, double seconds = 1.0 / 60.0) {
+    nowMs_ += seconds * 1000.0;
+    rooms_.Tick();
+    game.engine.Step(seconds);
   }
   template <class Condition>
   bool StepUntil(Condition condition, int maxFrames = 3000, double seconds = 1.0 / 60.0) {
@@ -74,6 +93,7 @@ class OnlineWorld {
   double nowMs_ = 1000.0;
   LoopbackRooms rooms_;
   std::vector<std::unique_ptr<RoomService>> clients_;
+  std::vector<std::unique_ptr<RoomService>> bare_;
   std::vector<std::unique_ptr<GameScreen>> games_;
 };
 

@@ -18,6 +18,8 @@ namespace ps {
 namespace {
 
 bool Live(GameScreen& game) { return !game.pm().gameEnded; }
+// The score texts on the pitch, player 1's then player 2's.
+std::string Scores(GameScreen& game) { return game.pm().Score1->text + "-" + game.pm().Score2->text; }
 bool Shown(GameScreen& game, const std::string& name) { return game.Find(name).activeInHierarchy(); }
 float Duration(GameScreen& game) { return Coordinator(game).turnManager->TurnDuration; }
 
@@ -31,6 +33,8 @@ class OnlineMatchTest : public ::testing::Test {
     ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_) && a_->pm().PlayerNum == b_->pm().PlayerNum; }));
     world_.StepSeconds(0.2);
   }
+  // The room client of a game of this fixture.
+  RoomService& ClientOf(GameScreen& game) { return &game == a_ ? world_.client(0) : world_.client(1); }
   // The game whose player is to move, and the other one.
   GameScreen& Mover() { return Coordinator(*a_).myPlayerNumber == a_->pm().PlayerNum ? *a_ : *b_; }
   GameScreen& Waiter() { return &Mover() == a_ ? *b_ : *a_; }
@@ -98,7 +102,67 @@ TEST_F(OnlineMatchTest, AWholeMatchKeepsBothBoardsEqualAndEndsWithOneWinner) {
   EXPECT_EQ(a_->stats().total_wins + a_->stats().total_loss, 1);
   EXPECT_EQ(b_->stats().total_wins + b_->stats().total_loss, 1);
   ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel") && Shown(*b_, "EndGamePanel"); }));
+  const std::string score = a_->pm().GetWinPlayer() == 1 ? "1-0" : "0-1";
+  // The turn's clock of a match decided by a step runs out unheard.
+  ScopedLogCapture log;
+  world_.StepSeconds(31.0, 0.25);
+  EXPECT_FALSE(log.HasPrefix("Turn time ended!"));
+  EXPECT_FALSE(log.HasPrefix("Game ended won player:"));
+  for (GameScreen* game : {a_, b_}) {
+    EXPECT_TRUE(Shown(*game, "EndGamePanel"));
+    EXPECT_EQ(Scores(*game), score);
+  }
 }
+
+TEST_F(OnlineMatchTest, APlayerWhoNeverMovesInTheFirstTurnLosesOnTimeOnBothSides) {
+  Meet();
+  const int starting = a_->pm().PlayerNum;
+  float shown[3] = {-1.0F, -1.0F, -1.0F};
+  Coordinator(*a_).fillTurnTimer = [&shown](int number, float amount) { shown[number] = amount; };
+  world_.StepSeconds(14.0, 0.25);
+  EXPECT_NEAR(shown[starting], 0.5F, 0.03F) << "the first turn's clock runs";
+  // Writing the turn number again, without a step, buys the silent player no time.
+  ClientOf(Mover()).SetRoomProperties(PropertyTable{{"Turn", 0}, {"TStart", ClientOf(Mover()).ServerTimestamp()}});
+  world_.StepSeconds(14.0, 0.25);
+  EXPECT_TRUE(Live(*a_) && Live(*b_)) << "28 s into the first turn";
+  ScopedLogCapture log;
+  world_.StepSeconds(2.5, 0.25);
+  EXPECT_FALSE(Live(*a_));
+  EXPECT_FALSE(Live(*b_));
+  EXPECT_EQ(a_->pm().GetWinPlayer(), 3 - starting);
+  EXPECT_EQ(b_->pm().GetWinPlayer(), 3 - starting);
+  EXPECT_EQ(log.Count("Turn time ended! 0"), 2);
+}
+
+// A modified game ends its turn with a start stamp `claimedMsAgo` before the moment it sends the step.
+struct Forgery {
+  int claimedMsAgo;
+  double deadline;  // seconds after the step's arrival at which the receiver, now to move, runs out of time
+};
+
+class ForgedTurnStartTest : public OnlineMatchTest, public ::testing::WithParamInterface<Forgery> {};
+
+TEST_P(ForgedTurnStartTest, CostsTheReceiverAtMostTheLatencyAllowance) {
+  Meet();
+  GameScreen& forger = Mover();
+  GameScreen& receiver = Waiter();
+  RoomService& forgerClient = ClientOf(forger);
+  const auto stamp = static_cast<std::int32_t>(static_cast<std::uint32_t>(forgerClient.ServerTimestamp()) -
+                                               static_cast<std::uint32_t>(GetParam().claimedMsAgo));
+  forgerClient.SetRoomProperties(PropertyTable{{"Turn", 1}, {"TStart", stamp}});
+  forgerClient.RaiseEvent(2, RoomValue{{"turn", 1}, {"move", {4, 6}}}, EventReceivers::Others);
+  ASSERT_TRUE(world_.StepUntil([&] { return Segments(receiver).size() == 1; }));
+  ASSERT_EQ(receiver.pm().PlayerNum, Coordinator(receiver).myPlayerNumber) << "the step passed the turn";
+  const int forgerNumber = Coordinator(forger).myPlayerNumber;
+  world_.StepSeconds(GetParam().deadline - 1.0, 0.25);
+  EXPECT_TRUE(Live(receiver)) << "1 s before the deadline";
+  world_.StepSeconds(2.0, 0.25);
+  EXPECT_FALSE(Live(receiver)) << "1 s after it";
+  EXPECT_EQ(receiver.pm().GetWinPlayer(), forgerNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, ForgedTurnStartTest,
+                         ::testing::Values(Forgery{40000, 28.0}, Forgery{1000, 29.0}, Forgery{-40000, 30.0}));
 
 TEST_F(OnlineMatchTest, ABounceAddsTenSecondsToTheTurnAndTheSilentPlayerLosesOnBothSides) {
   Meet();
@@ -235,6 +299,30 @@ TEST_F(OnlineMatchTest, ADroppedConnectionShowsThePanelThenTheGameTakesItsSeatBa
   ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_); }));
 }
 
+TEST_F(OnlineMatchTest, ASeatTakenBackAfterTheWinnersPanelKeepsItsScore) {
+  Meet();
+  Play(4, 6);
+  ASSERT_EQ(Coordinator(*a_).myPlayerNumber, 1);
+  // Past the pause between the connection's first attempts, so the drop-out is answered at once.
+  world_.StepSeconds(6.0, 0.25);
+  ASSERT_TRUE(world_.rooms().CutConnection(world_.client(1).UserId()));
+  // Bruno's phone stalls a moment: Anna's win by his drop-out is on her panel before he is back.
+  for (int i = 0; i < 300 && !Shown(*a_, "EndGamePanel"); ++i) world_.StepOnly(*a_);
+  ASSERT_TRUE(Shown(*a_, "EndGamePanel"));
+  EXPECT_EQ(a_->pm().GetWinPlayer(), 1);
+  EXPECT_EQ(Scores(*a_), "1-0");
+  // His game first hears of the cut, then takes the seat back.
+  ASSERT_TRUE(world_.StepUntil([&] { return !world_.client(1).InRoom(); }));
+  ASSERT_TRUE(world_.StepUntil([&] { return world_.client(1).InRoom(); }, 600));
+  world_.StepSeconds(0.5);
+  ASSERT_TRUE(world_.client(1).InRoom());
+  EXPECT_EQ(world_.client(1).LocalPlayer()->actorNumber, 2) << "the same seat";
+  EXPECT_TRUE(Shown(*a_, "EndGamePanel"));
+  EXPECT_EQ(Scores(*a_), "1-0") << "the score beside the panel is the panel's";
+  EXPECT_FALSE(Shown(*b_, "EndGamePanel"));
+  EXPECT_EQ(Scores(*b_), "0-0");
+}
+
 TEST_F(OnlineMatchTest, StepsAndStartingPlayersFromTheWrongSenderAreDropped) {
   Meet();
   ScopedLogCapture log;
@@ -246,13 +334,13 @@ TEST_F(OnlineMatchTest, StepsAndStartingPlayersFromTheWrongSenderAreDropped) {
   const RoomValue step{{"turn", 0}, {"move", {4, 6}}};
 
   // Out of turn: the waiting player's modified game sends a step.
-  waiterClient.RaiseEvent(TarvixTurnManager::EvMove, step, EventReceivers::Others);
+  waiterClient.RaiseEvent(1, step, EventReceivers::Others);
   world_.StepSeconds(0.2);
   EXPECT_EQ(Segments(mover), before);
   // From someone who is not the opponent.
   {
     EngineScope scope(mover.engine);
-    moverClient.onEvent.Invoke(TarvixTurnManager::EvMove, step, 99);
+    moverClient.onEvent.Invoke(1, step, 99);
   }
   EXPECT_EQ(Segments(mover), before);
   EXPECT_GE(log.Count("Recieved event"), 1);
@@ -260,9 +348,9 @@ TEST_F(OnlineMatchTest, StepsAndStartingPlayersFromTheWrongSenderAreDropped) {
   // Starting players from the non-host, a value out of range, and a second one from the host.
   RoomService& hostClient = world_.client(0);
   RoomService& guestClient = world_.client(1);
-  guestClient.SendRemoteCall(TarvixMultiplayer::kNetworkViewId, "SetStartingPlayer", RoomValue::array({3 - toMove}));
-  hostClient.SendRemoteCall(TarvixMultiplayer::kNetworkViewId, "SetStartingPlayer", RoomValue::array({7}));
-  hostClient.SendRemoteCall(TarvixMultiplayer::kNetworkViewId, "SetStartingPlayer", RoomValue::array({3 - toMove}));
+  guestClient.SendRemoteCall(1, "SetStartingPlayer", RoomValue::array({3 - toMove}));
+  hostClient.SendRemoteCall(1, "SetStartingPlayer", RoomValue::array({7}));
+  hostClient.SendRemoteCall(1, "SetStartingPlayer", RoomValue::array({3 - toMove}));
   world_.StepSeconds(0.2);
   EXPECT_EQ(a_->pm().PlayerNum, toMove);
   EXPECT_EQ(b_->pm().PlayerNum, toMove);
@@ -272,9 +360,9 @@ TEST_F(OnlineMatchTest, StepsAndStartingPlayersFromTheWrongSenderAreDropped) {
   GameScreen& second = Mover();
   RoomService& secondClient = &second == a_ ? world_.client(0) : world_.client(1);
   const auto afterOne = Segments(Waiter());
-  secondClient.RaiseEvent(TarvixTurnManager::EvMove, RoomValue{{"turn", 1}, {"move", {4, 5}}}, EventReceivers::Others);
-  secondClient.RaiseEvent(TarvixTurnManager::EvMove, RoomValue{{"turn", 1}, {"move", {4, 11}}}, EventReceivers::Others);
-  secondClient.RaiseEvent(TarvixTurnManager::EvMove, RoomValue{{"turn", 1}, {"move", "up"}}, EventReceivers::Others);
+  secondClient.RaiseEvent(1, RoomValue{{"turn", 1}, {"move", {4, 5}}}, EventReceivers::Others);
+  secondClient.RaiseEvent(1, RoomValue{{"turn", 1}, {"move", {4, 11}}}, EventReceivers::Others);
+  secondClient.RaiseEvent(1, RoomValue{{"turn", 1}, {"move", "up"}}, EventReceivers::Others);
   world_.StepSeconds(0.2);
   EXPECT_EQ(Segments(Waiter()), afterOne);
   EXPECT_FLOAT_EQ(Duration(Waiter()), 30.0F) << "a dropped step gives no extra time";
@@ -296,6 +384,42 @@ TEST_F(OnlineMatchTest, FriendsMeetInTheirPrivateRoomAndItsNameIsShownWhileWaiti
   DecideByTimeout();
   world_.StepSeconds(0.5);
   EXPECT_EQ(a_->stats().total_wins + a_->stats().total_loss, 0) << "private matches are not recorded";
+}
+
+TEST_F(OnlineMatchTest, RandomPlayersPassAListedRoomOfThreeSeatsAndMeetInARoomOfTwo) {
+  RoomService& trap = world_.AddBareClient("1.0");
+  ASSERT_TRUE(world_.StepUntil([&] { return trap.State() == ClientState::ConnectedToMaster; }));
+  RoomOptions three;
+  three.maxPlayers = 3;
+  ASSERT_TRUE(trap.CreateRoom("", three));
+  ASSERT_TRUE(world_.StepUntil([&] { return trap.InRoom(); }));
+  a_ = &world_.Add({.country = "Italy", .nickname = "Anna", .seed = 7});
+  b_ = &world_.Add({.country = "Brazil", .nickname = "Bruno", .seed = 11});
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_); }));
+  EXPECT_EQ(trap.PlayerCount(), 1) << "nobody entered the three-seat room";
+  EXPECT_EQ(world_.client(0).CurrentRoom()->name, world_.client(1).CurrentRoom()->name);
+  EXPECT_EQ(world_.client(0).CurrentRoom()->maxPlayers, 2);
+}
+
+TEST_F(OnlineMatchTest, AGameInARoomOfAnotherShapeLeavesItAndTriesAgain) {
+  RoomService& trap = world_.AddBareClient("1.0");
+  ASSERT_TRUE(world_.StepUntil([&] { return trap.State() == ClientState::ConnectedToMaster; }));
+  RoomOptions three;
+  three.maxPlayers = 3;
+  three.isVisible = false;
+  ASSERT_TRUE(trap.CreateRoom("Clubhouse", three));
+  ASSERT_TRUE(world_.StepUntil([&] { return trap.InRoom(); }));
+  a_ = &world_.Add({.country = "Italy", .nickname = "Anna", .room = "Clubhouse", .seed = 7});
+  ScopedLogCapture log;
+  ASSERT_TRUE(world_.StepUntil([&] { return log.Count("Leaving room Clubhouse: it has 3 seats, not 2") == 1; }));
+  ASSERT_TRUE(world_.StepUntil([&] { return trap.PlayerCount() == 1; }));
+  EXPECT_FALSE(world_.client(0).InRoom());
+  EXPECT_EQ(log.Count("Have entered room"), 0) << "nothing is played there";
+  // Once the odd room is gone the game makes its own.
+  trap.LeaveRoom(false);
+  ASSERT_TRUE(world_.StepUntil([&] { return world_.client(0).InRoom(); }, 100, 0.1));
+  EXPECT_EQ(world_.client(0).CurrentRoom()->name, "Clubhouse");
+  EXPECT_EQ(world_.client(0).CurrentRoom()->maxPlayers, 2);
 }
 
 TEST_F(OnlineMatchTest, AFullPrivateRoomIsTriedAgainUntilASeatIsFree) {

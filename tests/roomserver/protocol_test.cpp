@@ -1,6 +1,10 @@
 // The codec's text rules: nicknames, room names, whole numbers, and a client message's round trip.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "roomserver/protocol.h"
 
 namespace ps::rooms {
@@ -56,6 +60,37 @@ TEST(Protocol, ClientMessagesRoundTrip) {
   EXPECT_FALSE(m.options.listed);
   EXPECT_EQ(m.options.props, Json({{"a", 1}}));
   EXPECT_EQ(m.id, 9);
+}
+
+TEST(Protocol, ARandomJoinCarriesItsSeatsOnlyWhenItAsksForThem) {
+  ClientMessage join;
+  join.type = ClientType::JoinRandom;
+  EXPECT_EQ(Json::parse(EncodeClientMessage(join)), Json({{"t", "join_random"}}));
+  join.randomMaxPlayers = 2;
+  EXPECT_EQ(Json::parse(EncodeClientMessage(join)), Json({{"t", "join_random"}, {"max_players", 2}}));
+  struct Case {
+    std::string text;
+    int seats;          // decoded filter; ignored when refused
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {R"({"t":"join_random"})", 0, ""},
+      {R"({"t":"join_random","max_players":2})", 2, ""},
+      {R"({"t":"join_random","max_players":8})", 8, ""},
+      {R"({"t":"join_random","max_players":0})", 0, "bad_room_options"},
+      {R"({"t":"join_random","max_players":9})", 0, "bad_room_options"},
+      {R"({"t":"join_random","max_players":"2"})", 0, "bad_message"},
+  };
+  for (const Case& c : cases) {
+    const auto decoded = DecodeClientMessage(c.text);
+    if (c.error.empty()) {
+      ASSERT_TRUE(std::holds_alternative<ClientMessage>(decoded)) << c.text;
+      EXPECT_EQ(std::get<ClientMessage>(decoded).randomMaxPlayers, c.seats) << c.text;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded)) << c.text;
+      EXPECT_STREQ(std::get<DecodeError>(decoded).code, c.error.c_str()) << c.text;
+    }
+  }
 }
 
 }  // namespace

@@ -42,6 +42,31 @@ TEST_F(Rooms, RandomJoinFindsOnlyOpenListedRoomsOfTheSameVersion) {
   EXPECT_TRUE(Join(d, "secret").is_object());  // but a hidden room opens by its name
 }
 
+TEST_F(Rooms, ARandomJoinThatAsksForTwoSeatsPassesRoomsOfOtherSizes) {
+  const ConnectionId three = Hello("three");
+  const ConnectionId two = Hello("two");
+  const ConnectionId oldTwo = Hello("old", "0.9");
+  const Json big = Create(three, "", 3, 0, true);  // the longest-waiting open room
+  const Json small = Create(two, "", 2, 5000, true);
+  ASSERT_TRUE(big.is_object() && small.is_object());
+  ASSERT_TRUE(Create(oldTwo, "", 2, 5000, true).is_object());
+
+  const ConnectionId picky = Hello("picky");
+  Send(picky, {{"t", "join_random"}, {"max_players", 2}});
+  EXPECT_EQ(Take(picky, "joined")["room"], small["room"]);
+  // A client without the filter still gets the oldest open room of its version, whatever its size.
+  const ConnectionId plain = Hello("plain");
+  Send(plain, {{"t", "join_random"}});
+  EXPECT_EQ(Take(plain, "joined")["room"], big["room"]);
+  // The two-seat room of this version is full now; the three-seat one still has a seat, and the old version's
+  // two-seat room is never picked.
+  const ConnectionId late = Hello("late");
+  Send(late, {{"t", "join_random"}, {"max_players", 2}});
+  EXPECT_EQ(ErrorCode(late), "no_random_room");
+  Send(late, {{"t", "join_random"}, {"max_players", 3}});
+  EXPECT_EQ(Take(late, "joined")["room"], big["room"]);
+}
+
 TEST_F(Rooms, NamedRoomsCompareExactlyAndRefuseWithTheirOwnErrors) {
   const ConnectionId a = Hello("a");
   ASSERT_TRUE(Create(a, "Room", 2).is_object());
@@ -250,7 +275,7 @@ TEST_F(Rooms, ResumingElsewhereClosesTheOldConnection) {
   Join(b, "r");
   Drain(a);
   const ConnectionId again = Hello("b", "1.0", {{"user", welcome[b]["user"]}, {"secret", welcome[b]["secret"]}});
-  EXPECT_EQ(outbox.closed[b], close_codes::kReplaced);
+  EXPECT_EQ(outbox.closed[b], 4001);
   EXPECT_TRUE(Take(a, "player_left")["inactive"].get<bool>());
   EXPECT_EQ(Join(again, "r")["actor"], 2);
 }
@@ -361,7 +386,7 @@ TEST_F(Rooms, TheRateLimitRefusesBeyondTheBurstAndClosesSustainedAbuse) {
   for (int i = 0; i < 239; ++i) Send(a, {{"t", "time"}, {"c", i}});  // 240 refused in the window
   EXPECT_EQ(outbox.closed.count(a), 0u);
   Send(a, {{"t", "time"}, {"c", 0}});
-  EXPECT_EQ(outbox.closed[a], close_codes::kPolicy);
+  EXPECT_EQ(outbox.closed[a], 1008);
   EXPECT_EQ(server->stats().connections, 0u);
 }
 
