@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,7 +106,7 @@ TEST_F(OnlineMatchTest, AWholeMatchKeepsBothBoardsEqualAndEndsWithOneWinner) {
   const std::string score = a_->pm().GetWinPlayer() == 1 ? "1-0" : "0-1";
   // The turn's clock of a match decided by a step runs out unheard.
   ScopedLogCapture log;
-  world_.StepSeconds(31.0, 0.25);
+  world_.StepSeconds(Duration(*a_) + 1.0, 0.25);
   EXPECT_FALSE(log.HasPrefix("Turn time ended!"));
   EXPECT_FALSE(log.HasPrefix("Game ended won player:"));
   for (GameScreen* game : {a_, b_}) {
@@ -139,6 +140,8 @@ struct Forgery {
   int claimedMsAgo;
   double deadline;  // seconds after the step's arrival at which the receiver, now to move, runs out of time
 };
+
+void PrintTo(const Forgery& forgery, std::ostream* out) { *out << forgery.claimedMsAgo << " ms ago"; }
 
 class ForgedTurnStartTest : public OnlineMatchTest, public ::testing::WithParamInterface<Forgery> {};
 
@@ -399,6 +402,29 @@ TEST_F(OnlineMatchTest, RandomPlayersPassAListedRoomOfThreeSeatsAndMeetInARoomOf
   EXPECT_EQ(trap.PlayerCount(), 1) << "nobody entered the three-seat room";
   EXPECT_EQ(world_.client(0).CurrentRoom()->name, world_.client(1).CurrentRoom()->name);
   EXPECT_EQ(world_.client(0).CurrentRoom()->maxPlayers, 2);
+}
+
+TEST_F(OnlineMatchTest, ARandomGameTakesTheOldestOpenTwoSeatRoomOfGameVersion1_0) {
+  // Oldest first: another version's room, a three-seat room, then the one the game may take.
+  struct Made {
+    std::string version;
+    int seats;
+  };
+  std::vector<RoomService*> makers;
+  for (const Made& made : {Made{"0.9", 2}, Made{"1.0", 3}, Made{"1.0", 2}}) {
+    RoomService& maker = world_.AddBareClient(made.version);
+    ASSERT_TRUE(world_.StepUntil([&] { return maker.State() == ClientState::ConnectedToMaster; }));
+    RoomOptions options;
+    options.maxPlayers = made.seats;
+    ASSERT_TRUE(maker.CreateRoom("", options));
+    ASSERT_TRUE(world_.StepUntil([&] { return maker.InRoom(); }));
+    makers.push_back(&maker);
+  }
+  a_ = &world_.Add({.country = "Italy", .nickname = "Anna", .seed = 7});
+  ASSERT_TRUE(world_.StepUntil([&] { return world_.client(0).InRoom(); }));
+  EXPECT_EQ(world_.client(0).CurrentRoom()->name, makers[2]->CurrentRoom()->name);
+  EXPECT_EQ(makers[0]->PlayerCount(), 1);
+  EXPECT_EQ(makers[1]->PlayerCount(), 1);
 }
 
 TEST_F(OnlineMatchTest, AGameInARoomOfAnotherShapeLeavesItAndTriesAgain) {
