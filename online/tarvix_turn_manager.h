@@ -59,8 +59,6 @@ class TarvixTurnManager {
   void StartTurnClock(std::int32_t claimedStart);
   // Starts the current turn's clock now.
   void StartTurnClock();
-  // A turn's clock has been started (by a write of the turn or StartTurnClock).
-  bool ClockRunning() const { return clockRunning_; }
   // Seconds since the turn's clock started (from a start of 0 before any), on the wrapping 32-bit service clock.
   float ElapsedTimeInTurn() const;
   // Seconds left of TurnDuration, never below 0.
