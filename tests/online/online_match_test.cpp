@@ -68,6 +68,10 @@ TEST_F(OnlineMatchTest, AWholeMatchKeepsBothBoardsEqualAndEndsWithOneWinner) {
   Meet();
   EXPECT_EQ(Coordinator(*a_).myPlayerNumber, 1) << "the room's host is player 1";
   EXPECT_EQ(Coordinator(*b_).myPlayerNumber, 2);
+  // What each phone publishes, as the other one's room client holds it.
+  const PropertyTable& anna = world_.client(1).FindPlayer(1)->customProperties;
+  EXPECT_EQ(anna.value("country", ""), "Italy");
+  EXPECT_EQ(anna.value("ready", false), true);
   for (GameScreen* game : {a_, b_}) {
     ASSERT_NE(game->pm().countryPlayer1, nullptr);
     ASSERT_NE(game->pm().countryPlayer2, nullptr);
@@ -104,6 +108,7 @@ TEST_F(OnlineMatchTest, AWholeMatchKeepsBothBoardsEqualAndEndsWithOneWinner) {
   EXPECT_EQ(b_->stats().total_wins + b_->stats().total_loss, 1);
   ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel") && Shown(*b_, "EndGamePanel"); }));
   const std::string score = a_->pm().GetWinPlayer() == 1 ? "1-0" : "0-1";
+  EXPECT_EQ(world_.client(1).FindPlayer(1)->customProperties.value("ready", true), false) << "a decided match";
   // The turn's clock of a match decided by a step runs out unheard.
   ScopedLogCapture log;
   world_.StepSeconds(Duration(*a_) + 1.0, 0.25);
