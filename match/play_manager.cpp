@@ -174,6 +174,7 @@ void PlayManager::SetCurrentPlayer(int playernum) {
 
 void PlayManager::UndoOne() {
   if (!match.UndoOne()) return;
+  KeepScreenDecision();
   UpdateFlagHighlights();
   if (drawScript != nullptr) drawScript->ReDrawAll();
 }
@@ -181,8 +182,14 @@ void PlayManager::UndoOne() {
 void PlayManager::UndoFull() {
   if (gameMap->LastEdge() == nullptr) return;
   match.UndoFull();
+  KeepScreenDecision();
   UpdateFlagHighlights();
   if (drawScript != nullptr) drawScript->ReDrawAll();
+}
+
+void PlayManager::KeepScreenDecision() {
+  // The screen's result is counted and shown already: an undo after it leaves the match decided.
+  if (gameEnded && winPlayer != 0) match.Decide(winPlayer);
 }
 
 void PlayManager::RedrawBoard() {

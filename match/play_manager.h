@@ -211,6 +211,8 @@ class PlayManager : public Component,
   Routine AfterReview(bool toMenu);
   // The next match on this screen with the same sides against the computer.
   void StartReplay();
+  // After an undo: a match the screen has decided stays decided in the model too.
+  void KeepScreenDecision();
   void UnregisterLanguageListener();
 
   CountryInfo* lastWinner = nullptr;
