@@ -55,6 +55,8 @@ class GameManager : public Component {
   bool StartNewChampionship();
   // Records the player's match of the cup's current round, counts a final in the statistics and stores both.
   void RecordChampionshipResult(bool win);
+  // Writes the cup under "Championship" and flushes the stored settings.
+  void StoreChampionship();
 
  protected:
   void Awake() override;

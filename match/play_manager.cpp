@@ -425,11 +425,8 @@ Routine PlayManager::AfterReview(bool toMenu) {
     co_await WaitUntil{[panel] { return panel->activeInHierarchy(); }};
     co_await WaitUntil{[panel] { return !panel->activeInHierarchy(); }};
   }
-  // After a cup's last match the way on is the cup's panel in the menu.
-  const GameManager* settings = GameManager::Instance;
-  const bool cupOver = gameType == GameType::Championship && settings != nullptr &&
-                       settings->championship.stage != Championship::Stage::Playing;
-  if (toMenu || cupOver) {
+  // After every cup match the way on is the cup's bracket in the menu, with the next opponent and level.
+  if (toMenu || gameType == GameType::Championship) {
     engine().LoadScene(kMainMenuSceneName);
   } else {
     StartReplay();

@@ -170,7 +170,7 @@ class PlayManager : public Component,
   // shown.
   bool AskForReview();
   // Starts the next match on this screen, after the review question when it is shown; against the computer both
-  // sides keep their countries.
+  // sides keep their countries. After a cup match it returns to the cup's bracket in the menu instead.
   void PlayAgain();
   // Returns to the menu, after the review question when it is shown.
   void BackToMenu();
