@@ -39,6 +39,7 @@ void GameManager::Awake() { ClaimInstance(Instance, *this); }
 
 void GameManager::Start() {
   LoadDifficulty();
+  if (runDifficulty_) gameDifficulty = *runDifficulty_;
   LoadChampionship();
   engine().device().SetKeepScreenAwake(true);
 }
@@ -61,7 +62,13 @@ std::string_view GameManager::GetDifficultyString(GameDifficulty difficulty) {
 
 void GameManager::SetDifficulty(GameDifficulty diff) {
   gameDifficulty = diff;
+  runDifficulty_.reset();
   engine().settings().SetString(kDifficultyKey, GetDifficultyString(diff));
+}
+
+void GameManager::UseDifficultyForThisRun(GameDifficulty level) {
+  gameDifficulty = level;
+  runDifficulty_ = level;
 }
 
 void GameManager::LoadDifficulty() {

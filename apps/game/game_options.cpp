@@ -112,7 +112,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
 std::string GameUsage() {
   return "Usage: paper-soccer [options]\n"
          "  --mode single|hotseat|online  start a match at once (against the computer, two players, or online)\n"
-         "  --level easy|medium|hard|expert  the computer's strength\n"
+         "  --level easy|medium|hard|expert  the computer's strength for this run\n"
          "  --think SECONDS         how long the expert level thinks per turn, and for a hint (default 1)\n"
          "  --country1 NAME         player 1's country for this run (e.g. \"Italy\")\n"
          "  --country2 NAME         player 2's country for this run (two players)\n"

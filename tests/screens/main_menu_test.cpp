@@ -392,6 +392,23 @@ TEST(MainMenuTest, DifficultyPickerOpensOnTheStoredLevelAndWraps) {
   EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Medium);
 }
 
+TEST(MainMenuTest, LaunchChoicesLastOneRun) {
+  SettingsValues onDisk;
+  {
+    GameScreen game({.mode = std::nullopt, .level = GameDifficulty::Hard, .country1 = "Germany",
+                     .stored = {{"Difficulty", std::string("Medium")}, {"CountryP1", std::string("Brazil")}}});
+    EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Hard);
+    EXPECT_EQ(CountryManager::Instance.of(game.engine)->selectedCountry1->name, "Germany");
+    game.engine.memorySettings().Save();
+    onDisk = game.engine.memorySettings().savedValues();
+  }
+  GameScreen game({.mode = std::nullopt, .level = std::nullopt, .country1 = "", .stored = onDisk});
+  EXPECT_EQ(game.engine.settings().GetString("Difficulty"), "Medium");
+  EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Medium);
+  EXPECT_EQ(game.engine.settings().GetString("CountryP1"), "Brazil");
+  EXPECT_EQ(CountryManager::Instance.of(game.engine)->selectedCountry1->name, "Brazil");
+}
+
 // Whether the picker shows the view `name` alone among the three, dimmed or not, and the Expert mark or not.
 void ExpectPicker(GameScreen& game, const std::string& name, bool expert) {
   for (const char* view : {"DifficultyEasy", "DifficultyMedium", "DifficultyHard"}) {
