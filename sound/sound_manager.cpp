@@ -91,6 +91,7 @@ void SoundManager::UpdateMute() {
 void SoundManager::SaveMute() {
   LoadMute();
   engine().settings().SetInt(kMuteKey, m_Mute ? 1 : 0);
+  engine().settings().Save();
 }
 
 AudioPlayer* SoundManager::GetAudioSourceWithClip(std::string_view clipname) {

@@ -126,11 +126,10 @@ TEST(SoundManagerMuteTest, StoredMuteSetsTheMasterVolumeAndThePictureAtStart) {
   }
 }
 
-TEST_F(SoundManagerTest, TogglingTwiceWritesOneThenZeroWithoutFlushing) {
+TEST_F(SoundManagerTest, TogglingTwiceWritesOneThenZeroAndEachSurvivesACrash) {
   Load("MainMenu");
   RunFor(1.0);
   EXPECT_EQ(shownPicture(), soundOn_);
-  const int saves = engine_.memorySettings().saveCount();
   struct Click {
     int stored;
     float master;
@@ -138,11 +137,12 @@ TEST_F(SoundManagerTest, TogglingTwiceWritesOneThenZeroWithoutFlushing) {
   } clicks[] = {{1, 0.0F, &soundOff_}, {0, kVolume, &soundOn_}};
   for (const Click& c : clicks) {
     toggle().GetComponent<Button>()->Click();
-    EXPECT_EQ(engine_.memorySettings().GetInt(kMuteKey, -1), c.stored);
     EXPECT_FLOAT_EQ(engine_.recordingAudio().masterVolume(), c.master);
     EXPECT_EQ(shownPicture(), *c.picture);
+    // What a restart after a crash finds.
+    engine_.memorySettings().RevertToSaved();
+    EXPECT_EQ(engine_.memorySettings().GetInt("Mute", -1), c.stored);
   }
-  EXPECT_EQ(engine_.memorySettings().saveCount(), saves);
 }
 
 TEST_F(SoundManagerTest, MuteSetBeforeTheFirstReadIsKept) {
