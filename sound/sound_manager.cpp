@@ -151,7 +151,7 @@ void SoundManager::CancelFades(const AudioPlayer* player) {
 }
 
 void SoundManager::MainMenuMusicIntro() {
-  Log("SOUND: start main menu music");
+  LogDebug("SOUND: start main menu music");
   GamePlayMusicStop();
   AudioPlayer* intro = Player(kMenuIntroClip);
   AudioPlayer* music = Player(kMenuMusicClip);
@@ -197,7 +197,7 @@ void SoundManager::MainMenuMusicIntro() {
 }
 
 void SoundManager::MainMenuMusicStop() {
-  Log("SOUND: stop main menu music");
+  LogDebug("SOUND: stop main menu music");
   AudioPlayer* intro = Player(kMenuIntroClip);
   AudioPlayer* music = Player(kMenuMusicClip);
   AudioPlayer* crowd = Player(kCrowdClip);
