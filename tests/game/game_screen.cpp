@@ -99,7 +99,7 @@ GameScreen::GameScreen(const GameScreenParams& params)
   r.AddClip("Sounds/goal score", 2.0F);
   r.AddClip("Sounds/ball kick", 0.15F);
   r.AddClip("Sounds/ball bounce", 0.1F);
-  r.AddText("Config/links", kLinks);
+  r.AddText("Config/links", params.links.empty() ? std::string(kLinks) : params.links);
   r.AddText("Consent/values", kConsentTexts);
   r.AddText("Quorvel/SocialSystem/values/values", kSocialTexts);
   if (params.adverts) {
