@@ -102,7 +102,7 @@ TEST_F(CountryManagerTest, StoredChoicesComeBackAndUnknownOnesAreReplacedButKept
   Start({{"CountryP1", std::string("Wales")}, {"CountryP2", std::string("Atlantis")}});
   EXPECT_EQ(manager->selectedCountry1->name, "Wales");
   EXPECT_EQ(manager->selectedCountry2->name, "Spain");
-  EXPECT_EQ(engine.memorySettings().GetString(kCountryP2Key), "Atlantis");
+  EXPECT_EQ(engine.memorySettings().GetString("CountryP2"), "Atlantis");
 }
 
 TEST_F(CountryManagerTest, SelectingStoresOnlyThatPlayersKeyAndRefreshesTheBadges) {
@@ -123,8 +123,8 @@ TEST_F(CountryManagerTest, SelectingStoresOnlyThatPlayersKeyAndRefreshesTheBadge
     const bool known = manager->GetCountryByName(row.country) != nullptr;
     manager->SetSelectedCountry(row.country, row.player);
     refreshes += known ? 1 : 0;
-    EXPECT_EQ(engine.memorySettings().GetString(kCountryP1Key), row.p1);
-    EXPECT_EQ(engine.memorySettings().GetString(kCountryP2Key), row.p2);
+    EXPECT_EQ(engine.memorySettings().GetString("CountryP1"), row.p1);
+    EXPECT_EQ(engine.memorySettings().GetString("CountryP2"), row.p2);
     EXPECT_EQ(manager->selectedCountry1->name, row.p1);
     if (*row.p2 != '\0') {
       EXPECT_EQ(manager->selectedCountry2->name, row.p2);
@@ -223,7 +223,7 @@ TEST_F(CountryManagerTest, LoadCountriesRebuildsFromTheFlagFolderAndKeepsSelecti
 TEST(CountryManagerLifecycle, ReadsTheCatalogueResourceWhenTheSceneGivesNone) {
   HeadlessEngine engine;
   engine.memoryResources().AddText("countries/catalogue", "Italy | it | #0066B3 | blue | #FFFFFF | white\n");
-  engine.memorySettings().SetString(kCountryP1Key, "Italy");
+  engine.memorySettings().SetString("CountryP1", "Italy");
   engine.AddScene("MainMenu", [](Scene& scene) { scene.CreateObject("Countries").AddComponent<CountryManager>(); });
   engine.LoadScene("MainMenu");
   engine.Step();

@@ -73,13 +73,13 @@ TEST(MainMenuTest, LanguagePickerAndMuteToggle) {
   EXPECT_EQ(picker.value(), 0);
   picker.SetValue(1);
   EXPECT_EQ(LanguageManager::Instance->currentLang.name, "German");
-  EXPECT_EQ(game.engine.settings().GetString(kLanguagePrefsKey), "German");
+  EXPECT_EQ(game.engine.settings().GetString("Language"), "German");
 
   game.TapObject("MuteToggle");
-  EXPECT_EQ(game.engine.settings().GetInt(kMuteKey), 1);
+  EXPECT_EQ(game.engine.settings().GetInt("Mute"), 1);
   EXPECT_EQ(game.engine.recordingAudio().masterVolume(), 0.0F);
   game.TapObject("MuteToggle");
-  EXPECT_EQ(game.engine.settings().GetInt(kMuteKey), 0);
+  EXPECT_EQ(game.engine.settings().GetInt("Mute"), 0);
   EXPECT_GT(game.engine.recordingAudio().masterVolume(), 0.0F);
 }
 
@@ -332,7 +332,7 @@ TEST(MainMenuTest, BadgesFollowTheChoiceAndTheLanguage) {
   EXPECT_EQ(menu.activePanel->gameObject().name(), "Hotseat");
   EXPECT_EQ(menu.CountryP2->text->text, "BRAZIL");
   EXPECT_EQ(menu.CountryP1->text->text, "ITALY") << "player 1 untouched";
-  EXPECT_EQ(game.engine.settings().GetString(kCountryP2Key), "Brazil");
+  EXPECT_EQ(game.engine.settings().GetString("CountryP2"), "Brazil");
   EXPECT_EQ(menu.CountryP2->flag->sprite, CountryManager::Instance.of(game.engine)->GetCountryByName("Brazil")->sprite);
 
   LanguageManager::SetLanguage(1);
