@@ -81,7 +81,7 @@ bool BacktrackSearch::Search(Map& map, Point* start, int player) {
   map.bktMap = false;
   BestCandidate = GetBestCandidate();
   if (BestCandidate == nullptr) return false;
-  Log("Steps: " + std::to_string(steps) + " Edges: " + std::to_string(BestCandidate->TotalEdges) +
+  LogDebug("Steps: " + std::to_string(steps) + " Edges: " + std::to_string(BestCandidate->TotalEdges) +
       " Time: " + std::to_string(swBacktrack.ElapsedMilliseconds()) + " ms. Score: " +
       std::to_string(BestCandidate->FullScore));
   return true;
@@ -446,7 +446,7 @@ int BacktrackSearch::d2p(const Point* p, const Point* p2) {
 bool BacktrackSearch::OutOfTime(const Stopwatch& sw) const {
   const std::int64_t elapsed = sw.ElapsedMilliseconds();
   if (elapsed <= 2000) return false;
-  Log("Best candidate finder out of time. Elapsed: " + std::to_string(elapsed) + " ms");
+  LogDebug("Best candidate finder out of time. Elapsed: " + std::to_string(elapsed) + " ms");
   return true;
 }
 

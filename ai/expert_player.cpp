@@ -35,7 +35,7 @@ bool ExpertOpponent::Poll() {
   Match& match = seat_.SeatMatch();
   // A match that moved on meanwhile (a new one, an undo) gets nothing from a search of an older position.
   if (MarkOf(match) == mark_) {
-    Log("Expert: depth " + std::to_string(last_.depth) + " nodes " + std::to_string(last_.nodes) + " time " +
+    LogDebug("Expert: depth " + std::to_string(last_.depth) + " nodes " + std::to_string(last_.nodes) + " time " +
         std::to_string(last_.elapsedMs) + " ms score " + std::to_string(last_.score));
     for (const int dir : last_.turn) {
       const IntPair o = DirectionOffset(dir);

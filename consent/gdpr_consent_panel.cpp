@@ -22,7 +22,11 @@ void GDPRConsentPanel::Start() {
   const Vector2 screen = engine().input().screenSize();
   popUp = screen.x > screen.y ? popUpLandscape : popUpPortrait;
   ChangeItemsState(false);
-  for (Text* label : policyDisplay) label->text = policyLink;
+  for (Text* label : policyDisplay) {
+    label->text = policyLink;
+    // An unset address is not shown as an empty link.
+    label->gameObject().SetActive(!policyLink.empty());
+  }
   const StoredSettings& settings = engine().settings();
   personalized = settings.GetInt(prefStorageKey, 0) == 1;
   if (settings.GetInt(prefFirstTimeKey, 1) == 1) {
@@ -51,7 +55,9 @@ void GDPRConsentPanel::ChangeItemsState(bool state) {
   for (GameObject* object : enableAfterConsent) object->SetActive(state);
 }
 
-void GDPRConsentPanel::OpenPrivacyPolicy() { engine().device().OpenURL(policyLink); }
+void GDPRConsentPanel::OpenPrivacyPolicy() {
+  if (!policyLink.empty()) engine().device().OpenURL(policyLink);
+}
 
 void GDPRConsentPanel::Forget(GameObject* object) {
   enableAfterConsent.erase(std::remove(enableAfterConsent.begin(), enableAfterConsent.end(), object),
@@ -80,6 +86,8 @@ void WaitForConsent::Awake() {
 
 }  // namespace GDPR
 
-void PrivacyOpen::OpenPP() { engine().device().OpenURL(documentLink); }
+void PrivacyOpen::OpenPP() {
+  if (!documentLink.empty()) engine().device().OpenURL(documentLink);
+}
 
 }  // namespace ps

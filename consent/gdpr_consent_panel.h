@@ -28,7 +28,7 @@ class GDPRConsentPanel : public Component {
   GameObject* popUpLandscape = nullptr;
   GameObject* popUpPortrait = nullptr;
   GameObject* popUp = nullptr;  // the one of the two chosen at start
-  std::vector<Text*> policyDisplay;
+  std::vector<Text*> policyDisplay;  // hidden while policyLink is empty (unset)
   // Objects hidden until the player has answered. Objects of a scene join through WaitForConsent, which
   // also takes them off the list when they go.
   std::vector<GameObject*> enableAfterConsent;
@@ -76,7 +76,7 @@ class WaitForConsent : public Component {
 // The handler of a privacy-policy control: opens the policy document.
 class PrivacyOpen : public Component {
  public:
-  std::string documentLink = "https://example.org/privacy-policy";
+  std::string documentLink = "https://example.org/privacy-policy";  // empty: unset, nothing is opened
 
   void OpenPP();
 };

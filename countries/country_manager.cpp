@@ -21,8 +21,14 @@ void CountryManager::Awake() {
 
 void CountryManager::LoadCountryFromPrefs() {
   StoredSettings& settings = engine().settings();
-  selectedCountry1 = GetCountryByNameOrRand(settings.GetString(kCountryP1Key));
-  selectedCountry2 = GetCountryByNameOrRand(settings.GetString(kCountryP2Key));
+  const auto load = [&](std::string_view key, CountryInfo*& slot) {
+    const bool stored = settings.HasKey(key);
+    slot = GetCountryByNameOrRand(settings.GetString(key));
+    // Until the player picks one, the first country drawn stays: the menu does not change team on every launch.
+    if (!stored && slot != nullptr) settings.SetString(key, slot->name);
+  };
+  load(kCountryP1Key, selectedCountry1);
+  load(kCountryP2Key, selectedCountry2);
 }
 
 void CountryManager::SetSelectedCountry(std::string_view country, int i) {

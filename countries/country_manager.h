@@ -47,7 +47,8 @@ class CountryManager : public Component {
   // Read at wake-up when `Countries` is empty; "" reads nothing.
   std::string catalogueName{kCatalogueResource};
 
-  // Both selections from the stored names; a missing or unknown name is replaced by a random country.
+  // Both selections from the stored names; a missing or unknown name is replaced by a random country, and a
+  // missing one is stored, so the drawn country stays on later launches.
   void LoadCountryFromPrefs();
   // Selects `country` for player 1 when `i` is 1, else player 2, stores its name and refreshes the menu's
   // badges; a name that is not in the catalogue changes nothing.

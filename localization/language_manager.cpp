@@ -147,7 +147,11 @@ std::optional<SupportedLanguage> LanguageManager::LanguageFromPref() const {
   return FindByName(engine().settings().GetString(kLanguagePrefsKey, kNoLanguagePref));
 }
 
-void LanguageManager::SaveLanguagePref() { engine().settings().SetString(kLanguagePrefsKey, currentLang.name); }
+void LanguageManager::SaveLanguagePref() {
+  StoredSettings& settings = engine().settings();
+  settings.SetString(kLanguagePrefsKey, currentLang.name);
+  settings.Save();
+}
 
 int LanguageManager::currentLangIndex() const {
   for (std::size_t i = 0; i < supportedLangs.size(); ++i) {

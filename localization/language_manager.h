@@ -70,7 +70,7 @@ class LanguageManager : public Component {
   static std::optional<SupportedLanguage> GetLangByName(std::string_view name);
   // The language named by the stored setting; empty when it names none.
   std::optional<SupportedLanguage> LanguageFromPref() const;
-  // Stores currentLang's name.
+  // Stores currentLang's name and flushes the stored settings, so a crash keeps the choice.
   void SaveLanguagePref();
 
   // The position of currentLang in supportedLangs; -1 when it is not an entry.

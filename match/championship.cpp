@@ -57,20 +57,35 @@ GameDifficulty Championship::RoundDifficulty(int r) {
   return r == 1 ? GameDifficulty::Medium : GameDifficulty::Hard;
 }
 
-void Championship::RecordResult(bool won, RandomSource& random) {
-  if (stage != Stage::Playing) return;
+void Championship::PlayRound(bool playerWon, RandomSource& random) {
   const std::vector<int> entrants = Entrants(round());
   std::vector<int> next;
   for (std::size_t pair = 0; pair + 1 < entrants.size(); pair += 2) {
-    const bool first = pair == 0 ? won : random.Range(0, 2) == 0;
+    const bool first = entrants[pair] == 0 ? playerWon : random.Range(0, 2) == 0;
     next.push_back(first ? entrants[pair] : entrants[pair + 1]);
   }
   winners.push_back(std::move(next));
+}
+
+void Championship::RecordResult(bool won, RandomSource& random) {
+  if (stage != Stage::Playing) return;
+  PlayRound(won, random);
   if (!won) {
     stage = Stage::Lost;
+    PlayOut(random);
   } else if (round() == kRounds) {
     stage = Stage::Won;
   }
+}
+
+void Championship::PlayOut(RandomSource& random) {
+  if (stage != Stage::Lost) return;
+  while (round() < kRounds) PlayRound(false, random);
+}
+
+int Championship::Champion() const {
+  if (round() < kRounds || winners.back().empty()) return -1;
+  return winners.back().front();
 }
 
 bool Championship::WonRound(int team, int r) const {

@@ -42,9 +42,13 @@ class Championship {
   static GameDifficulty RoundDifficulty(int r);
   // Whether the next match to play is the final.
   bool NextIsFinal() const { return stage == Stage::Playing && round() == kRounds - 1; }
-  // Records the player's match of the current round; the other matches of the round are drawn from `random`.
-  // Ignored when no match is due.
+  // Records the player's match of the current round; the other matches of the round are drawn from `random`,
+  // and after a loss the rest of the cup too, so it always ends with a champion. Ignored when no match is due.
   void RecordResult(bool won, RandomSource& random);
+  // Draws the rounds a lost cup has not played yet (a record kept from before the rest was drawn at once).
+  void PlayOut(RandomSource& random);
+  // The bracket position of the cup's winner; -1 until the final is played.
+  int Champion() const;
   // Whether the team at bracket position `team` won its match of round `r` (false before it is played).
   bool WonRound(int team, int r) const;
 
@@ -52,6 +56,10 @@ class Championship {
   std::string Encode() const;
   // The cup from its stored form; empty when the text is not a consistent record.
   static std::optional<Championship> Decode(std::string_view text);
+
+ private:
+  // Plays the next round: the pair holding the player goes by `playerWon`, every other pair is drawn.
+  void PlayRound(bool playerWon, RandomSource& random);
 };
 
 }  // namespace ps

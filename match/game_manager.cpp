@@ -39,6 +39,7 @@ void GameManager::Awake() { ClaimInstance(Instance, *this); }
 
 void GameManager::Start() {
   LoadDifficulty();
+  if (runDifficulty_) gameDifficulty = *runDifficulty_;
   LoadChampionship();
   engine().device().SetKeepScreenAwake(true);
 }
@@ -61,7 +62,13 @@ std::string_view GameManager::GetDifficultyString(GameDifficulty difficulty) {
 
 void GameManager::SetDifficulty(GameDifficulty diff) {
   gameDifficulty = diff;
+  runDifficulty_.reset();
   engine().settings().SetString(kDifficultyKey, GetDifficultyString(diff));
+}
+
+void GameManager::UseDifficultyForThisRun(GameDifficulty level) {
+  gameDifficulty = level;
+  runDifficulty_ = level;
 }
 
 void GameManager::LoadDifficulty() {
@@ -142,6 +149,11 @@ void GameManager::LoadChampionship() {
   }
   if (cup) {
     championship = std::move(*cup);
+    // A lost cup kept from before its rest was drawn at once gets its champion now.
+    if (championship.stage == Championship::Stage::Lost && championship.round() < Championship::kRounds) {
+      championship.PlayOut(engine().random());
+      StoreChampionship();
+    }
     return;
   }
   Log("Championship record damaged, a new cup starts: " + stored);
@@ -162,9 +174,13 @@ bool GameManager::StartNewChampionship() {
   Championship cup;
   if (!cup.Start(countryManager->selectedCountry1->name, others)) return false;
   championship = std::move(cup);
+  StoreChampionship();
+  return true;
+}
+
+void GameManager::StoreChampionship() {
   engine().settings().SetString(kChampionshipKey, championship.Encode());
   engine().settings().Save();
-  return true;
 }
 
 void GameManager::RecordChampionshipResult(bool win) {
@@ -175,8 +191,7 @@ void GameManager::RecordChampionshipResult(bool win) {
     Count(*statsManager, {&StatsManager::ch_final_wins, &StatsManager::ch_final_loss}, win);
     statsManager->Save();
   }
-  engine().settings().SetString(kChampionshipKey, championship.Encode());
-  engine().settings().Save();
+  StoreChampionship();
 }
 
 GameObject& AddGameSettings(Scene& scene) {

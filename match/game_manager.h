@@ -2,6 +2,7 @@
 // countries and the statistics, the device's back key and the recording of decided matches.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "common/game_types.h"
@@ -37,6 +38,8 @@ class GameManager : public Component {
   void SetDifficulty(GameDifficulty diff);
   // Reads "Difficulty": empty or "Easy", "Medium", "Hard", "Expert" (exact); any other text changes nothing.
   void LoadDifficulty();
+  // Plays at `level` for this run only (a launch choice): the stored choice stays until the player picks one.
+  void UseDifficultyForThisRun(GameDifficulty level);
   // Acts on a release of the back key in this frame: back one menu panel, leave the match, or quit on the
   // menu's main panel (and on a scene with no handler) after logging "Quitting App"; a scene that asks before
   // quitting (QuitConfirmation) is asked instead.
@@ -55,11 +58,17 @@ class GameManager : public Component {
   bool StartNewChampionship();
   // Records the player's match of the cup's current round, counts a final in the statistics and stores both.
   void RecordChampionshipResult(bool win);
+  // Writes the cup under "Championship" and flushes the stored settings.
+  void StoreChampionship();
 
  protected:
   void Awake() override;
   void Start() override;
   void Update() override;
+
+ private:
+  // The launch's level, kept over the stored one when the component starts.
+  std::optional<GameDifficulty> runDifficulty_;
 };
 
 // Makes the root object "GameManager" of `scene` carrying GameManager, CountryManager and StatsManager,

@@ -24,6 +24,7 @@ void Match::Reset(int sizeX, int sizeY) {
   player_ = 1;
   state_ = MatchState::Waiting;
   winner_ = 0;
+  decidingEdge_ = nullptr;
   steps_.clear();
 }
 
@@ -54,7 +55,7 @@ StepAnswer Match::Step(Point* next) {
     SwitchPlayer();
   } else if (result == MoveResult::Win || result == MoveResult::Lose) {
     answer.winner = result == MoveResult::Win ? mover : OtherPlayer(mover);
-    Decide(answer.winner);
+    if (Decide(answer.winner)) decidingEdge_ = &edge;
   }
   return answer;
 }
@@ -67,6 +68,11 @@ StepAnswer Match::StepBy(int dx, int dy) {
 }
 
 void Match::TakeBack(Edge& edge) {
+  if (&edge == decidingEdge_) {
+    state_ = MatchState::Playing;
+    winner_ = 0;
+    decidingEdge_ = nullptr;
+  }
   board_->RemoveEdge(edge);
   board_->UpdatePointVisited(edge.point2);
   ball_ = edge.point1;

@@ -58,7 +58,8 @@ class Match {
   void Reset(int sizeX, int sizeY);
   // Waiting becomes Playing; other states stay.
   void Begin();
-  // Decides the match for `winner` unless it is decided already; true when this call decided it.
+  // Decides the match for `winner` unless it is decided already; true when this call decided it. A decision made
+  // here rather than by a step (a time-out, a player leaving) stays through undo.
   bool Decide(int winner);
 
   // Records the step from the ball to `next` for the player to move. A step that ends the turn passes it; a
@@ -69,9 +70,11 @@ class Match {
   // Step by the offset (dx, dy) from the ball; Rejected off the pitch.
   StepAnswer StepBy(int dx, int dy);
 
-  // Takes back the newest step (never the border); false when there is none.
+  // Takes back the newest step (never the border); false when there is none. Taking back the step that decided the
+  // match takes the decision back too: the match is playing again, with no winner.
   bool UndoOne();
-  // Takes back the newest run of one player's steps (at most 1000); returns how many.
+  // Takes back the newest run of one player's steps (at most 1000), the decision with its deciding step; returns
+  // how many.
   int UndoFull();
 
   // Passes the turn to the other player.
@@ -105,6 +108,8 @@ class Match {
   int player_ = 1;
   MatchState state_ = MatchState::Waiting;
   int winner_ = 0;
+  // The step that decided the match; null before a decision or when it came from outside the steps.
+  const Edge* decidingEdge_ = nullptr;
   std::vector<MatchStep> steps_;
 };
 

@@ -174,6 +174,7 @@ void PlayManager::SetCurrentPlayer(int playernum) {
 
 void PlayManager::UndoOne() {
   if (!match.UndoOne()) return;
+  KeepScreenDecision();
   UpdateFlagHighlights();
   if (drawScript != nullptr) drawScript->ReDrawAll();
 }
@@ -181,8 +182,14 @@ void PlayManager::UndoOne() {
 void PlayManager::UndoFull() {
   if (gameMap->LastEdge() == nullptr) return;
   match.UndoFull();
+  KeepScreenDecision();
   UpdateFlagHighlights();
   if (drawScript != nullptr) drawScript->ReDrawAll();
+}
+
+void PlayManager::KeepScreenDecision() {
+  // The screen's result is counted and shown already: an undo after it leaves the match decided.
+  if (gameEnded && winPlayer != 0) match.Decide(winPlayer);
 }
 
 void PlayManager::RedrawBoard() {
@@ -418,11 +425,8 @@ Routine PlayManager::AfterReview(bool toMenu) {
     co_await WaitUntil{[panel] { return panel->activeInHierarchy(); }};
     co_await WaitUntil{[panel] { return !panel->activeInHierarchy(); }};
   }
-  // After a cup's last match the way on is the cup's panel in the menu.
-  const GameManager* settings = GameManager::Instance;
-  const bool cupOver = gameType == GameType::Championship && settings != nullptr &&
-                       settings->championship.stage != Championship::Stage::Playing;
-  if (toMenu || cupOver) {
+  // After every cup match the way on is the cup's bracket in the menu, with the next opponent and level.
+  if (toMenu || gameType == GameType::Championship) {
     engine().LoadScene(kMainMenuSceneName);
   } else {
     StartReplay();

@@ -170,7 +170,7 @@ class PlayManager : public Component,
   // shown.
   bool AskForReview();
   // Starts the next match on this screen, after the review question when it is shown; against the computer both
-  // sides keep their countries.
+  // sides keep their countries. After a cup match it returns to the cup's bracket in the menu instead.
   void PlayAgain();
   // Returns to the menu, after the review question when it is shown.
   void BackToMenu();
@@ -211,6 +211,8 @@ class PlayManager : public Component,
   Routine AfterReview(bool toMenu);
   // The next match on this screen with the same sides against the computer.
   void StartReplay();
+  // After an undo: a match the screen has decided stays decided in the model too.
+  void KeepScreenDecision();
   void UnregisterLanguageListener();
 
   CountryInfo* lastWinner = nullptr;

@@ -19,6 +19,16 @@ std::string_view RoundKey(int round) {
   return round == 1 ? keys::kCupSemiFinal : keys::kCupFinal;
 }
 
+std::string_view LevelKey(GameDifficulty level) {
+  switch (level) {
+    case GameDifficulty::Medium: return keys::kDifficultyMedium;
+    case GameDifficulty::Hard: return keys::kDifficultyHard;
+    case GameDifficulty::Expert: return keys::kDifficultyExpert;
+    case GameDifficulty::Easy: break;
+  }
+  return keys::kDifficultyEasy;
+}
+
 std::string Upper(std::string_view key) { return LanguageManager::ToUpperS(LanguageManager::GetS(key)); }
 
 }  // namespace
@@ -72,7 +82,9 @@ void UI_ChampionshipBracket::Refresh() {
   if (nextMatch != nullptr) {
     nextMatch->text.clear();
     if (playing && !cup.teams.empty()) {
-      nextMatch->text = LanguageManager::GetS(RoundKey(cup.round())) + ": " +
+      // The round, the computer's level in it, then the two teams.
+      nextMatch->text = LanguageManager::GetS(RoundKey(cup.round())) + " (" +
+                        LanguageManager::GetS(LevelKey(Championship::RoundDifficulty(cup.round()))) + "): " +
                         LanguageManager::ToUpperS(LanguageManager::GetS(cup.teams.front())) + " - " +
                         LanguageManager::ToUpperS(LanguageManager::GetS(cup.Opponent()));
     }

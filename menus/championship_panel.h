@@ -21,7 +21,7 @@ class UI_ChampionshipBracket : public Component {
   };
   // The places of each column: 8 quarter-finalists, 4 semi-finalists, 2 finalists, the champion.
   std::vector<std::vector<Slot>> columns;
-  Text* nextMatch = nullptr;     // "Quarter-final: ITALY - SPAIN"
+  Text* nextMatch = nullptr;     // "Quarter-final (Easy): ITALY - SPAIN"
   Text* outcome = nullptr;       // the cup won or lost
   GameObject* trophy = nullptr;  // shown after a won final
   GameObject* startButton = nullptr;

@@ -151,7 +151,7 @@ Routine TarvixConnect::AutoConnectRoutine() {
 }
 
 void TarvixConnect::Connect() {
-  Log("Nickname: " + nickName + " userID: " + UserId);
+  LogDebug("Nickname: " + nickName + " userID: " + UserId);
   RoomService* rooms = service();
   if (rooms == nullptr) return;
   if (rooms->GetAuthValues() == nullptr) {

@@ -12,6 +12,11 @@ LogSink& CurrentSink() {
   return sink;
 }
 
+LogLevel& CurrentLevel() {
+  static LogLevel level = LogLevel::Info;
+  return level;
+}
+
 }  // namespace
 
 void Log(std::string_view line) {
@@ -22,12 +27,22 @@ void Log(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
+void LogDebug(std::string_view line) {
+  if (CurrentLevel() == LogLevel::Debug) Log(line);
+}
+
 LogSink SetLogSink(LogSink sink) { return std::exchange(CurrentSink(), std::move(sink)); }
 
-ScopedLogCapture::ScopedLogCapture()
-    : previous_(SetLogSink([this](std::string_view line) { lines_.emplace_back(line); })) {}
+LogLevel SetLogLevel(LogLevel level) { return std::exchange(CurrentLevel(), level); }
 
-ScopedLogCapture::~ScopedLogCapture() { SetLogSink(std::move(previous_)); }
+ScopedLogCapture::ScopedLogCapture()
+    : previous_(SetLogSink([this](std::string_view line) { lines_.emplace_back(line); })),
+      previousLevel_(SetLogLevel(LogLevel::Debug)) {}
+
+ScopedLogCapture::~ScopedLogCapture() {
+  SetLogLevel(previousLevel_);
+  SetLogSink(std::move(previous_));
+}
 
 int ScopedLogCapture::Count(std::string_view line) const {
   return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));

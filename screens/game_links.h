@@ -10,6 +10,7 @@ class Resources;
 // Resource name of the configuration file.
 inline constexpr const char* kGameLinksResource = "Config/links";
 
+// An empty address is unset: the controls that would open or share it are hidden.
 struct GameLinks {
   std::string gameTitle;
   std::string storeLink;    // the game's page without the package name
@@ -19,8 +20,8 @@ struct GameLinks {
   std::string privacyPolicy;
   std::string privacyDocument;
 
-  // The game's page with the package name.
-  std::string GamePage() const { return storeLink + packageName; }
+  // The game's page with the package name; empty while the page is unset.
+  std::string GamePage() const { return storeLink.empty() ? std::string() : storeLink + packageName; }
 };
 
 // Reads the configuration file; a missing file or key leaves that value empty, with a log line.

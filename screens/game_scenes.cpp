@@ -27,7 +27,8 @@ void LaunchChoices::Awake() {
   GameManager* settings = GameManager::Instance;
   if (settings == nullptr) return;
   if (launch.mode) settings->gameType = *launch.mode;
-  if (launch.level) settings->SetDifficulty(*launch.level);
+  // Like every launch choice, the level lasts this run; the menu's choice is the one stored.
+  if (launch.level) settings->UseDifficultyForThisRun(*launch.level);
   CountryManager* countries = settings->countryManager;
   if (countries == nullptr) return;
   const auto choose = [countries](const std::string& name, CountryInfo*& slot) {

@@ -18,7 +18,7 @@ class Engine;
 // What the command line chose for the first scene.
 struct GameLaunch {
   std::optional<GameType> mode;         // start in "Gameplay" with this mode; none: the menu
-  std::optional<GameDifficulty> level;  // the computer's strength (stored, as the menu's choice would be)
+  std::optional<GameDifficulty> level;  // this run's computer strength; none keeps the stored choice
   std::string country1;                 // this run's countries; empty keeps the stored choice
   std::string country2;
   std::vector<int> script;              // directions played as the human's first steps

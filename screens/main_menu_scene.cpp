@@ -54,6 +54,7 @@ struct MenuBuild {
   GameObject& canvas;
   MainMenuManager& manager;
   PictureHandle face;
+  bool canShare = false;  // the game's page is set, so Share has something to share
 };
 
 RectPlacement TopAt(float x, float y, Vector2 size) { return {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, size, {x, y}}; }
@@ -127,11 +128,17 @@ void BuildMain(const MenuBuild& b) {
 
   // Rating, sharing, other games and privacy in one row.
   GameObject& social = MakeRect(main, "SocialRow", At(0, -260, {900, 120}));
-  const auto socialSlot = [](float x) { return RectPlacement{{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {215, 110}, {x, 0}}; };
-  AddRateButton(social, socialSlot(-337.5F), b.face);
-  AddShareButton(social, socialSlot(-112.5F), b.face);
-  AddMoreGamesButton(social, socialSlot(112.5F), b.face);
-  AddPrivacyButton(social, socialSlot(337.5F), b.face);
+  // Without a page to share there is no Share button, and the others close up.
+  const int buttons = b.canShare ? 4 : 3;
+  int placed = 0;
+  const auto socialSlot = [buttons, &placed] {
+    const float x = (static_cast<float>(placed++) - static_cast<float>(buttons - 1) / 2.0F) * 225.0F;
+    return RectPlacement{{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {215, 110}, {x, 0}};
+  };
+  AddRateButton(social, socialSlot(), b.face);
+  if (b.canShare) AddShareButton(social, socialSlot(), b.face);
+  AddMoreGamesButton(social, socialSlot(), b.face);
+  AddPrivacyButton(social, socialSlot(), b.face);
 
   // Phones and browsers leave a game by their own means; a desktop window gets a quit button.
   const std::string platform = b.scene.engine().device().PlatformName();
@@ -545,7 +552,8 @@ void BuildHelp(const MenuBuild& b) {
 void BuildMainMenuScene(Scene& scene) {
   AddGameServices(scene);
   // ---- rating, sharing and consent (long-lived, before anything that waits for consent) ----
-  AddSocialServices(scene, LoadGameLinks(scene.engine().resources()));
+  const GameLinks links = LoadGameLinks(scene.engine().resources());
+  AddSocialServices(scene, links);
   // ---- end ----
   scene.CreateObject("Main Camera").AddComponent<Camera>().backgroundColor = kMenuBackground;
 
@@ -561,7 +569,8 @@ void BuildMainMenuScene(Scene& scene) {
                                                            settings->championship.stage != Championship::Stage::None) {
     manager.startPanel = "Championship";
   }
-  const MenuBuild b{scene, canvasObject, manager, scene.engine().resources().LoadPicture("Pictures/button")};
+  const MenuBuild b{scene, canvasObject, manager, scene.engine().resources().LoadPicture("Pictures/button"),
+                    !links.GamePage().empty()};
   BuildMain(b);
   BuildPlayMode(b);
   BuildSinglePlayer(b);

@@ -158,6 +158,8 @@ GameObject& BuildPopUp(GameObject& root, GDPRConsentPanel& panel, std::string na
   };
   button("ConsentPolicy", layout.policy, "consent_policy", TextFormatting::TitleCase,
          [document] { document->OpenPP(); });
+  // No policy button while the document is unset.
+  box->FindChild("ConsentPolicy")->SetActive(!document->documentLink.empty());
   button("ConsentAccept", layout.accept, "consent_accept", TextFormatting::SentenceCase, [target, shown] {
     target->ChangeConsent(true);
     shown->SetActive(false);

@@ -22,7 +22,7 @@ void AddSocialServices(Scene& scene, const GameLinks& links);
 // Menu controls, each a button under `parent` at `placement`, captioned by the package's own texts.
 // Opens the rate panel (until it was answered once).
 Button& AddRateButton(GameObject& parent, const RectPlacement& placement, PictureHandle face);
-// Shares the game's page.
+// Shares the game's page (a menu offers it only while the page is set, GameLinks::GamePage).
 Button& AddShareButton(GameObject& parent, const RectPlacement& placement, PictureHandle face);
 // Opens the developer's page with the game's other titles.
 Button& AddMoreGamesButton(GameObject& parent, const RectPlacement& placement, PictureHandle face);

@@ -26,7 +26,8 @@ void SocialSystem::Awake() { ClaimInstance(Instance, *this); }
 
 void SocialSystem::Start() {
   if (Instance != this) return;
-  shareLinkAndroid_ += AndroidPackageName;
+  // An unset page stays unset: the package name alone is no address.
+  if (!shareLinkAndroid_.empty()) shareLinkAndroid_ += AndroidPackageName;
 }
 
 void SocialSystem::RatePopUp() {
@@ -56,7 +57,7 @@ void SocialSystem::StoreRated() {
 
 void SocialSystem::PositiveFeedback() {
   StoreRated();
-  engine().device().OpenURL(shareLinkAndroid_);
+  if (!shareLinkAndroid_.empty()) engine().device().OpenURL(shareLinkAndroid_);
   CloseRatePanel();
 }
 
@@ -168,7 +169,7 @@ void StarScript::Update() {
 void MoreApps::OnClick() { engine().device().OpenURL(developerPage); }
 
 void UI_ButtonRateAsk::Yes() {
-  engine().device().OpenURL(gamePage);
+  if (!gamePage.empty()) engine().device().OpenURL(gamePage);
   StoredSettings& settings = engine().settings();
   settings.SetInt(kRatedAppKey, 1);
   settings.Save();

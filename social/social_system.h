@@ -34,7 +34,8 @@ class SocialSystem : public Component {
   GameObject* rateCanvasAndroid = nullptr;  // the rate panel; a child of this object, so it lives as long
   bool RateInProgress = false;              // from opening the panel until 1 s after it closed
 
-  // The game's page, without the package name until the component starts; a setting of the scene.
+  // The game's page, without the package name until the component starts; a setting of the scene, empty while
+  // the game has no page (then nothing is opened or shared).
   void SetShareLinkBase(std::string link) { shareLinkAndroid_ = std::move(link); }
 
   // Opens the panel unless it was answered before.
@@ -122,7 +123,7 @@ class MoreApps : public Component {
 // The two answers of the game's review question; neither hides the question itself.
 class UI_ButtonRateAsk : public Component {
  public:
-  std::string gamePage;  // the game's page, opened by Yes
+  std::string gamePage;  // the game's page, opened by Yes; empty: unset, nothing is opened
 
   // Opens the game's page and stores "RatedApp" = 1: the question is not asked again.
   void Yes();

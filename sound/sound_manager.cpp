@@ -91,6 +91,7 @@ void SoundManager::UpdateMute() {
 void SoundManager::SaveMute() {
   LoadMute();
   engine().settings().SetInt(kMuteKey, m_Mute ? 1 : 0);
+  engine().settings().Save();
 }
 
 AudioPlayer* SoundManager::GetAudioSourceWithClip(std::string_view clipname) {
@@ -150,7 +151,7 @@ void SoundManager::CancelFades(const AudioPlayer* player) {
 }
 
 void SoundManager::MainMenuMusicIntro() {
-  Log("SOUND: start main menu music");
+  LogDebug("SOUND: start main menu music");
   GamePlayMusicStop();
   AudioPlayer* intro = Player(kMenuIntroClip);
   AudioPlayer* music = Player(kMenuMusicClip);
@@ -196,7 +197,7 @@ void SoundManager::MainMenuMusicIntro() {
 }
 
 void SoundManager::MainMenuMusicStop() {
-  Log("SOUND: stop main menu music");
+  LogDebug("SOUND: stop main menu music");
   AudioPlayer* intro = Player(kMenuIntroClip);
   AudioPlayer* music = Player(kMenuMusicClip);
   AudioPlayer* crowd = Player(kCrowdClip);

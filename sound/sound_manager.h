@@ -86,7 +86,7 @@ class SoundManager : public Component {
   void LoadMute();
   // Sets the master output volume: 0 when muted, else `volume`.
   void UpdateMute();
-  // Stores the mute state under "Mute" (1 or 0) without flushing the stored settings.
+  // Stores the mute state under "Mute" (1 or 0) and flushes the stored settings, so a crash keeps it.
   void SaveMute();
 
   // The player of the clip named `clipname`, made on first use as a child object of that name; null when

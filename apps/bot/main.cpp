@@ -67,7 +67,11 @@ int main(int argc, char** argv) {
     }
   }
   params.serverUrl = ps::ResolveRoomServerUrl(server);
-  if (!verbose) ps::SetLogSink([](std::string_view) {});
+  if (verbose) {
+    ps::SetLogLevel(ps::LogLevel::Debug);
+  } else {
+    ps::SetLogSink([](std::string_view) {});
+  }
   ps::BotRunner bot(params);
   std::size_t reported = 0;
   const auto report = [&] {

@@ -22,8 +22,13 @@ int main(int argc, char** argv) {
     std::cout << ps::EngineUsage();
     return 0;
   }
-  // Bots read standard error for real failures; the search's own lines would drown them.
-  if (options.quiet) ps::SetLogSink([](std::string_view) {});
+  // Bots read standard error for real failures; the search's own lines would drown them. Without --quiet the
+  // engine shows them: they are what a tool driving it looks at.
+  if (options.quiet) {
+    ps::SetLogSink([](std::string_view) {});
+  } else {
+    ps::SetLogLevel(ps::LogLevel::Debug);
+  }
   ps::ApplyRandomOptions(options);
   // Without --threads the expert searches on every processor the system grants, as in the game.
   if (options.threads == 0) options.threads = ps::UsableProcessors();

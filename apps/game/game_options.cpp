@@ -52,6 +52,8 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
       o.help = true;
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
+    } else if (arg == "--verbose") {
+      o.verbose = true;
     } else if (arg == "--mode" || arg == "--level" || arg == "--country1" || arg == "--country2" || arg == "--width" ||
                arg == "--height" || arg == "--assets" || arg == "--screenshot" || arg == "--frames" || arg == "--script" ||
                arg == "--dpi" || arg == "--room" || arg == "--server" || arg == "--nickname" || arg == "--think") {
@@ -112,7 +114,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
 std::string GameUsage() {
   return "Usage: paper-soccer [options]\n"
          "  --mode single|hotseat|online  start a match at once (against the computer, two players, or online)\n"
-         "  --level easy|medium|hard|expert  the computer's strength\n"
+         "  --level easy|medium|hard|expert  the computer's strength for this run\n"
          "  --think SECONDS         how long the expert level thinks per turn, and for a hint (default 1)\n"
          "  --country1 NAME         player 1's country for this run (e.g. \"Italy\")\n"
          "  --country2 NAME         player 2's country for this run (two players)\n"
@@ -127,6 +129,7 @@ std::string GameUsage() {
          "  --nickname NAME         online: the name your opponent sees (this run only)\n"
          "                          (a room name or a nickname has at most 24 characters)\n"
          "  --server URL            the room server (default $PS_ROOM_SERVER, else ws://127.0.0.1:7777)\n"
+         "  --verbose               also log trace lines (the names in use, the computer's search) on standard error\n"
          "  --help                  show this text\n"
          "Directions: drag on the screen, or aim with the keypad or the arrows and press Enter or Space.\n"
          "Escape asks before leaving a match still being played, and on the menu before quitting.\n";

@@ -23,6 +23,7 @@ struct GameOptions {
   std::string screenshot;                     // --screenshot: save the picture after --frames frames, then stop
   int frames = 1;
   std::string server;                         // --server: the room server's URL; empty: the default
+  bool verbose = false;                       // --verbose: trace lines too (names in use, the search's figures)
   bool help = false;                          // --help
 };
 

@@ -12,6 +12,7 @@
 #include "countries/catalogue.h"
 #include "platform/files/data_folders.h"
 #include "platform/files/usable_processors.h"
+#include "platform/log.h"
 #include "platform/net/net_rooms.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     std::cout << ps::GameUsage();
     return 0;
   }
+  if (options.verbose) ps::SetLogLevel(ps::LogLevel::Debug);
   // Without its pictures, sounds and texts the game would show only "Not found": stop and say where it looked.
   const ps::AssetFolderSearch assets = ps::LocateAssetFolder(options.assets);
   if (assets.folder.empty()) {

@@ -81,14 +81,20 @@ class CountryManagerTest : public testing::Test {
   CountryManager* manager = nullptr;
 };
 
-TEST_F(CountryManagerTest, FirstLaunchPicksRandomCountriesWithoutStoringThem) {
+TEST_F(CountryManagerTest, FirstLaunchPicksRandomCountriesAndKeepsThem) {
   random.next = 2;
   Start();
   EXPECT_EQ(manager->selectedCountry1->name, "Peru");
   EXPECT_EQ(manager->selectedCountry2->name, "Peru");
   EXPECT_EQ(random.asked, (std::vector<std::pair<int, int>>{{0, 3}, {0, 3}}));
-  EXPECT_FALSE(engine.memorySettings().HasKey(kCountryP1Key));
-  EXPECT_FALSE(engine.memorySettings().HasKey(kCountryP2Key));
+  EXPECT_EQ(engine.memorySettings().GetString("CountryP1"), "Peru");
+  EXPECT_EQ(engine.memorySettings().GetString("CountryP2"), "Peru");
+  // The next launch finds them and draws nothing.
+  random.asked.clear();
+  random.next = 0;
+  manager->LoadCountryFromPrefs();
+  EXPECT_EQ(manager->selectedCountry1->name, "Peru");
+  EXPECT_TRUE(random.asked.empty());
 }
 
 TEST_F(CountryManagerTest, StoredChoicesComeBackAndUnknownOnesAreReplacedButKept) {
@@ -96,7 +102,7 @@ TEST_F(CountryManagerTest, StoredChoicesComeBackAndUnknownOnesAreReplacedButKept
   Start({{"CountryP1", std::string("Wales")}, {"CountryP2", std::string("Atlantis")}});
   EXPECT_EQ(manager->selectedCountry1->name, "Wales");
   EXPECT_EQ(manager->selectedCountry2->name, "Spain");
-  EXPECT_EQ(engine.memorySettings().GetString(kCountryP2Key), "Atlantis");
+  EXPECT_EQ(engine.memorySettings().GetString("CountryP2"), "Atlantis");
 }
 
 TEST_F(CountryManagerTest, SelectingStoresOnlyThatPlayersKeyAndRefreshesTheBadges) {
@@ -106,9 +112,10 @@ TEST_F(CountryManagerTest, SelectingStoresOnlyThatPlayersKeyAndRefreshesTheBadge
     const char* p1;  // stored afterwards; "" for absent
     const char* p2;
   };
+  random.next = 2;  // both start as the drawn Peru
   Start();
   auto* badges = engine.FindObjectOfType<FakeBadges>();
-  const Row rows[] = {{1, "Spain", "Spain", ""}, {2, "Italy", "Spain", "Italy"}, {7, "Wales", "Spain", "Wales"},
+  const Row rows[] = {{1, "Spain", "Spain", "Peru"}, {2, "Italy", "Spain", "Italy"}, {7, "Wales", "Spain", "Wales"},
                       {0, "Peru", "Spain", "Peru"}, {1, "Atlantis", "Spain", "Peru"}, {1, "spain", "Spain", "Peru"}};
   int refreshes = 0;
   for (const Row& row : rows) {
@@ -116,8 +123,8 @@ TEST_F(CountryManagerTest, SelectingStoresOnlyThatPlayersKeyAndRefreshesTheBadge
     const bool known = manager->GetCountryByName(row.country) != nullptr;
     manager->SetSelectedCountry(row.country, row.player);
     refreshes += known ? 1 : 0;
-    EXPECT_EQ(engine.memorySettings().GetString(kCountryP1Key), row.p1);
-    EXPECT_EQ(engine.memorySettings().GetString(kCountryP2Key), row.p2);
+    EXPECT_EQ(engine.memorySettings().GetString("CountryP1"), row.p1);
+    EXPECT_EQ(engine.memorySettings().GetString("CountryP2"), row.p2);
     EXPECT_EQ(manager->selectedCountry1->name, row.p1);
     if (*row.p2 != '\0') {
       EXPECT_EQ(manager->selectedCountry2->name, row.p2);
@@ -216,7 +223,7 @@ TEST_F(CountryManagerTest, LoadCountriesRebuildsFromTheFlagFolderAndKeepsSelecti
 TEST(CountryManagerLifecycle, ReadsTheCatalogueResourceWhenTheSceneGivesNone) {
   HeadlessEngine engine;
   engine.memoryResources().AddText("countries/catalogue", "Italy | it | #0066B3 | blue | #FFFFFF | white\n");
-  engine.memorySettings().SetString(kCountryP1Key, "Italy");
+  engine.memorySettings().SetString("CountryP1", "Italy");
   engine.AddScene("MainMenu", [](Scene& scene) { scene.CreateObject("Countries").AddComponent<CountryManager>(); });
   engine.LoadScene("MainMenu");
   engine.Step();

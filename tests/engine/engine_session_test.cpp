@@ -112,8 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"Won", "move 0 0 0 0 7 1\n",
                   R"({"size":[9,11],"toMove":1,"ball":[4,11],"winner":1,"steps":[[4,5,4,6,1],[4,6,4,7,2],)"
                   R"([4,7,4,8,1],[4,8,4,9,2],[4,9,3,10,1],[3,10,4,11,1]]})"},
-        StateCase{"UndoAfterWinKeepsWinner", "move 0 0 0 0 7 1\nundo\nmove 1\nundofull\n",
-                  R"({"size":[9,11],"toMove":1,"ball":[4,9],"winner":1,"steps":[[4,5,4,6,1],[4,6,4,7,2],)"
+        StateCase{"UndoTakesBackTheWin", "move 0 0 0 0 7 1\nundo\n",
+                  R"({"size":[9,11],"toMove":1,"ball":[3,10],"winner":0,"steps":[[4,5,4,6,1],[4,6,4,7,2],)"
+                  R"([4,7,4,8,1],[4,8,4,9,2],[4,9,3,10,1]]})"},
+        StateCase{"UndoFullAfterAnotherWin", "move 0 0 0 0 7 1\nundo\nmove 1\nundofull\n",
+                  R"({"size":[9,11],"toMove":1,"ball":[4,9],"winner":0,"steps":[[4,5,4,6,1],[4,6,4,7,2],)"
                   R"([4,7,4,8,1],[4,8,4,9,2]]})"},
         StateCase{"UndoFullGivesTurnBack", "move 1 6 4 6 1 6\nundofull\n",
                   R"({"size":[9,11],"toMove":2,"ball":[3,5],"winner":0,"steps":[[4,5,5,6,1],[5,6,4,6,2],)"
@@ -127,11 +130,18 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"size":[4,6],"toMove":2,"ball":[2,4],"winner":0,"steps":[[2,3,2,4,1]]})"}),
     [](const ::testing::TestParamInfo<StateCase>& row) { return std::string(row.param.name); });
 
-TEST_F(EngineScript, RefusedAfterDecisionEvenAfterUndo) {
-  EXPECT_EQ(Run("move 4 4 4 4 5 3\nmove 0\nai easy\nundo\nmove 0\nai hard\n"),
-            "EndTurn EndTurn EndTurn EndTurn Accepted Lose\nRefused\nRefused\nok\nRefused\nRefused\n");
+TEST_F(EngineScript, RefusedAfterDecisionUntilUndoTakesItBack) {
+  EXPECT_EQ(Run("move 4 4 4 4 5 3\nmove 0\nai easy\nundo\nmove 0\n"),
+            "EndTurn EndTurn EndTurn EndTurn Accepted Lose\nRefused\nRefused\nok\nEndTurn\n");
   EXPECT_EQ(log.Count("Game ended won player:2"), 1);
   EXPECT_EQ(log.Count("1Lose"), 1);
+  // Player 2's goal taken back: the state has no winner and player 2 steps on.
+  const std::string out = Run("new\nmove 4 4 4 4 4 4\nundo\nstate\nmove 2\n");
+  EXPECT_EQ(out,
+            "ok\nEndTurn EndTurn EndTurn EndTurn EndTurn Win\nok\n"
+            R"({"size":[9,11],"toMove":2,"ball":[4,0],"winner":0,"steps":[[4,5,4,4,1],[4,4,4,3,2],[4,3,4,2,1],)"
+            R"([4,2,4,1,2],[4,1,4,0,1]]})"
+            "\nAccepted\n");
 }
 
 TEST_F(EngineScript, StartUpSizesAreTheDefaultOfNew) {

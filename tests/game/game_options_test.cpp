@@ -72,6 +72,8 @@ TEST(GameOptionsTest, ValuesLandInTheirFields) {
   EXPECT_EQ(r.options.dpi, 0.0F) << "the display's own unless given";
   EXPECT_FALSE(r.options.sizeGiven);
   EXPECT_TRUE(ParseGameOptions({"--help"}).options.help);
+  EXPECT_FALSE(r.options.verbose) << "trace lines only when asked for";
+  EXPECT_TRUE(ParseGameOptions({"--verbose"}).options.verbose);
   const GameOptionsResult sized = ParseGameOptions({"--dpi", "144", "--height", "700"});
   ASSERT_EQ(sized.error, "");
   EXPECT_EQ(sized.options.dpi, 144.0F);

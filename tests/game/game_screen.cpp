@@ -20,7 +20,10 @@ constexpr const char* kCatalogue =
     "Germany | de | #FFFFFF | white | #111111 | dark\n"
     "Brazil | br | #FEDD00 | orange | #0038A8 | blue\n";
 
-constexpr const char* kEnglish = "wins=wins\nItaly=Italy\nGermany=Germany\nBrazil=Brazil\nplay_again=Play again\n";
+constexpr const char* kEnglish =
+    "wins=wins\nItaly=Italy\nGermany=Germany\nBrazil=Brazil\nSpain=Spain\nFrance=France\nNetherlands=Netherlands\n"
+    "Portugal=Portugal\nJapan=Japan\nMexico=Mexico\nArgentina=Argentina\nplay_again=Play again\ncup_quarter_final=Quarter-final\n"
+    "cup_semi_final=Semi-final\ncup_final=Final\ndifficulty_easy=Easy\ndifficulty_medium=Medium\ndifficulty_hard=Hard\n";
 constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n";
 constexpr const char* kLinks =
     "game_title=Paper Soccer\nstore_link=https://game.example/page?id=\npackage_name=org.example.soccer\n"
@@ -96,7 +99,7 @@ GameScreen::GameScreen(const GameScreenParams& params)
   r.AddClip("Sounds/goal score", 2.0F);
   r.AddClip("Sounds/ball kick", 0.15F);
   r.AddClip("Sounds/ball bounce", 0.1F);
-  r.AddText("Config/links", kLinks);
+  r.AddText("Config/links", params.links.empty() ? std::string(kLinks) : params.links);
   r.AddText("Consent/values", kConsentTexts);
   r.AddText("Quorvel/SocialSystem/values/values", kSocialTexts);
   if (params.adverts) {

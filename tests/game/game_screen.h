@@ -39,6 +39,7 @@ struct GameScreenParams {
   RoomService* rooms = nullptr;     // the room service of online play; borrowed, must outlive the screen
   std::string room{};               // online: a private room's name; empty plays a random opponent
   std::string nickname{};
+  std::string links{};              // the links file's text; empty: every address set (game.example)
 };
 
 // A catalogue of ten countries (enough for a championship), as catalogue text.

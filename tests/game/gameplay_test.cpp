@@ -200,7 +200,7 @@ TEST_P(Statistics, CountSinglePlayerAndPublicOnlineMatchesOnly) {
   EXPECT_EQ(game.stats().total_wins, c.totalWins);
   EXPECT_EQ(game.stats().total_loss, c.totalLoss);
   EXPECT_EQ(game.stats().sp_easy_wins, c.spEasyWins);
-  EXPECT_EQ(game.engine.settings().HasKey(kPlayerStatsKey), c.stored);
+  EXPECT_EQ(game.engine.settings().HasKey("PlayerStats"), c.stored);
   EXPECT_EQ(game.pm().RankedGame(), c.stored);
 }
 
@@ -228,8 +228,8 @@ class Review : public ::testing::TestWithParam<ReviewCase> {};
 TEST_P(Review, AskedOnQualifyingWinsAndPlayAgainWaitsForIt) {
   const ReviewCase& c = GetParam();
   GameScreen game({.mode = GameType::SinglePlayer, .reachability = c.reach});
-  if (c.rated) game.engine.settings().SetInt(kRatedAppKey, 1);
-  if (c.askedAt != 0) game.engine.settings().SetInt(kReviewAskedAtKey, c.askedAt);
+  if (c.rated) game.engine.settings().SetInt("RatedApp", 1);
+  if (c.askedAt != 0) game.engine.settings().SetInt("ReviewAskedAt", c.askedAt);
   game.stats().total_wins = c.winsBefore;
   game.pm().WaitAndEnd(c.winner);
   ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
@@ -322,7 +322,7 @@ TEST(GameplayTest, TheReviewQuestionClosedOnceDoesNotComeBackAtTheNextExit) {
   game.TapObject("ReviewCloseButton");
   game.engine.Step();
   ASSERT_FALSE(game.pm().gameEnded);
-  EXPECT_EQ(game.engine.settings().GetInt(kReviewAskedAtKey), 10) << "kept for the next runs";
+  EXPECT_EQ(game.engine.settings().GetInt("ReviewAskedAt"), 10) << "kept for the next runs";
   game.TapObject("MenuButton");
   game.engine.StepFrames(2);
   EXPECT_EQ(game.engine.activeScene().name(), "MainMenu") << "left at once, without the same question again";

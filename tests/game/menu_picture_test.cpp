@@ -129,5 +129,23 @@ TEST_F(MenuPictureTest, BracketShowsTheDrawnTeamsAndOpenPlaces) {
   EXPECT_TRUE(Near(At("StartChampionship", -0.6F), ToRgb(kButtonColor), 8));
 }
 
+TEST_F(MenuPictureTest, ALostCupShowsTheChampionItWasPlayedOutTo) {
+  name_ = "bracket_lost";
+  GameManager& settings = *GameManager::Instance.of(app_->engine());
+  settings.gameType = GameType::Championship;
+  ASSERT_TRUE(settings.StartNewChampionship());
+  settings.RecordChampionshipResult(true);
+  settings.RecordChampionshipResult(false);
+  Menu().SwitchToPanel(std::string_view{"Championship"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(10);
+  ASSERT_EQ(settings.championship.stage, Championship::Stage::Lost);
+  // Every place is filled, the champion's too; no trophy for the player.
+  for (const char* place : {"Bracket1_3Flag", "Bracket2_1Flag", "Bracket3_0Flag"}) {
+    EXPECT_FALSE(Near(At(place), kBackground, 10)) << place;
+  }
+  EXPECT_TRUE(Near(At("NewCupButton", -0.6F), ToRgb(kButtonColor), 8));
+}
+
 }  // namespace
 }  // namespace ps

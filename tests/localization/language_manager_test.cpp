@@ -63,7 +63,9 @@ TEST_F(LocalizationTest, SetLanguageLoadsStoresAndNotifiesListenersInOrder) {
 
   LanguageManager::SetLanguage(1);
   EXPECT_EQ(manager.currentLang.name, "German");
-  EXPECT_EQ(Stored(), "German");
+  // Stored at once, so a crash does not lose the choice.
+  engine.memorySettings().RevertToSaved();
+  EXPECT_EQ(engine.memorySettings().GetString("Language"), "German");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
   LanguageManager::onLanguageChanged.RemoveListener(first);

@@ -28,8 +28,8 @@ class LocalizationTest : public testing::Test {
   LanguageManager& StartManager() {
     return engine.CreateObject("LanguageManager").AddComponent<LanguageManager>();
   }
-  void Store(const std::string& name) { engine.memorySettings().SetString(kLanguagePrefsKey, name); }
-  std::string Stored() { return engine.memorySettings().GetString(kLanguagePrefsKey, "(none)"); }
+  void Store(const std::string& name) { engine.memorySettings().SetString("Language", name); }
+  std::string Stored() { return engine.memorySettings().GetString("Language", "(none)"); }
 
   ScopedLogCapture quiet;  // missing keys and tables are logged; tests that look at lines capture their own
   HeadlessEngine engine;

@@ -53,15 +53,46 @@ TEST(ChampionshipModel, RoundsAdvanceTheBracketAtRisingStrength) {
   EXPECT_EQ(cup.stage, Championship::Stage::Won) << "nothing is due after the final";
 }
 
-TEST(ChampionshipModel, ALossEndsTheCup) {
-  Championship cup = NewCup();
-  SeededRandom random(3);
-  cup.RecordResult(true, random);
-  cup.RecordResult(false, random);
-  EXPECT_EQ(cup.stage, Championship::Stage::Lost);
-  EXPECT_FALSE(cup.WonRound(0, 1));
-  EXPECT_TRUE(cup.WonRound(0, 0));
-  EXPECT_EQ(cup.Opponent(), "");
+// Every winner of every played round comes from its pair.
+void ExpectConsistentBracket(const Championship& cup) {
+  for (int r = 0; r < cup.round(); ++r) {
+    const std::vector<int> entrants = cup.Entrants(r);
+    const std::vector<int>& won = cup.winners[static_cast<std::size_t>(r)];
+    ASSERT_EQ(won.size() * 2, entrants.size()) << r;
+    for (std::size_t i = 0; i < won.size(); ++i) EXPECT_TRUE(won[i] == entrants[2 * i] || won[i] == entrants[2 * i + 1]);
+  }
+}
+
+TEST(ChampionshipModel, ALossEndsThePlayersCupAndTheRestIsPlayedOut) {
+  for (const int lostRound : {0, 1, 2}) {
+    SCOPED_TRACE(lostRound);
+    Championship cup = NewCup();
+    SeededRandom random(3);
+    EXPECT_EQ(cup.Champion(), -1);
+    for (int r = 0; r < lostRound; ++r) cup.RecordResult(true, random);
+    cup.RecordResult(false, random);
+    EXPECT_EQ(cup.stage, Championship::Stage::Lost);
+    EXPECT_EQ(cup.round(), Championship::kRounds) << "every round has its winners";
+    ExpectConsistentBracket(cup);
+    EXPECT_EQ(cup.WonRound(0, 0), lostRound > 0);
+    EXPECT_FALSE(cup.WonRound(0, lostRound));
+    EXPECT_GT(cup.Champion(), 0) << "someone else wins the cup";
+    EXPECT_EQ(cup.Opponent(), "");
+    const auto back = Championship::Decode(cup.Encode());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->winners, cup.winners);
+  }
+  // A record of a lost cup kept with its first round only is still read, and its rest can be played out.
+  auto old = Championship::Decode("1|3|Italy|Spain|France|Japan|Brazil|Mexico|Peru|Chile|1246");
+  ASSERT_TRUE(old.has_value());
+  SeededRandom random(4);
+  old->PlayOut(random);
+  EXPECT_EQ(old->round(), Championship::kRounds);
+  ExpectConsistentBracket(*old);
+  EXPECT_GT(old->Champion(), 0);
+  Championship playing = NewCup();
+  playing.PlayOut(random);
+  EXPECT_EQ(playing.round(), 0) << "a cup still being played is not drawn";
 }
 
 TEST(ChampionshipModel, StoredFormRoundTripsAndDamageIsRefused) {
@@ -94,7 +125,9 @@ TEST(ChampionshipModel, StoredFormRoundTripsAndDamageIsRefused) {
   const Row rows[] = {
       {"1", "", true, "just drawn"},
       {"1", "|0246", true, "won the quarter-final"},
-      {"3", "|1246", true, "lost the quarter-final"},
+      {"3", "|1246", true, "lost the quarter-final (the rest not drawn yet)"},
+      {"3", "|1246|14|4", true, "lost the quarter-final, the rest drawn"},
+      {"2", "|1246|14|4", false, "won while out of the cup"},
       {"1", "|1246", false, "playing after a loss"},
       {"1", "|0146", false, "1 is not of the pair 2, 3"},
       {"1", "|0248", false, "8 is no team"},

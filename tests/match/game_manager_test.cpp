@@ -97,7 +97,7 @@ TEST_F(GameManagerTest, AddToScoresCountsByModeAndDifficultyAndAlwaysSaves) {
     manager->AddToScores(row.win, row.type, row.difficulty);
     EXPECT_EQ(stats.ToSaved(), expected.ToSaved());
     EXPECT_EQ(engine.memorySettings().saveCount(), saves + 1);
-    EXPECT_EQ(engine.memorySettings().GetString(kPlayerStatsKey), PlayerStatsToJson(stats.ToSaved()));
+    EXPECT_EQ(engine.memorySettings().GetString("PlayerStats"), PlayerStatsToJson(stats.ToSaved()));
   }
   EXPECT_EQ(stats.ch_final_wins + stats.ch_final_loss, 0) << "finals are counted by the cup";
 }
@@ -129,8 +129,8 @@ TEST_F(GameManagerTest, LoadDifficultyTakesOnlyExactNames) {
   Load("MainMenu");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.stored == nullptr ? "absent" : row.stored);
-    engine.memorySettings().DeleteKey(kDifficultyKey);
-    if (row.stored != nullptr) engine.memorySettings().SetString(kDifficultyKey, row.stored);
+    engine.memorySettings().DeleteKey("Difficulty");
+    if (row.stored != nullptr) engine.memorySettings().SetString("Difficulty", row.stored);
     manager->gameDifficulty = row.before;
     manager->LoadDifficulty();
     EXPECT_EQ(manager->gameDifficulty, row.after);
@@ -156,7 +156,7 @@ TEST(GameManagerRestart, StartsEasyKeepsTheScreenAwakeAndRemembersTheDifficulty)
     EXPECT_EQ(GameManager::Instance->gameDifficulty, GameDifficulty::Easy);
     EXPECT_TRUE(game.recordingDevice().keepScreenAwake());
     GameManager::Instance->SetDifficulty(GameDifficulty::Hard);
-    EXPECT_EQ(game.memorySettings().GetString(kDifficultyKey), "Hard");
+    EXPECT_EQ(game.memorySettings().GetString("Difficulty"), "Hard");
     game.memorySettings().Save();  // what the game does when it closes
     onDisk = game.memorySettings().savedValues();
   }

@@ -103,5 +103,30 @@ TEST(MatchTest, UndoTakesBackStepsAndTheirLogEntries) {
   EXPECT_EQ(match.board().edges.size(), 32u);
 }
 
+TEST(MatchTest, UndoingTheDecidingStepTakesBackTheDecision) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "UndoFull" : "UndoOne");
+    Match match;
+    match.Begin();
+    // Straight down, one step a turn: player 2's sixth step scores.
+    for (const int dir : {4, 4, 4, 4, 4, 4}) ASSERT_TRUE(StepDir(match, dir).recorded());
+    ASSERT_EQ(match.winner(), 2);
+    full ? match.UndoFull() : static_cast<int>(match.UndoOne());
+    EXPECT_EQ(match.state(), MatchState::Playing);
+    EXPECT_EQ(match.winner(), 0);
+    EXPECT_EQ(match.playerToMove(), 2);
+    const StepAnswer again = StepDir(match, full ? 4 : 2);
+    EXPECT_TRUE(again.recorded()) << "steps are taken again";
+  }
+  // A decision from outside the steps (a time-out) stays through undo.
+  Match timedOut;
+  timedOut.Begin();
+  ASSERT_TRUE(StepDir(timedOut, 0).recorded());
+  ASSERT_TRUE(timedOut.Decide(1));
+  EXPECT_TRUE(timedOut.UndoOne());
+  EXPECT_EQ(timedOut.state(), MatchState::Decided);
+  EXPECT_EQ(timedOut.winner(), 1);
+}
+
 }  // namespace
 }  // namespace ps

@@ -73,13 +73,13 @@ TEST(MainMenuTest, LanguagePickerAndMuteToggle) {
   EXPECT_EQ(picker.value(), 0);
   picker.SetValue(1);
   EXPECT_EQ(LanguageManager::Instance->currentLang.name, "German");
-  EXPECT_EQ(game.engine.settings().GetString(kLanguagePrefsKey), "German");
+  EXPECT_EQ(game.engine.settings().GetString("Language"), "German");
 
   game.TapObject("MuteToggle");
-  EXPECT_EQ(game.engine.settings().GetInt(kMuteKey), 1);
+  EXPECT_EQ(game.engine.settings().GetInt("Mute"), 1);
   EXPECT_EQ(game.engine.recordingAudio().masterVolume(), 0.0F);
   game.TapObject("MuteToggle");
-  EXPECT_EQ(game.engine.settings().GetInt(kMuteKey), 0);
+  EXPECT_EQ(game.engine.settings().GetInt("Mute"), 0);
   EXPECT_GT(game.engine.recordingAudio().masterVolume(), 0.0F);
 }
 
@@ -332,7 +332,7 @@ TEST(MainMenuTest, BadgesFollowTheChoiceAndTheLanguage) {
   EXPECT_EQ(menu.activePanel->gameObject().name(), "Hotseat");
   EXPECT_EQ(menu.CountryP2->text->text, "BRAZIL");
   EXPECT_EQ(menu.CountryP1->text->text, "ITALY") << "player 1 untouched";
-  EXPECT_EQ(game.engine.settings().GetString(kCountryP2Key), "Brazil");
+  EXPECT_EQ(game.engine.settings().GetString("CountryP2"), "Brazil");
   EXPECT_EQ(menu.CountryP2->flag->sprite, CountryManager::Instance.of(game.engine)->GetCountryByName("Brazil")->sprite);
 
   LanguageManager::SetLanguage(1);
@@ -390,6 +390,23 @@ TEST(MainMenuTest, DifficultyPickerOpensOnTheStoredLevelAndWraps) {
   EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Hard);
   game.TapObject("DifficultyLeft");
   EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Medium);
+}
+
+TEST(MainMenuTest, LaunchChoicesLastOneRun) {
+  SettingsValues onDisk;
+  {
+    GameScreen game({.mode = std::nullopt, .level = GameDifficulty::Hard, .country1 = "Germany",
+                     .stored = {{"Difficulty", std::string("Medium")}, {"CountryP1", std::string("Brazil")}}});
+    EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Hard);
+    EXPECT_EQ(CountryManager::Instance.of(game.engine)->selectedCountry1->name, "Germany");
+    game.engine.memorySettings().Save();
+    onDisk = game.engine.memorySettings().savedValues();
+  }
+  GameScreen game({.mode = std::nullopt, .level = std::nullopt, .country1 = "", .stored = onDisk});
+  EXPECT_EQ(game.engine.settings().GetString("Difficulty"), "Medium");
+  EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Medium);
+  EXPECT_EQ(game.engine.settings().GetString("CountryP1"), "Brazil");
+  EXPECT_EQ(CountryManager::Instance.of(game.engine)->selectedCountry1->name, "Brazil");
 }
 
 // Whether the picker shows the view `name` alone among the three, dimmed or not, and the Expert mark or not.
@@ -526,6 +543,19 @@ void OpenCup(GameScreen& game) {
   Press(game, "ChampionshipButton");
 }
 
+// The end panel's play-again after a cup match: back to the cup's bracket in the menu.
+void BackToTheBracket(GameScreen& game) {
+  game.pm().PlayAgain();
+  game.engine.StepFrames(3);
+  ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
+  EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "Championship");
+}
+
+std::string TextOf(GameScreen& game, const std::string& name) { return game.Find(name).GetComponent<Text>()->text; }
+
+// A country's name as the bracket writes it.
+std::string Upper(const std::string& name) { return LanguageManager::ToUpperS(name); }
+
 TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   SettingsValues onDisk;
   std::string opponentBefore;
@@ -557,21 +587,28 @@ TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   auto* bracketFlag = game.Find("Bracket1_0Flag").GetComponent<Image>();
   EXPECT_EQ(bracketFlag->sprite, CountryManager::Instance.of(game.engine)->GetCountryByName("Italy")->sprite);
   EXPECT_LT(game.Find("Bracket0_1Name").GetComponent<Text>()->color.a, 1.0F);
+  EXPECT_EQ(TextOf(game, "CupNextMatch"), "Semi-final (Medium): ITALY - " + Upper(cup.Opponent()));
   Press(game, "StartChampionship");
   EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Medium);
   DecideCupMatch(game, true);
-  // The end panel's play-again goes on to the final.
-  game.pm().PlayAgain();
-  game.engine.StepFrames(2);
-  EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Hard);
+  EXPECT_EQ(game.pm().ScorePlayer1, 1);
+  // The end panel's play-again goes back to the bracket, which names the final, its level and opponent.
+  BackToTheBracket(game);
   EXPECT_TRUE(cup.NextIsFinal());
+  const std::string finalist = cup.Opponent();
+  EXPECT_EQ(TextOf(game, "CupNextMatch"), "Final (Hard): ITALY - " + Upper(finalist));
+  EXPECT_EQ(TextOf(game, "Bracket2_1Name"), Upper(finalist));
+  Press(game, "StartChampionship");
+  EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Hard);
+  EXPECT_EQ(game.pm().countryPlayer2->name, finalist);
+  EXPECT_EQ(game.pm().ScorePlayer1, 0) << "a score belongs to one match, not to the cup";
+  EXPECT_EQ(game.pm().ScorePlayer2, 0);
   DecideCupMatch(game, true);
   EXPECT_EQ(cup.stage, Championship::Stage::Won);
   // After the cup's last match the way on is the cup's panel, with the trophy.
-  game.pm().PlayAgain();
-  game.engine.StepFrames(3);
-  ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
+  BackToTheBracket(game);
   EXPECT_EQ(Menu(game).HistoryNames(), (std::vector<std::string>{"Main", "Championship"}));
+  EXPECT_EQ(TextOf(game, "Bracket3_0Name"), "ITALY");
   EXPECT_FALSE(Shown(game, "Main"));
   EXPECT_TRUE(Shown(game, "CupTrophy"));
   EXPECT_FALSE(Shown(game, "StartChampionship"));
@@ -592,17 +629,21 @@ TEST(ChampionshipTest, ALostMatchEndsTheCupAndOnlyAFinalCountsAsOne) {
     const Championship& cup = GameManager::Instance.of(game.engine)->championship;
     for (int round = 0; round < lostRound; ++round) {
       DecideCupMatch(game, true);
-      game.pm().PlayAgain();
-      game.engine.StepFrames(2);
+      BackToTheBracket(game);
+      Press(game, "StartChampionship");
     }
     DecideCupMatch(game, false);
     EXPECT_EQ(cup.stage, Championship::Stage::Lost);
     EXPECT_EQ(game.stats().total_loss, 1);
     EXPECT_EQ(game.stats().ch_final_loss, lostRound == 2 ? 1 : 0);
-    game.pm().PlayAgain();
-    game.engine.StepFrames(3);
-    ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
+    // The rest of the cup is played out without the player: it has a champion.
+    ASSERT_EQ(cup.round(), Championship::kRounds);
+    ASSERT_GT(cup.Champion(), 0);
+    BackToTheBracket(game);
     EXPECT_FALSE(Shown(game, "CupTrophy"));
+    EXPECT_FALSE(Shown(game, "StartChampionship"));
+    EXPECT_EQ(TextOf(game, "Bracket3_0Name"), Upper(cup.teams[static_cast<std::size_t>(cup.Champion())]));
+    EXPECT_EQ(TextOf(game, "CupNextMatch"), "");
     // A new cup starts from the panel.
     Press(game, "NewCupButton");
     EXPECT_EQ(cup.stage, Championship::Stage::Playing);
@@ -630,13 +671,13 @@ TEST(ChampionshipTest, TheCupKeepsItsOwnLevelsAndThePlayersExpertChoice) {
   DecideCupMatch(game, true);
   EXPECT_EQ(game.stats().sp_expert_wins, 0);
   EXPECT_EQ(game.stats().total_wins, 1);
-  game.pm().PlayAgain();
-  game.engine.StepFrames(2);
+  BackToTheBracket(game);
+  Press(game, "StartChampionship");
   EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Medium) << "the semi-final's level";
   game.pm().BackToMenu();
   game.engine.StepFrames(3);
   ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
-  EXPECT_EQ(game.engine.settings().GetString("Difficulty"), "Expert");
+  EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Expert);
   // Back from the cup's panel, where the menu opens, to the main panel.
   Menu(game).ShowPreviousPanel();
   game.engine.StepSeconds(0.6);
@@ -656,6 +697,21 @@ TEST(ChampionshipTest, DamagedRecordStartsANewCupAndSaysSo) {
   EXPECT_EQ(cup.round(), 0);
   EXPECT_TRUE(game.log.HasPrefix("Championship record damaged"));
   EXPECT_EQ(Championship::Decode(game.engine.settings().GetString("Championship"))->teams, cup.teams);
+}
+
+TEST(ChampionshipTest, AnOldLostCupIsPlayedOutWhenRead) {
+  const std::string teams = "|Italy|Spain|France|Japan|Brazil|Mexico|Portugal|Argentina";
+  GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries, .stored = {{"Championship", "1|3" + teams + "|1246"}}});
+  const Championship& cup = GameManager::Instance.of(game.engine)->championship;
+  EXPECT_EQ(cup.stage, Championship::Stage::Lost);
+  ASSERT_EQ(cup.round(), Championship::kRounds);
+  EXPECT_EQ(cup.winners.front(), (std::vector<int>{1, 2, 4, 6}));
+  const SettingsValues& saved = game.engine.memorySettings().savedValues();
+  const auto stored = saved.find("Championship");
+  ASSERT_NE(stored, saved.end());
+  const std::string text = std::get<std::string>(stored->second);
+  EXPECT_EQ(text.rfind("1|3" + teams + "|1246|", 0), 0u) << text;
+  EXPECT_EQ(text, cup.Encode());
 }
 
 // ---- statistics ----

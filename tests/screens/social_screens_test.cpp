@@ -65,6 +65,33 @@ TEST(SocialScreensTest, TheMenusRateAndShareControls) {
   EXPECT_EQ(shared[0].body, "https://game.example/page?id=org.example.soccer");
 }
 
+TEST(SocialScreensTest, UnsetAddressesHideShareAndThePrivacyPolicyAndOpenNothing) {
+  const std::string unset =
+      "game_title=Paper Soccer\nstore_link=\npackage_name=org.example.soccer\ndeveloper_page=https://game.example/dev\n"
+      "support_email=help@game.example\nprivacy_policy=\nprivacy_document=\n";
+  for (const bool set : {true, false}) {
+    SCOPED_TRACE(set ? "set" : "unset");
+    GameScreen game({.mode = std::nullopt, .consentAnswered = false, .links = set ? std::string() : unset});
+    ASSERT_TRUE(Shown(game, "PopUpPortrait"));
+    EXPECT_EQ(Shown(game, "ConsentAddress"), set);
+    EXPECT_EQ(Shown(game, "ConsentPolicy"), set);
+    EXPECT_TRUE(Shown(game, "ConsentAccept"));
+    game.TapObject("ConsentAccept");
+    EXPECT_EQ(Shown(game, "ShareButton"), set);
+    EXPECT_TRUE(Shown(game, "RateButton"));
+    game.TapObject("RateButton");
+    game.TapObject("RatePositive");
+    const auto& opened = game.engine.recordingDevice().openedUrls();
+    if (set) {
+      ASSERT_EQ(opened.size(), 1U);
+      EXPECT_EQ(opened[0], "https://game.example/page?id=org.example.soccer");
+    } else {
+      EXPECT_TRUE(opened.empty()) << "no page to open";
+      EXPECT_FALSE(game.log.HasPrefix("Refused to open"));
+    }
+  }
+}
+
 TEST(SocialScreensTest, TheOwnAdvertCardComesInTheMenuClosesAtOnceAndNeverDuringAMatch) {
   GameScreen menu({.mode = std::nullopt, .adverts = true});
   menu.engine.StepSeconds(1.0, 0.1);

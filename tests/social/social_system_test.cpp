@@ -85,7 +85,7 @@ TEST(SocialSystemTest, ClosingWithoutAnAnswerStoresNothingAndStaysBusyForOneSeco
   EXPECT_TRUE(game.social->RateInProgress) << "still on half a second after closing";
   game.engine.StepSeconds(0.5, 0.1);
   EXPECT_FALSE(game.social->RateInProgress) << "off one second after closing";
-  EXPECT_FALSE(game.engine.memorySettings().HasKey(kRatedKey));
+  EXPECT_FALSE(game.engine.memorySettings().HasKey("Rated"));
   game.social->RatePopUp();
   EXPECT_TRUE(game.panel->activeSelf()) << "the panel may be offered again";
 }
@@ -152,7 +152,7 @@ TEST(SocialSystemTest, StarsCountAsTheHappyAnswerAndDoNothingWithoutASocialSyste
     EngineScope scope(game.engine);  // as in a frame of that engine, where presses arrive
     starButton.Click();
   }
-  EXPECT_EQ(game.engine.memorySettings().GetInt(kRatedKey), 1);
+  EXPECT_EQ(game.engine.memorySettings().GetInt("Rated"), 1);
   ASSERT_EQ(game.opened().size(), 1U);
 }
 

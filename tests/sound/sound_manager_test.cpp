@@ -50,7 +50,7 @@ HeadlessParams EngineParams() {
 class SoundWorld {
  public:
   explicit SoundWorld(std::optional<int> storedMute = std::nullopt) {
-    if (storedMute) engine_.memorySettings().SetInt(kMuteKey, *storedMute);
+    if (storedMute) engine_.memorySettings().SetInt("Mute", *storedMute);
     const std::pair<std::string_view, float> lengths[] = {
         {kMenuIntroClip, kIntroLength}, {kMenuMusicClip, 19.2F}, {kCrowdClip, 20.0F}, {kButtonClip, 0.04F},
         {kGoalClip, 2.0F},              {kBallKickClip, 0.15F},  {kBallBounceClip, 0.1F}};
@@ -126,11 +126,10 @@ TEST(SoundManagerMuteTest, StoredMuteSetsTheMasterVolumeAndThePictureAtStart) {
   }
 }
 
-TEST_F(SoundManagerTest, TogglingTwiceWritesOneThenZeroWithoutFlushing) {
+TEST_F(SoundManagerTest, TogglingTwiceWritesOneThenZeroAndEachSurvivesACrash) {
   Load("MainMenu");
   RunFor(1.0);
   EXPECT_EQ(shownPicture(), soundOn_);
-  const int saves = engine_.memorySettings().saveCount();
   struct Click {
     int stored;
     float master;
@@ -138,19 +137,20 @@ TEST_F(SoundManagerTest, TogglingTwiceWritesOneThenZeroWithoutFlushing) {
   } clicks[] = {{1, 0.0F, &soundOff_}, {0, kVolume, &soundOn_}};
   for (const Click& c : clicks) {
     toggle().GetComponent<Button>()->Click();
-    EXPECT_EQ(engine_.memorySettings().GetInt(kMuteKey, -1), c.stored);
     EXPECT_FLOAT_EQ(engine_.recordingAudio().masterVolume(), c.master);
     EXPECT_EQ(shownPicture(), *c.picture);
+    // What a restart after a crash finds.
+    engine_.memorySettings().RevertToSaved();
+    EXPECT_EQ(engine_.memorySettings().GetInt("Mute", -1), c.stored);
   }
-  EXPECT_EQ(engine_.memorySettings().saveCount(), saves);
 }
 
 TEST_F(SoundManagerTest, MuteSetBeforeTheFirstReadIsKept) {
-  engine_.memorySettings().SetInt(kMuteKey, 0);
+  engine_.memorySettings().SetInt("Mute", 0);
   auto& manager = engine_.CreateObject("SoundManager").AddComponent<SoundManager>(params_);
   manager.SetMute(true);
   EXPECT_TRUE(manager.Mute());
-  EXPECT_EQ(engine_.memorySettings().GetInt(kMuteKey), 1);
+  EXPECT_EQ(engine_.memorySettings().GetInt("Mute"), 1);
   EXPECT_FLOAT_EQ(engine_.recordingAudio().masterVolume(), 0.0F);
 }
 

@@ -23,12 +23,12 @@ constexpr const char* kFreshRecord =
 class StatsManagerTest : public testing::Test {
  protected:
   StatsManager& Start(const char* stored) {
-    if (stored != nullptr) engine.memorySettings().SetString(kPlayerStatsKey, stored);
+    if (stored != nullptr) engine.memorySettings().SetString("PlayerStats", stored);
     StatsManager& stats = engine.CreateObject("GameManager").AddComponent<StatsManager>();
     engine.Step();  // Start loads
     return stats;
   }
-  std::string Stored() { return engine.memorySettings().GetString(kPlayerStatsKey); }
+  std::string Stored() { return engine.memorySettings().GetString("PlayerStats"); }
 
   HeadlessEngine engine;
 };
@@ -58,7 +58,7 @@ TEST(StatsRecord, WritesTheCompactFormInFieldOrder) {
 
 TEST_F(StatsManagerTest, FreshInstallLoadsNothingAndTheFirstSaveWritesEveryMemberAndFlushes) {
   StatsManager& stats = Start(nullptr);
-  EXPECT_FALSE(engine.memorySettings().HasKey(kPlayerStatsKey));
+  EXPECT_FALSE(engine.memorySettings().HasKey("PlayerStats"));
   EXPECT_EQ(stats.ToSaved(), PlayerStatsSaved{});
   stats.Save();
   EXPECT_EQ(Stored(), kFreshRecord);
@@ -111,7 +111,7 @@ TEST_P(StatsManagerDamaged, KeepsZeroAndACopyLogsOnceAndIsReplacedByTheNextSave)
   EXPECT_EQ(Stored(), GetParam().stored);  // left alone until the next save
   stats.Save();
   EXPECT_EQ(Stored(), kFreshRecord);
-  EXPECT_EQ(engine.memorySettings().GetString(kPlayerStatsCopyKey), GetParam().stored);
+  EXPECT_EQ(engine.memorySettings().GetString("PlayerStatsUnreadable"), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +129,7 @@ TEST_F(StatsManagerTest, ABadlyTypedMemberIsDroppedAloneAndNamed) {
     HeadlessEngine fresh;
     const std::string stored =
         std::string(R"({"sp_easy_wins":3,"total_wins":)") + c.bad + R"(,"total_loss":-2,"ch_wins":2147483647})";
-    fresh.memorySettings().SetString(kPlayerStatsKey, stored);
+    fresh.memorySettings().SetString("PlayerStats", stored);
     ScopedLogCapture log;
     StatsManager& stats = fresh.CreateObject("GameManager").AddComponent<StatsManager>();
     fresh.Step();
@@ -140,9 +140,9 @@ TEST_F(StatsManagerTest, ABadlyTypedMemberIsDroppedAloneAndNamed) {
     EXPECT_EQ(stats.ToSaved(), expected);
     ASSERT_EQ(log.lines().size(), 1U);
     EXPECT_TRUE(log.HasPrefix("PlayerStats member total_wins ")) << log.lines()[0];
-    EXPECT_EQ(fresh.memorySettings().GetString(kPlayerStatsCopyKey), stored) << "the dropped value is kept";
+    EXPECT_EQ(fresh.memorySettings().GetString("PlayerStatsUnreadable"), stored) << "the dropped value is kept";
     stats.Save();
-    EXPECT_NE(fresh.memorySettings().GetString(kPlayerStatsKey).find(R"("sp_easy_wins":3,)"), std::string::npos);
+    EXPECT_NE(fresh.memorySettings().GetString("PlayerStats").find(R"("sp_easy_wins":3,)"), std::string::npos);
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(StatsManagerTest, EveryBadMemberIsNamedOnItsOwnLine) {
 TEST_F(StatsManagerTest, AGoodRecordLeavesNoCopy) {
   ScopedLogCapture log;
   Start(R"({"total_wins":2})");
-  EXPECT_FALSE(engine.memorySettings().HasKey(kPlayerStatsCopyKey));
+  EXPECT_FALSE(engine.memorySettings().HasKey("PlayerStatsUnreadable"));
   EXPECT_TRUE(log.lines().empty());
 }
 

@@ -1,0 +1,31 @@
+# Runs one move against the computer twice: standard error carries the trace lines (the guest name, the
+# search's figures) only with --verbose, and the screenshot line either way.
+file(MAKE_DIRECTORY ${WORK})
+foreach(run quiet verbose)
+  set(data ${WORK}/${run})
+  file(REMOVE_RECURSE ${data})
+  set(extra)
+  if(run STREQUAL "verbose")
+    set(extra --verbose)
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PS_DATA_DIR=${data}
+                          ${GAME} --assets ${ASSETS} --mode single --script 0 --screenshot ${WORK}/${run}.png
+                          --frames 150 --server ws://127.0.0.1:1 ${extra}
+                  RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "${run}: exit code ${code}; stderr: ${err}")
+  endif()
+  string(FIND "${err}" "Screenshot saved: ${WORK}/${run}.png" saved)
+  if(saved EQUAL -1)
+    message(FATAL_ERROR "${run}: no screenshot line: ${err}")
+  endif()
+  foreach(trace "Nickname: Guest" "Steps: " "SOUND: ")
+    string(FIND "${err}" "${trace}" found)
+    if(run STREQUAL "quiet" AND NOT found EQUAL -1)
+      message(FATAL_ERROR "without --verbose \"${trace}\" was logged: ${err}")
+    endif()
+    if(run STREQUAL "verbose" AND found EQUAL -1)
+      message(FATAL_ERROR "with --verbose \"${trace}\" was not logged: ${err}")
+    endif()
+  endforeach()
+endforeach()
