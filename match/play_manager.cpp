@@ -336,9 +336,12 @@ void PlayManager::WaitAndEnd(int winner) {
 }
 
 Routine PlayManager::EndRoutine(int winner) {
+  const double decidedAt = engine().time().time;
   while (drawScript != nullptr && drawScript->DrawingMoves()) co_await NextFrame{};
   PlayMatchSound(MatchSound::Goal);
-  co_await WaitSeconds{1.0F};
+  // The panel is due a second after the decision; the drawing's queue never lags that much behind it.
+  const double waited = engine().time().time - decidedAt;
+  if (waited < kEndPanelDelaySeconds) co_await WaitSeconds{static_cast<float>(kEndPanelDelaySeconds - waited)};
   EndGame(winner);
 }
 

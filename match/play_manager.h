@@ -41,6 +41,9 @@ struct MatchSettings {
   GameDifficulty gameDifficulty = GameDifficulty::Easy;
 };
 
+// Seconds from a match's decision to its end panel.
+inline constexpr double kEndPanelDelaySeconds = 1.0;
+
 // Stored-settings key set once the player answered the review question for good.
 inline constexpr std::string_view kRatedAppKey = "RatedApp";
 // Stored-settings key of the win count at which the review question was last shown: each count asks once.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/directions.h"
 #include "board/map.h"
 #include "countries/country_info.h"
 #include "localization/language_manager.h"
@@ -39,6 +40,16 @@ bool PlayUntilDecided(GameScreen& game) {
 
 bool Shown(GameScreen& game, const char* name) { return game.Find(name).activeInHierarchy(); }
 
+// Notes the game time at which the controller decided its match.
+struct DecisionClock : MatchScreen {
+  explicit DecisionClock(GameScreen& g) : game(g) { game.pm().screen = this; }
+  ~DecisionClock() override { game.pm().screen = nullptr; }
+  void UpdateFlagHighlights() override {}
+  void MatchDecided(int) override { decidedAt = game.engine.time().time; }
+  GameScreen& game;
+  double decidedAt = -1.0;
+};
+
 TEST(GameplayTest, ComputerStartsOnlyAfterTheStepAnimatedAndTheTimerPoppedUp) {
   GameScreen game({.mode = GameType::SinglePlayer});
   ASSERT_TRUE(game.pm().canControl);
@@ -66,8 +77,9 @@ TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   ASSERT_NE(game.pm().countryPlayer1, game.pm().countryPlayer2);
   LanguageManager::SetLanguage(1);  // German
   game.engine.recordingAudio().ClearEvents();
+  DecisionClock clock(game);
   ASSERT_TRUE(PlayUntilDecided(game));
-  const double decided = game.engine.time().time;
+  const double decided = clock.decidedAt;
   const int winner = game.pm().GetWinPlayer();
   ASSERT_TRUE(winner == 1 || winner == 2);
   EXPECT_FALSE(Shown(game, "EndGamePanel"));
@@ -75,7 +87,8 @@ TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   const double goal = game.engine.time().time;
   EXPECT_GE(goal, decided);
   ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
-  EXPECT_NEAR(game.engine.time().time - goal, 1.0, 1.5 / 60.0);
+  EXPECT_LE(game.engine.time().time - goal, 1.0 + 1.5 / 60.0);
+  EXPECT_NEAR(game.engine.time().time - decided, 1.0, 1.5 / 60.0) << "a second after the decision";
 
   const CountryInfo* country = winner == 1 ? game.pm().countryPlayer1 : game.pm().countryPlayer2;
   ASSERT_NE(country, nullptr);
@@ -87,6 +100,25 @@ TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   LanguageManager::SetLanguage(0);
   EXPECT_EQ(line.text, country->name + " wins!") << "an open end panel follows the language";
   EXPECT_EQ(game.Find(winner == 1 ? "Score1" : "Score2").GetComponent<TextMesh>()->text, "1");
+}
+
+// Steps received faster than they animate, then the decision: the end panel still opens a second after it.
+TEST(GameplayTest, TheEndPanelComesASecondAfterTheDecisionBehindABacklogOfSteps) {
+  GameScreen game({.mode = GameType::Hotseat});
+  for (int i = 0; i < 8; ++i) {
+    const int dir = FirstLegalDirection(game.pm(), {2, 6, 1, 3, 5, 7});
+    ASSERT_GE(dir, 0);
+    ASSERT_TRUE(game.pm().Move(game.pm().currentLocation->x + DirectionOffset(dir).x,
+                               game.pm().currentLocation->y + DirectionOffset(dir).y, false, true));
+  }
+  ASSERT_TRUE(game.draw().drawingMoves);
+  const double decided = game.engine.time().time;
+  game.pm().WaitAndEnd(1);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.time().time >= decided + 1.0 - 1.5 / 60.0; }));
+  EXPECT_FALSE(Shown(game, "EndGamePanel")) << "not before the second is up";
+  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }, 3));
+  EXPECT_NEAR(game.engine.time().time - decided, 1.0, 1.5 / 60.0);
+  EXPECT_EQ(game.engine.recordingAudio().EventsFor("goal score").size(), 1u);
 }
 
 TEST(GameplayTest, PlayAgainStartsANewMatchAndKeepsTheScoresAndTheSides) {
