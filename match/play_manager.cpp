@@ -78,6 +78,10 @@ void PlayManager::OnEnable() {
 void PlayManager::Start() { StartMatch(); }
 
 void PlayManager::Update() {
+  if (aiWaiting && !QuestionOpen()) {
+    aiWaiting = false;
+    StartAiCallback();
+  }
   StartAiChecker();
   StartControlableChecker();
 }
@@ -195,7 +199,7 @@ const CountryInfo* PlayManager::SideCountry(int player) const {
 
 void PlayManager::StartAiChecker() {
   const bool animating = drawScript != nullptr && drawScript->DrawingMoves();
-  if (!willStartAI || animating) return;
+  if (!willStartAI || animating || QuestionOpen()) return;
   willStartAI = false;
   if (TimerUI != nullptr) {
     TimerUI->PlayTimerAnimation([this] { StartAiCallback(); });
@@ -205,8 +209,14 @@ void PlayManager::StartAiChecker() {
 }
 
 void PlayManager::StartAiCallback() {
+  if (QuestionOpen()) {
+    aiWaiting = true;
+    return;
+  }
   if (backTracker != nullptr) backTracker->StartBackTrack();
 }
+
+bool PlayManager::QuestionOpen() const { return questions != nullptr && questions->QuestionOpen(); }
 
 bool PlayManager::ModeAllowsControl() const {
   switch (gameType) {
@@ -226,7 +236,7 @@ void PlayManager::StartControlableChecker() {
   }
   const bool helpShown = uiHelp != nullptr && uiHelp->IsShown();
   const bool animatingAi = drawScript != nullptr && drawScript->DrawingAIMoves();
-  canControl = ModeAllowsControl() && !helpShown && !aiEngaged && !animatingAi && !willStartAI;
+  canControl = ModeAllowsControl() && !helpShown && !aiEngaged && !animatingAi && !willStartAI && !aiWaiting;
 }
 
 void PlayManager::StartMatch() {
@@ -240,6 +250,7 @@ void PlayManager::StartMatch() {
   }
   match.Reset(sizeX, sizeY);
   winPlayer = 0;
+  aiWaiting = false;
   InitPlayerIdentities();
   UpdatePlayerIdentities();
   if (drawScript != nullptr) drawScript->ReDrawAll();

@@ -221,6 +221,11 @@ Routine DrawScript::AnimateMove(DrawMove move) {
   const auto lineAlive = std::make_shared<bool>(line != nullptr);
   if (line != nullptr) line->AtDestroy([lineAlive] { *lineAlive = false; });
   while (t <= duration) {
+    if (move.AI && questions != nullptr && questions->QuestionOpen()) {
+      queueDue_ += engine().time().deltaTime;
+      co_await NextFrame{};
+      continue;
+    }
     t += engine().time().deltaTime * CatchUpSpeed(duration - t);
     const float f = std::min(t / duration, 1.0F);
     if (*lineAlive) line->SetPosition(1, Lerp(Vector3{}, lineEnd, f));

@@ -30,6 +30,8 @@ class DrawScript : public Component, public MatchDrawing {
   ObjectTemplate shootPrefab;
   // The match drawn and its sides' countries (the game screen's controller); borrowed, may be null.
   const ShownMatch* shownMatch = nullptr;
+  // The screen's questions; a computer step holds still while one is open. Borrowed, may be null.
+  const MatchQuestions* questions = nullptr;
   // The board's root; its origin is the kick-off point. This component's object when not linked.
   GameObject* MapParent = nullptr;
   // The containers of segment lines and point markers; created on first use when not linked.

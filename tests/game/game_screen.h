@@ -17,6 +17,7 @@
 namespace ps {
 
 class DrawScript;
+class ExpertJobMaker;
 class RoomService;
 class PlayManager;
 class StatsManager;
@@ -39,6 +40,7 @@ struct GameScreenParams {
   RoomService* rooms = nullptr;     // the room service of online play; borrowed, must outlive the screen
   std::string room{};               // online: a private room's name; empty plays a random opponent
   std::string nickname{};
+  ExpertJobMaker* expertJobs = nullptr;  // the jobs the expert and the hint search on; borrowed, none: in place
 };
 
 // A catalogue of ten countries (enough for a championship), as catalogue text.

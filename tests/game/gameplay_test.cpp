@@ -2,9 +2,13 @@
 // statistics, the review question, the back key and the menu's entries.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ai/expert_job.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "countries/country_info.h"
@@ -455,6 +459,128 @@ TEST(GameplayExpert, HintShowsTheSuggestedTurnUntilTheNextStep) {
   game.DragStep(FirstLegalDirection(game.pm(), {0, 1, 2}));
   game.engine.Step();
   EXPECT_FALSE(line.activeSelf()) << "the position it was found for is gone";
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// Expert searches that finish only when the test lets them: a search that takes as long as it needs to.
+struct HeldJobs : ExpertJobMaker {
+  struct Job : ExpertJob {
+    explicit Job(const bool& h) : held(h) {}
+    void Start(ExpertBoard board, const ExpertSettings& settings) override { job.Start(std::move(board), settings); }
+    std::optional<ExpertResult> Poll() override { return held ? std::nullopt : job.Poll(); }
+    void Cancel() override { job.Cancel(); }
+    bool Running() const override { return job.Running(); }
+    const bool& held;
+    InPlaceExpertJob job;
+  };
+  std::unique_ptr<ExpertJob> MakeJob() override { return std::make_unique<Job>(held); }
+  bool held = true;
+};
+
+// While the expert thinks the timer's hand goes round, frame after frame; it is gone once the turn is played.
+TEST(GameplayExpert, TheThinkingTimerMovesWhileTheExpertThinks) {
+  HeldJobs jobs;
+  GameScreen game({.mode = GameType::SinglePlayer, .level = GameDifficulty::Expert, .expertJobs = &jobs});
+  game.DragStep(0);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.pm().aiEngaged; }));
+  const Image& hand = *game.Find("ThinkingProgress").GetComponent<Image>();
+  std::vector<float> sweeps;
+  for (int frame = 0; frame < 90; ++frame) {
+    game.engine.Step();
+    ASSERT_TRUE(hand.enabled()) << "frame " << frame;
+    sweeps.push_back(hand.fillAmount);
+  }
+  int moved = 0;
+  int wrapped = 0;
+  for (std::size_t i = 1; i < sweeps.size(); ++i) {
+    moved += sweeps[i] > sweeps[i - 1] ? 1 : 0;
+    wrapped += sweeps[i] < sweeps[i - 1] ? 1 : 0;
+  }
+  EXPECT_GE(moved, 85) << "no two frames alike";
+  EXPECT_EQ(wrapped, 1) << "a turn of the hand takes 1.2 s: once round in 1.5 s";
+  EXPECT_EQ(game.StepCount(), 1);
+  jobs.held = false;
+  ASSERT_TRUE(game.Settle());
+  EXPECT_GT(game.StepCount(), 1);
+  game.engine.Step();
+  EXPECT_FALSE(hand.enabled());
+}
+
+// The computer's steps wait behind the question whether to leave; its search may finish meanwhile.
+class QuestionPause : public ::testing::TestWithParam<GameDifficulty> {};
+
+TEST_P(QuestionPause, TheComputerPlaysOnlyOnceTheQuestionIsAnswered) {
+  HeldJobs jobs;
+  GameScreen game({.mode = GameType::SinglePlayer, .level = GetParam(), .expertJobs = &jobs});
+  game.DragStep(0);
+  ASSERT_EQ(game.StepCount(), 1);
+  game.engine.PressBack();
+  game.engine.Step();
+  ASSERT_TRUE(Shown(game, "LeaveDialog"));
+  jobs.held = false;
+  game.engine.StepFrames(120);
+  EXPECT_EQ(game.StepCount(), 1) << "nothing is played behind the question";
+  EXPECT_EQ(game.pm().PlayerNum, 2);
+  EXPECT_FALSE(game.pm().canControl);
+  game.TapObject("LeaveDialogNo");
+  ASSERT_TRUE(game.Settle());
+  EXPECT_GT(game.StepCount(), 1) << "the answer lets the computer play";
+  EXPECT_EQ(game.pm().PlayerNum, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gameplay, QuestionPause, ::testing::Values(GameDifficulty::Easy, GameDifficulty::Expert));
+
+// A computer step already animating holds still while the question is open and goes on after it.
+TEST(GameplayTest, AComputerStepHoldsStillBehindTheQuestion) {
+  GameScreen game({.mode = GameType::SinglePlayer});
+  game.DragStep(0);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.draw().drawingAIMoves; }));
+  game.engine.PressBack();
+  game.engine.Step();
+  ASSERT_TRUE(Shown(game, "LeaveDialog"));
+  const Vector3 held = game.draw().ball->transform().localPosition;
+  game.engine.StepFrames(60);
+  EXPECT_EQ(game.draw().ball->transform().localPosition, held);
+  EXPECT_TRUE(game.draw().drawingAIMoves);
+  game.TapObject("LeaveDialogNo");
+  ASSERT_TRUE(game.Settle());
+  EXPECT_FALSE(game.draw().drawingMoves);
+}
+
+// The hint shows that it is searching, then the whole suggested turn with a mark on every point it reaches:
+// here the turn scores through a bounce on the goal line, so it has two steps.
+TEST(GameplayExpert, TheHintShowsItsSearchThenTheWholeTurn) {
+  HeldJobs jobs;
+  GameScreen game({.mode = GameType::Hotseat, .expertJobs = &jobs});
+  ASSERT_EQ(game.pm().ApplyStepsSilently({{4, 6}, {4, 7}, {4, 8}, {4, 9}, {4, 10}, {3, 9}}), 6);
+  ASSERT_EQ(game.pm().PlayerNum, 1);
+  game.engine.Step();
+  const Image& progress = *game.Find("HintProgress").GetComponent<Image>();
+  EXPECT_FALSE(progress.enabled());
+  game.TapObject("HintButton");
+  game.engine.StepFrames(3);
+  EXPECT_TRUE(progress.enabled()) << "searching shows";
+  EXPECT_FALSE(game.Find("HintLine").activeSelf());
+  jobs.held = false;
+  GameObject& line = game.Find("HintLine");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return line.activeSelf(); }));
+  game.engine.Step();
+  EXPECT_FALSE(progress.enabled());
+  const auto& renderer = *line.GetComponent<LineRenderer>();
+  ASSERT_EQ(renderer.positionCount(), 3);
+  EXPECT_EQ(renderer.GetPosition(0), (Vector3{3, 9, 0}));
+  EXPECT_EQ(renderer.GetPosition(1).y, 10.0F) << "a bounce on the goal line";
+  EXPECT_EQ(renderer.GetPosition(2), (Vector3{4, 11, 0}));
+  EXPECT_GE(renderer.color.a, 0.9F) << "drawn to be seen";
+  GameObject& marks = game.Find("HintMarks");
+  ASSERT_TRUE(marks.activeSelf());
+  ASSERT_EQ(marks.childCount(), 2);
+  EXPECT_EQ(marks.children()[1]->transform().localPosition, (Vector3{4, 11, 0}));
 }
 
 }  // namespace
