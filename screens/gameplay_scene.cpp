@@ -48,6 +48,7 @@ constexpr Color kHintChalk{1.0F, 0.86F, 0.16F, 0.92F};
 constexpr float kLineWidth = 0.13F;
 constexpr float kFlagWidth = 1.6F;
 constexpr float kFlagHeight = 1.2F;
+constexpr float kFlagMargin = 0.12F;  // the turn frame around a flag
 
 // Sorting orders on the "Default" layer, back to front; segments are 0 and marker texts 1.
 constexpr int kGrassOrder = -20;
@@ -151,7 +152,7 @@ SpriteRenderer& BuildFlag(GameObject& root, int side, const PictureHandle& frame
   SpriteRenderer& flag = AddSprite(holder, "Flag" + n, nullptr, {}, {kFlagWidth, kFlagHeight}, Color::White(), kFlagOrder);
   auto& highlight = plate.gameObject().AddComponent<RectHighlight>();
   highlight.Highlighted = &flag;
-  highlight.Size = 0.12F;
+  highlight.Size = kFlagMargin;
   return flag;
 }
 
@@ -463,6 +464,38 @@ void GameplayLayout::Apply(Vector2 screenSize) {
     place(flagHolder2, {-1.3F, top + 2.7F, 0});
     placeText(score2, {1.3F, top + 2.7F, 0});
   }
+  PlaceName(name1, flagHolder1, screenSize);
+  PlaceName(name2, flagHolder2, screenSize);
+}
+
+void GameplayLayout::PlaceName(Text* name, const GameObject* flagHolder, Vector2 screenSize) const {
+  if (name == nullptr || flagHolder == nullptr || camera == nullptr || camera->orthographicSize <= 0.0F) return;
+  auto* rect = name->GetComponent<RectTransform>();
+  const float scale = rect != nullptr ? rect->canvasScale(screenSize) : 0.0F;
+  if (scale <= 0.0F) return;
+  const Vector2 flag = camera->WorldToScreenPoint(flagHolder->transform().position(), screenSize) / scale;
+  const float unit = screenSize.y / (2.0F * camera->orthographicSize) / scale;  // canvas units per board unit
+  const float halfWidth = (kFlagWidth / 2.0F + kFlagMargin) * unit;
+  const float halfHeight = (kFlagHeight / 2.0F + kFlagMargin) * unit;
+  constexpr float kGap = 20.0F;
+  constexpr float kLineHeight = 64.0F;
+  rect->anchorMin = {0.0F, 0.0F};
+  rect->anchorMax = {0.0F, 0.0F};
+  if (landscape_) {
+    // Below the flag, as wide as the band between the screen's edge and the pitch.
+    const float band = 2.0F * std::min(flag.x, screenSize.x / scale - flag.x) - 2.0F * kGap;
+    rect->pivot = {0.5F, 1.0F};
+    rect->anchoredPosition = {flag.x, flag.y - halfHeight - kGap};
+    rect->sizeDelta = {std::max(band, 0.0F), kLineHeight};
+    name->alignment = TextAlignment::UpperCenter;
+  } else {
+    // Left of the flag, ending a gap before it.
+    const float right = flag.x - halfWidth - kGap;
+    rect->pivot = {1.0F, 0.5F};
+    rect->anchoredPosition = {right, flag.y};
+    rect->sizeDelta = {std::max(right - kGap, 0.0F), kLineHeight};
+    name->alignment = TextAlignment::MiddleRight;
+  }
 }
 
 // ---- the screen ----
@@ -535,6 +568,8 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   layout.flagHolder2 = pm.flag2->gameObject().parent();
   layout.score1 = pm.Score1;
   layout.score2 = pm.Score2;
+  layout.name1 = pm.Player1Name;
+  layout.name2 = pm.Player2Name;
   layout.sizeX = sizeX;
   layout.sizeY = sizeY;
 }

@@ -21,6 +21,7 @@ class Camera;
 class ConfirmDialog;
 class PlayManager;
 class Scene;
+class Text;
 class TextMesh;
 
 struct GameplaySceneParams {
@@ -109,6 +110,8 @@ class GameplayLayout : public Component {
   GameObject* flagHolder2 = nullptr;
   TextMesh* score1 = nullptr;
   TextMesh* score2 = nullptr;
+  Text* name1 = nullptr;  // the online nicknames, placed beside their flags
+  Text* name2 = nullptr;
   int sizeX = 9;
   int sizeY = 11;
 
@@ -122,6 +125,9 @@ class GameplayLayout : public Component {
   void LateUpdate() override;
 
  private:
+  // Puts a side's name label beside its flag: left of it upright, below it in landscape.
+  void PlaceName(Text* name, const GameObject* flagHolder, Vector2 screenSize) const;
+
   Vector2 laidOutFor_{};
   bool landscape_ = false;
 };

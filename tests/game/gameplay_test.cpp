@@ -585,3 +585,52 @@ TEST(GameplayExpert, TheHintShowsItsSearchThenTheWholeTurn) {
 
 }  // namespace
 }  // namespace ps
+
+namespace ps {
+namespace {
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The online nicknames sit beside their flags, clear of them and of the pitch's edge, on the screen.
+struct ScreenShape {
+  int width;
+  int height;
+};
+class NameLayout : public ::testing::TestWithParam<ScreenShape> {};
+
+TEST_P(NameLayout, NicknamesSitBesideTheFlagsWithoutCoveringThem) {
+  GameScreen game({.mode = GameType::Hotseat, .width = GetParam().width, .height = GetParam().height});
+  game.pm().UpdatePlayerName("Annabelle", 1);
+  game.pm().UpdatePlayerName("Bartholomew", 2);
+  game.engine.Step();
+  const Rect screen{0, 0, static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)};
+  for (const char* side : {"1", "2"}) {
+    const Rect name = game.Find(std::string("Player") + side + "Name").GetComponent<RectTransform>()->PixelRect();
+    ASSERT_FALSE(game.engine.DrawnItems(std::string("Flag") + side).empty());
+    const Rect flag = game.engine.DrawnItems(std::string("Flag") + side).front()->rect;
+    EXPECT_FALSE(Overlap(name, flag)) << side;
+    for (const DrawItem* frame : game.engine.DrawnItems(std::string("Flag") + side + "Frame")) {
+      EXPECT_FALSE(Overlap(name, frame->rect)) << side;
+    }
+    EXPECT_GE(name.x, screen.x) << side;
+    EXPECT_LE(name.x + name.width, screen.width) << side;
+    EXPECT_GE(name.y, screen.y) << side;
+    EXPECT_LE(name.y + name.height, screen.height) << side;
+    EXPECT_GE(name.width, 0.12F * screen.width) << side << ": room for a name";
+    // Beside its own flag: level with it upright, under it in landscape.
+    if (screen.height > screen.width) {
+      EXPECT_NEAR(name.center().y, flag.center().y, 1.0F) << side;
+    } else {
+      EXPECT_NEAR(name.center().x, flag.center().x, 1.0F) << side;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gameplay, NameLayout,
+                         ::testing::Values(ScreenShape{1080, 1920}, ScreenShape{540, 960}, ScreenShape{1920, 1080},
+                                           ScreenShape{800, 800}));
+
+}  // namespace
+}  // namespace ps
