@@ -1,5 +1,7 @@
 #include "platform/line_breaks.h"
 
+#include "platform/utf8.h"
+
 namespace ps {
 
 namespace {
@@ -38,6 +40,26 @@ std::vector<bool> SimpleLineBreakOpportunities(std::u32string_view text) {
     breaks[i] = IsSpace(before) || BreaksAround(at) || (BreaksAround(before) && !IsSpace(at));
   }
   return breaks;
+}
+
+std::string MarkLineBreaks(std::string_view utf8, LineBreakRules rules) {
+  std::u32string codes;
+  std::vector<std::size_t> starts;  // the byte at which each code point starts
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t code = 0xFFFD;
+    const std::size_t length = Utf8SequenceAt(utf8, i, code);
+    starts.push_back(i);
+    codes.push_back(length == 0 ? char32_t{0xFFFD} : code);
+    i += length == 0 ? 1 : length;
+  }
+  const std::vector<bool> breaks = rules(codes);
+  std::string out;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0 && breaks[i] && !IsSpace(codes[i - 1])) out += kLineBreakMark;
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : utf8.size();
+    out += utf8.substr(starts[i], end - starts[i]);
+  }
+  return out;
 }
 
 #ifdef __EMSCRIPTEN__

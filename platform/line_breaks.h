@@ -2,6 +2,7 @@
 // a smaller rule set behind the same call where it is not (the browser).
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,16 @@ std::vector<bool> LineBreakOpportunities(std::u32string_view text);
 // spaces, but never before closing punctuation (，。、」...) nor after opening punctuation (「（...); Hangul
 // words, like Latin ones, break only at spaces.
 std::vector<bool> SimpleLineBreakOpportunities(std::u32string_view text);
+
+// Rules of where a new line may start, as the two above.
+using LineBreakRules = std::vector<bool> (*)(std::u32string_view text);
+
+// The zero-width space: the mark of a place a line may break.
+inline constexpr std::string_view kLineBreakMark = "\u200B";
+
+// `utf8` with kLineBreakMark at every place `rules` lets a new line start, except right after a space (a layout
+// breaks there anyway): for a layout that breaks only at spaces and marks. Bytes that are not UTF-8 are kept.
+std::string MarkLineBreaks(std::string_view utf8, LineBreakRules rules);
 
 // Whether `c` is a Hangul letter or syllable; Korean words keep together and break at spaces.
 bool IsHangul(char32_t c);

@@ -56,3 +56,19 @@ TEST(LineBreaks, BothRuleSetsKeepMarksWithTheirWordsAndKoreanWordsWhole) {
 
 }  // namespace
 }  // namespace ps
+
+namespace ps {
+namespace {
+
+// The browser's layout gets the other places to break as zero-width spaces; spaces need none.
+TEST(LineBreaks, MarksGoWhereALineMayBreakButNotAfterSpaces) {
+  EXPECT_EQ(MarkLineBreaks("Play again", SimpleLineBreakOpportunities), "Play again");
+  EXPECT_EQ(MarkLineBreaks("你好，世界。", SimpleLineBreakOpportunities), "你\u200B好，\u200B世\u200B界。");
+  EXPECT_EQ(MarkLineBreaks("안녕하세요 친구들", SimpleLineBreakOpportunities), "안녕하세요 친구들");
+  EXPECT_EQ(MarkLineBreaks("日本 語", SimpleLineBreakOpportunities), "日\u200B本 語");
+  EXPECT_EQ(MarkLineBreaks("\xFF日本", SimpleLineBreakOpportunities), "\xFF\u200B日\u200B本") << "a stray byte is kept";
+  EXPECT_EQ(MarkLineBreaks("", SimpleLineBreakOpportunities), "");
+}
+
+}  // namespace
+}  // namespace ps
