@@ -118,6 +118,7 @@ TEST(GameplayTest, TheEndPanelComesASecondAfterTheDecisionBehindABacklogOfSteps)
   ASSERT_TRUE(game.draw().drawingMoves);
   const double decided = game.engine.time().time;
   game.pm().WaitAndEnd(1);
+  EXPECT_EQ(game.log.lines().back(), "Game ended won player:1");
   ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.time().time >= decided + 1.0 - 1.5 / 60.0; }));
   EXPECT_FALSE(Shown(game, "EndGamePanel")) << "not before the second is up";
   ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }, 3));
@@ -593,20 +594,25 @@ bool Overlap(const Rect& a, const Rect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// The online nicknames sit beside their flags, clear of them and of the pitch's edge, on the screen.
+// The online nicknames sit beside their flags, clear of them, on the screen; the hint button keeps clear of the
+// pitch and the flags.
 struct ScreenShape {
   int width;
   int height;
 };
-class NameLayout : public ::testing::TestWithParam<ScreenShape> {};
+class SideLayout : public ::testing::TestWithParam<ScreenShape> {};
 
-TEST_P(NameLayout, NicknamesSitBesideTheFlagsWithoutCoveringThem) {
+TEST_P(SideLayout, NicknamesBesideTheFlagsAndTheHintButtonClearOfThePitch) {
   GameScreen game({.mode = GameType::Hotseat, .width = GetParam().width, .height = GetParam().height});
   game.pm().UpdatePlayerName("Annabelle", 1);
   game.pm().UpdatePlayerName("Bartholomew", 2);
   game.engine.Step();
   const Rect screen{0, 0, static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)};
+  const Rect hint = game.Find("HintButton").GetComponent<RectTransform>()->PixelRect();
+  ASSERT_FALSE(game.engine.DrawnItems("Grass").empty());
+  EXPECT_FALSE(Overlap(hint, game.engine.DrawnItems("Grass").front()->rect)) << "the hint button on the pitch";
   for (const char* side : {"1", "2"}) {
+    EXPECT_FALSE(Overlap(hint, game.engine.DrawnItems(std::string("Flag") + side).front()->rect)) << side;
     const Rect name = game.Find(std::string("Player") + side + "Name").GetComponent<RectTransform>()->PixelRect();
     ASSERT_FALSE(game.engine.DrawnItems(std::string("Flag") + side).empty());
     const Rect flag = game.engine.DrawnItems(std::string("Flag") + side).front()->rect;
@@ -628,7 +634,7 @@ TEST_P(NameLayout, NicknamesSitBesideTheFlagsWithoutCoveringThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gameplay, NameLayout,
+INSTANTIATE_TEST_SUITE_P(Gameplay, SideLayout,
                          ::testing::Values(ScreenShape{1080, 1920}, ScreenShape{540, 960}, ScreenShape{1920, 1080},
                                            ScreenShape{800, 800}));
 
