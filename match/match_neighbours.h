@@ -41,6 +41,14 @@ class HelpOverlay {
   virtual bool IsShown() const = 0;
 };
 
+// The questions a screen may ask over a live match (whether to leave it, ...).
+class MatchQuestions {
+ public:
+  virtual ~MatchQuestions() = default;
+  // True while a question is open; the computer's steps wait until it is answered.
+  virtual bool QuestionOpen() const = 0;
+};
+
 // The coordinator of an online match.
 class OnlineCoordinator {
  public:

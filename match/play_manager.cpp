@@ -78,6 +78,10 @@ void PlayManager::OnEnable() {
 void PlayManager::Start() { StartMatch(); }
 
 void PlayManager::Update() {
+  if (aiWaiting && !QuestionOpen()) {
+    aiWaiting = false;
+    StartAiCallback();
+  }
   StartAiChecker();
   StartControlableChecker();
 }
@@ -202,7 +206,7 @@ const CountryInfo* PlayManager::SideCountry(int player) const {
 
 void PlayManager::StartAiChecker() {
   const bool animating = drawScript != nullptr && drawScript->DrawingMoves();
-  if (!willStartAI || animating) return;
+  if (!willStartAI || animating || QuestionOpen()) return;
   willStartAI = false;
   if (TimerUI != nullptr) {
     TimerUI->PlayTimerAnimation([this] { StartAiCallback(); });
@@ -212,8 +216,14 @@ void PlayManager::StartAiChecker() {
 }
 
 void PlayManager::StartAiCallback() {
+  if (QuestionOpen()) {
+    aiWaiting = true;
+    return;
+  }
   if (backTracker != nullptr) backTracker->StartBackTrack();
 }
+
+bool PlayManager::QuestionOpen() const { return questions != nullptr && questions->QuestionOpen(); }
 
 bool PlayManager::ModeAllowsControl() const {
   switch (gameType) {
@@ -233,7 +243,7 @@ void PlayManager::StartControlableChecker() {
   }
   const bool helpShown = uiHelp != nullptr && uiHelp->IsShown();
   const bool animatingAi = drawScript != nullptr && drawScript->DrawingAIMoves();
-  canControl = ModeAllowsControl() && !helpShown && !aiEngaged && !animatingAi && !willStartAI;
+  canControl = ModeAllowsControl() && !helpShown && !aiEngaged && !animatingAi && !willStartAI && !aiWaiting;
 }
 
 void PlayManager::StartMatch() {
@@ -247,6 +257,7 @@ void PlayManager::StartMatch() {
   }
   match.Reset(sizeX, sizeY);
   winPlayer = 0;
+  aiWaiting = false;
   InitPlayerIdentities();
   UpdatePlayerIdentities();
   if (drawScript != nullptr) drawScript->ReDrawAll();
@@ -343,9 +354,12 @@ void PlayManager::WaitAndEnd(int winner) {
 }
 
 Routine PlayManager::EndRoutine(int winner) {
+  const double decidedAt = engine().time().time;
   while (drawScript != nullptr && drawScript->DrawingMoves()) co_await NextFrame{};
   PlayMatchSound(MatchSound::Goal);
-  co_await WaitSeconds{1.0F};
+  // The panel is due a second after the decision; the drawing's queue never lags that much behind it.
+  const double waited = engine().time().time - decidedAt;
+  if (waited < kEndPanelDelaySeconds) co_await WaitSeconds{static_cast<float>(kEndPanelDelaySeconds - waited)};
   EndGame(winner);
 }
 

@@ -19,6 +19,7 @@ namespace ps {
 class ComputerOpponent;
 class Edge;
 class HelpOverlay;
+class MatchQuestions;
 class Image;
 class Map;
 class MatchDrawing;
@@ -40,6 +41,9 @@ struct MatchSettings {
   GameType gameType = GameType::SinglePlayer;
   GameDifficulty gameDifficulty = GameDifficulty::Easy;
 };
+
+// Seconds from a match's decision to its end panel.
+inline constexpr double kEndPanelDelaySeconds = 1.0;
 
 // Stored-settings key set once the player answered the review question for good.
 inline constexpr std::string_view kRatedAppKey = "RatedApp";
@@ -98,6 +102,7 @@ class PlayManager : public Component,
   UI_TurnTimer* TurnTimer1 = nullptr;  // filled by the online coordinator
   UI_TurnTimer* TurnTimer2 = nullptr;
   HelpOverlay* uiHelp = nullptr;
+  const MatchQuestions* questions = nullptr;  // while one is open the computer's steps wait
   int ScorePlayer1 = 0;
   int ScorePlayer2 = 0;
   GameObject* undoButton = nullptr;
@@ -136,8 +141,11 @@ class PlayManager : public Component,
   // ---- computer and control, every frame ----
   // Starts the computer's turn when it is due and no step is being animated.
   void StartAiChecker();
-  // Runs the computer's search to its end, if a computer opponent is attached.
+  // Runs the computer's search to its end, if a computer opponent is attached; while a question is open it waits
+  // until the question is answered.
   void StartAiCallback();
+  // Whether a question is open over the match.
+  bool QuestionOpen() const;
   // Recomputes canControl.
   void StartControlableChecker();
 
@@ -191,7 +199,7 @@ class PlayManager : public Component,
   void SetComputerThinking(bool thinking) override { aiEngaged = thinking; }
   bool PlayComputerStep(Point* next) override { return Move(next, true, false); }
   void RedrawBoard() override;
-  bool ComputerBusy() const override { return willStartAI || aiEngaged; }
+  bool ComputerBusy() const override { return willStartAI || aiEngaged || aiWaiting; }
 
  protected:
   void Awake() override;
@@ -222,6 +230,8 @@ class PlayManager : public Component,
   // Set while a replay starts: the computer's side keeps its country instead of drawing a new one.
   bool keepSides = false;
   ListenerId languageListener = 0;
+  // The computer's search is due but waits for an open question to be answered.
+  bool aiWaiting = false;
 };
 
 }  // namespace ps

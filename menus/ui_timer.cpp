@@ -1,5 +1,6 @@
 #include "menus/ui_timer.h"
 
+#include <cmath>
 #include <utility>
 
 #include "platform/engine.h"
@@ -69,6 +70,23 @@ Routine UI_Timer::HideTimer() {
   SetAlpha(1.0F);
   tweens.To<float>([this] { return timerImage != nullptr ? timerImage->color.a : 0.0F; },
                    [this](float a) { SetAlpha(a); }, 0.0F, kFadeOutSeconds, {.ease = Ease::OutQuad, .id = tied, .link = &gameObject()});
+}
+
+void BusySweep::Awake() {
+  if (sweep == nullptr) sweep = GetComponent<Image>();
+  if (sweep != nullptr) sweep->fillMethod = FillMethod::Radial360;
+}
+
+void BusySweep::Update() {
+  if (sweep == nullptr) return;
+  const bool shown = busy && busy();
+  if (sweep->enabled() != shown) sweep->SetEnabled(shown);
+  if (!shown) {
+    phase_ = 0.0F;
+    return;
+  }
+  phase_ = std::fmod(phase_ + engine().time().deltaTime, kTurnSeconds);
+  sweep->fillAmount = phase_ / kTurnSeconds;
 }
 
 }  // namespace ps

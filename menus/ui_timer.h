@@ -44,4 +44,24 @@ class UI_Timer : public Component, public ThinkingTimer {
   void SetAlpha(float alpha);
 };
 
+// A ring that keeps sweeping round while something is busy (the computer thinking, a hint being searched), so
+// a long think never looks like a frozen screen; hidden otherwise.
+class BusySweep : public Component {
+ public:
+  // The ring: an image with a radial fill; the image on this object when not linked.
+  Image* sweep = nullptr;
+  // Whether to show it now; hidden while empty.
+  std::function<bool()> busy;
+
+  // Seconds of one full turn of the ring.
+  static constexpr float kTurnSeconds = 1.2F;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  float phase_ = 0.0F;
+};
+
 }  // namespace ps

@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/engine_internal.h"
+#include "platform/resources.h"
 
 namespace ps {
 
@@ -94,6 +95,17 @@ Color Tinted(const GameObject& object, Color color) {
   return control != nullptr && !control->interactable ? color * control->disabledTint : color;
 }
 
+// The largest rect of `picture`'s shape centred in `rect`; `rect` itself when the picture's size is unknown.
+Rect FitAspect(const Rect& rect, const Picture* picture) {
+  if (picture == nullptr || picture->width <= 0 || picture->height <= 0 || rect.width <= 0.0F || rect.height <= 0.0F) {
+    return rect;
+  }
+  const float aspect = static_cast<float>(picture->width) / static_cast<float>(picture->height);
+  const float width = std::min(rect.width, rect.height * aspect);
+  const float height = width / aspect;
+  return {rect.x + (rect.width - width) / 2.0F, rect.y + (rect.height - height) / 2.0F, width, height};
+}
+
 void CollectInterface(Engine& engine, Vector2 screen, DrawList& list) {
   for (GameObject* o : detail::InterfaceDrawOrder(engine)) {
     const auto* rt = o->GetComponent<RectTransform>();
@@ -112,6 +124,7 @@ void CollectInterface(Engine& engine, Vector2 screen, DrawList& list) {
         item.picture = image->sprite;
         item.fillMethod = image->fillMethod;
         item.fillAmount = std::clamp(image->fillAmount, 0.0F, 1.0F);
+        if (image->preserveAspect) item.rect = FitAspect(rect, image->sprite.get());
       } else if (const auto* text = dynamic_cast<const Text*>(g)) {
         item.kind = DrawKind::UiText;
         item.color = text->color;

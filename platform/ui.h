@@ -84,7 +84,7 @@ class Image : public Graphic {
   PictureHandle sprite;  // null draws a plain rectangle in `color`
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1.0F;  // 0..1
-  bool preserveAspect = false;
+  bool preserveAspect = false;  // draws the picture at its own shape, as large as fits and centred in the rect
 };
 
 enum class TextAlignment {

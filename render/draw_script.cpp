@@ -188,7 +188,11 @@ void DrawScript::DestroyAllChildren(GameObject* go) {
 
 void DrawScript::AddMoveToDraw(Edge& e, bool ai) {
   if (e.point1 == nullptr || e.point2 == nullptr) return;
-  moveToDraw.push_back(DrawMove{&e, ai, CellOf(*e.point1), CellOf(*e.point2), e.Player});
+  const DrawMove move{&e, ai, CellOf(*e.point1), CellOf(*e.point2), e.Player};
+  const double now = engine().time().time;
+  const double start = moveToDraw.empty() ? now : std::max(queueDue_, now);
+  queueDue_ = std::min(start + move.Duration(), now + kMaxLagSeconds);
+  moveToDraw.push_back(move);
   if (isActiveAndEnabled()) StartRoutine(RunQueue());
 }
 
@@ -217,7 +221,12 @@ Routine DrawScript::AnimateMove(DrawMove move) {
   const auto lineAlive = std::make_shared<bool>(line != nullptr);
   if (line != nullptr) line->AtDestroy([lineAlive] { *lineAlive = false; });
   while (t <= duration) {
-    t += engine().time().deltaTime;
+    if (move.AI && questions != nullptr && questions->QuestionOpen()) {
+      queueDue_ += engine().time().deltaTime;
+      co_await NextFrame{};
+      continue;
+    }
+    t += engine().time().deltaTime * CatchUpSpeed(duration - t);
     const float f = std::min(t / duration, 1.0F);
     if (*lineAlive) line->SetPosition(1, Lerp(Vector3{}, lineEnd, f));
     if (ball != nullptr) ball->transform().localPosition = Lerp(ballFrom, ballTo, f);
@@ -225,6 +234,16 @@ Routine DrawScript::AnimateMove(DrawMove move) {
   }
   if (!move.AI) PlayMatchSound(MatchSound::Bounce);
   if (const Match* match = Shown()) drawPoint(match->board().getPoint(move.to.x, move.to.y));
+}
+
+float DrawScript::CatchUpSpeed(float left) const {
+  double queued = std::max(0.0F, left);
+  for (std::size_t i = 1; i < moveToDraw.size(); ++i) queued += moveToDraw[i].Duration();
+  const double until = queueDue_ - engine().time().time;
+  // Within a frame of the due time the rest is played at once.
+  const double frame = std::max<double>(engine().time().deltaTime, 1e-3);
+  if (until <= frame) return queued > 0.0 ? static_cast<float>(queued / frame) + 1.0F : 1.0F;
+  return static_cast<float>(std::max(1.0, queued / until));
 }
 
 }  // namespace ps

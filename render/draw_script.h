@@ -30,6 +30,8 @@ class DrawScript : public Component, public MatchDrawing {
   ObjectTemplate shootPrefab;
   // The match drawn and its sides' countries (the game screen's controller); borrowed, may be null.
   const ShownMatch* shownMatch = nullptr;
+  // The screen's questions; a computer step holds still while one is open. Borrowed, may be null.
+  const MatchQuestions* questions = nullptr;
   // The board's root; its origin is the kick-off point. This component's object when not linked.
   GameObject* MapParent = nullptr;
   // The containers of segment lines and point markers; created on first use when not linked.
@@ -79,6 +81,10 @@ class DrawScript : public Component, public MatchDrawing {
   // The local position of the containers inside MapParent for the shown match's board.
   Vector3 BoardOrigin() const;
 
+  // The queue never lags more than this behind its newest step: a step queued now has ended by then at the
+  // latest, so queued animations play faster when steps come quicker than they animate.
+  static constexpr double kMaxLagSeconds = 1.0;
+
  protected:
   void Awake() override;
   void OnDisable() override;
@@ -88,6 +94,8 @@ class DrawScript : public Component, public MatchDrawing {
   void FinishQueue();
   Routine RunQueue();
   Routine AnimateMove(DrawMove move);
+  // How much faster than normal the running step animates this frame, `left` seconds of it still to go.
+  float CatchUpSpeed(float left) const;
   // A segment line from `from` to `to` in `player`'s look, under the lines container.
   LineRenderer* MakeLine(IntPair from, IntPair to, int player);
   // The material of owner `player`; null for an unknown owner (the template's stays).
@@ -95,6 +103,8 @@ class DrawScript : public Component, public MatchDrawing {
   // The container `slot` named `name`, emptied, or made, then placed at the board's origin.
   GameObject& PrepareContainer(GameObject*& slot, const char* name);
   GameObject& Root();
+  // The game time by which the newest queued step must have ended.
+  double queueDue_ = 0.0;
   // The shown match; null when none.
   const Match* Shown() const { return shownMatch != nullptr ? shownMatch->CurrentMatch() : nullptr; }
 };

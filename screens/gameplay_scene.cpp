@@ -43,17 +43,19 @@ constexpr Color kNet{1.0F, 1.0F, 1.0F, 0.14F};
 constexpr Color kGridDot{1.0F, 1.0F, 1.0F, 0.33F};
 constexpr Color kMarker{0.95F, 0.97F, 0.93F, 1.0F};
 constexpr Color kHighlight{1.0F, 0.84F, 0.2F, 1.0F};
-constexpr Color kHintChalk{1.0F, 0.95F, 0.55F, 0.38F};
+// The suggested turn stands out from both teams' segments and the chalk: a bright gold, nearly opaque.
+constexpr Color kHintChalk{1.0F, 0.86F, 0.16F, 0.92F};
 constexpr float kLineWidth = 0.13F;
 constexpr float kFlagWidth = 1.6F;
 constexpr float kFlagHeight = 1.2F;
+constexpr float kFlagMargin = 0.12F;  // the turn frame around a flag
 
 // Sorting orders on the "Default" layer, back to front; segments are 0 and marker texts 1.
 constexpr int kGrassOrder = -20;
 constexpr int kStripeOrder = -19;
 constexpr int kDecorOrder = -15;
 constexpr int kMarkerOrder = 2;
-constexpr int kHintOrder = 3;
+constexpr int kHintOrder = 6;
 constexpr int kFrameOrder = 4;
 constexpr int kFlagOrder = 5;
 constexpr int kBallOrder = 10;
@@ -150,7 +152,7 @@ SpriteRenderer& BuildFlag(GameObject& root, int side, const PictureHandle& frame
   SpriteRenderer& flag = AddSprite(holder, "Flag" + n, nullptr, {}, {kFlagWidth, kFlagHeight}, Color::White(), kFlagOrder);
   auto& highlight = plate.gameObject().AddComponent<RectHighlight>();
   highlight.Highlighted = &flag;
-  highlight.Size = 0.12F;
+  highlight.Size = kFlagMargin;
   return flag;
 }
 
@@ -175,6 +177,8 @@ GameObject& BuildPanel(GameObject& canvas, std::string name, Vector2 boxSize) {
 void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_Timer*& timer, GameplayBackKey& backKey) {
   GameObject& canvasObject = scene.CreateObject("Canvas");
   auto& canvas = canvasObject.AddComponent<Canvas>();
+  auto& questions = canvasObject.AddComponent<GameplayQuestions>();
+  pm.questions = &questions;
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
   const PictureHandle face = Load(scene, "Pictures/button");
@@ -192,10 +196,16 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   Translated(undo, keys::kGameUndo);
   pm.undoButton = &undo.gameObject();
   ComputerPlayer* advisor = &computer;
-  Button& hint = MakeButton(canvasObject, "HintButton", {{0, 0}, {0, 0}, {0, 0}, {200, 96}, {28, 140}}, face, "", 40,
+  // In the top corner across from the thinking timer, clear of the pitch, the flags and the bottom buttons.
+  Button& hint = MakeButton(canvasObject, "HintButton", {{0, 1}, {0, 1}, {0, 1}, {200, 96}, {28, -32}}, face, "", 40,
                             [advisor] { advisor->RequestHint(); });
   Translated(hint, keys::kGameHint);
   computer.hintButton = &hint.gameObject();
+  Image& hintSweep = MakeImage(hint.gameObject(), "HintProgress", {{1, 1}, {1, 1}, {1, 1}, {40, 40}, {-6, -6}},
+                               CirclePicture(), kHintChalk);
+  hintSweep.raycastTarget = false;
+  hintSweep.SetEnabled(false);
+  hintSweep.gameObject().AddComponent<BusySweep>().busy = [advisor] { return advisor->HintPending(); };
 
   Image& timerImage = MakeImage(canvasObject, "ThinkingTimer", {{1, 1}, {1, 1}, {1, 1}, {150, 150}, {-32, -32}},
                                 Load(scene, "Pictures/timer"));
@@ -204,6 +214,15 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   timer = &timerImage.gameObject().AddComponent<UI_Timer>();
   timer->timerImage = &timerImage;
   timer->game = &pm;
+  // The hand that goes round while the computer thinks.
+  Image& timerSweep = MakeImage(timerImage.gameObject(), "ThinkingProgress", {.size = {96, 96}, .position = {0, -8}},
+                                CirclePicture(), {0.85F, 0.15F, 0.12F, 0.55F});
+  timerSweep.raycastTarget = false;
+  timerSweep.SetEnabled(false);
+  const PlayManager* thinking = &pm;
+  timerSweep.gameObject().AddComponent<BusySweep>().busy = [thinking, &timerImage] {
+    return timerImage.enabled() && thinking->ComputerBusy();
+  };
 
   pm.Player1Name = &MakeLabel(canvasObject, "Player1Name", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {700, 64}, {0, 150}}, "", 40);
   pm.Player2Name = &MakeLabel(canvasObject, "Player2Name", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 64}, {0, -150}}, "", 40);
@@ -333,6 +352,8 @@ void ComputerPlayer::StartBackTrack() {
   }
 }
 
+bool ComputerPlayer::HintPending() const { return hint_ != nullptr && hint_->Pending(); }
+
 void ComputerPlayer::RequestHint() {
   const auto* pm = GetComponent<PlayManager>();
   if (pm == nullptr || !hint_ || !pm->canControl) return;
@@ -342,15 +363,17 @@ void ComputerPlayer::RequestHint() {
 }
 
 void ComputerPlayer::Update() {
-  if (expert_) expert_->Poll();
-  if (!hint_) return;
   const auto* pm = GetComponent<PlayManager>();
+  // The search may go on behind an open question; its turn is played once the question is answered.
+  if (expert_ && (pm == nullptr || !pm->QuestionOpen())) expert_->Poll();
+  if (!hint_) return;
   const bool offered = pm != nullptr && !pm->gameEnded &&
                        (pm->gameType == GameType::SinglePlayer || pm->gameType == GameType::Hotseat);
   if (hintButton != nullptr && hintButton->activeSelf() != offered) hintButton->SetActive(offered);
   if (hint_->Poll() && hintLine != nullptr) {
     std::vector<Vector3> points;
     for (const IntPair p : hint_->Line()) points.push_back({static_cast<float>(p.x), static_cast<float>(p.y), 0.0F});
+    ShowHintMarks(points);
     hintLine->SetPositions(std::move(points));
   }
   // The line stays while the position it was found for does.
@@ -359,7 +382,19 @@ void ComputerPlayer::Update() {
 
 void ComputerPlayer::ShowHint(bool shown) {
   if (hintLine != nullptr && hintLine->gameObject().activeSelf() != shown) hintLine->gameObject().SetActive(shown);
+  if (hintMarks != nullptr && hintMarks->activeSelf() != shown) hintMarks->SetActive(shown);
 }
+
+void ComputerPlayer::ShowHintMarks(const std::vector<Vector3>& points) {
+  if (hintMarks == nullptr) return;
+  for (GameObject* child : hintMarks->children()) child->Destroy();
+  // Every point after the ball: each bounce of the turn is seen, and the last one ends it.
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    engine().Instantiate(hintMarkPrefab, {.parent = hintMarks, .position = points[i]});
+  }
+}
+
+bool GameplayQuestions::QuestionOpen() const { return GetComponentInChildren<ConfirmDialog>(false) != nullptr; }
 
 void ComputerPlayer::OnDestroy() {
   if (expert_) expert_->Cancel();
@@ -429,6 +464,38 @@ void GameplayLayout::Apply(Vector2 screenSize) {
     place(flagHolder2, {-1.3F, top + 2.7F, 0});
     placeText(score2, {1.3F, top + 2.7F, 0});
   }
+  PlaceName(name1, flagHolder1, screenSize);
+  PlaceName(name2, flagHolder2, screenSize);
+}
+
+void GameplayLayout::PlaceName(Text* name, const GameObject* flagHolder, Vector2 screenSize) const {
+  if (name == nullptr || flagHolder == nullptr || camera == nullptr || camera->orthographicSize <= 0.0F) return;
+  auto* rect = name->GetComponent<RectTransform>();
+  const float scale = rect != nullptr ? rect->canvasScale(screenSize) : 0.0F;
+  if (scale <= 0.0F) return;
+  const Vector2 flag = camera->WorldToScreenPoint(flagHolder->transform().position(), screenSize) / scale;
+  const float unit = screenSize.y / (2.0F * camera->orthographicSize) / scale;  // canvas units per board unit
+  const float halfWidth = (kFlagWidth / 2.0F + kFlagMargin) * unit;
+  const float halfHeight = (kFlagHeight / 2.0F + kFlagMargin) * unit;
+  constexpr float kGap = 20.0F;
+  constexpr float kLineHeight = 64.0F;
+  rect->anchorMin = {0.0F, 0.0F};
+  rect->anchorMax = {0.0F, 0.0F};
+  if (landscape_) {
+    // Below the flag, as wide as the band between the screen's edge and the pitch.
+    const float band = 2.0F * std::min(flag.x, screenSize.x / scale - flag.x) - 2.0F * kGap;
+    rect->pivot = {0.5F, 1.0F};
+    rect->anchoredPosition = {flag.x, flag.y - halfHeight - kGap};
+    rect->sizeDelta = {std::max(band, 0.0F), kLineHeight};
+    name->alignment = TextAlignment::UpperCenter;
+  } else {
+    // Left of the flag, ending a gap before it.
+    const float right = flag.x - halfWidth - kGap;
+    rect->pivot = {1.0F, 0.5F};
+    rect->anchoredPosition = {right, flag.y};
+    rect->sizeDelta = {std::max(right - kGap, 0.0F), kLineHeight};
+    name->alignment = TextAlignment::MiddleRight;
+  }
 }
 
 // ---- the screen ----
@@ -461,8 +528,17 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   ballSpace.transform().localPosition = origin;
   SpriteRenderer& ball =
       AddSprite(ballSpace, "Ball", Load(scene, "Pictures/ball"), {}, {0.62F, 0.62F}, Color::White(), kBallOrder);
-  computer.hintLine = &AddLine(ballSpace, "HintLine", {}, kLineWidth * 0.7F, kHintChalk, kHintOrder);
+  computer.hintLine = &AddLine(ballSpace, "HintLine", {}, kLineWidth, kHintChalk, kHintOrder);
   computer.hintLine->gameObject().SetActive(false);
+  computer.hintMarks = &ballSpace.CreateChild("HintMarks");
+  computer.hintMarks->SetActive(false);
+  computer.hintMarkPrefab = ObjectTemplate("HintMark", [circle](GameObject& root) {
+    auto& dot = root.AddComponent<SpriteRenderer>();
+    dot.sprite = circle;
+    dot.size = {0.3F, 0.3F};
+    dot.color = kHintChalk;
+    dot.sortingOrder = kHintOrder;
+  });
 
   auto& draw = board.AddComponent<DrawScript>();
   draw.MapParent = &board;
@@ -484,6 +560,7 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   UI_Timer* timer = nullptr;
   BuildInterface(scene, pm, computer, timer, backKey);
   pm.TimerUI = timer;
+  draw.questions = pm.questions;
 
   auto& layout = cameraObject.AddComponent<GameplayLayout>();
   layout.camera = &camera;
@@ -491,6 +568,8 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   layout.flagHolder2 = pm.flag2->gameObject().parent();
   layout.score1 = pm.Score1;
   layout.score2 = pm.Score2;
+  layout.name1 = pm.Player1Name;
+  layout.name2 = pm.Player2Name;
   layout.sizeX = sizeX;
   layout.sizeY = sizeY;
 }

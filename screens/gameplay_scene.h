@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "match/computer_opponent.h"
 #include "match/match_neighbours.h"
@@ -20,6 +21,7 @@ class Camera;
 class ConfirmDialog;
 class PlayManager;
 class Scene;
+class Text;
 class TextMesh;
 
 struct GameplaySceneParams {
@@ -45,13 +47,17 @@ class ComputerPlayer : public Component, public ComputerOpponent {
 
   bool useResult = true;
   double thinkSeconds = 1.0;
-  LineRenderer* hintLine = nullptr;  // the faint line of the suggested turn; hidden while there is none
+  LineRenderer* hintLine = nullptr;  // the line of the suggested turn; hidden while there is none
+  GameObject* hintMarks = nullptr;   // a mark on each point the suggested turn reaches, under this object
+  ObjectTemplate hintMarkPrefab;     // one such mark
   GameObject* hintButton = nullptr;  // shown where a hint may be asked for
 
   // The opponent of the three levels; null before wake-up.
   BackTracker* tracker() const { return tracker_.get(); }
   ExpertOpponent* expert() const { return expert_.get(); }
   ExpertHint* hint() const { return hint_.get(); }
+  // Whether a hint is being searched.
+  bool HintPending() const;
 
   // The level the controller asks for: the expert's job, or the three levels' search in this call.
   void StartBackTrack() override;
@@ -66,6 +72,8 @@ class ComputerPlayer : public Component, public ComputerOpponent {
 
  private:
   void ShowHint(bool shown);
+  // Puts a mark on each point of the suggested turn after the ball.
+  void ShowHintMarks(const std::vector<Vector3>& points);
 
   std::unique_ptr<BackTracker> tracker_;
   std::unique_ptr<ExpertOpponent> expert_;
@@ -79,6 +87,12 @@ class GameplayBackKey : public Component, public BackKeyHandler {
   ConfirmDialog* leaveDialog = nullptr;  // borrowed, may be null
   GameObject* reviewPanel = nullptr;
   void OnBackKey() override;
+};
+
+// The questions of the game screen: any dialog open on its canvas.
+class GameplayQuestions : public Component, public MatchQuestions {
+ public:
+  bool QuestionOpen() const override;
 };
 
 // The help overlay's place on the game screen: shown while its object is active.
@@ -96,6 +110,8 @@ class GameplayLayout : public Component {
   GameObject* flagHolder2 = nullptr;
   TextMesh* score1 = nullptr;
   TextMesh* score2 = nullptr;
+  Text* name1 = nullptr;  // the online nicknames, placed beside their flags
+  Text* name2 = nullptr;
   int sizeX = 9;
   int sizeY = 11;
 
@@ -109,6 +125,9 @@ class GameplayLayout : public Component {
   void LateUpdate() override;
 
  private:
+  // Puts a side's name label beside its flag: left of it upright, below it in landscape.
+  void PlaceName(Text* name, const GameObject* flagHolder, Vector2 screenSize) const;
+
   Vector2 laidOutFor_{};
   bool landscape_ = false;
 };

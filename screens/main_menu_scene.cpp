@@ -387,8 +387,10 @@ void BuildLeaderboards(const MenuBuild& b) {
     return MakeLabel(table, std::move(name), At(x, y, {w, kPitch}), "", size, align);
   };
   float y = height / 2.0F - kPitch / 2.0F;
-  Translate(cell("StatsHeadWins", 230, y, 220, TextAlignment::MiddleCenter, 40), keys::kStatsWins);
-  Translate(cell("StatsHeadLosses", 420, y, 220, TextAlignment::MiddleCenter, 40), keys::kStatsLosses);
+  // The column heads may be wider than their columns of short numbers: a long word ("Niederlagen") keeps its size.
+  constexpr float kHeadWidth = 250.0F;
+  Translate(cell("StatsHeadWins", 225, y, kHeadWidth, TextAlignment::MiddleCenter, 40), keys::kStatsWins);
+  Translate(cell("StatsHeadLosses", 412, y, kHeadWidth, TextAlignment::MiddleCenter, 40), keys::kStatsLosses);
   y -= kPitch;
   Translate(cell("StatsComputer", -120, y, 760, TextAlignment::MiddleLeft, 44), keys::kStatsComputer);
   for (const Line& line : lines) {
@@ -396,8 +398,8 @@ void BuildLeaderboards(const MenuBuild& b) {
     if (line.indent == 0.0F) y -= kTopLevelGap;
     Translate(cell(line.name, -140 + line.indent, y, 680 - line.indent, TextAlignment::MiddleLeft, 40), line.key);
     UI_StatsTable::Row row{line.wins, line.losses};
-    row.winsText = &cell(std::string(line.name) + "Wins", 230, y, 220, TextAlignment::MiddleCenter, 44);
-    row.lossesText = &cell(std::string(line.name) + "Losses", 420, y, 220, TextAlignment::MiddleCenter, 44);
+    row.winsText = &cell(std::string(line.name) + "Wins", 225, y, 220, TextAlignment::MiddleCenter, 44);
+    row.lossesText = &cell(std::string(line.name) + "Losses", 412, y, 220, TextAlignment::MiddleCenter, 44);
     stats.rows.push_back(row);
   }
 }

@@ -95,6 +95,7 @@ void BuildRatePanel(GameObject& root, SocialSystem& social, Resources& resources
   for (int i = 0; i < 5; ++i) {
     Image& image = MakeImage(row, "Star" + std::to_string(i + 1), {.size = {120, 120}, .position = {-280.0F + 140.0F * i, 0}},
                              star, stars.normalColor);
+    image.preserveAspect = true;
     stars.stars.push_back(&image);
   }
 

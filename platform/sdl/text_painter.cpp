@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/line_breaks.h"
 #include "platform/log.h"
 #include "platform/utf8.h"
 
@@ -72,9 +73,6 @@ bool LacksGlyphs(const std::vector<TTF_Font*>& fonts, std::string_view text) {
   return false;
 }
 
-// Scripts written without spaces may break a line before or after any of their characters.
-bool BreaksAnywhere(char32_t code) { return code >= 0x2E80; }
-
 Glyphs TrimEnd(Glyphs g) {
   while (!g.empty() && g.back().code == U' ') g.pop_back();
   return g;
@@ -130,16 +128,15 @@ class Layout {
   // A paragraph broken into lines no wider than `width` where it can be (0: not broken).
   std::vector<Glyphs> Wrap(const Glyphs& paragraph, int width) const {
     if (width <= 0 || Width(paragraph) <= width) return {paragraph};
+    // Pieces that may not be split: a line breaks only where the Unicode rules allow it.
+    std::u32string codes;
+    for (const Glyph& g : paragraph) codes.push_back(g.code);
+    const std::vector<bool> breaks = LineBreakOpportunities(codes);
     std::vector<Glyphs> tokens;
     Glyphs token;
-    for (const Glyph& g : paragraph) {
-      if (BreaksAnywhere(g.code)) {
-        if (!token.empty()) tokens.push_back(std::exchange(token, {}));
-        tokens.push_back({g});
-        continue;
-      }
-      token.push_back(g);
-      if (g.code == U' ') tokens.push_back(std::exchange(token, {}));
+    for (std::size_t i = 0; i < paragraph.size(); ++i) {
+      if (breaks[i] && !token.empty()) tokens.push_back(std::exchange(token, {}));
+      token.push_back(paragraph[i]);
     }
     if (!token.empty()) tokens.push_back(token);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/line_breaks.h"
 #include "platform/web/web_bridge.h"
 
 namespace ps {
@@ -110,7 +111,9 @@ void CanvasPainter::AddText(const DrawItem& item, bool wrap) {
   if (item.text.empty() || item.fontSize < 1.0F) return;
   const bool bold = item.font && item.font->name.find("Bold") != std::string::npos;
   const Rect& r = item.rect;
-  ps_web_canvas_text(item.text.c_str(), bold, item.fontSize, r.x, r.y, r.width, r.height, item.rotation,
+  // The page's layout breaks a wrapped line at spaces and at the marks of the other places the rules allow.
+  const std::string text = wrap ? MarkLineBreaks(item.text, LineBreakOpportunities) : item.text;
+  ps_web_canvas_text(text.c_str(), bold, item.fontSize, r.x, r.y, r.width, r.height, item.rotation,
                      HorizontalFraction(item.alignment), VerticalFraction(item.alignment), wrap, item.color.r,
                      item.color.g, item.color.b, item.color.a);
 }

@@ -132,15 +132,15 @@ var LibraryPaperSoccer = {
       PS.metrics.set(font, m);
       return m;
     },
-    // Scripts written without spaces may break before or after any of their characters.
-    breaksAnywhere: function(ch) { return ch.codePointAt(0) >= 0x2E80; },
+    // The game marks every other place a line may break with a zero-width space (after the line-breaking rules).
+    breakMark: '\u200b',
     wrap: function(ctx, font, paragraph, width) {
-      if (width <= 0 || PS.measure(ctx, font, paragraph) <= width) return [paragraph];
+      var whole = paragraph.split(PS.breakMark).join('');
+      if (width <= 0 || PS.measure(ctx, font, whole) <= width) return [whole];
       var tokens = [], token = '';
       for (var ch of paragraph) {
-        if (PS.breaksAnywhere(ch)) {
+        if (ch === PS.breakMark) {
           if (token) tokens.push(token);
-          tokens.push(ch);
           token = '';
           continue;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "ai/expert_job.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "match/play_manager.h"
@@ -109,6 +110,7 @@ GameScreen::GameScreen(const GameScreenParams& params)
   engine.memorySettings().RecordStartupNotice(params.settingsNotice);
   if (params.consentAnswered) engine.memorySettings().SetInt("gdprfirst", 0);
   if (params.rooms != nullptr) engine.services().Set<RoomService>(params.rooms);
+  if (params.expertJobs != nullptr) engine.services().Set<ExpertJobMaker>(params.expertJobs);
   GameLaunch launch;
   launch.room = params.room;
   launch.nickname = params.nickname;

@@ -17,6 +17,7 @@
 namespace ps {
 
 class DrawScript;
+class ExpertJobMaker;
 class RoomService;
 class PlayManager;
 class StatsManager;
@@ -40,6 +41,7 @@ struct GameScreenParams {
   std::string room{};               // online: a private room's name; empty plays a random opponent
   std::string nickname{};
   std::string links{};              // the links file's text; empty: every address set (game.example)
+  ExpertJobMaker* expertJobs = nullptr;  // the jobs the expert and the hint search on; borrowed, none: in place
 };
 
 // A catalogue of ten countries (enough for a championship), as catalogue text.

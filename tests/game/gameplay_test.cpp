@@ -2,9 +2,14 @@
 // statistics, the review question, the back key and the menu's entries.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ai/expert_job.h"
+#include "board/directions.h"
 #include "board/map.h"
 #include "countries/country_info.h"
 #include "localization/language_manager.h"
@@ -39,6 +44,16 @@ bool PlayUntilDecided(GameScreen& game) {
 
 bool Shown(GameScreen& game, const char* name) { return game.Find(name).activeInHierarchy(); }
 
+// Notes the game time at which the controller decided its match.
+struct DecisionClock : MatchScreen {
+  explicit DecisionClock(GameScreen& g) : game(g) { game.pm().screen = this; }
+  ~DecisionClock() override { game.pm().screen = nullptr; }
+  void UpdateFlagHighlights() override {}
+  void MatchDecided(int) override { decidedAt = game.engine.time().time; }
+  GameScreen& game;
+  double decidedAt = -1.0;
+};
+
 TEST(GameplayTest, ComputerStartsOnlyAfterTheStepAnimatedAndTheTimerPoppedUp) {
   GameScreen game({.mode = GameType::SinglePlayer});
   ASSERT_TRUE(game.pm().canControl);
@@ -66,8 +81,9 @@ TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   ASSERT_NE(game.pm().countryPlayer1, game.pm().countryPlayer2);
   LanguageManager::SetLanguage(1);  // German
   game.engine.recordingAudio().ClearEvents();
+  DecisionClock clock(game);
   ASSERT_TRUE(PlayUntilDecided(game));
-  const double decided = game.engine.time().time;
+  const double decided = clock.decidedAt;
   const int winner = game.pm().GetWinPlayer();
   ASSERT_TRUE(winner == 1 || winner == 2);
   EXPECT_FALSE(Shown(game, "EndGamePanel"));
@@ -75,7 +91,8 @@ TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   const double goal = game.engine.time().time;
   EXPECT_GE(goal, decided);
   ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
-  EXPECT_NEAR(game.engine.time().time - goal, 1.0, 1.5 / 60.0);
+  EXPECT_LE(game.engine.time().time - goal, 1.0 + 1.5 / 60.0);
+  EXPECT_NEAR(game.engine.time().time - decided, 1.0, 1.5 / 60.0) << "a second after the decision";
 
   const CountryInfo* country = winner == 1 ? game.pm().countryPlayer1 : game.pm().countryPlayer2;
   ASSERT_NE(country, nullptr);
@@ -87,6 +104,26 @@ TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   LanguageManager::SetLanguage(0);
   EXPECT_EQ(line.text, country->name + " wins!") << "an open end panel follows the language";
   EXPECT_EQ(game.Find(winner == 1 ? "Score1" : "Score2").GetComponent<TextMesh>()->text, "1");
+}
+
+// Steps received faster than they animate, then the decision: the end panel still opens a second after it.
+TEST(GameplayTest, TheEndPanelComesASecondAfterTheDecisionBehindABacklogOfSteps) {
+  GameScreen game({.mode = GameType::Hotseat});
+  for (int i = 0; i < 8; ++i) {
+    const int dir = FirstLegalDirection(game.pm(), {2, 6, 1, 3, 5, 7});
+    ASSERT_GE(dir, 0);
+    ASSERT_TRUE(game.pm().Move(game.pm().currentLocation->x + DirectionOffset(dir).x,
+                               game.pm().currentLocation->y + DirectionOffset(dir).y, false, true));
+  }
+  ASSERT_TRUE(game.draw().drawingMoves);
+  const double decided = game.engine.time().time;
+  game.pm().WaitAndEnd(1);
+  EXPECT_EQ(game.log.lines().back(), "Game ended won player:1");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.time().time >= decided + 1.0 - 1.5 / 60.0; }));
+  EXPECT_FALSE(Shown(game, "EndGamePanel")) << "not before the second is up";
+  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }, 3));
+  EXPECT_NEAR(game.engine.time().time - decided, 1.0, 1.5 / 60.0);
+  EXPECT_EQ(game.engine.recordingAudio().EventsFor("goal score").size(), 1u);
 }
 
 TEST(GameplayTest, PlayAgainStartsANewMatchAndKeepsTheScoresAndTheSides) {
@@ -424,6 +461,182 @@ TEST(GameplayExpert, HintShowsTheSuggestedTurnUntilTheNextStep) {
   game.engine.Step();
   EXPECT_FALSE(line.activeSelf()) << "the position it was found for is gone";
 }
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// Expert searches that finish only when the test lets them: a search that takes as long as it needs to.
+struct HeldJobs : ExpertJobMaker {
+  struct Job : ExpertJob {
+    explicit Job(const bool& h) : held(h) {}
+    void Start(ExpertBoard board, const ExpertSettings& settings) override { job.Start(std::move(board), settings); }
+    std::optional<ExpertResult> Poll() override { return held ? std::nullopt : job.Poll(); }
+    void Cancel() override { job.Cancel(); }
+    bool Running() const override { return job.Running(); }
+    const bool& held;
+    InPlaceExpertJob job;
+  };
+  std::unique_ptr<ExpertJob> MakeJob() override { return std::make_unique<Job>(held); }
+  bool held = true;
+};
+
+// While the expert thinks the timer's hand goes round, frame after frame; it is gone once the turn is played.
+TEST(GameplayExpert, TheThinkingTimerMovesWhileTheExpertThinks) {
+  HeldJobs jobs;
+  GameScreen game({.mode = GameType::SinglePlayer, .level = GameDifficulty::Expert, .expertJobs = &jobs});
+  game.DragStep(0);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.pm().aiEngaged; }));
+  const Image& hand = *game.Find("ThinkingProgress").GetComponent<Image>();
+  std::vector<float> sweeps;
+  for (int frame = 0; frame < 90; ++frame) {
+    game.engine.Step();
+    ASSERT_TRUE(hand.enabled()) << "frame " << frame;
+    sweeps.push_back(hand.fillAmount);
+  }
+  int moved = 0;
+  int wrapped = 0;
+  for (std::size_t i = 1; i < sweeps.size(); ++i) {
+    moved += sweeps[i] > sweeps[i - 1] ? 1 : 0;
+    wrapped += sweeps[i] < sweeps[i - 1] ? 1 : 0;
+  }
+  EXPECT_GE(moved, 85) << "no two frames alike";
+  EXPECT_EQ(wrapped, 1) << "a turn of the hand takes 1.2 s: once round in 1.5 s";
+  EXPECT_EQ(game.StepCount(), 1);
+  jobs.held = false;
+  ASSERT_TRUE(game.Settle());
+  EXPECT_GT(game.StepCount(), 1);
+  game.engine.Step();
+  EXPECT_FALSE(hand.enabled());
+}
+
+// The computer's steps wait behind the question whether to leave; its search may finish meanwhile.
+class QuestionPause : public ::testing::TestWithParam<GameDifficulty> {};
+
+TEST_P(QuestionPause, TheComputerPlaysOnlyOnceTheQuestionIsAnswered) {
+  HeldJobs jobs;
+  GameScreen game({.mode = GameType::SinglePlayer, .level = GetParam(), .expertJobs = &jobs});
+  game.DragStep(0);
+  ASSERT_EQ(game.StepCount(), 1);
+  game.engine.PressBack();
+  game.engine.Step();
+  ASSERT_TRUE(Shown(game, "LeaveDialog"));
+  jobs.held = false;
+  game.engine.StepFrames(120);
+  EXPECT_EQ(game.StepCount(), 1) << "nothing is played behind the question";
+  EXPECT_EQ(game.pm().PlayerNum, 2);
+  EXPECT_FALSE(game.pm().canControl);
+  game.TapObject("LeaveDialogNo");
+  ASSERT_TRUE(game.Settle());
+  EXPECT_GT(game.StepCount(), 1) << "the answer lets the computer play";
+  EXPECT_EQ(game.pm().PlayerNum, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gameplay, QuestionPause, ::testing::Values(GameDifficulty::Easy, GameDifficulty::Expert));
+
+// A computer step already animating holds still while the question is open and goes on after it.
+TEST(GameplayTest, AComputerStepHoldsStillBehindTheQuestion) {
+  GameScreen game({.mode = GameType::SinglePlayer});
+  game.DragStep(0);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.draw().drawingAIMoves; }));
+  game.engine.PressBack();
+  game.engine.Step();
+  ASSERT_TRUE(Shown(game, "LeaveDialog"));
+  const Vector3 held = game.draw().ball->transform().localPosition;
+  game.engine.StepFrames(60);
+  EXPECT_EQ(game.draw().ball->transform().localPosition, held);
+  EXPECT_TRUE(game.draw().drawingAIMoves);
+  game.TapObject("LeaveDialogNo");
+  ASSERT_TRUE(game.Settle());
+  EXPECT_FALSE(game.draw().drawingMoves);
+}
+
+// The hint shows that it is searching, then the whole suggested turn with a mark on every point it reaches:
+// here the turn scores through a bounce on the goal line, so it has two steps.
+TEST(GameplayExpert, TheHintShowsItsSearchThenTheWholeTurn) {
+  HeldJobs jobs;
+  GameScreen game({.mode = GameType::Hotseat, .expertJobs = &jobs});
+  ASSERT_EQ(game.pm().ApplyStepsSilently({{4, 6}, {4, 7}, {4, 8}, {4, 9}, {4, 10}, {3, 9}}), 6);
+  ASSERT_EQ(game.pm().PlayerNum, 1);
+  game.engine.Step();
+  const Image& progress = *game.Find("HintProgress").GetComponent<Image>();
+  EXPECT_FALSE(progress.enabled());
+  game.TapObject("HintButton");
+  game.engine.StepFrames(3);
+  EXPECT_TRUE(progress.enabled()) << "searching shows";
+  EXPECT_FALSE(game.Find("HintLine").activeSelf());
+  jobs.held = false;
+  GameObject& line = game.Find("HintLine");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return line.activeSelf(); }));
+  game.engine.Step();
+  EXPECT_FALSE(progress.enabled());
+  const auto& renderer = *line.GetComponent<LineRenderer>();
+  ASSERT_EQ(renderer.positionCount(), 3);
+  EXPECT_EQ(renderer.GetPosition(0), (Vector3{3, 9, 0}));
+  EXPECT_EQ(renderer.GetPosition(1).y, 10.0F) << "a bounce on the goal line";
+  EXPECT_EQ(renderer.GetPosition(2), (Vector3{4, 11, 0}));
+  EXPECT_GE(renderer.color.a, 0.9F) << "drawn to be seen";
+  GameObject& marks = game.Find("HintMarks");
+  ASSERT_TRUE(marks.activeSelf());
+  ASSERT_EQ(marks.childCount(), 2);
+  EXPECT_EQ(marks.children()[1]->transform().localPosition, (Vector3{4, 11, 0}));
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The online nicknames sit beside their flags, clear of them, on the screen; the hint button keeps clear of the
+// pitch and the flags.
+struct ScreenShape {
+  int width;
+  int height;
+};
+class SideLayout : public ::testing::TestWithParam<ScreenShape> {};
+
+TEST_P(SideLayout, NicknamesBesideTheFlagsAndTheHintButtonClearOfThePitch) {
+  GameScreen game({.mode = GameType::Hotseat, .width = GetParam().width, .height = GetParam().height});
+  game.pm().UpdatePlayerName("Annabelle", 1);
+  game.pm().UpdatePlayerName("Bartholomew", 2);
+  game.engine.Step();
+  const Rect screen{0, 0, static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)};
+  const Rect hint = game.Find("HintButton").GetComponent<RectTransform>()->PixelRect();
+  ASSERT_FALSE(game.engine.DrawnItems("Grass").empty());
+  EXPECT_FALSE(Overlap(hint, game.engine.DrawnItems("Grass").front()->rect)) << "the hint button on the pitch";
+  for (const char* side : {"1", "2"}) {
+    EXPECT_FALSE(Overlap(hint, game.engine.DrawnItems(std::string("Flag") + side).front()->rect)) << side;
+    const Rect name = game.Find(std::string("Player") + side + "Name").GetComponent<RectTransform>()->PixelRect();
+    ASSERT_FALSE(game.engine.DrawnItems(std::string("Flag") + side).empty());
+    const Rect flag = game.engine.DrawnItems(std::string("Flag") + side).front()->rect;
+    EXPECT_FALSE(Overlap(name, flag)) << side;
+    for (const DrawItem* frame : game.engine.DrawnItems(std::string("Flag") + side + "Frame")) {
+      EXPECT_FALSE(Overlap(name, frame->rect)) << side;
+    }
+    EXPECT_GE(name.x, screen.x) << side;
+    EXPECT_LE(name.x + name.width, screen.width) << side;
+    EXPECT_GE(name.y, screen.y) << side;
+    EXPECT_LE(name.y + name.height, screen.height) << side;
+    EXPECT_GE(name.width, 0.12F * screen.width) << side << ": room for a name";
+    // Beside its own flag: level with it upright, under it in landscape.
+    if (screen.height > screen.width) {
+      EXPECT_NEAR(name.center().y, flag.center().y, 1.0F) << side;
+    } else {
+      EXPECT_NEAR(name.center().x, flag.center().x, 1.0F) << side;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gameplay, SideLayout,
+                         ::testing::Values(ScreenShape{1080, 1920}, ScreenShape{540, 960}, ScreenShape{1920, 1080},
+                                           ScreenShape{800, 800}));
 
 }  // namespace
 }  // namespace ps

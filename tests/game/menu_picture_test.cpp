@@ -2,14 +2,17 @@
 // list's tiles with their flags, and the championship bracket with its teams' flags and the places still open.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
 #include "menus/main_menu_manager.h"
 #include "menus/screen_builders.h"
+#include "localization/language_manager.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/ui.h"
@@ -145,6 +148,32 @@ TEST_F(MenuPictureTest, ALostCupShowsTheChampionItWasPlayedOutTo) {
     EXPECT_FALSE(Near(At(place), kBackground, 10)) << place;
   }
   EXPECT_TRUE(Near(At("NewCupButton", -0.6F), ToRgb(kButtonColor), 8));
+}
+
+// On a small phone (320 by 568) the statistics' column heads keep a readable size, 12 pixels, and the German
+// heads ("Siege", "Niederlagen") fit their cells at it on one line, so the painter need not shrink them.
+TEST_F(MenuPictureTest, StatisticsHeadsKeepTheirSizeInGermanOnASmallPhone) {
+  LanguageManager::SetLanguage(1);  // German
+  const Vector2 phone{320.0F, 568.0F};
+  for (const auto& [head, key, expected] : {std::tuple{"StatsHeadWins", "stats_wins", "Siege"},
+                                            std::tuple{"StatsHeadLosses", "stats_losses", "Niederlagen"}}) {
+    GameObject* object = app_->engine().Find(head, true);
+    ASSERT_NE(object, nullptr) << head;
+    const Text& label = *object->GetComponent<Text>();
+    const std::string shown = LanguageManager::GetS(key);
+    EXPECT_EQ(shown, expected);
+    const auto& rect = *object->GetComponent<RectTransform>();
+    const Rect cell = rect.PixelRect(phone);
+    const int size = static_cast<int>(std::lround(static_cast<float>(label.fontSize) * rect.canvasScale(phone)));
+    EXPECT_EQ(size, 12) << head;
+    const TextTexture* text = app_->painter().text().Render(shown, label.font, size,
+                                                            static_cast<int>(std::floor(cell.width)),
+                                                            HorizontalAlignment::Center);
+    ASSERT_NE(text, nullptr) << head;
+    EXPECT_LE(text->width, cell.width) << head;
+    EXPECT_LE(text->height, cell.height) << head << ": one line";
+  }
+  LanguageManager::SetLanguage(0);
 }
 
 }  // namespace

@@ -131,5 +131,38 @@ TEST_F(ScreenPictureTest, AFirstStartShowsTheStartupSceneThenThePrivacyPopUpOver
   EXPECT_PRED3(Near, shield, (Rgb{0x2f, 0x7d, 0x4a}), 24) << "the privacy picture's shield";
 }
 
+// The hint stands out on the pitch: its whole turn, a bounce on the goal line and the goal, is drawn in gold
+// over the grass, with a mark on the point where it bounces.
+TEST_F(ScreenPictureTest, TheHintsWholeTurnShowsInGold) {
+  GameLaunch launch;
+  launch.mode = GameType::Hotseat;
+  launch.country1 = "Italy";
+  launch.country2 = "Netherlands";
+  Engine& engine = app_->engine();
+  engine.LoadScene(RegisterGameScenes(engine, launch));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  PlayManager& pm = *PlayManager::Instance;
+  ASSERT_EQ(pm.ApplyStepsSilently({{4, 6}, {4, 7}, {4, 8}, {4, 9}, {4, 10}, {3, 9}}), 6);
+  ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  pm.GetComponent<ComputerPlayer>()->RequestHint();
+  GameObject* line = engine.Find("HintLine", true);
+  ASSERT_NE(line, nullptr);
+  for (int i = 0; i < 600 && !line->activeSelf(); ++i) ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  ASSERT_TRUE(line->activeSelf());
+  frame_ = app_->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(frame_, nullptr);
+  if (const char* keep = std::getenv("PS_PICTURE_FOLDER")) SavePng(*frame_, std::string(keep) + "/hint.png");
+  const auto& hint = *line->GetComponent<LineRenderer>();
+  ASSERT_EQ(hint.positionCount(), 3);
+  const Rgb gold{0xFF, 0xDB, 0x29};
+  for (int i = 0; i + 1 < hint.positionCount(); ++i) {
+    const Vector3 a = hint.GetPosition(i);
+    const Vector3 b = hint.GetPosition(i + 1);
+    EXPECT_PRED3(Near, At((a.x + b.x) / 2.0F, (a.y + b.y) / 2.0F), gold, 40) << "segment " << i;
+  }
+  const Vector3 bounce = hint.GetPosition(1);
+  EXPECT_PRED3(Near, At(bounce.x, bounce.y), gold, 40) << "the mark on the bounce";
+}
+
 }  // namespace
 }  // namespace ps

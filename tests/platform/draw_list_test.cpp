@@ -102,6 +102,33 @@ TEST_F(DrawListTest, InterfaceDrawsAfterTheSceneInCanvasOrder) {
   EXPECT_EQ(engine.DrawnItems("Online").front()->color, Selectable{}.disabledTint);
 }
 
+// An image that keeps its picture's shape is drawn as large as fits, centred; the others fill their rect.
+struct AspectCase {
+  int pictureWidth;
+  int pictureHeight;
+  bool preserve;
+  Rect drawn;
+};
+class ImageAspect : public DrawListTest, public ::testing::WithParamInterface<AspectCase> {};
+
+TEST_P(ImageAspect, PreserveAspectFitsThePictureInsideItsRect) {
+  GameObject& hud = engine.CreateObject("Hud");
+  hud.AddComponent<Canvas>();
+  auto& image = hud.CreateChild("Star").AddComponent<Image>();
+  image.GetComponent<RectTransform>()->sizeDelta = {200, 100};
+  image.sprite = std::make_shared<const Picture>(Picture{"star", "", nullptr, GetParam().pictureWidth, GetParam().pictureHeight});
+  image.preserveAspect = GetParam().preserve;
+  engine.Step();
+  EXPECT_EQ(engine.DrawnItems("Star").front()->rect, GetParam().drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawList, ImageAspect,
+                         ::testing::Values(AspectCase{128, 128, true, Rect{450, 950, 100, 100}},
+                                           AspectCase{128, 128, false, Rect{400, 950, 200, 100}},
+                                           AspectCase{400, 100, true, Rect{400, 975, 200, 50}},
+                                           AspectCase{200, 100, true, Rect{400, 950, 200, 100}},
+                                           AspectCase{0, 0, true, Rect{400, 950, 200, 100}}));
+
 TEST(DrawList, NothingOfTheSceneWithoutACamera) {
   HeadlessEngine engine;
   engine.CreateObject("Ball").AddComponent<SpriteRenderer>();

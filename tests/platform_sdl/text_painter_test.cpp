@@ -93,6 +93,11 @@ TEST_F(SdlTextPainterTest, LinesBreakAtLineBreaksAndWrapAtTheWidth) {
       {"Play  again", width("again"), {"Play", "again"}},
       {"日本語日本語", width("日本"), {"日本", "語日", "本語"}},
       {"Go 日本語", width("Go 日"), {"Go 日", "本語"}},
+      // A closing mark stays with the character before it; a Korean word is never split.
+      {"日本語。", width("日本語"), {"日本", "語。"}},
+      {"你好，世界", width("你好"), {"你", "好，", "世界"}},
+      {"「你好」世界", width("「你"), {"「你", "好」", "世界"}},
+      {"안녕 친구들", width("안녕 친구"), {"안녕", "친구들"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -88,6 +88,47 @@ TEST_F(DrawScriptTest, AComputerStepIsFastAndSilent) {
   EXPECT_TRUE(Plays("ball bounce").empty());
 }
 
+// Steps queued faster than they animate: the queue plays them faster so it never ends more than a second after
+// its newest step; up to a second of steps keeps the normal pace.
+struct Backlog {
+  int steps;
+  double seconds;  // from the queueing of all of them to the end of the last animation
+};
+class QueueLag : public DrawScriptTest, public ::testing::WithParamInterface<Backlog> {};
+
+TEST_P(QueueLag, QueuedStepsEndWithinASecondOfTheNewest) {
+  const double start = game.engine.time().time;
+  for (int i = 0; i < GetParam().steps; ++i) {
+    const int dir = FirstLegalDirection(pm(), {2, 6, 1, 3, 5, 7, 0, 4});
+    ASSERT_GE(dir, 0);
+    ASSERT_TRUE(pm().Move(Neighbour(dir), false, true));
+  }
+  ASSERT_EQ(game.draw().moveToDraw.size(), static_cast<std::size_t>(GetParam().steps));
+  ASSERT_TRUE(game.engine.StepUntil([&] { return !game.draw().drawingMoves; }));
+  EXPECT_NEAR(game.engine.time().time - start, GetParam().seconds, 2.0 / 60.0);
+  EXPECT_EQ(game.draw().ball->transform().localPosition,
+            (Vector3{static_cast<float>(pm().currentLocation->x), static_cast<float>(pm().currentLocation->y), 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, QueueLag,
+                         ::testing::Values(Backlog{1, 0.5}, Backlog{2, 1.0}, Backlog{3, 1.0}, Backlog{8, 1.0}));
+
+// At machine speed, a step every frame: the ball is never more than a second's worth of steps behind.
+TEST_F(DrawScriptTest, AStepEveryFrameKeepsTheQueueWithinASecond) {
+  int steps = 0;
+  for (; steps < 30 && !pm().gameEnded; ++steps) {
+    const int dir = FirstLegalDirection(pm(), {2, 6, 1, 3, 5, 7, 0, 4});
+    if (dir < 0 || !pm().Move(Neighbour(dir), false, true)) break;
+    game.engine.Step();
+  }
+  ASSERT_GE(steps, 10) << "enough steps to build a backlog of several seconds";
+  const double last = game.engine.time().time;
+  ASSERT_TRUE(game.engine.StepUntil([&] { return !game.draw().drawingMoves; }));
+  const double lag = game.engine.time().time - last;
+  EXPECT_LE(lag, 1.0 + 2.0 / 60.0);
+  EXPECT_GE(lag, 1.0 - 3.0 / 60.0) << "the backlog is played over the second it may take, not dropped";
+}
+
 TEST_F(DrawScriptTest, RedrawShowsOneMarkerPerTouchedPointAndOneLinePerSegment) {
   for (const int dir : {0, 1, 6}) ASSERT_TRUE(pm().Move(Neighbour(dir), true, false));
   game.Settle();
