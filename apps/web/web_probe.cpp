@@ -218,7 +218,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ps_web_probe_room_log() {
   return answer.c_str();
 }
 
-// Paints every frame again (true) or only changed ones (false, the default), to compare what painting costs.
+// Runs and paints a frame on every animation frame (true) or only when something changed (false, the default), to
+// compare what resting saves.
 extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_probe_paint_every_frame(bool every) {
   if (ps::probed != nullptr) ps::probed->SetPaintEveryFrame(every);
 }
