@@ -1,6 +1,7 @@
 #include "platform/web/web_app.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -21,7 +22,15 @@ WebApp* current = nullptr;  // the app the browser's callbacks reach; one page r
 
 EM_BOOL OnAnimationFrame(double nowMs, void* app) {
   static_cast<WebApp*>(app)->Frame(nowMs);
-  return EM_TRUE;
+  return EM_FALSE;  // each frame asks for the next one, or rests
+}
+
+// A rest ends with a frame: the engine's timed work or the idle frame is due.
+void OnRestOver(void* app) { static_cast<WebApp*>(app)->Wake(); }
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* app) {
+  static_cast<WebApp*>(app)->Wake();
+  return EM_FALSE;
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* app) {
@@ -40,6 +49,8 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* app) {
   if (e->hidden) {
     static_cast<WebApp*>(app)->SaveSettings();
     static_cast<WebApp*>(app)->LoseKeyboard();
+  } else {
+    static_cast<WebApp*>(app)->Wake();
   }
   return EM_FALSE;
 }
@@ -78,6 +89,7 @@ std::unique_ptr<WebApp> WebApp::Create(WebAppParams params) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnBlur);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnResize);
   emscripten_set_visibilitychange_callback(app.get(), EM_FALSE, OnVisibility);
   return app;
 }
@@ -119,11 +131,25 @@ WebApp::WebApp(WebAppParams params)
 
 WebApp::~WebApp() {
   if (current == this) current = nullptr;
+  if (restTimer_ != 0) emscripten_clear_timeout(restTimer_);
   engine_.reset();
   settings_.Save();
 }
 
-void WebApp::Run() { emscripten_request_animation_frame_loop(OnAnimationFrame, this); }
+void WebApp::Run() { RequestFrame(); }
+
+void WebApp::Wake() {
+  woken_ = true;
+  RequestFrame();
+}
+
+void WebApp::RequestFrame() {
+  if (restTimer_ != 0) emscripten_clear_timeout(restTimer_);
+  restTimer_ = 0;
+  if (framePending_) return;
+  framePending_ = true;
+  emscripten_request_animation_frame(OnAnimationFrame, this);
+}
 
 void WebApp::UpdateScreen() {
   float size[4] = {};
@@ -149,19 +175,32 @@ bool WebApp::FrameDue() const {
 }
 
 void WebApp::Frame(double nowMs) {
+  framePending_ = false;
   const double start = emscripten_get_now();
-  // The time of a resting page counts in full; only one long gap (a hidden tab) is cut short.
-  waitedSeconds_ += lastMs_ < 0.0 ? 1.0 / 60.0 : std::clamp((nowMs - lastMs_) / 1000.0, 0.0, params_.maxFrameTime);
+  // A rest counts in full; a gap longer than it (a hidden tab) only by maxFrameTime more.
+  const double gap = lastMs_ < 0.0 ? 1.0 / 60.0 : std::max((nowMs - lastMs_) / 1000.0, 0.0);
+  waitedSeconds_ += std::min(gap, restSeconds_ + params_.maxFrameTime);
+  restSeconds_ = 0.0;
   lastMs_ = nowMs;
   UpdateScreen();
-  if (!FrameDue()) return;
+  if (FrameDue()) RunEngineFrame(start);
+  if (FrameDue()) {
+    RequestFrame();
+    return;
+  }
+  // Nothing moves: no animation frames until input, a socket's event, a resize, or the time the engine names.
+  restSeconds_ = std::min(engine_->SecondsUntilWork(), params_.idleFrameInterval) - waitedSeconds_;
+  restTimer_ = emscripten_set_timeout(OnRestOver, restSeconds_ * 1000.0, this);
+}
+
+void WebApp::RunEngineFrame(double startMs) {
   const double seconds = waitedSeconds_;
   waitedSeconds_ = 0.0;
   woken_ = false;
   engine_->RunFrame(seconds);
   if (settings_.dirty()) settings_.Save();
   constexpr std::size_t kKept = 240;
-  const double spent = emscripten_get_now() - start;
+  const double spent = emscripten_get_now() - startMs;
   if (frameMs_.size() < kKept) {
     frameMs_.push_back(spent);
   } else {
@@ -178,7 +217,7 @@ std::vector<double> WebApp::recentFrameMs() const {
 }
 
 void WebApp::FeedPointer(int kind, float canvasX, float canvasY) {
-  woken_ = true;
+  Wake();
   const Vector2 at = screen_.FromCanvas(canvasX, canvasY);
   Input& feed = engine_->inputFeed();
   if (kind == 0) {
@@ -192,7 +231,7 @@ void WebApp::FeedPointer(int kind, float canvasX, float canvasY) {
 
 bool WebApp::FeedKey(const char* code, const char* key, bool down, bool modified) {
   Input& feed = engine_->inputFeed();
-  woken_ = true;
+  Wake();
   if (IsBackCode(code)) {
     if (!down) feed.FeedBack();  // the game acts when it comes up
     return true;
@@ -217,12 +256,12 @@ bool WebApp::FeedKey(const char* code, const char* key, bool down, bool modified
 
 void WebApp::LoseKeyboard() {
   for (const Key k : heldKeys_.ReleaseAll()) engine_->inputFeed().FeedKeyUp(k);
-  woken_ = true;
+  Wake();
 }
 
 void WebApp::FeedScroll(float lines) {
   engine_->inputFeed().FeedScroll(lines);
-  woken_ = true;
+  Wake();
 }
 
 void WebApp::SaveSettings() { settings_.Save(); }

@@ -1,6 +1,6 @@
 // The browser runner: owns the canvas painter and the browser's services, feeds the page's input and size to
-// the engine, and runs a frame on an animation frame the browser gives when something can change: input, a
-// socket's event, a resized canvas, a moving picture, the engine's timed work, and at rest twice a second.
+// the engine, and runs a frame on the browser's animation frames while something moves; at rest it asks for none
+// until input, a socket's event, a resize, the engine's timed work, or half a second has passed.
 //
 //   auto app = WebApp::Create({});
 //   RegisterScenes(app->engine());
@@ -64,8 +64,9 @@ class WebApp {
   // The browser's animation frame at its time `nowMs`: the page's size, then, when one is due, the engine's frame
   // (with all the time since the last one) and the settings if changed.
   void Frame(double nowMs);
-  // Something outside the engine's sight (a socket's event) may have work: a frame runs at the next animation frame.
-  void Wake() { woken_ = true; }
+  // Something outside the engine's sight (input, a socket's event) may have work: a frame runs at the next
+  // animation frame.
+  void Wake();
 
   // The game's screen on the canvas and the draw list of the last frame, as drawn.
   const WebScreen& screen() const { return screen_; }
@@ -90,6 +91,8 @@ class WebApp {
  private:
   void UpdateScreen();
   bool FrameDue() const;
+  void RunEngineFrame(double startMs);
+  void RequestFrame();
 
   WebAppParams params_;
   WebSettings settings_;
@@ -109,6 +112,9 @@ class WebApp {
   int canvasHeight_ = 0;
   double lastMs_ = -1.0;
   double waitedSeconds_ = 0.0;  // game time gathered since the last engine frame
+  double restSeconds_ = 0.0;    // how long the page meant to rest before the coming animation frame
+  long restTimer_ = 0;
+  bool framePending_ = false;
   bool woken_ = true;
   WebHeldKeys heldKeys_;
   std::vector<double> frameMs_;  // a ring of the last frames' durations

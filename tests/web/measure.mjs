@@ -1,7 +1,8 @@
 // Measures the built page in headless chromium, served by the room server on the loopback address: the bytes of
 // each file of the page players load as sent (gzipped), the time to its first drawn menu frame, and, on the
 // browser tests' page, the page thread's time per frame while steps are animated (two players on one device, so
-// no search blocks a frame) and at rest, painting every frame and painting only changed ones.
+// no search blocks a frame) and its time a second at rest, running and painting a frame on every animation frame
+// and only when something changed (what the page does).
 // Usage: node measure.mjs [--quick] [PAGE_FOLDER [TEST_PAGE_FOLDER]]
 // (--quick: one load, three steps and a short rest, to see that it runs through; the browser tests run it so.)
 import {readFileSync, readdirSync} from 'node:fs';
@@ -54,12 +55,12 @@ async function until(page, check, what) {
     await page.waitForTimeout(20);
   }
 }
-// Lets `count` of the browser's animation frames pass; the seconds they took.
-const animationFrames = (page, count) => page.evaluate((n) => new Promise((done) => {
+// Lets the page run on its own for `ms` (a timer in the page: asking for animation frames would keep the browser
+// making them); the seconds that passed.
+const alone = (page, ms) => page.evaluate((wait) => new Promise((done) => {
   const start = performance.now();
-  const tick = () => (--n > 0 ? requestAnimationFrame(tick) : done((performance.now() - start) / 1000));
-  requestAnimationFrame(tick);
-}), count);
+  setTimeout(() => done((performance.now() - start) / 1000), wait);
+}), ms);
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const firstFrame = async (page) => {
   await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
@@ -121,11 +122,11 @@ async function measure(label) {
               `the whole browser ${((cpu1 - cpu0) / frames).toFixed(2)} ms (input dispatch included)`);
   console.log(`${label}: frame callback (game frame + canvas calls): median ${median(callbacks).toFixed(2)} ms, ` +
               `max ${Math.max(...callbacks).toFixed(2)} ms over ${callbacks.length} frames`);
-  // The same screen with nothing moved, over a number of the browser's animation frames.
+  // The same screen with nothing moved.
   const idleTask0 = await metric('TaskDuration');
   const idleCpu0 = browserCpuMs();
   const idle0 = await probe(page);
-  const seconds = await animationFrames(page, quick ? 60 : 240);
+  const seconds = await alone(page, quick ? 1000 : 4000);
   const idle = await probe(page);
   const idleTask1 = await metric('TaskDuration');
   const idleCpu1 = browserCpuMs();
