@@ -53,7 +53,8 @@ after(async () => {
 // The stored settings of a player who already answered the privacy pop-up (the file the page writes).
 const answeredPrivacy = 'paper-soccer-settings 1\ni\tgdprconsent\t0\ni\tgdprfirst\t0\nchecksum\t6584717d3879cb46\n';
 
-// With `countCanvas`, window.canvasCalls counts the page's drawing calls on 2D canvases.
+// With `countCanvas`, window.canvasCalls counts the page's drawing calls on 2D canvases and window.frameRequests its
+// requests for animation frames (window.testAnimationFrame asks for one uncounted).
 async function open(options, address = server.url, {countCanvas = false} = {}) {
   const context = await browser.newContext(options);
   // The menu's tests start past the first start's privacy pop-up; what a test stores later stays.
@@ -68,6 +69,10 @@ async function open(options, address = server.url, {countCanvas = false} = {}) {
         const call = drawing[name];
         drawing[name] = function(...args) { ++window.canvasCalls; return call.apply(this, args); };
       }
+      window.frameRequests = 0;
+      const request = window.requestAnimationFrame.bind(window);
+      window.testAnimationFrame = request;
+      window.requestAnimationFrame = (callback) => { ++window.frameRequests; return request(callback); };
     });
   }
   const page = await context.newPage();
@@ -543,20 +548,23 @@ describe('the page', () => {
     // 120 of the browser's animation frames pass, counted by the page.
     const rest = await page.evaluate(() => new Promise((done) => {
       const read = () => JSON.parse(UTF8ToString(_ps_web_probe()));
-      const start = {probe: read(), calls: window.canvasCalls, at: performance.now()};
+      const start = {probe: read(), calls: window.canvasCalls, requests: window.frameRequests, at: performance.now()};
       let left = 120;
       const tick = () => {
-        if (--left > 0) return requestAnimationFrame(tick);
+        if (--left > 0) return window.testAnimationFrame(tick);
         const end = read();
         done({frames: end.frame - start.probe.frame, painted: end.painted - start.probe.painted,
-              calls: window.canvasCalls - start.calls, seconds: (performance.now() - start.at) / 1000});
+              calls: window.canvasCalls - start.calls, requests: window.frameRequests - start.requests,
+              seconds: (performance.now() - start.at) / 1000});
       };
-      requestAnimationFrame(tick);
+      window.testAnimationFrame(tick);
     }));
     assert.equal(rest.calls, 0, `drawing calls at rest: ${JSON.stringify(rest)}`);
     assert.equal(rest.painted, 0, JSON.stringify(rest));
     // Twice a second, for what the game polls, and never once an animation frame.
     assert.ok(rest.frames >= 1 && rest.frames <= 1 + 3 * rest.seconds, `frames at rest: ${JSON.stringify(rest)}`);
+    // The page asks the browser for an animation frame only for the frames it runs.
+    assert.ok(rest.requests <= rest.frames + 1, `animation frames asked for at rest: ${JSON.stringify(rest)}`);
     const viewport = page.viewportSize();
     const calls = await page.evaluate(() => window.canvasCalls);
     await drag(page, false, {x: viewport.width / 2, y: viewport.height / 2}, state.match.legal[0], 4 * state.cssPerCm);
