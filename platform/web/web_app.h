@@ -62,7 +62,7 @@ class WebApp {
   // Starts the frames on the browser's animation frames; the app must live on after the caller returns.
   void Run();
   // The browser's animation frame at its time `nowMs`: the page's size, then, when one is due, the engine's frame
-  // (with all the time since the last one) and the settings if changed.
+  // (with all the time since the last one) and the settings if changed; then it asks for the next one, or rests.
   void Frame(double nowMs);
   // Something outside the engine's sight (input, a socket's event) may have work: a frame runs at the next
   // animation frame.
@@ -74,7 +74,10 @@ class WebApp {
   // How many frames were painted on the canvas: only those whose picture changed, or after the canvas was resized.
   std::int64_t paintedFrames() const { return paintedFrames_; }
   // Runs and paints a frame on every animation frame, changed or not (for measuring what resting saves).
-  void SetPaintEveryFrame(bool every) { paintEveryFrame_ = every; }
+  void SetPaintEveryFrame(bool every) {
+    paintEveryFrame_ = every;
+    Wake();
+  }
   // How long the last frames took on the page's thread, in milliseconds, oldest first (at most 240).
   std::vector<double> recentFrameMs() const;
 
