@@ -2,7 +2,8 @@
 # Builds the game as a web page into build/web/page, and the room server that serves it (build/ci), installing
 # what is missing first.
 #   scripts/web.sh                      build the page and the server
-#   scripts/web.sh --test               build them and run the browser tests (headless chromium)
+#   scripts/web.sh --test               build them and the tests' page (build/web/test-page, the page with the
+#                                       hooks its tests drive) and run the browser tests (headless chromium)
 #   scripts/web.sh --serve [HOST:PORT]  build them and serve the page and its rooms on one port (default
 #                                       0.0.0.0:7777, which lets a phone on the same network open it too)
 set -euo pipefail
@@ -16,7 +17,9 @@ fi
 
 cmake --preset web >/dev/null
 jobs=${PS_JOBS:-$(nproc)}
-cmake --build --preset web -j "$jobs" --target paper-soccer-web
+targets=(paper-soccer-web)
+if [ "${1:-}" = --test ]; then targets+=(paper-soccer-web-test); fi
+cmake --build --preset web -j "$jobs" --target "${targets[@]}"
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs" --target paper-soccer-server
 page=build/web/page
@@ -27,7 +30,7 @@ case "${1:-}" in
   "") ;;
   --test)
     (cd tests/web && npm ci --omit-lockfile-registry-resolved --no-audit --no-fund --loglevel=error)
-    PS_WEB_PAGE="$PWD/$page" PS_SERVER="$PWD/$server" PS_CHROMIUM="$(command -v chromium)" npm --prefix tests/web test
+    PS_WEB_PAGE="$PWD/$page" PS_WEB_TEST_PAGE="$PWD/build/web/test-page" PS_SERVER="$PWD/$server" PS_CHROMIUM="$(command -v chromium)" npm --prefix tests/web test
     ;;
   --serve)
     address="${2:-0.0.0.0:7777}"

@@ -6,11 +6,13 @@
 
 #include "screens/game_scenes.h"
 #include "screens/launch_reader.h"
-#include "apps/web/web_probe.h"
 #include "countries/catalogue.h"
 #include "platform/log.h"
 #include "platform/web/web_app.h"
 #include "platform/web/web_device.h"
+#ifdef PS_WEB_PROBE
+#include "apps/web/web_probe.h"
+#endif
 
 namespace {
 
@@ -35,7 +37,9 @@ int main() {
   static std::unique_ptr<ps::WebApp> app = ps::WebApp::Create({});
   const std::string first = ps::RegisterGameScenes(app->engine(), LaunchFromAddress(app->resources()));
   app->engine().LoadScene(first);
-  ps::InstallWebProbe(*app);
+#ifdef PS_WEB_PROBE
+  ps::InstallWebProbe(*app);  // the browser tests' page only
+#endif
   app->Run();
   return 0;
 }

@@ -59,12 +59,14 @@ std::string MatchJson() {
     board += std::to_string(e->point1->x) + "," + std::to_string(e->point1->y) + ">" + std::to_string(e->point2->x) +
              "," + std::to_string(e->point2->y) + ":" + std::to_string(e->Player);
   }
+  const Point* at = pm->currentLocation;
+  const std::string ball = at != nullptr ? std::to_string(at->x) + "," + std::to_string(at->y) : "";
   const int me = pm->multiplayer != nullptr ? pm->multiplayer->MyPlayerNumber() : 0;
   return "{\"canControl\":" + std::string(pm->canControl ? "true" : "false") +
          ",\"gameEnded\":" + (pm->gameEnded ? "true" : "false") + ",\"player\":" + std::to_string(pm->PlayerNum) +
          ",\"me\":" + std::to_string(me) + ",\"winner\":" + std::to_string(pm->GetWinPlayer()) +
-         ",\"steps\":" + std::to_string(pm->gameMap->edges.size()) + ",\"legal\":[" + legal + "],\"board\":" +
-         JsonText(board) + "}";
+         ",\"steps\":" + std::to_string(pm->gameMap->edges.size()) + ",\"legal\":[" + legal + "],\"ball\":[" + ball +
+         "],\"board\":" + JsonText(board) + "}";
 }
 
 }  // namespace
@@ -91,9 +93,12 @@ std::string WebProbeJson(WebApp& app) {
   std::string frames;
   for (const double ms : app.recentFrameMs()) frames += (frames.empty() ? "" : ",") + Number(ms);
   const double cssPerCm = screen.dpi / screen.pixelRatio / 2.54;
-  return "{\"scene\":" + JsonText(app.engine().activeScene().name()) +
-         ",\"frame\":" + std::to_string(app.engine().time().frameCount) + ",\"cssPerCm\":" + Number(cssPerCm) +
-         ",\"items\":{" + items + "},\"match\":" + MatchJson() + ",\"frameMs\":[" + frames + "]}";
+  Engine& engine = app.engine();
+  const bool resting = !engine.lastFrameChangedPicture() && engine.SecondsUntilWork() > 0.0;
+  return "{\"scene\":" + JsonText(engine.activeScene().name()) +
+         ",\"frame\":" + std::to_string(engine.time().frameCount) + ",\"painted\":" +
+         std::to_string(app.paintedFrames()) + ",\"resting\":" + (resting ? "true" : "false") +
+         ",\"cssPerCm\":" + Number(cssPerCm) + ",\"items\":{" + items + "},\"match\":" + MatchJson() + ",\"frameMs\":[" + frames + "]}";
 }
 
 }  // namespace ps
@@ -213,7 +218,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ps_web_probe_room_log() {
   return answer.c_str();
 }
 
-// Paints every frame again (true) or only changed ones (false, the default), to compare what painting costs.
+// Runs and paints a frame on every animation frame (true) or only when something changed (false, the default), to
+// compare what resting saves.
 extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_probe_paint_every_frame(bool every) {
   if (ps::probed != nullptr) ps::probed->SetPaintEveryFrame(every);
 }

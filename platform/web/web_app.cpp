@@ -1,6 +1,7 @@
 #include "platform/web/web_app.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -21,17 +22,36 @@ WebApp* current = nullptr;  // the app the browser's callbacks reach; one page r
 
 EM_BOOL OnAnimationFrame(double nowMs, void* app) {
   static_cast<WebApp*>(app)->Frame(nowMs);
-  return EM_TRUE;
+  return EM_FALSE;  // each frame asks for the next one, or rests
+}
+
+// A rest ends with a frame: the engine's timed work or the idle frame is due.
+void OnRestOver(void* app) { static_cast<WebApp*>(app)->Wake(); }
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* app) {
+  static_cast<WebApp*>(app)->Wake();
+  return EM_FALSE;
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* app) {
   const bool modified = e->ctrlKey || e->metaKey || e->altKey;
-  return static_cast<WebApp*>(app)->FeedKey(e->code, e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat, modified);
+  return static_cast<WebApp*>(app)->FeedKey(e->code, e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, modified);
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* app) {
+  // The keys let go in another window never come up here.
+  static_cast<WebApp*>(app)->LoseKeyboard();
+  return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* app) {
   // A hidden page may be closed without a word: store what changed now.
-  if (e->hidden) static_cast<WebApp*>(app)->SaveSettings();
+  if (e->hidden) {
+    static_cast<WebApp*>(app)->SaveSettings();
+    static_cast<WebApp*>(app)->LoseKeyboard();
+  } else {
+    static_cast<WebApp*>(app)->Wake();
+  }
   return EM_FALSE;
 }
 
@@ -53,10 +73,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_pointer(int kind, float x, float y) 
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_wheel(float lines) {
-  if (ps::current != nullptr) ps::current->engine().inputFeed().FeedScroll(lines);
+  if (ps::current != nullptr) ps::current->FeedScroll(lines);
 }
 
 namespace ps {
+
+void WakeWebApp() {
+  if (current != nullptr) current->Wake();
+}
 
 std::unique_ptr<WebApp> WebApp::Create(WebAppParams params) {
   auto app = std::make_unique<WebApp>(std::move(params));
@@ -64,6 +88,8 @@ std::unique_ptr<WebApp> WebApp::Create(WebAppParams params) {
   ps_web_input_open();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnKey);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnBlur);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnResize);
   emscripten_set_visibilitychange_callback(app.get(), EM_FALSE, OnVisibility);
   return app;
 }
@@ -105,11 +131,25 @@ WebApp::WebApp(WebAppParams params)
 
 WebApp::~WebApp() {
   if (current == this) current = nullptr;
+  if (restTimer_ != 0) emscripten_clear_timeout(restTimer_);
   engine_.reset();
   settings_.Save();
 }
 
-void WebApp::Run() { emscripten_request_animation_frame_loop(OnAnimationFrame, this); }
+void WebApp::Run() { RequestFrame(); }
+
+void WebApp::Wake() {
+  woken_ = true;
+  RequestFrame();
+}
+
+void WebApp::RequestFrame() {
+  if (restTimer_ != 0) emscripten_clear_timeout(restTimer_);
+  restTimer_ = 0;
+  if (framePending_) return;
+  framePending_ = true;
+  emscripten_request_animation_frame(OnAnimationFrame, this);
+}
 
 void WebApp::UpdateScreen() {
   float size[4] = {};
@@ -121,7 +161,7 @@ void WebApp::UpdateScreen() {
   }
   // Resizing the canvas clears it.
   if (static_cast<int>(size[0]) != canvasWidth_ || static_cast<int>(size[1]) != canvasHeight_ || next.x != screen_.x ||
-      next.y != screen_.y) {
+      next.y != screen_.y || next.width != screen_.width || next.height != screen_.height || next.dpi != screen_.dpi) {
     repaint_ = true;
   }
   canvasWidth_ = static_cast<int>(size[0]);
@@ -129,15 +169,38 @@ void WebApp::UpdateScreen() {
   screen_ = next;
 }
 
+bool WebApp::FrameDue() const {
+  if (woken_ || repaint_ || paintEveryFrame_ || engine_->lastFrameChangedPicture()) return true;
+  return waitedSeconds_ >= std::min(engine_->SecondsUntilWork(), params_.idleFrameInterval);
+}
+
 void WebApp::Frame(double nowMs) {
+  framePending_ = false;
   const double start = emscripten_get_now();
-  const double seconds = lastMs_ < 0.0 ? 1.0 / 60.0 : std::clamp((nowMs - lastMs_) / 1000.0, 0.0, params_.maxFrameTime);
+  // A rest counts in full; a gap longer than it (a hidden tab) only by maxFrameTime more.
+  const double gap = lastMs_ < 0.0 ? 1.0 / 60.0 : std::max((nowMs - lastMs_) / 1000.0, 0.0);
+  waitedSeconds_ += std::min(gap, restSeconds_ + params_.maxFrameTime);
+  restSeconds_ = 0.0;
   lastMs_ = nowMs;
   UpdateScreen();
+  if (FrameDue()) RunEngineFrame(start);
+  if (FrameDue()) {
+    RequestFrame();
+    return;
+  }
+  // Nothing moves: no animation frames until input, a socket's event, a resize, or the time the engine names.
+  restSeconds_ = std::min(engine_->SecondsUntilWork(), params_.idleFrameInterval) - waitedSeconds_;
+  restTimer_ = emscripten_set_timeout(OnRestOver, restSeconds_ * 1000.0, this);
+}
+
+void WebApp::RunEngineFrame(double startMs) {
+  const double seconds = waitedSeconds_;
+  waitedSeconds_ = 0.0;
+  woken_ = false;
   engine_->RunFrame(seconds);
   if (settings_.dirty()) settings_.Save();
   constexpr std::size_t kKept = 240;
-  const double spent = emscripten_get_now() - start;
+  const double spent = emscripten_get_now() - startMs;
   if (frameMs_.size() < kKept) {
     frameMs_.push_back(spent);
   } else {
@@ -154,6 +217,7 @@ std::vector<double> WebApp::recentFrameMs() const {
 }
 
 void WebApp::FeedPointer(int kind, float canvasX, float canvasY) {
+  Wake();
   const Vector2 at = screen_.FromCanvas(canvasX, canvasY);
   Input& feed = engine_->inputFeed();
   if (kind == 0) {
@@ -165,17 +229,22 @@ void WebApp::FeedPointer(int kind, float canvasX, float canvasY) {
   }
 }
 
-bool WebApp::FeedKey(const char* code, const char* key, bool down, bool repeat, bool modified) {
+bool WebApp::FeedKey(const char* code, const char* key, bool down, bool modified) {
   Input& feed = engine_->inputFeed();
+  Wake();
   if (IsBackCode(code)) {
     if (!down) feed.FeedBack();  // the game acts when it comes up
     return true;
   }
+  const std::optional<Key> k = KeyForEvent(code, key);
+  // A key let go while a modifier is down still comes up, or it would stay held.
+  if (!down && k) {
+    if (heldKeys_.Up(*k)) feed.FeedKeyUp(*k);
+    return !modified;
+  }
   if (modified) return false;  // the browser's own shortcuts
-  if (const std::optional<Key> k = KeyForCode(code)) {
-    // The key is held since its first down; repeats would press it again.
-    if (down && !repeat) feed.FeedKey(*k);
-    if (!down) feed.FeedKeyUp(*k);
+  if (k) {
+    if (heldKeys_.Down(*k)) feed.FeedKey(*k);
     return true;
   }
   if (down && IsOneCharacter(key)) {
@@ -183,6 +252,16 @@ bool WebApp::FeedKey(const char* code, const char* key, bool down, bool repeat, 
     return true;
   }
   return false;
+}
+
+void WebApp::LoseKeyboard() {
+  for (const Key k : heldKeys_.ReleaseAll()) engine_->inputFeed().FeedKeyUp(k);
+  Wake();
+}
+
+void WebApp::FeedScroll(float lines) {
+  engine_->inputFeed().FeedScroll(lines);
+  Wake();
 }
 
 void WebApp::SaveSettings() { settings_.Save(); }

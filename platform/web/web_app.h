@@ -1,5 +1,6 @@
 // The browser runner: owns the canvas painter and the browser's services, feeds the page's input and size to
-// the engine, and runs a frame on every animation frame the browser gives.
+// the engine, and runs a frame on the browser's animation frames while something moves; at rest it asks for none
+// until input, a socket's event, a resize, the engine's timed work, or half a second has passed.
 //
 //   auto app = WebApp::Create({});
 //   RegisterScenes(app->engine());
@@ -18,6 +19,7 @@
 #include "platform/web/canvas_painter.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_device.h"
+#include "platform/web/web_keys.h"
 #include "platform/web/web_resources.h"
 #include "platform/web/web_screen.h"
 #include "platform/web/web_settings.h"
@@ -32,13 +34,18 @@ struct WebAppParams {
   // A page wider than this shape shows the game in it, with bars at the sides; a taller one is filled.
   int aspectWidth = 9;
   int aspectHeight = 16;
-  double maxFrameTime = 0.1;  // a longer gap between frames (a hidden tab) counts as this long
+  double maxFrameTime = 0.1;  // a longer gap between animation frames (a hidden tab) counts as this long
+  // At rest a frame still runs this often (seconds), for what Update and WaitUntil poll.
+  double idleFrameInterval = 0.5;
   std::vector<std::string> sortingLayers = {"Default"};
   // The room service on the browser's WebSocket, registered with the engine with the settings naming its server
   // (empty: the page's own host and port); its notifications are dispatched at the start of every frame.
   bool roomService = true;
   std::string roomServerUrl;
 };
+
+// Wakes the page's app, if there is one (see WebApp::Wake).
+void WakeWebApp();
 
 class WebApp {
  public:
@@ -54,28 +61,41 @@ class WebApp {
 
   // Starts the frames on the browser's animation frames; the app must live on after the caller returns.
   void Run();
-  // One frame at the browser's time `nowMs`: the page's size, the engine's frame, the settings if changed.
+  // The browser's animation frame at its time `nowMs`: the page's size, then, when one is due, the engine's frame
+  // (with all the time since the last one) and the settings if changed; then it asks for the next one, or rests.
   void Frame(double nowMs);
+  // Something outside the engine's sight (input, a socket's event) may have work: a frame runs at the next
+  // animation frame.
+  void Wake();
 
   // The game's screen on the canvas and the draw list of the last frame, as drawn.
   const WebScreen& screen() const { return screen_; }
   const DrawList& lastDrawList() const { return lastDrawList_; }
   // How many frames were painted on the canvas: only those whose picture changed, or after the canvas was resized.
   std::int64_t paintedFrames() const { return paintedFrames_; }
-  // Paints unchanged frames too (for measuring what skipping them saves).
-  void SetPaintEveryFrame(bool every) { paintEveryFrame_ = every; }
+  // Runs and paints a frame on every animation frame, changed or not (for measuring what resting saves).
+  void SetPaintEveryFrame(bool every) {
+    paintEveryFrame_ = every;
+    Wake();
+  }
   // How long the last frames took on the page's thread, in milliseconds, oldest first (at most 240).
   std::vector<double> recentFrameMs() const;
 
-  // The browser's side: a pointer event in canvas pixels (kind 0 down, 1 move, 2 up); a key by its code.
+  // The browser's side: a pointer event in canvas pixels (kind 0 down, 1 move, 2 up); a key by its code (true
+  // when the game takes it); the page lost the keyboard (the keys held go up); the wheel in lines.
   void FeedPointer(int kind, float canvasX, float canvasY);
-  bool FeedKey(const char* code, const char* key, bool down, bool repeat, bool modified);
+  bool FeedKey(const char* code, const char* key, bool down, bool modified);
+  void LoseKeyboard();
+  void FeedScroll(float lines);
   void SaveSettings();
 
   explicit WebApp(WebAppParams params);
 
  private:
   void UpdateScreen();
+  bool FrameDue() const;
+  void RunEngineFrame(double startMs);
+  void RequestFrame();
 
   WebAppParams params_;
   WebSettings settings_;
@@ -94,6 +114,12 @@ class WebApp {
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   double lastMs_ = -1.0;
+  double waitedSeconds_ = 0.0;  // game time gathered since the last engine frame
+  double restSeconds_ = 0.0;    // how long the page meant to rest before the coming animation frame
+  long restTimer_ = 0;
+  bool framePending_ = false;
+  bool woken_ = true;
+  WebHeldKeys heldKeys_;
   std::vector<double> frameMs_;  // a ring of the last frames' durations
   std::size_t nextFrame_ = 0;
 };

@@ -20,6 +20,38 @@ std::optional<Key> KeyForCode(std::string_view code) {
   return std::nullopt;
 }
 
+std::optional<Key> KeyForEvent(std::string_view code, std::string_view key) {
+  if (!code.empty() && code != "Unidentified") return KeyForCode(code);
+  // The names the keys share with their codes; the keypad's digits cannot be told from the others by name.
+  if (key == " ") return Key::Space;
+  if (key == "Enter" || key == "Tab" || key == "Backspace" || key.substr(0, 5) == "Arrow") return KeyForCode(key);
+  return std::nullopt;
+}
+
 bool IsBackCode(std::string_view code) { return code == "Escape" || code == "BrowserBack"; }
+
+bool WebHeldKeys::Down(Key key) {
+  bool& held = held_[static_cast<int>(key)];
+  if (held) return false;
+  held = true;
+  return true;
+}
+
+bool WebHeldKeys::Up(Key key) {
+  bool& held = held_[static_cast<int>(key)];
+  const bool was = held;
+  held = false;
+  return was;
+}
+
+std::vector<Key> WebHeldKeys::ReleaseAll() {
+  std::vector<Key> released;
+  for (int i = 0; i < kKeyCount; ++i) {
+    if (!held_[i]) continue;
+    held_[i] = false;
+    released.push_back(static_cast<Key>(i));
+  }
+  return released;
+}
 
 }  // namespace ps

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/web/web_app.h"
 #include "platform/web/web_bridge.h"
 
 namespace ps {
@@ -60,4 +61,6 @@ void WebSocketConnection::Dispatch(int id, int kind, const char* bytes, int leng
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_socket_event(int id, int kind, const char* bytes, int length, int flag) {
   ps::WebSocketConnection::Dispatch(id, kind, bytes, length, flag);
+  // What it brought is handed to the game in a frame.
+  ps::WakeWebApp();
 }

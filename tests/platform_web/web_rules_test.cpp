@@ -62,6 +62,34 @@ TEST(WebKeysTest, CodesOfTheKeysTheGameReadsAndNoOthers) {
   EXPECT_FALSE(IsBackCode("Backspace"));
 }
 
+TEST(WebKeysTest, EventsWithoutACodeAreReadByTheKeysName) {
+  const std::pair<std::pair<const char*, const char*>, std::optional<Key>> cases[] = {
+      {{"", "ArrowRight"}, Key::Right},  {{"Unidentified", "Enter"}, Key::Enter}, {{"", " "}, Key::Space},
+      {{"", "Tab"}, Key::Tab},           {{"", "8"}, std::nullopt},               {{"", "Arrow"}, std::nullopt},
+      {{"", "a"}, std::nullopt},         {{"", ""}, std::nullopt},
+      // A code wins over the name: the keypad's 8 with Num Lock off is named ArrowUp.
+      {{"Numpad8", "ArrowUp"}, Key::Keypad8}, {{"KeyQ", "Enter"}, std::nullopt},
+  };
+  for (const auto& [event, key] : cases) EXPECT_EQ(KeyForEvent(event.first, event.second), key) << event.second;
+}
+
+TEST(WebKeysTest, HeldKeysArePressedOnceAndLetGoWithTheKeyboard) {
+  WebHeldKeys keys;
+  EXPECT_TRUE(keys.Down(Key::Up));
+  EXPECT_FALSE(keys.Down(Key::Up)) << "a repeat of a held key";
+  EXPECT_TRUE(keys.Down(Key::Right));
+  EXPECT_TRUE(keys.Up(Key::Up));
+  EXPECT_FALSE(keys.Up(Key::Up)) << "a key that is up";
+  EXPECT_TRUE(keys.Down(Key::Up)) << "pressed again after its release";
+  EXPECT_TRUE(keys.Down(Key::Enter));
+  EXPECT_TRUE(keys.Up(Key::Enter));
+  // The page loses the keyboard with Up and Right down: both go up, once.
+  EXPECT_EQ(keys.ReleaseAll(), (std::vector<Key>{Key::Up, Key::Right}));
+  EXPECT_TRUE(keys.ReleaseAll().empty());
+  EXPECT_FALSE(keys.Up(Key::Right)) << "its late key-up";
+  EXPECT_TRUE(keys.Down(Key::Right));
+}
+
 TEST(WebRulesTest, OpensOnlyHttpsAndMailAddresses) {
   const std::pair<std::string, bool> cases[] = {
       {"https://example.org/game", true},

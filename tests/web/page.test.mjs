@@ -3,11 +3,13 @@
 // pages meet in a room of the real room server, which serves the page too, and play a whole match there, started
 // from the page's address.
 //
-// PS_WEB_PAGE: the built page's folder (default: build/web/page); PS_CHROMIUM: the browser (default: chromium);
-// PS_SERVER: the room server's executable (default: the ci build's).
+// PS_WEB_PAGE: the folder of the page players load (default: build/web/page); PS_WEB_TEST_PAGE: the folder of the
+// same page with the tests' hooks, which the tests play (default: build/web/test-page); PS_CHROMIUM: the browser
+// (default: chromium); PS_SERVER: the room server's executable (default: the ci build's).
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
+import {execFile} from 'node:child_process';
+import {existsSync, readFileSync} from 'node:fs';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
@@ -16,6 +18,7 @@ import {serveWithRoomServer} from './room_server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const pageFolder = resolve(process.env.PS_WEB_PAGE || join(here, '..', '..', 'build', 'web', 'page'));
+const testPageFolder = resolve(process.env.PS_WEB_TEST_PAGE || join(here, '..', '..', 'build', 'web', 'test-page'));
 const browserPath = process.env.PS_CHROMIUM || '/usr/bin/chromium';
 
 const desktop = {viewport: {width: 1280, height: 800}};
@@ -26,8 +29,10 @@ let echo;
 let browser;
 
 before(async () => {
-  assert.ok(existsSync(join(pageFolder, 'index.html')), `no page in ${pageFolder}: run scripts/web.sh first`);
-  server = await serveWithRoomServer(pageFolder);
+  for (const folder of [pageFolder, testPageFolder]) {
+    assert.ok(existsSync(join(folder, 'index.html')), `no page in ${folder}: run scripts/web.sh --test first`);
+  }
+  server = await serveWithRoomServer(testPageFolder);
   echo = await serveEcho();
   // Each launch runs on a new empty profile folder of its own, removed when the browser closes.
   browser = await chromium.launch({
@@ -48,12 +53,28 @@ after(async () => {
 // The stored settings of a player who already answered the privacy pop-up (the file the page writes).
 const answeredPrivacy = 'paper-soccer-settings 1\ni\tgdprconsent\t0\ni\tgdprfirst\t0\nchecksum\t6584717d3879cb46\n';
 
-async function open(options, address = server.url) {
+// With `countCanvas`, window.canvasCalls counts the page's drawing calls on 2D canvases and window.frameRequests its
+// requests for animation frames (window.testAnimationFrame asks for one uncounted).
+async function open(options, address = server.url, {countCanvas = false} = {}) {
   const context = await browser.newContext(options);
   // The menu's tests start past the first start's privacy pop-up; what a test stores later stays.
   await context.addInitScript((settings) => {
     if (localStorage.getItem('paper-soccer-settings') === null) localStorage.setItem('paper-soccer-settings', settings);
   }, answeredPrivacy);
+  if (countCanvas) {
+    await context.addInitScript(() => {
+      window.canvasCalls = 0;
+      const drawing = CanvasRenderingContext2D.prototype;
+      for (const name of ['fillRect', 'fill', 'stroke', 'drawImage', 'fillText', 'clearRect']) {
+        const call = drawing[name];
+        drawing[name] = function(...args) { ++window.canvasCalls; return call.apply(this, args); };
+      }
+      window.frameRequests = 0;
+      const request = window.requestAnimationFrame.bind(window);
+      window.testAnimationFrame = request;
+      window.requestAnimationFrame = (callback) => { ++window.frameRequests; return request(callback); };
+    });
+  }
   const page = await context.newPage();
   const errors = [];
   const logs = [];  // what the game logs
@@ -426,5 +447,141 @@ describe('the page', () => {
       assert.deepEqual(errors, []);
       await context.close();
     }
+  });
+
+  test('the page players load carries none of the tests\' hooks', async () => {
+    const hooks = ['_ps_web_probe', 'ps_web_probe_socket', 'ps_web_probe_room_join'];
+    const text = (folder) => ['index.js', 'index.wasm'].map((f) => readFileSync(join(folder, f)).toString('latin1')).join('\n');
+    const released = text(pageFolder);
+    const tested = text(testPageFolder);
+    for (const hook of hooks) {
+      assert.ok(tested.includes(hook), `the tests' page lacks ${hook}, so its absence below says nothing`);
+      assert.ok(!released.includes(hook), `the page players load has ${hook}`);
+    }
+    // It runs on its own, without them.
+    const own = await serveWithRoomServer(pageFolder);
+    try {
+      const {context, page, errors} = await open(desktop, own.url);
+      const found = await page.evaluate((names) => names.filter((n) => typeof window[n] !== 'undefined' ||
+                                                                     typeof Module[n] !== 'undefined' ||
+                                                                     typeof Module[`_${n}`] !== 'undefined'), hooks);
+      assert.deepEqual(found, []);
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      await own.close();
+    }
+  });
+
+  test('held arrows and Enter or Space step, whatever the browser tells of repeats, modifiers and focus', async () => {
+    const {context, page, errors} = await open(desktop, `${server.url}?mode=hotseat`);
+    const cdp = await context.newCDPSession(page);
+    const codes = {ArrowUp: 38, ArrowDown: 40, ArrowLeft: 37, ArrowRight: 39, Enter: 13, Space: 32, Control: 17};
+    const texts = {Enter: '\r', Space: ' '};
+    const send = (type, name, {repeat = false, ctrl = false} = {}) => cdp.send('Input.dispatchKeyEvent', {
+      type, key: name === 'Space' ? ' ' : name, code: name === 'Control' ? 'ControlLeft' : name,
+      windowsVirtualKeyCode: codes[name], autoRepeat: repeat, modifiers: ctrl ? 2 : 0,
+      ...(type === 'keyDown' && texts[name] ? {text: texts[name]} : {}),
+    });
+    const down = (name, options) => send('keyDown', name, options);
+    const up = (name, options) => send('keyUp', name, options);
+    const hold = async (name, repeats) => {
+      await down(name);
+      for (let i = 0; i < repeats; ++i) await down(name, {repeat: true});
+    };
+    // Each case holds its keys and presses Enter or Space; the step goes from the ball to a fresh point, and the
+    // keys still held go up once it is made.
+    const cases = [
+      ['two held arrows, repeating, and Enter', [1, 1], async () => {
+        await hold('ArrowUp', 3);
+        await hold('ArrowRight', 3);
+        await down('Enter');
+        await up('Enter');
+      }, ['ArrowUp', 'ArrowRight']],
+      ['a held arrow and Space', [1, 0], async () => {
+        await hold('ArrowRight', 2);
+        await down('Space');
+        await up('Space');
+      }, ['ArrowRight']],
+      ['an arrow let go while Ctrl is down aims no more', [0, 1], async () => {
+        await down('ArrowLeft');
+        await down('Control', {ctrl: true});
+        await up('ArrowLeft', {ctrl: true});
+        await up('Control');
+        await hold('ArrowUp', 1);
+        await down('Enter');
+        await up('Enter');
+      }, ['ArrowUp']],
+      ['an arrow held when the page lost the keyboard aims no more', [0, 1], async () => {
+        await hold('ArrowRight', 1);
+        // Let go in another window: its key-up never comes here.
+        await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+        await hold('ArrowUp', 1);
+        await down('Enter');
+        await up('Enter');
+      }, ['ArrowUp']],
+      ['an arrow already down when the page got the keyboard aims from its first repeat', [-1, 0], async () => {
+        await down('ArrowLeft', {repeat: true});
+        await down('Enter');
+        await up('Enter');
+      }, ['ArrowLeft']],
+    ];
+    for (const [what, [dx, dy], press, held] of cases) {
+      const state = await until(page, (s) => s.match?.canControl && !s.match.gameEnded, `the match before: ${what}`);
+      const {steps, ball, legal} = state.match;
+      assert.ok(legal.includes([[0, 1], [1, 1], [1, 0], [1, -1], [0, -1], [-1, -1], [-1, 0], [-1, 1]]
+        .findIndex(([x, y]) => x === dx && y === dy)), `${what}: the step is not legal from ${ball}`);
+      await press();
+      const after = await until(page, (s) => s.match.steps !== steps, `${what}: a step`);
+      assert.deepEqual([after.match.ball[0] - ball[0], after.match.ball[1] - ball[1]], [dx, dy], what);
+      for (const name of held) await up(name);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a page at rest paints nothing and runs a frame only now and then, and a drag wakes it', async () => {
+    const {context, page, errors} = await open(desktop, `${server.url}?mode=hotseat`, {countCanvas: true});
+    const settled = await until(page, (s) => s.match?.canControl && s.resting, 'the match screen at rest');
+    // What the match's start left due has run once two resting frames have passed.
+    const state = await until(page, (s) => s.resting && s.frame >= settled.frame + 2, 'two frames at rest');
+    // 120 of the browser's animation frames pass, counted by the page.
+    const rest = await page.evaluate(() => new Promise((done) => {
+      const read = () => JSON.parse(UTF8ToString(_ps_web_probe()));
+      const start = {probe: read(), calls: window.canvasCalls, requests: window.frameRequests, at: performance.now()};
+      let left = 120;
+      const tick = () => {
+        if (--left > 0) return window.testAnimationFrame(tick);
+        const end = read();
+        done({frames: end.frame - start.probe.frame, painted: end.painted - start.probe.painted,
+              calls: window.canvasCalls - start.calls, requests: window.frameRequests - start.requests,
+              seconds: (performance.now() - start.at) / 1000});
+      };
+      window.testAnimationFrame(tick);
+    }));
+    assert.equal(rest.calls, 0, `drawing calls at rest: ${JSON.stringify(rest)}`);
+    assert.equal(rest.painted, 0, JSON.stringify(rest));
+    // Twice a second, for what the game polls, and never once an animation frame.
+    assert.ok(rest.frames >= 1 && rest.frames <= 1 + 3 * rest.seconds, `frames at rest: ${JSON.stringify(rest)}`);
+    // The page asks the browser for an animation frame only for the frames it runs.
+    assert.ok(rest.requests <= rest.frames + 1, `animation frames asked for at rest: ${JSON.stringify(rest)}`);
+    const viewport = page.viewportSize();
+    const calls = await page.evaluate(() => window.canvasCalls);
+    await drag(page, false, {x: viewport.width / 2, y: viewport.height / 2}, state.match.legal[0], 4 * state.cssPerCm);
+    const moved = await until(page, (s) => s.match.steps !== state.match.steps && s.painted > state.painted, 'the step');
+    assert.ok(await page.evaluate(() => window.canvasCalls) > calls, 'the step is drawn');
+    await until(page, (s) => s.resting && s.frame > moved.frame, 'rest after the step');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the measuring tool runs through', async () => {
+    const output = await new Promise((done, fail) => {
+      execFile(process.execPath, [join(here, 'measure.mjs'), '--quick', pageFolder, testPageFolder],
+               {env: {...process.env, PS_CHROMIUM: browserPath}, timeout: 180000},
+               (error, stdout, stderr) => (error ? fail(new Error(`${error.message}\n${stdout}\n${stderr}`)) : done(stdout)));
+    });
+    assert.match(output, /gzipped bytes sent: .*"\/index\.wasm":\d+.* total \d+/);
+    assert.match(output, /painting changed frames only: match screen at rest for [\d.]+ s: \d+ frames, 0 painted/);
   });
 });
