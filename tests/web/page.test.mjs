@@ -313,7 +313,10 @@ describe('the page', () => {
     const stored = await page.evaluate(() => [localStorage.getItem('paper-soccer-settings.damaged'),
                                               localStorage.getItem('paper-soccer-settings')]);
     assert.equal(stored[0], 'not a settings table');
-    assert.equal(stored[1], null);
+    // A fresh table: only the countries the first start drew, kept for the next start.
+    assert.match(stored[1], /^paper-soccer-settings 1\n/);
+    assert.match(stored[1], /\ns\tCountryP1\t/);
+    assert.doesNotMatch(stored[1], /not a settings table/);
     assert.deepEqual(errors, []);
     await context.close();
   });
