@@ -11,7 +11,7 @@
 namespace ps {
 
 BackTracker::BackTracker(ComputerSeat& seat, const BacktrackSettings& settings)
-    : BacktrackSearch(settings), seat_(seat) {}
+    : BacktrackSearch(settings), seat_(seat), randomGiven_(settings.random != nullptr) {}
 
 void BackTracker::StartBackTrack() {
   seat_.SetComputerThinking(true);
@@ -22,6 +22,7 @@ void BackTracker::StartBackTrack() {
 
 void BackTracker::RunBackTracker() {
   usedFallback = false;
+  if (!randomGiven_) SetRandomSource(seat_.SeatRandom());
   Match& match = seat_.SeatMatch();
   const bool found = Search(match.board(), match.ball(), match.playerToMove());
   if (!useResult) return;

@@ -28,6 +28,7 @@ class BackTracker : public ComputerOpponent, public BacktrackSearch {
   void PlayFallbackTurn();
 
   ComputerSeat& seat_;
+  bool randomGiven_ = false;  // the settings named the random source; otherwise the seat's is used
 };
 
 }  // namespace ps

@@ -84,7 +84,7 @@ class LoadProbe : public ps::Component {
 class StepFeeder : public ps::Component {
  protected:
   void Update() override {
-    ps::PlayManager* pm = ps::PlayManager::Instance;
+    ps::PlayManager* pm = ps::PlayManager::Instance.of(engine());
     if (pm == nullptr) return;
     if (pm->gameEnded) {
       if (!restarted_) pm->StartMatch();

@@ -59,7 +59,7 @@ CountryInfo* CountryManager::GetCountryByNameOrRand(std::string_view name) {
 CountryInfo* CountryManager::GetRandomCountry() {
   if (Countries.empty()) return nullptr;
   // The upper bound is exclusive, so the last entry is never drawn.
-  const int index = GameRandom().Range(0, static_cast<int>(Countries.size()) - 1);
+  const int index = engine().random().Range(0, static_cast<int>(Countries.size()) - 1);
   return &Countries[static_cast<std::size_t>(index)];
 }
 

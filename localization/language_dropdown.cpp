@@ -19,7 +19,7 @@ void UILanguageDropdown::Awake() {
 }
 
 void UILanguageDropdown::Start() {
-  const LanguageManager* manager = LanguageManager::Instance;
+  const LanguageManager* manager = LanguageManager::Instance.of(engine());
   if (myDropdown == nullptr || manager == nullptr) return;
   std::vector<std::string> names;
   names.reserve(manager->supportedLangs.size());
@@ -38,6 +38,8 @@ void UILanguageDropdown::OnDestroy() {
   listener_ = 0;
 }
 
-void UILanguageDropdown::dropdownValueChanged(std::int32_t newvalue) { LanguageManager::SetLanguage(newvalue); }
+void UILanguageDropdown::dropdownValueChanged(std::int32_t newvalue) {
+  LanguageManager::SetLanguage(engine(), newvalue);
+}
 
 }  // namespace ps

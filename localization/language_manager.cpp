@@ -17,10 +17,11 @@ const EngineEvent<LanguageManager> LanguageManager::onLanguageChanged;
 
 namespace {
 
-// The live manager, or null with a log line naming the operation that needed it.
-LanguageManager* LiveManager(std::string_view operation) {
-  if (LanguageManager::Instance == nullptr) Log(std::string(operation) + ": no language manager is live");
-  return LanguageManager::Instance;
+// The live manager of `engine`, or null with a log line naming the operation that needed it.
+LanguageManager* LiveManager(const Engine& engine, std::string_view operation) {
+  LanguageManager* manager = LanguageManager::Instance.of(engine);
+  if (manager == nullptr) Log(std::string(operation) + ": no language manager is live");
+  return manager;
 }
 
 }  // namespace
@@ -82,14 +83,14 @@ std::string LanguageManager::Get(std::string_view key) const {
   return found->second;
 }
 
-std::string LanguageManager::GetS(std::string_view key) {
-  const LanguageManager* manager = LiveManager("GetS");
+std::string LanguageManager::GetS(const Engine& engine, std::string_view key) {
+  const LanguageManager* manager = LiveManager(engine, "GetS");
   if (manager == nullptr) return std::string(kNotFoundText);
   return manager->Get(key);
 }
 
-void LanguageManager::SetLanguage(int index) {
-  LanguageManager* manager = LiveManager("SetLanguage");
+void LanguageManager::SetLanguage(const Engine& engine, int index) {
+  LanguageManager* manager = LiveManager(engine, "SetLanguage");
   if (manager == nullptr) return;
   if (index < 0 || index >= static_cast<int>(manager->supportedLangs.size())) {
     Log("SetLanguage: no supported language at index " + std::to_string(index) + " (there are " +
@@ -99,12 +100,12 @@ void LanguageManager::SetLanguage(int index) {
   manager->SwitchTo(manager->supportedLangs[static_cast<std::size_t>(index)], true);
 }
 
-void LanguageManager::SetLanguage(const SupportedLanguage& language) {
-  if (LanguageManager* manager = LiveManager("SetLanguage")) manager->SwitchTo(language, true);
+void LanguageManager::SetLanguage(const Engine& engine, const SupportedLanguage& language) {
+  if (LanguageManager* manager = LiveManager(engine, "SetLanguage")) manager->SwitchTo(language, true);
 }
 
-void LanguageManager::NextLanguage() {
-  LanguageManager* manager = LiveManager("NextLanguage");
+void LanguageManager::NextLanguage(const Engine& engine) {
+  LanguageManager* manager = LiveManager(engine, "NextLanguage");
   if (manager == nullptr || manager->supportedLangs.empty()) return;
   const int count = static_cast<int>(manager->supportedLangs.size());
   const int next = (manager->currentLangIndex() + 1) % count;
@@ -115,7 +116,7 @@ void LanguageManager::SwitchTo(SupportedLanguage language, bool store) {
   currentLang = std::move(language);
   if (!LoadLanguage(currentLang.langTag)) return;
   if (store) SaveLanguagePref();
-  onLanguageChanged.Invoke();
+  onLanguageChanged.of(engine()).Invoke();
 }
 
 bool LanguageManager::LoadLanguage(std::string_view tag) {
@@ -138,9 +139,10 @@ std::optional<SupportedLanguage> LanguageManager::FindByName(std::string_view na
   return std::nullopt;
 }
 
-std::optional<SupportedLanguage> LanguageManager::GetLangByName(std::string_view name) {
-  if (Instance == nullptr) return std::nullopt;
-  return Instance->FindByName(name);
+std::optional<SupportedLanguage> LanguageManager::GetLangByName(const Engine& engine, std::string_view name) {
+  const LanguageManager* manager = Instance.of(engine);
+  if (manager == nullptr) return std::nullopt;
+  return manager->FindByName(name);
 }
 
 std::optional<SupportedLanguage> LanguageManager::LanguageFromPref() const {
@@ -160,8 +162,32 @@ int LanguageManager::currentLangIndex() const {
   return -1;
 }
 
+std::string LanguageManager::ToUpperS(const Engine& engine, std::string_view text) {
+  const LanguageManager* manager = Instance.of(engine);
+  return ToUpperCase(text, manager != nullptr ? CasingLocale(manager->currentLang) : "en");
+}
+
+// Engine-less forms, kept while callers move to the forms above.
+std::string LanguageManager::GetS(std::string_view key) {
+  const Engine* engine = CurrentEngine();
+  return engine != nullptr ? GetS(*engine, key) : std::string(kNotFoundText);
+}
+void LanguageManager::SetLanguage(int index) {
+  if (const Engine* engine = CurrentEngine()) SetLanguage(*engine, index);
+}
+void LanguageManager::SetLanguage(const SupportedLanguage& language) {
+  if (const Engine* engine = CurrentEngine()) SetLanguage(*engine, language);
+}
+void LanguageManager::NextLanguage() {
+  if (const Engine* engine = CurrentEngine()) NextLanguage(*engine);
+}
+std::optional<SupportedLanguage> LanguageManager::GetLangByName(std::string_view name) {
+  const Engine* engine = CurrentEngine();
+  return engine != nullptr ? GetLangByName(*engine, name) : std::nullopt;
+}
 std::string LanguageManager::ToUpperS(std::string_view text) {
-  return ToUpperCase(text, Instance != nullptr ? CasingLocale(Instance->currentLang) : "en");
+  const Engine* engine = CurrentEngine();
+  return engine != nullptr ? ToUpperS(*engine, text) : ToUpperCase(text, "en");
 }
 
 }  // namespace ps

@@ -47,26 +47,33 @@ class LanguageManager : public Component {
   // The languages in picker order; a setting the scene may replace before the object wakes.
   std::vector<SupportedLanguage> supportedLangs = DefaultSupportedLanguages();
 
-  // The live manager; null when there is none.
+  // Each engine's manager; null when it has none.
   static const EngineInstance<LanguageManager> Instance;
-  // Raised after a switch once the new table is loaded; listeners are called in registration order and
-  // remove themselves by their id when destroyed.
+  // Raised on the manager's engine after a switch once the new table is loaded; listeners are called in
+  // registration order and remove themselves by their id when destroyed.
   static const EngineEvent<LanguageManager> onLanguageChanged;
 
   // The translation of `key`; "Not found" (and a log line unless the key is present but empty) otherwise.
   std::string Get(std::string_view key) const;
-  // Get on the live manager; "Not found" and a log line when there is none.
+  // Get on `engine`'s manager; "Not found" and a log line when there is none.
+  static std::string GetS(const Engine& engine, std::string_view key);
   static std::string GetS(std::string_view key);
-  // Switches to supportedLangs[index], stores it and notifies; an index outside the list is logged and ignored.
+  // Switches `engine`'s manager to supportedLangs[index], stores it and notifies; an index outside the list is
+  // logged and ignored.
+  static void SetLanguage(const Engine& engine, int index);
   static void SetLanguage(int index);
-  // Switches to `language` (which need not be in the list), stores it and notifies.
+  // Switches `engine`'s manager to `language` (which need not be in the list), stores it and notifies.
+  static void SetLanguage(const Engine& engine, const SupportedLanguage& language);
   static void SetLanguage(const SupportedLanguage& language);
-  // Switches to the entry after the current one (wrapping to the first) and notifies, without storing.
+  // Switches `engine`'s manager to the entry after the current one (wrapping to the first) and notifies,
+  // without storing.
+  static void NextLanguage(const Engine& engine);
   static void NextLanguage();
   // Replaces the table with the one for `tag`, the English one when it is missing; raises nothing.
   // False (with a log line) when a repeated key stopped the reading: the table then holds what came before.
   bool LoadLanguage(std::string_view tag);
-  // The first supported language of the live manager named exactly `name`; empty when none (or no manager).
+  // The first supported language of `engine`'s manager named exactly `name`; empty when none (or no manager).
+  static std::optional<SupportedLanguage> GetLangByName(const Engine& engine, std::string_view name);
   static std::optional<SupportedLanguage> GetLangByName(std::string_view name);
   // The language named by the stored setting; empty when it names none.
   std::optional<SupportedLanguage> LanguageFromPref() const;
@@ -75,7 +82,8 @@ class LanguageManager : public Component {
 
   // The position of currentLang in supportedLangs; -1 when it is not an entry.
   int currentLangIndex() const;
-  // `text` in upper case by the rules of the live manager's current language (English without one).
+  // `text` in upper case by the rules of `engine`'s manager's current language (English without one).
+  static std::string ToUpperS(const Engine& engine, std::string_view text);
   static std::string ToUpperS(std::string_view text);
 
  protected:

@@ -12,7 +12,7 @@ TranstatedText::~TranstatedText() { StopListening(); }
 void TranstatedText::OnEnable() {
   // Registered at most once; it keeps listening while disabled so hidden panels stay current.
   if (listener_ != 0) return;
-  listener_ = LanguageManager::onLanguageChanged.AddListener([this] {
+  listener_ = LanguageManager::onLanguageChanged.of(engine()).AddListener([this] {
     // Destroyed labels wait for removal at the end of the frame; they are never called again.
     if (!gameObject().isDestroyed()) LanguageManager_onLanguageChanged();
   });
@@ -27,17 +27,17 @@ void TranstatedText::OnDestroy() { StopListening(); }
 
 void TranstatedText::StopListening() {
   if (listener_ == 0) return;
-  LanguageManager::onLanguageChanged.RemoveListener(listener_);
+  LanguageManager::onLanguageChanged.of(engine()).RemoveListener(listener_);
   listener_ = 0;
 }
 
 void TranstatedText::UpdateText() {
-  if (key.empty() || LanguageManager::Instance == nullptr) return;
-  SetText(LanguageManager::GetS(key));
+  if (key.empty() || LanguageManager::Instance.of(engine()) == nullptr) return;
+  SetText(LanguageManager::GetS(engine(), key));
 }
 
 void TranstatedText::SetText(std::string newText) {
-  if (CAPS) newText = LanguageManager::ToUpperS(newText);
+  if (CAPS) newText = LanguageManager::ToUpperS(engine(), newText);
   if (text != nullptr) text->text = std::move(newText);
 }
 

@@ -3,13 +3,15 @@
 
 namespace ps {
 
+class Engine;
+
 enum class MatchSound {
   Kick,    // a drawn step starts
   Bounce,  // a drawn step lands
   Goal,    // a match is decided
 };
 
-// Plays `sound`; nothing without a live sound manager.
-void PlayMatchSound(MatchSound sound);
+// Plays `sound` through `engine`'s sound manager; nothing when it has none.
+void PlayMatchSound(const Engine& engine, MatchSound sound);
 
 }  // namespace ps

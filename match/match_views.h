@@ -6,6 +6,8 @@
 
 namespace ps {
 
+class RandomSource;
+
 class Match;
 class Point;
 struct CountryInfo;
@@ -44,6 +46,8 @@ class ComputerSeat {
   virtual bool PlayComputerStep(Point* next) = 0;
   // Redraws the whole board, if anything draws it.
   virtual void RedrawBoard() = 0;
+  // The random source of the computer's choices; null: the process's own source.
+  virtual RandomSource* SeatRandom() { return nullptr; }
 };
 
 // Whether the computer still has its turn to start or finish (the thinking timer stays up until it has not).

@@ -18,6 +18,7 @@
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/single_instance.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "stats/stats_manager.h"
@@ -60,18 +61,14 @@ PlayManager::PlayManager(const MatchSettings& settings)
 PlayManager::~PlayManager() { UnregisterLanguageListener(); }
 
 void PlayManager::Awake() {
-  // One controller per screen: the newest one of its engine is the Instance.
-  PlayManager*& slot = Instance.slotOf(engine());
-  slot = this;
-  PlayManager** where = &slot;
-  AtDestroy([where, me = this] {
-    if (*where == me) *where = nullptr;
-  });
+  // One controller per screen; it goes with its scene.
+  ClaimInstance(Instance, *this, SurviveLoads::No);
 }
 
 void PlayManager::OnEnable() {
   if (languageListener == 0) {
-    languageListener = LanguageManager::onLanguageChanged.AddListener([this] { UpdateEndGamePanel(false); });
+    languageListener =
+        LanguageManager::onLanguageChanged.of(engine()).AddListener([this] { UpdateEndGamePanel(false); });
   }
 }
 
@@ -89,7 +86,7 @@ void PlayManager::Update() {
 void PlayManager::OnDestroy() { UnregisterLanguageListener(); }
 
 void PlayManager::UnregisterLanguageListener() {
-  if (languageListener != 0) LanguageManager::onLanguageChanged.RemoveListener(languageListener);
+  if (languageListener != 0) LanguageManager::onLanguageChanged.of(engine()).RemoveListener(languageListener);
   languageListener = 0;
 }
 
@@ -196,6 +193,11 @@ void PlayManager::KeepScreenDecision() {
   if (gameEnded && winPlayer != 0) match.Decide(winPlayer);
 }
 
+RandomSource* PlayManager::SeatRandom() {
+  Engine* engine = engineIfAny();
+  return engine != nullptr ? &engine->random() : nullptr;
+}
+
 void PlayManager::RedrawBoard() {
   if (drawScript != nullptr) drawScript->ReDrawAll();
 }
@@ -247,7 +249,7 @@ void PlayManager::StartControlableChecker() {
 }
 
 void PlayManager::StartMatch() {
-  if (const GameManager* settings = GameManager::Instance) {
+  if (const GameManager* settings = GameManager::Instance.of(engineIfAny())) {
     gameType = settings->gameType;
     gameDifficulty = settings->gameDifficulty;
     // A cup's match is played at its round's strength.
@@ -277,7 +279,7 @@ void PlayManager::StartMatch() {
 }
 
 void PlayManager::InitPlayerIdentities() {
-  const GameManager* settings = GameManager::Instance;
+  const GameManager* settings = GameManager::Instance.of(engineIfAny());
   if (settings == nullptr) return;
   // A replay keeps the computer's country, so the running score stays next to the teams that played.
   CountryInfo* const keptOpponent = keepSides && gameType == GameType::SinglePlayer ? countryPlayer2 : nullptr;
@@ -356,7 +358,7 @@ void PlayManager::WaitAndEnd(int winner) {
 Routine PlayManager::EndRoutine(int winner) {
   const double decidedAt = engine().time().time;
   while (drawScript != nullptr && drawScript->DrawingMoves()) co_await NextFrame{};
-  PlayMatchSound(MatchSound::Goal);
+  PlayMatchSound(engine(), MatchSound::Goal);
   // The panel is due a second after the decision; the drawing's queue never lags that much behind it.
   const double waited = engine().time().time - decidedAt;
   if (waited < kEndPanelDelaySeconds) co_await WaitSeconds{static_cast<float>(kEndPanelDelaySeconds - waited)};
@@ -379,7 +381,8 @@ void PlayManager::UpdateEndGamePanel(bool forceShow) {
   if (lastWinner == nullptr) return;
   if (winFlag != nullptr) winFlag->sprite = lastWinner->sprite;
   if (winText != nullptr) {
-    winText->SetText(LanguageManager::GetS(lastWinner->name) + " " + LanguageManager::GetS(keys::kWins) + "!");
+    const Engine& game = engine();
+    winText->SetText(LanguageManager::GetS(game, lastWinner->name) + " " + LanguageManager::GetS(game, keys::kWins) + "!");
   }
 }
 
@@ -393,9 +396,10 @@ void PlayManager::PlayerStatsUpdate() {
     return;
   }
   rankedGame = gameType != GameType::Hotseat;
-  if (gameType != GameType::Hotseat && GameManager::Instance != nullptr) {
-    GameManager::Instance->AddToScores(wonMe, gameType, gameDifficulty);
-    if (gameType == GameType::Championship) GameManager::Instance->RecordChampionshipResult(wonMe);
+  GameManager* manager = GameManager::Instance.of(engineIfAny());
+  if (gameType != GameType::Hotseat && manager != nullptr) {
+    manager->AddToScores(wonMe, gameType, gameDifficulty);
+    if (gameType == GameType::Championship) manager->RecordChampionshipResult(wonMe);
   }
 }
 
@@ -404,7 +408,7 @@ bool PlayManager::AskForReview() {
   Engine& game = engine();
   if (game.settings().GetInt(kRatedAppKey, 0) == 1) return false;
   if (game.device().GetInternetReachability() == InternetReachability::NotReachable) return false;
-  const GameManager* settings = GameManager::Instance;
+  const GameManager* settings = GameManager::Instance.of(engineIfAny());
   const int wins = settings != nullptr && settings->statsManager != nullptr ? settings->statsManager->total_wins : 0;
   if (!QualifiesForReview(wins) || !wonMe || !rankedGame || askForReviewPanel == nullptr) return false;
   // Asked once per win count: closing it, leaving later or a restart does not bring the same question back.

@@ -199,6 +199,7 @@ class PlayManager : public Component,
   void SetComputerThinking(bool thinking) override { aiEngaged = thinking; }
   bool PlayComputerStep(Point* next) override { return Move(next, true, false); }
   void RedrawBoard() override;
+  RandomSource* SeatRandom() override;
   bool ComputerBusy() const override { return willStartAI || aiEngaged || aiWaiting; }
 
  protected:

@@ -501,11 +501,11 @@ void TarvixMultiplayer::ShowStatus() {
   } else if (Opponent() == nullptr && !privateGame) {
     key = keys::kOnlineSearching;
   }
-  if (waitingStatus != nullptr) waitingStatus->text = LanguageManager::GetS(key);
+  if (waitingStatus != nullptr) waitingStatus->text = LanguageManager::GetS(engine(), key);
   if (waitingRoom != nullptr) {
     const TarvixConnect* connect = TarvixConnect::Instance.of(engine());
     waitingRoom->text = privateGame && connect != nullptr
-                            ? LanguageManager::GetS(keys::kOnlineRoomName) + ": " + connect->roomName
+                            ? LanguageManager::GetS(engine(), keys::kOnlineRoomName) + ": " + connect->roomName
                             : std::string();
   }
 }

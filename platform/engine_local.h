@@ -46,6 +46,8 @@ class EngineInstance {
     const auto* slot = engine.services().Find<detail::InstanceSlot<T>>();
     return slot != nullptr ? slot->instance : nullptr;
   }
+  // The instance of `engine`; null when none or without an engine.
+  T* of(const Engine* engine) const { return engine != nullptr ? of(*engine) : nullptr; }
   // The instance of the current engine; null when none.
   T* get() const {
     Engine* engine = CurrentEngine();

@@ -76,6 +76,8 @@ Transform& Component::transform() const { return owner_->transform(); }
 
 Engine& Component::engine() const { return owner_->engine(); }
 
+Engine* Component::engineIfAny() const { return owner_ != nullptr ? &owner_->engine() : nullptr; }
+
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

@@ -87,6 +87,8 @@ class Component {
   Transform& transform() const;
   // The engine the object lives in.
   Engine& engine() const;
+  // The engine the object lives in; null for a component made without an object (tests of its own rules).
+  Engine* engineIfAny() const;
 
   // The component's own switch; a disabled component gets no Update and runs no routines.
   bool enabled() const { return enabled_; }

@@ -1,7 +1,5 @@
 #include "platform/random.h"
 
-#include "platform/engine_local.h"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -38,13 +36,9 @@ std::unique_ptr<RandomSource>& Current() {
 
 }  // namespace
 
-RandomSource& GameRandom() {
-  if (Engine* engine = CurrentEngine()) return engine->random();
-  return *Current();
-}
+RandomSource& GameRandom() { return *Current(); }
 
 std::unique_ptr<RandomSource> SetGameRandom(std::unique_ptr<RandomSource> source) {
-  if (Engine* engine = CurrentEngine()) return engine->SetRandom(std::move(source));
   if (!source) source = std::make_unique<SeededRandom>(std::random_device{}());
   return std::exchange(Current(), std::move(source));
 }

@@ -1,4 +1,5 @@
-// The game's uniform random sources: each engine has its own; code outside any engine shares a fallback.
+// The game's uniform random sources: each engine has its own (`Engine::random()`); code outside any engine shares
+// the process's one.
 #pragma once
 
 #include <cstdint>
@@ -38,11 +39,10 @@ class FixedRandom final : public RandomSource {
   float value_;
 };
 
-// The current engine's random source (engine_local.h); outside any engine, the fallback. Valid until replaced.
+// The process's random source, for code outside any engine (tools, searches without a seat). Valid until replaced.
 RandomSource& GameRandom();
 
-// Replaces the current engine's random source (the fallback's outside any engine) and returns the previous one
-// when it was owned there; a null source installs a freshly seeded one.
+// Replaces the process's random source and returns the previous one; a null source installs a freshly seeded one.
 std::unique_ptr<RandomSource> SetGameRandom(std::unique_ptr<RandomSource> source);
 
 }  // namespace ps

@@ -211,7 +211,7 @@ Routine DrawScript::RunQueue() {
 
 Routine DrawScript::AnimateMove(DrawMove move) {
   const float duration = move.Duration();
-  if (!move.AI) PlayMatchSound(MatchSound::Kick);
+  if (!move.AI) PlayMatchSound(engine(), MatchSound::Kick);
   float t = 0.0F;
   const Vector3 ballFrom = At(move.from);
   const Vector3 ballTo = At(move.to);
@@ -232,7 +232,7 @@ Routine DrawScript::AnimateMove(DrawMove move) {
     if (ball != nullptr) ball->transform().localPosition = Lerp(ballFrom, ballTo, f);
     co_await NextFrame{};
   }
-  if (!move.AI) PlayMatchSound(MatchSound::Bounce);
+  if (!move.AI) PlayMatchSound(engine(), MatchSound::Bounce);
   if (const Match* match = Shown()) drawPoint(match->board().getPoint(move.to.x, move.to.y));
 }
 

@@ -76,7 +76,7 @@ void LanguageManagerSocial::LoadLanguage(std::string_view /*lang*/) {
 }
 
 bool TranslatedTextSocial::UpdateText() {
-  LanguageManagerSocial* localizer = LanguageManagerSocial::instance;
+  LanguageManagerSocial* localizer = LanguageManagerSocial::instance.of(engine());
   if (localizer == nullptr || text == nullptr) return false;
   if (!localizer->UseCustomFont && !UseCustomFont) text->font = localizer->GetFont();
   std::optional<std::string> value = localizer->Get(key);

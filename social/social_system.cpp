@@ -25,7 +25,7 @@ const EngineInstance<SocialSystem> SocialSystem::Instance;
 void SocialSystem::Awake() { ClaimInstance(Instance, *this); }
 
 void SocialSystem::Start() {
-  if (Instance != this) return;
+  if (Instance.of(engine()) != this) return;
   // An unset page stays unset: the package name alone is no address.
   if (!shareLinkAndroid_.empty()) shareLinkAndroid_ += AndroidPackageName;
 }
@@ -107,7 +107,7 @@ std::string SocialSystem::MyEscapeURL(std::string_view url) {
 }
 
 void ShareSystem::ShareGame() {
-  SocialSystem* social = SocialSystem::Instance;
+  SocialSystem* social = SocialSystem::Instance.of(engine());
   if (social == nullptr) {
     Log("Sharing: no social system is live");
     return;
@@ -139,8 +139,10 @@ namespace Quorvel_Rate {
 void RateButtonWrapper::Start() {
   btn = GetComponent<Button>();
   if (btn == nullptr) return;
-  btn->onClick.AddListener([] {
-    if (QuorvelSocial::SocialSystem* social = QuorvelSocial::SocialSystem::Instance) social->PositiveFeedback();
+  btn->onClick.AddListener([this] {
+    if (QuorvelSocial::SocialSystem* social = QuorvelSocial::SocialSystem::Instance.of(engine())) {
+      social->PositiveFeedback();
+    }
   });
 }
 

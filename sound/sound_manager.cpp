@@ -133,7 +133,7 @@ void SoundManager::PlayBallKick() {
 void SoundManager::PlayBallBounce() { Play(kBallBounceClip); }
 
 void SoundManager::SetRandomPitch(AudioPlayer& audioSource) {
-  audioSource.source().SetPitch(GameRandom().Range(kKickPitchMin, kKickPitchMax));
+  audioSource.source().SetPitch(audioSource.engine().random().Range(kKickPitchMin, kKickPitchMax));
 }
 
 void SoundManager::FadeOutAndStop(AudioPlayer& player, float seconds) {

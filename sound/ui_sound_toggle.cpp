@@ -13,13 +13,13 @@ void UI_SoundToggle::Awake() {
 void UI_SoundToggle::Start() { UpdateImage(); }
 
 void UI_SoundToggle::UpdateImage() {
-  SoundManager* sound = SoundManager::Instance;
+  SoundManager* sound = SoundManager::Instance.of(engine());
   if (sound == nullptr || image == nullptr) return;
   image->sprite = sound->Mute() ? soundOff : soundOn;
 }
 
 void UI_SoundToggle::OnClick() {
-  SoundManager* sound = SoundManager::Instance;
+  SoundManager* sound = SoundManager::Instance.of(engine());
   if (sound == nullptr) return;
   // Mute() loads the stored state first; SetMute applies it to the master volume and stores it.
   sound->SetMute(!sound->Mute());

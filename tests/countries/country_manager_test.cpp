@@ -40,12 +40,14 @@ struct ScriptedRandom final : RandomSource {
 // Installs a random source in the live engine for one test and restores its own one afterwards.
 class RandomScope {
  public:
-  explicit RandomScope(std::unique_ptr<RandomSource> source) : previous_(SetGameRandom(std::move(source))) {}
-  ~RandomScope() { SetGameRandom(std::move(previous_)); }
+  RandomScope(Engine& engine, std::unique_ptr<RandomSource> source)
+      : engine_(engine), previous_(engine.SetRandom(std::move(source))) {}
+  ~RandomScope() { engine_.SetRandom(std::move(previous_)); }
   RandomScope(const RandomScope&) = delete;
   RandomScope& operator=(const RandomScope&) = delete;
 
  private:
+  Engine& engine_;
   std::unique_ptr<RandomSource> previous_;
 };
 
@@ -70,14 +72,14 @@ class CountryManagerTest : public testing::Test {
     });
     engine.LoadScene("MainMenu");
     engine.Step();
-    manager = CountryManager::Instance;
+    manager = CountryManager::Instance.of(engine);
     ASSERT_NE(manager, nullptr);
   }
 
   HeadlessEngine engine;
   std::unique_ptr<ScriptedRandom> scripted = std::make_unique<ScriptedRandom>();
   ScriptedRandom& random = *scripted;
-  RandomScope scope{std::move(scripted)};  // the engine draws from `random` until the test ends
+  RandomScope scope{engine, std::move(scripted)};  // the engine draws from `random` until the test ends
   CountryManager* manager = nullptr;
 };
 
@@ -135,7 +137,7 @@ TEST_F(CountryManagerTest, SelectingStoresOnlyThatPlayersKeyAndRefreshesTheBadge
 
 TEST_F(CountryManagerTest, RandomCountryNeverDrawsTheLastEntry) {
   Start();
-  SetGameRandom(std::make_unique<SeededRandom>(7));  // `scope` still restores the game's source
+  engine.SetRandom(std::make_unique<SeededRandom>(7));  // `scope` still restores the game's source
   std::set<std::string> drawn;
   for (int i = 0; i < 400; ++i) drawn.insert(manager->GetRandomCountry()->name);
   EXPECT_EQ(drawn, (std::set<std::string>{"Italy", "Spain", "Peru"}));
@@ -227,10 +229,11 @@ TEST(CountryManagerLifecycle, ReadsTheCatalogueResourceWhenTheSceneGivesNone) {
   engine.AddScene("MainMenu", [](Scene& scene) { scene.CreateObject("Countries").AddComponent<CountryManager>(); });
   engine.LoadScene("MainMenu");
   engine.Step();
-  ASSERT_NE(CountryManager::Instance, nullptr);
-  ASSERT_EQ(CountryManager::Instance->Countries.size(), 1U);
-  EXPECT_EQ(CountryManager::Instance->selectedCountry1->name, "Italy");
-  EXPECT_EQ(CountryManager::Instance->selectedCountry2->name, "Italy");
+  const CountryManager* manager = CountryManager::Instance.of(engine);
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->Countries.size(), 1U);
+  EXPECT_EQ(manager->selectedCountry1->name, "Italy");
+  EXPECT_EQ(manager->selectedCountry2->name, "Italy");
 }
 
 }  // namespace

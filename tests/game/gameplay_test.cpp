@@ -79,7 +79,7 @@ constexpr std::uint64_t kTwoCountriesSeed = 3;
 TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   GameScreen game({.mode = GameType::SinglePlayer, .seed = kTwoCountriesSeed});
   ASSERT_NE(game.pm().countryPlayer1, game.pm().countryPlayer2);
-  LanguageManager::SetLanguage(1);  // German
+  LanguageManager::SetLanguage(game.engine, 1);  // German
   game.engine.recordingAudio().ClearEvents();
   DecisionClock clock(game);
   ASSERT_TRUE(PlayUntilDecided(game));
@@ -101,7 +101,7 @@ TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   const Text& line = *game.Find("WinText").GetComponent<Text>();
   const std::string german = country->name == "Italy" ? "Italien" : country->name == "Germany" ? "Deutschland" : "Brasilien";
   EXPECT_EQ(line.text, german + " gewinnt!");
-  LanguageManager::SetLanguage(0);
+  LanguageManager::SetLanguage(game.engine, 0);
   EXPECT_EQ(line.text, country->name + " wins!") << "an open end panel follows the language";
   EXPECT_EQ(game.Find(winner == 1 ? "Score1" : "Score2").GetComponent<TextMesh>()->text, "1");
 }

@@ -153,14 +153,14 @@ TEST_F(MenuPictureTest, ALostCupShowsTheChampionItWasPlayedOutTo) {
 // On a small phone (320 by 568) the statistics' column heads keep a readable size, 12 pixels, and the German
 // heads ("Siege", "Niederlagen") fit their cells at it on one line, so the painter need not shrink them.
 TEST_F(MenuPictureTest, StatisticsHeadsKeepTheirSizeInGermanOnASmallPhone) {
-  LanguageManager::SetLanguage(1);  // German
+  LanguageManager::SetLanguage(app_->engine(), 1);  // German
   const Vector2 phone{320.0F, 568.0F};
   for (const auto& [head, key, expected] : {std::tuple{"StatsHeadWins", "stats_wins", "Siege"},
                                             std::tuple{"StatsHeadLosses", "stats_losses", "Niederlagen"}}) {
     GameObject* object = app_->engine().Find(head, true);
     ASSERT_NE(object, nullptr) << head;
     const Text& label = *object->GetComponent<Text>();
-    const std::string shown = LanguageManager::GetS(key);
+    const std::string shown = LanguageManager::GetS(app_->engine(), key);
     EXPECT_EQ(shown, expected);
     const auto& rect = *object->GetComponent<RectTransform>();
     const Rect cell = rect.PixelRect(phone);
@@ -173,7 +173,7 @@ TEST_F(MenuPictureTest, StatisticsHeadsKeepTheirSizeInGermanOnASmallPhone) {
     EXPECT_LE(text->width, cell.width) << head;
     EXPECT_LE(text->height, cell.height) << head << ": one line";
   }
-  LanguageManager::SetLanguage(0);
+  LanguageManager::SetLanguage(app_->engine(), 0);
 }
 
 }  // namespace

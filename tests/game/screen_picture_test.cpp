@@ -47,7 +47,7 @@ class ScreenPictureTest : public ::testing::Test {
   // The window pixel (y down) of board point (x, y), or the midpoint between two points.
   Rgb At(float x, float y) {
     Engine& engine = app_->engine();
-    const PlayManager& pm = *PlayManager::Instance;
+    const PlayManager& pm = *PlayManager::Instance.of(app_->engine());
     const Vector3 kickOff = BoardToWorld(pm.sizeX, pm.sizeY, 0, 0);
     const Vector3 world{kickOff.x + x, kickOff.y + y, 0.0F};
     const Vector2 screen = engine.mainCamera()->WorldToScreenPoint(world, engine.input().screenSize());
@@ -72,7 +72,7 @@ TEST_F(ScreenPictureTest, LinesTeamColoursAndBallLandWhereTheBoardSays) {
   frame_ = app_->StepAndCapture(1.0 / 60.0);
   ASSERT_NE(frame_, nullptr);
 
-  const PlayManager& pm = *PlayManager::Instance;
+  const PlayManager& pm = *PlayManager::Instance.of(app_->engine());
   ASSERT_EQ(pm.currentLocation, pm.gameMap->getPoint(7, 6));
   ASSERT_NE(pm.countryPlayer1, nullptr);
   ASSERT_NE(pm.countryPlayer2, nullptr);
@@ -141,7 +141,7 @@ TEST_F(ScreenPictureTest, TheHintsWholeTurnShowsInGold) {
   Engine& engine = app_->engine();
   engine.LoadScene(RegisterGameScenes(engine, launch));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(app_->Step(1.0 / 60.0));
-  PlayManager& pm = *PlayManager::Instance;
+  PlayManager& pm = *PlayManager::Instance.of(app_->engine());
   ASSERT_EQ(pm.ApplyStepsSilently({{4, 6}, {4, 7}, {4, 8}, {4, 9}, {4, 10}, {3, 9}}), 6);
   ASSERT_TRUE(app_->Step(1.0 / 60.0));
   pm.GetComponent<ComputerPlayer>()->RequestHint();

@@ -81,7 +81,7 @@ TEST(DirectionInputTest, SecondInstanceGoesAway) {
   auto& first = engine.CreateObject("First").AddComponent<DirectionInput>();
   GameObject& second = engine.CreateObject("Second");
   second.AddComponent<DirectionInput>();
-  EXPECT_EQ(DirectionInput::instance, &first);
+  EXPECT_EQ(DirectionInput::instance.of(engine), &first);
   EXPECT_TRUE(second.isDestroyed());
 }
 
@@ -136,8 +136,8 @@ TEST_P(HeldArrows, AimWhileHeldEnterStepsLettingGoClears) {
     game.engine.PressKey(k);
     game.engine.StepSeconds(1.0);
   }
-  ASSERT_NE(DirectionInput::instance, nullptr);
-  EXPECT_EQ(DirectionInput::instance->keyboardMove(), DirectionStep(c.direction));
+  ASSERT_NE(DirectionInput::instance.of(game.engine), nullptr);
+  EXPECT_EQ(DirectionInput::instance.of(game.engine)->keyboardMove(), DirectionStep(c.direction));
   EXPECT_EQ(game.draw().shoot != nullptr, c.direction >= 0) << "the aim line shows the held aim";
   game.engine.PressKey(Key::Enter);
   game.engine.Step();
@@ -145,7 +145,7 @@ TEST_P(HeldArrows, AimWhileHeldEnterStepsLettingGoClears) {
   EXPECT_EQ(game.StepDirection(0), c.direction);
   for (const Key k : c.held) game.engine.ReleaseKey(k);
   game.engine.Step();
-  EXPECT_TRUE(DirectionInput::instance->keyboardMove().IsZero());
+  EXPECT_TRUE(DirectionInput::instance.of(game.engine)->keyboardMove().IsZero());
   EXPECT_EQ(game.draw().shoot, nullptr) << "no aim line once the arrows are up";
 }
 

@@ -32,7 +32,7 @@ TEST_P(LocalizationStartup, ChoosesStoredThenDeviceThenEnglishWithoutStoringOrNo
 
   LanguageManager& manager = StartManager();
 
-  EXPECT_EQ(LanguageManager::Instance, &manager);
+  EXPECT_EQ(LanguageManager::Instance.of(engine), &manager);
   EXPECT_EQ(manager.currentLang.name, c.expected);
   EXPECT_EQ(manager.Get("hello"), c.expected + " hello");
   EXPECT_EQ(Stored(), c.stored.value_or("(none)"));
@@ -55,24 +55,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LocalizationTest, SetLanguageLoadsStoresAndNotifiesListenersInOrder) {
   LanguageManager& manager = StartManager();
   std::vector<int> order;
-  const ListenerId first = LanguageManager::onLanguageChanged.AddListener([&] {
+  const ListenerId first = LanguageManager::onLanguageChanged.of(engine).AddListener([&] {
     order.push_back(1);
     EXPECT_EQ(manager.Get("hello"), "German hello") << "the table is loaded before listeners run";
   });
-  const ListenerId second = LanguageManager::onLanguageChanged.AddListener([&] { order.push_back(2); });
+  const ListenerId second = LanguageManager::onLanguageChanged.of(engine).AddListener([&] { order.push_back(2); });
 
-  LanguageManager::SetLanguage(1);
+  LanguageManager::SetLanguage(engine, 1);
   EXPECT_EQ(manager.currentLang.name, "German");
   // Stored at once, so a crash does not lose the choice.
   engine.memorySettings().RevertToSaved();
   EXPECT_EQ(engine.memorySettings().GetString("Language"), "German");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
-  LanguageManager::onLanguageChanged.RemoveListener(first);
-  LanguageManager::onLanguageChanged.RemoveListener(second);
+  LanguageManager::onLanguageChanged.of(engine).RemoveListener(first);
+  LanguageManager::onLanguageChanged.of(engine).RemoveListener(second);
 
   // A record outside the list: its table is missing, so English answers.
-  LanguageManager::SetLanguage(SupportedLanguage{"Greek", "Ελληνικά", DeviceLanguage::Greek, "_el"});
+  LanguageManager::SetLanguage(engine, SupportedLanguage{"Greek", "Ελληνικά", DeviceLanguage::Greek, "_el"});
   EXPECT_EQ(manager.currentLang.name, "Greek");
   EXPECT_EQ(manager.currentLangIndex(), -1);
   EXPECT_EQ(manager.Get("hello"), "English hello");
@@ -85,7 +85,7 @@ TEST_F(LocalizationTest, SetLanguageRejectsAnIndexOutsideTheListBeforeChangingAn
   LanguageManager& manager = StartManager();
   for (int index : {-1, 15, 1000}) {
     ScopedLogCapture log;
-    LanguageManager::SetLanguage(index);
+    LanguageManager::SetLanguage(engine, index);
     EXPECT_TRUE(log.HasPrefix("SetLanguage: no supported language at index " + std::to_string(index))) << index;
     EXPECT_EQ(manager.currentLang.name, "Turkish");
     EXPECT_EQ(manager.Get("hello"), "Turkish hello");
@@ -110,7 +110,7 @@ TEST_F(LocalizationTest, NextLanguageWrapsAndNotifiesWithoutStoring) {
   for (const Case& c : cases) {
     manager.currentLang = c.from;
     const int before = changes;
-    LanguageManager::NextLanguage();
+    LanguageManager::NextLanguage(engine);
     EXPECT_EQ(manager.currentLang.name, c.expected) << c.from.name;
     EXPECT_EQ(manager.Get("hello"), c.expected + " hello");
     EXPECT_EQ(changes, before + 1);
@@ -121,7 +121,7 @@ TEST_F(LocalizationTest, NextLanguageWrapsAndNotifiesWithoutStoring) {
 TEST_F(LocalizationTest, MissingTableFallsBackToEnglishAndTheSwitchGoesOn) {
   engine.memoryResources().Remove("Languages/values_ko");
   LanguageManager& manager = StartManager();
-  LanguageManager::SetLanguage(7);
+  LanguageManager::SetLanguage(engine, 7);
   EXPECT_EQ(manager.currentLang.name, "Korean");
   EXPECT_EQ(manager.Get("wins"), "English wins");
   EXPECT_EQ(Stored(), "Korean");
@@ -129,7 +129,7 @@ TEST_F(LocalizationTest, MissingTableFallsBackToEnglishAndTheSwitchGoesOn) {
 
   // Without any table the lookups answer "Not found" and the switch still completes.
   engine.memoryResources().Remove("Languages/values");
-  LanguageManager::SetLanguage(7);
+  LanguageManager::SetLanguage(engine, 7);
   EXPECT_TRUE(manager.fields.empty());
   EXPECT_EQ(changes, 2);
 }
@@ -138,7 +138,7 @@ TEST_F(LocalizationTest, RepeatedKeyStopsTheLoadAndTheSwitch) {
   engine.memoryResources().AddText("Languages/values_de", "hello=Hallo\nwins=gewinnt\r\nhello=wieder\nlast=x\n");
   LanguageManager& manager = StartManager();
   ScopedLogCapture log;
-  LanguageManager::SetLanguage(1);
+  LanguageManager::SetLanguage(engine, 1);
 
   EXPECT_EQ(manager.currentLang.name, "German") << "the language is already current";
   EXPECT_EQ(manager.Get("hello"), "Hallo");
@@ -167,7 +167,7 @@ TEST_F(LocalizationTest, TableInUtf16IsNamedInTheLogAndEnglishIsUsed) {
   for (const Case& c : cases) {
     engine.memoryResources().AddText("Languages/values_de", c.text);
     ScopedLogCapture log;
-    LanguageManager::SetLanguage(1);
+    LanguageManager::SetLanguage(engine, 1);
     EXPECT_EQ(manager.Get("hello"), "English hello") << c.name;
     ASSERT_EQ(log.lines().size(), 1U) << c.name;
     EXPECT_EQ(log.lines()[0].rfind(c.line, 0), 0U) << log.lines()[0];
@@ -177,7 +177,7 @@ TEST_F(LocalizationTest, TableInUtf16IsNamedInTheLogAndEnglishIsUsed) {
   // English in UTF-16: nothing is read, and the log says why.
   engine.memoryResources().AddText("Languages/values", "\xFF\xFE" + utf16);
   ScopedLogCapture log;
-  LanguageManager::SetLanguage(0);
+  LanguageManager::SetLanguage(engine, 0);
   EXPECT_TRUE(manager.fields.empty());
   EXPECT_TRUE(log.HasPrefix("Languages/values: the string table is UTF-16 (little-endian), not UTF-8"));
 }
@@ -201,7 +201,7 @@ TEST_F(LocalizationTest, GetAnswersNotFoundWithItsLogLines) {
   for (const Case& c : cases) {
     ScopedLogCapture log;
     EXPECT_EQ(manager.Get(c.key), c.expected) << c.key;
-    EXPECT_EQ(LanguageManager::GetS(c.key), c.expected) << c.key;
+    EXPECT_EQ(LanguageManager::GetS(engine, c.key), c.expected) << c.key;
     std::vector<std::string> twice = c.logged;
     twice.insert(twice.end(), c.logged.begin(), c.logged.end());
     EXPECT_EQ(log.lines(), twice) << c.key;
@@ -212,24 +212,25 @@ TEST_F(LocalizationTest, OneManagerSurvivesSceneLoadsAndCopiesDestroyThemselves)
   engine.AddScene("MainMenu", [](Scene& scene) { scene.CreateObject("LanguageManager").AddComponent<LanguageManager>(); });
   engine.LoadScene("MainMenu");
   engine.Step();
-  LanguageManager* first = LanguageManager::Instance;
+  LanguageManager* first = LanguageManager::Instance.of(engine);
   ASSERT_NE(first, nullptr);
-  LanguageManager::SetLanguage(3);
+  LanguageManager::SetLanguage(engine, 3);
 
   engine.LoadScene("MainMenu");
   engine.StepFrames(2);
-  EXPECT_EQ(LanguageManager::Instance, first);
+  EXPECT_EQ(LanguageManager::Instance.of(engine), first);
   EXPECT_EQ(engine.FindObjectsOfType<LanguageManager>().size(), 1U);
   EXPECT_EQ(first->currentLang.name, "French");
 }
 
 TEST(LocalizationNoManager, StaticCallsAnswerNotFoundAndChangeNothing) {
-  ASSERT_EQ(LanguageManager::Instance, nullptr);
+  HeadlessEngine engine;  // an engine without a language manager
+  ASSERT_EQ(LanguageManager::Instance.of(engine), nullptr);
   ScopedLogCapture log;
-  EXPECT_EQ(LanguageManager::GetS("wins"), "Not found");
-  LanguageManager::SetLanguage(1);
-  LanguageManager::NextLanguage();
-  EXPECT_FALSE(LanguageManager::GetLangByName("English").has_value());
+  EXPECT_EQ(LanguageManager::GetS(engine, "wins"), "Not found");
+  LanguageManager::SetLanguage(engine, 1);
+  LanguageManager::NextLanguage(engine);
+  EXPECT_FALSE(LanguageManager::GetLangByName(engine, "English").has_value());
   EXPECT_EQ(log.lines().size(), 3U);
   EXPECT_TRUE(log.HasPrefix("GetS: no language manager is live"));
 }

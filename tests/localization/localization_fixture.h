@@ -20,9 +20,9 @@ class LocalizationTest : public testing::Test {
       engine.memoryResources().AddText(StringTableResource(language.langTag),
                                        "hello=" + language.name + " hello\nwins=" + language.name + " wins\n");
     }
-    changeCounter_ = LanguageManager::onLanguageChanged.AddListener([this] { ++changes; });
+    changeCounter_ = LanguageManager::onLanguageChanged.of(engine).AddListener([this] { ++changes; });
   }
-  ~LocalizationTest() override { LanguageManager::onLanguageChanged.RemoveListener(changeCounter_); }
+  ~LocalizationTest() override { LanguageManager::onLanguageChanged.of(engine).RemoveListener(changeCounter_); }
 
   // Makes the manager as the first scene would; it wakes and chooses at once.
   LanguageManager& StartManager() {

@@ -31,7 +31,7 @@ class LocalizationLabel : public LocalizationTest {
 
 TEST_F(LocalizationLabel, FollowsEveryLanguageChangeWhileHiddenOrDisabledAndNeverAfterDestroy) {
   StartManager();
-  const int before = LanguageManager::onLanguageChanged.listenerCount();
+  const int before = LanguageManager::onLanguageChanged.of(engine).listenerCount();
   GameObject& panel = engine.CreateObject("Panel");
   TranstatedText& title = AddLabel(panel, "Title", "hello");
   TranstatedText& fixed = AddLabel(panel, "Fixed", "", "Keep me");
@@ -45,7 +45,7 @@ TEST_F(LocalizationLabel, FollowsEveryLanguageChangeWhileHiddenOrDisabledAndNeve
   EXPECT_EQ(Shown(missing), "NOT FOUND");
 
   panel.SetActive(false);
-  LanguageManager::SetLanguage(1);
+  LanguageManager::SetLanguage(engine, 1);
   EXPECT_EQ(Shown(title), "German hello") << "a hidden panel is already in the new language";
   panel.SetActive(true);
   EXPECT_EQ(Shown(title), "German hello");
@@ -57,17 +57,17 @@ TEST_F(LocalizationLabel, FollowsEveryLanguageChangeWhileHiddenOrDisabledAndNeve
     panel.SetActive(false);
     panel.SetActive(true);
   }
-  EXPECT_EQ(LanguageManager::onLanguageChanged.listenerCount(), before + 3) << "each label listens once";
+  EXPECT_EQ(LanguageManager::onLanguageChanged.of(engine).listenerCount(), before + 3) << "each label listens once";
   title.SetEnabled(false);
-  LanguageManager::SetLanguage(2);
+  LanguageManager::SetLanguage(engine, 2);
   EXPECT_EQ(Shown(title), "Spanish hello") << "a disabled label keeps listening";
 
   title.gameObject().Destroy();
-  LanguageManager::SetLanguage(3);
+  LanguageManager::SetLanguage(engine, 3);
   EXPECT_EQ(Shown(title), "Spanish hello") << "not called once destroyed, even before it is removed";
   engine.Step();
-  EXPECT_EQ(LanguageManager::onLanguageChanged.listenerCount(), before + 2);
-  LanguageManager::SetLanguage(4);
+  EXPECT_EQ(LanguageManager::onLanguageChanged.of(engine).listenerCount(), before + 2);
+  LanguageManager::SetLanguage(engine, 4);
   EXPECT_EQ(Shown(fixed), "Keep me");
 }
 
@@ -100,7 +100,7 @@ TEST_F(LocalizationLabel, UpperCaseFollowsEachLanguagesRules) {
   TranstatedText& label = AddLabel(engine.CreateObject("Panel"), "Label", "", "", true);
   engine.Step();
   for (const Case& c : cases) {
-    LanguageManager::SetLanguage(c.language);
+    LanguageManager::SetLanguage(engine, c.language);
     label.SetText(c.text);
     EXPECT_EQ(Shown(label), c.upper) << c.language.name;
   }

@@ -46,8 +46,8 @@ class GameManagerTest : public testing::Test {
   void Load(const char* scene) {
     engine.LoadScene(scene);
     engine.Step();
-    ASSERT_NE(GameManager::Instance, nullptr);
-    manager = GameManager::Instance;
+    ASSERT_NE(GameManager::Instance.of(engine), nullptr);
+    manager = GameManager::Instance.of(engine);
   }
 
   std::function<void(const std::string& scene, Scene&)> extra;
@@ -152,10 +152,10 @@ TEST(GameManagerRestart, StartsEasyKeepsTheScreenAwakeAndRemembersTheDifficulty)
     game.AddScene("MainMenu", [](Scene& scene) { AddGameSettings(scene); });
     game.LoadScene("MainMenu");
     game.Step();
-    ASSERT_NE(GameManager::Instance, nullptr);
-    EXPECT_EQ(GameManager::Instance->gameDifficulty, GameDifficulty::Easy);
+    ASSERT_NE(GameManager::Instance.of(game), nullptr);
+    EXPECT_EQ(GameManager::Instance.of(game)->gameDifficulty, GameDifficulty::Easy);
     EXPECT_TRUE(game.recordingDevice().keepScreenAwake());
-    GameManager::Instance->SetDifficulty(GameDifficulty::Hard);
+    GameManager::Instance.of(game)->SetDifficulty(GameDifficulty::Hard);
     EXPECT_EQ(game.memorySettings().GetString("Difficulty"), "Hard");
     game.memorySettings().Save();  // what the game does when it closes
     onDisk = game.memorySettings().savedValues();
@@ -165,14 +165,14 @@ TEST(GameManagerRestart, StartsEasyKeepsTheScreenAwakeAndRemembersTheDifficulty)
   restarted.AddScene("MainMenu", [](Scene& scene) { AddGameSettings(scene); });
   restarted.LoadScene("MainMenu");
   restarted.Step();
-  ASSERT_NE(GameManager::Instance, nullptr);
-  EXPECT_EQ(GameManager::Instance->gameDifficulty, GameDifficulty::Hard);
+  ASSERT_NE(GameManager::Instance.of(restarted), nullptr);
+  EXPECT_EQ(GameManager::Instance.of(restarted)->gameDifficulty, GameDifficulty::Hard);
 }
 
 TEST_F(GameManagerTest, FirstInstanceSurvivesLaterLoadsOfItsScene) {
   Load("MainMenu");
   GameManager* first = manager;
-  CountryManager* countries = CountryManager::Instance;
+  CountryManager* countries = CountryManager::Instance.of(engine);
   manager->gameType = GameType::Hotseat;
   manager->SetDifficulty(GameDifficulty::Medium);
   countries->SetSelectedCountry("Peru", 1);
@@ -181,8 +181,8 @@ TEST_F(GameManagerTest, FirstInstanceSurvivesLaterLoadsOfItsScene) {
     SCOPED_TRACE(scene);
     Load(scene);
     EXPECT_EQ(engine.activeScene().name(), scene);
-    EXPECT_EQ(GameManager::Instance, first);
-    EXPECT_EQ(CountryManager::Instance, countries);
+    EXPECT_EQ(GameManager::Instance.of(engine), first);
+    EXPECT_EQ(CountryManager::Instance.of(engine), countries);
     EXPECT_EQ(engine.FindObjectsOfType<GameManager>().size(), 1U);
     EXPECT_EQ(engine.FindObjectsOfType<StatsManager>().size(), 1U);
     EXPECT_EQ(first->countryManager, countries);

@@ -69,10 +69,10 @@ TEST(MainMenuTest, LanguagePickerAndMuteToggle) {
   GameScreen game({.mode = std::nullopt});
   ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
   auto& picker = *game.Find("LanguagePicker").GetComponent<Dropdown>();
-  ASSERT_EQ(picker.options.size(), LanguageManager::Instance->supportedLangs.size());
+  ASSERT_EQ(picker.options.size(), LanguageManager::Instance.of(game.engine)->supportedLangs.size());
   EXPECT_EQ(picker.value(), 0);
   picker.SetValue(1);
-  EXPECT_EQ(LanguageManager::Instance->currentLang.name, "German");
+  EXPECT_EQ(LanguageManager::Instance.of(game.engine)->currentLang.name, "German");
   EXPECT_EQ(game.engine.settings().GetString("Language"), "German");
 
   game.TapObject("MuteToggle");
@@ -335,7 +335,7 @@ TEST(MainMenuTest, BadgesFollowTheChoiceAndTheLanguage) {
   EXPECT_EQ(game.engine.settings().GetString("CountryP2"), "Brazil");
   EXPECT_EQ(menu.CountryP2->flag->sprite, CountryManager::Instance.of(game.engine)->GetCountryByName("Brazil")->sprite);
 
-  LanguageManager::SetLanguage(1);
+  LanguageManager::SetLanguage(game.engine, 1);
   EXPECT_EQ(menu.CountryP2->text->text, "BRASILIEN");
   EXPECT_EQ(menu.CountrySP->text->text, "ITALIEN");
   EXPECT_EQ(menu.CountryMP->text->text, "ITALIEN");
@@ -554,7 +554,7 @@ void BackToTheBracket(GameScreen& game) {
 std::string TextOf(GameScreen& game, const std::string& name) { return game.Find(name).GetComponent<Text>()->text; }
 
 // A country's name as the bracket writes it.
-std::string Upper(const std::string& name) { return LanguageManager::ToUpperS(name); }
+std::string Upper(const Engine& engine, const std::string& name) { return LanguageManager::ToUpperS(engine, name); }
 
 TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   SettingsValues onDisk;
@@ -587,7 +587,7 @@ TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   auto* bracketFlag = game.Find("Bracket1_0Flag").GetComponent<Image>();
   EXPECT_EQ(bracketFlag->sprite, CountryManager::Instance.of(game.engine)->GetCountryByName("Italy")->sprite);
   EXPECT_LT(game.Find("Bracket0_1Name").GetComponent<Text>()->color.a, 1.0F);
-  EXPECT_EQ(TextOf(game, "CupNextMatch"), "Semi-final (Medium): ITALY - " + Upper(cup.Opponent()));
+  EXPECT_EQ(TextOf(game, "CupNextMatch"), "Semi-final (Medium): ITALY - " + Upper(game.engine, cup.Opponent()));
   Press(game, "StartChampionship");
   EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Medium);
   DecideCupMatch(game, true);
@@ -596,8 +596,8 @@ TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   BackToTheBracket(game);
   EXPECT_TRUE(cup.NextIsFinal());
   const std::string finalist = cup.Opponent();
-  EXPECT_EQ(TextOf(game, "CupNextMatch"), "Final (Hard): ITALY - " + Upper(finalist));
-  EXPECT_EQ(TextOf(game, "Bracket2_1Name"), Upper(finalist));
+  EXPECT_EQ(TextOf(game, "CupNextMatch"), "Final (Hard): ITALY - " + Upper(game.engine, finalist));
+  EXPECT_EQ(TextOf(game, "Bracket2_1Name"), Upper(game.engine, finalist));
   Press(game, "StartChampionship");
   EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Hard);
   EXPECT_EQ(game.pm().countryPlayer2->name, finalist);
@@ -642,7 +642,7 @@ TEST(ChampionshipTest, ALostMatchEndsTheCupAndOnlyAFinalCountsAsOne) {
     BackToTheBracket(game);
     EXPECT_FALSE(Shown(game, "CupTrophy"));
     EXPECT_FALSE(Shown(game, "StartChampionship"));
-    EXPECT_EQ(TextOf(game, "Bracket3_0Name"), Upper(cup.teams[static_cast<std::size_t>(cup.Champion())]));
+    EXPECT_EQ(TextOf(game, "Bracket3_0Name"), Upper(game.engine, cup.teams[static_cast<std::size_t>(cup.Champion())]));
     EXPECT_EQ(TextOf(game, "CupNextMatch"), "");
     // A new cup starts from the panel.
     Press(game, "NewCupButton");

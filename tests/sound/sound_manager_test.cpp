@@ -87,7 +87,7 @@ class SoundWorld {
     }
   }
 
-  SoundManager& sound() { return *SoundManager::Instance; }
+  SoundManager& sound() { return *SoundManager::Instance.of(engine_); }
   AudioSource& Source(std::string_view clip) { return sound().GetAudioSourceWithClip(clip)->source(); }
   std::vector<AudioEvent> Events(std::string_view clip, Kind kind = Kind::Play) {
     return engine_.recordingAudio().EventsFor(clip, kind);
@@ -101,11 +101,8 @@ class SoundWorld {
   PictureHandle soundOff_;
 };
 
-class SoundManagerTest : public testing::Test, public SoundWorld {
- protected:
-  // A test may install its own random source; the default one comes back.
-  void TearDown() override { SetGameRandom(nullptr); }
-};
+// Each test has its own engine, so a random source a test installs goes with it.
+class SoundManagerTest : public testing::Test, public SoundWorld {};
 
 TEST(SoundManagerMuteTest, StoredMuteSetsTheMasterVolumeAndThePictureAtStart) {
   struct Case {
@@ -249,7 +246,7 @@ TEST_F(SoundManagerTest, KickPitchIsDrawnFromThreeQuartersToOne) {
     SCOPED_TRACE(c.fraction);
     auto pinned = std::make_unique<PinnedRandom>(c.fraction);
     PinnedRandom& draws = *pinned;
-    SetGameRandom(std::move(pinned));
+    engine_.SetRandom(std::move(pinned));
     engine_.recordingAudio().ClearEvents();
     sound().PlayBallKick();
     sound().PlayBallBounce();
