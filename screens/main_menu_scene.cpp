@@ -19,6 +19,7 @@
 #include "menus/main_menu_manager.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_keyboard.h"
+#include "menus/overlay.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
 #include "menus/ui_difficulty.h"
@@ -532,8 +533,10 @@ void BuildHelp(const MenuBuild& b) {
     BuildHelpSlide(helpObject, static_cast<int>(i), pictures[i], ball);
     help.Slides.push_back(helpObject.FindChild("HelpSlide" + std::to_string(i + 1)));
   }
-  KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 110}, {-40, 40}}, keys::kHelpNext,
-            [target] { target->NextSlide(); }, 44);
+  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 110}, {-40, 40}},
+                               keys::kHelpNext, [target] { target->NextSlide(); }, 44)
+                         .gameObject();
+  helpObject.AddComponent<UI_Overlay>().close = [target] { target->CloseHelp(); };
   KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 110}, {40, 40}}, keys::kHelpGotIt,
             [target] { target->CloseHelp(); }, 44);
   b.manager.helpMenu = &help;
@@ -585,7 +588,7 @@ void BuildMainMenuScene(Scene& scene) {
   // ---- the game's own advert cards ----
   AddMenuAdverts(scene);
   // ---- end ----
-  AddMenuKeyboard(canvasObject);
+  AddMenuKeyboard(scene, canvasObject);
 }
 
 }  // namespace ps

@@ -442,7 +442,7 @@ TEST(MainMenuTest, KeyboardReachesTheExpertToggle) {
   Press(game, "QuickGameButton");
   auto& keyboard = *game.engine.FindObjectOfType<MenuKeyboard>();
   std::vector<std::string> order;
-  for (const Button* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
+  for (const Selectable* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
   const auto right = std::find(order.begin(), order.end(), "DifficultyRight");
   ASSERT_NE(right, order.end());
   ASSERT_LT(right + 1, order.end());
@@ -495,7 +495,7 @@ TEST(MainMenuTest, KeyboardMovesTheFocusAndPresses) {
   EXPECT_EQ(keyboard.focused, nullptr);
   // Top to bottom: the language picker row first, then Play.
   std::vector<std::string> order;
-  for (const Button* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
+  for (const Selectable* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
   const auto play = std::find(order.begin(), order.end(), "PlayButton");
   const auto stats = std::find(order.begin(), order.end(), "StatisticsButton");
   ASSERT_NE(play, order.end());
@@ -504,7 +504,7 @@ TEST(MainMenuTest, KeyboardMovesTheFocusAndPresses) {
     game.engine.PressKey(Key::Tab);
     game.engine.Step();
   }
-  EXPECT_TRUE(keyboard.focusFrame->enabled());
+  EXPECT_TRUE(keyboard.focusFrame->activeSelf());
   game.engine.PressKey(Key::Enter);
   game.engine.StepSeconds(0.6);
   EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "PlayMode");
