@@ -66,7 +66,7 @@ std::vector<std::string> MainMenuManager::HistoryNames() const {
 
 int MainMenuManager::ActivePanelIndex() const {
   // The back key closes an open question, the help or a pop-up rather than quitting from under them.
-  if (TopOverlay(const_cast<MainMenuManager*>(this)->engine()) != nullptr) return -1;
+  if (OverlayOpen(const_cast<MainMenuManager*>(this)->engine())) return -1;
   return IndexOf(activePanel);
 }
 

@@ -35,7 +35,25 @@ UI_Overlay* TopOverlay(Engine& engine) {
   return top;
 }
 
+namespace {
+
+Dropdown* OpenList(Engine& engine) {
+  for (Dropdown* list : engine.FindObjectsOfType<Dropdown>()) {
+    if (list->IsExpanded()) return list;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool OverlayOpen(Engine& engine) { return OpenList(engine) != nullptr || TopOverlay(engine) != nullptr; }
+
 bool BackKeyToOverlay(Engine& engine) {
+  // An open list of entries lies over everything.
+  if (Dropdown* list = OpenList(engine)) {
+    list->Hide();
+    return true;
+  }
   UI_Overlay* top = TopOverlay(engine);
   if (top == nullptr) return false;
   // Taken first: closing may destroy the overlay.

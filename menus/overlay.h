@@ -31,7 +31,11 @@ class UI_Overlay : public Component {
 // The topmost open overlay of `engine`; null when none is open.
 UI_Overlay* TopOverlay(Engine& engine);
 
-// The back key's share of the overlays: closes the topmost one (or leaves one that must be answered).
+// Whether an overlay or an open list of entries lies over the screen.
+bool OverlayOpen(Engine& engine);
+
+// The back key's share of the overlays: closes an open list, else the topmost overlay (or leaves one that
+// must be answered).
 // True when an overlay was open, so the key means nothing else.
 bool BackKeyToOverlay(Engine& engine);
 

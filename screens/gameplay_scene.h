@@ -79,6 +79,8 @@ class GameplayBackKey : public Component, public BackKeyHandler {
   ConfirmDialog* leaveDialog = nullptr;  // borrowed, may be null
   GameObject* reviewPanel = nullptr;
   void OnBackKey() override;
+  // Leaves for the menu: a live match asks first, as the back key does.
+  void Leave();
 };
 
 // The help overlay's place on the game screen: shown while its object is active.
