@@ -32,6 +32,22 @@ void StartOnline(Engine& engine, bool isPrivate) {
 
 OnlineEntry* FindOnlineEntry(Engine& engine) { return engine.FindObjectOfType<OnlineEntry>(); }
 
+bool OpenMenuOffer(Engine& engine, std::string_view offer) {
+  MainMenuManager* menu = MainMenuManager::Instance.of(engine);
+  if (menu == nullptr || (offer != "online" && offer != "championship")) return false;
+  UI_MenuScreen* play = menu->FindPanel("PlayMode");
+  if (play != nullptr) menu->SavePanelToHistory(play);
+  if (offer == "online") {
+    if (UI_MenuScreen* online = menu->FindPanel("Online")) menu->SavePanelToHistory(online);
+    StartOnline(engine, true);
+    menu->SwitchToPanel(std::string_view{"OnlinePrivate"}, true);
+  } else {
+    if (GameManager* settings = GameManager::Instance.of(engine)) settings->gameType = GameType::Championship;
+    menu->SwitchToPanel(std::string_view{"Championship"}, true);
+  }
+  return true;
+}
+
 // ---- self-wiring ----
 
 void SelfWiredButton::Awake() {

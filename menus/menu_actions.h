@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/event.h"
 #include "platform/game_object.h"
@@ -17,6 +18,11 @@ class OnlineEntry;
 
 // The online connection, when one is live in the loaded scenes; null otherwise.
 OnlineEntry* FindOnlineEntry(Engine& engine);
+
+// Opens what an offer names in `engine`'s menu, as the menu's own buttons would, with the panels passed on the
+// way in the history: "online" the private room's panel (past Play and Online), "championship" the cup's panel
+// (past Play). False, changing nothing, for another name or without a menu.
+bool OpenMenuOffer(Engine& engine, std::string_view offer);
 
 // Holds the button on its own object and a callback it adds while enabled and removes while disabled.
 class SelfWiredButton : public Component {

@@ -24,7 +24,6 @@
 #include "menus/settings_notice.h"
 #include "menus/ui_difficulty.h"
 #include "menus/ui_effects.h"
-#include "screens/advert_cards.h"
 #include "screens/game_links.h"
 #include "screens/launch_reader.h"
 #include "screens/social_services.h"
@@ -585,9 +584,6 @@ void BuildMainMenuScene(Scene& scene) {
     if (GameManager* settings = GameManager::Instance.of(*engine)) settings->QuitApp();
   };
   AddSettingsNotice(canvasObject);
-  // ---- the game's own advert cards ----
-  AddMenuAdverts(scene);
-  // ---- end ----
   AddMenuKeyboard(scene, canvasObject);
 }
 

@@ -100,8 +100,9 @@ GameScreen::GameScreen(const GameScreenParams& params)
   r.AddText("Consent/values", kConsentTexts);
   r.AddText("Quorvel/SocialSystem/values/values", kSocialTexts);
   if (params.adverts) {
-    r.AddText("Adverts/catalogue", "rate=Adverts/rate|rate_title|rate_text|rate\n");
-    r.AddText("Adverts/values", "rate_title=Like it?\nrate_text=Tell others\nrate_action=Rate it\nclose=Close\n");
+    r.AddText("Adverts/catalogue", "rate=Adverts/rate|rate_title|rate_text|rate\nonline=Adverts/online|online_title|x|online\n");
+    r.AddText("Adverts/values", "rate_title=Like it?\nrate_text=Tell others\nrate_action=Rate it\nclose=Close\n"
+                                "online_title=Play a friend\nonline_action=Open a room\n");
   }
   engine.memorySettings().RecordStartupNotice(params.settingsNotice);
   if (params.consentAnswered) engine.memorySettings().SetInt("gdprfirst", 0);
