@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/play_manager.h"
 #include "menus/menu_keyboard.h"
 #include "menus/overlay.h"
 #include "platform/settings.h"
@@ -142,6 +143,23 @@ TEST(OverlaysTest, TheOnlineWaitingPanelHasAWayBackToTheMenu) {
   game.TapObject("WaitingBackButton");
   game.engine.StepFrames(2);
   EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
+}
+
+TEST(OverlaysTest, ARoomLinkOnAFirstStartAsksAboutPrivacyBeforeTheRoom) {
+  GameScreen game({.mode = GameType::Online, .consentAnswered = false, .room = "friends"});
+  ASSERT_EQ(game.engine.activeScene().name(), "MainMenu") << "the menu asks first, as on any first start";
+  ASSERT_TRUE(Shown(game, "PopUpPortrait"));
+  game.engine.StepFrames(10);
+  EXPECT_EQ(game.engine.activeScene().name(), "MainMenu") << "no room before the answer";
+  game.TapObject("ConsentAccept");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.activeScene().name() == "Gameplay"; }, 10));
+  EXPECT_EQ(game.engine.memorySettings().savedValues().at("gdprfirst"), SettingsValue(0));
+  EXPECT_EQ(game.engine.memorySettings().savedValues().at("gdprconsent"), SettingsValue(1));
+  EXPECT_EQ(game.pm().gameType, GameType::Online);
+
+  // Answered before: the link goes straight to the match.
+  GameScreen later({.mode = GameType::Online, .room = "friends"});
+  EXPECT_EQ(later.engine.activeScene().name(), "Gameplay");
 }
 
 }  // namespace
