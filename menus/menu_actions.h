@@ -14,6 +14,7 @@ namespace ps {
 class Button;
 class Image;
 class InputField;
+class Text;
 class OnlineEntry;
 
 // The online connection, when one is live in the loaded scenes; null otherwise.
@@ -70,7 +71,13 @@ class UI_Multiplayer : public Component {
  public:
   Image* loadingImage = nullptr;
   Button* button = nullptr;
+  // Shown instead of the loading image while the room server cannot be reached, with `problemText` saying
+  // why and where it was looked for; both may be null.
+  GameObject* problem = nullptr;
+  Text* problemText = nullptr;
   void OnClick();
+  // An attempt to connect now (the problem's retry button).
+  void Retry();
 
  protected:
   void Update() override;

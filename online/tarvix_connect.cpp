@@ -50,10 +50,12 @@ void TarvixConnect::Awake() {
       const RoomInfo* room = service()->CurrentRoom();
       Log("Joined room: " + (room != nullptr ? room->name : std::string()));
     });
+    onConnectFailed_ = rooms->onConnectFailed.AddListener([this](const ServiceError&) { failed_ = true; });
     onDisconnected_ = rooms->onDisconnected.AddListener([this](DisconnectCause cause) {
       Log("You were disconnected due to: " + std::string(DisconnectCauseName(cause)) +
           ". this.previousRoom: " + previousRoom);
       rejoin_ = inRoomBeforeDispatch_ && cause != DisconnectCause::DisconnectByClient;
+      if (cause != DisconnectCause::DisconnectByClient) failed_ = true;
       AutoConnect();
     });
   }
@@ -78,6 +80,7 @@ void TarvixConnect::Unsubscribe() {
     subscribed_->onJoinRandomFailed.RemoveListener(onRandomFailed_);
     subscribed_->onJoinedRoom.RemoveListener(onJoined_);
     subscribed_->onDisconnected.RemoveListener(onDisconnected_);
+    subscribed_->onConnectFailed.RemoveListener(onConnectFailed_);
   }
   subscribed_ = nullptr;
   if (onSceneLoaded_ != 0) engine().sceneLoaded().RemoveListener(onSceneLoaded_);
@@ -133,11 +136,29 @@ Routine TarvixConnect::AutoConnectRoutine() {
   RoomService* rooms = service();
   if (rooms == nullptr || rooms->IsConnected() || rooms->IsConnecting() || autoconnecting) co_return;
   autoconnecting = true;
-  if (engine().device().GetInternetReachability() != InternetReachability::NotReachable) Connect();
+  if (engine().device().GetInternetReachability() != InternetReachability::NotReachable) {
+    Connect();
+  } else {
+    failed_ = true;
+  }
   // Real seconds: a game sped up for tools still waits as long between attempts.
   co_await WaitSecondsRealtime{kSecondsBetweenAttempts};
   autoconnecting = false;
   AutoConnect();
+}
+
+bool TarvixConnect::ConnectionFailed() const { return failed_ && !IsConnected(); }
+
+std::string TarvixConnect::ServerAddress() const {
+  const ConnectSettings* configured = engine().services().Find<ConnectSettings>();
+  return configured != nullptr ? configured->serverUrl : ConnectSettings{}.serverUrl;
+}
+
+void TarvixConnect::RetryConnection() {
+  RoomService* rooms = service();
+  if (rooms == nullptr || rooms->IsConnected() || rooms->IsConnecting()) return;
+  if (engine().device().GetInternetReachability() == InternetReachability::NotReachable) return;
+  Connect();
 }
 
 void TarvixConnect::Connect() {
@@ -158,11 +179,12 @@ void TarvixConnect::Connect() {
   ConnectSettings settings;
   if (const ConnectSettings* configured = engine().services().Find<ConnectSettings>()) settings = *configured;
   settings.gameVersion = std::string(kGameVersion);
-  rooms->ConnectUsingSettings(settings);
+  if (!rooms->ConnectUsingSettings(settings)) failed_ = true;
   rooms->StopFallbackAcknowledgement();
 }
 
 void TarvixConnect::OnConnectedToMaster() {
+  failed_ = false;
   RoomService* rooms = service();
   if (rooms == nullptr) return;
   if (rooms->IsConnected()) {

@@ -161,6 +161,17 @@ void BuildMain(const MenuBuild& b) {
   toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
 }
 
+// What the online entry says while the room server cannot be reached, with a retry; hidden until then.
+void OnlineProblem(const MenuBuild& b, GameObject& panel, std::string name, float y, UI_Multiplayer& entry) {
+  GameObject& block = MakeRect(panel, name, At(0, y, {900, 250}));
+  entry.problem = &block;
+  entry.problemText = &MakeLabel(block, name + "Text", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {900, 120}, {0, 0}}, "", 36);
+  UI_Multiplayer* target = &entry;
+  KeyButton(b, block, name + "Retry", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {420, 100}, {0, 0}}, keys::kOnlineTryAgain,
+            [target] { target->Retry(); }, 40);
+  block.SetActive(false);
+}
+
 void BuildPlayMode(const MenuBuild& b) {
   GameObject& panel = Panel(b, "PlayMode", keys::kMenuPlay);
   Button& quick = KeyButton(b, panel, "QuickGameButton", At(0, 330, {800, 150}), keys::kMenuQuickGame, {});
@@ -184,6 +195,7 @@ void BuildPlayMode(const MenuBuild& b) {
   loading.raycastTarget = false;
   loading.gameObject().AddComponent<UI_Rotator>();
   multiplayer.loadingImage = &loading;
+  OnlineProblem(b, panel, "OnlineProblem", -450, multiplayer);
 }
 
 void BuildSinglePlayer(const MenuBuild& b) {
@@ -312,6 +324,7 @@ void BuildOnline(const MenuBuild& b) {
   auto& findGate = find.gameObject().AddComponent<UI_Multiplayer>();
   findGate.button = &find;
   findGate.loadingImage = &status;
+  OnlineProblem(b, panel, "OnlineStatusProblem", -360, findGate);
   friends.gameObject().AddComponent<UI_Multiplayer>().button = &friends;
 }
 

@@ -20,7 +20,8 @@ constexpr const char* kCatalogue =
     "Germany | de | #FFFFFF | white | #111111 | dark\n"
     "Brazil | br | #FEDD00 | orange | #0038A8 | blue\n";
 
-constexpr const char* kEnglish = "wins=wins\nItaly=Italy\nGermany=Germany\nBrazil=Brazil\nplay_again=Play again\n";
+constexpr const char* kEnglish = "wins=wins\nItaly=Italy\nGermany=Germany\nBrazil=Brazil\nplay_again=Play again\n"
+                                 "online_no_server=No server at\nonline_no_internet=No internet\n";
 constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n";
 constexpr const char* kLinks =
     "game_title=Paper Soccer\nstore_link=https://game.example/page?id=\npackage_name=org.example.soccer\n"

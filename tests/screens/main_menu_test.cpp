@@ -44,6 +44,11 @@ class FakeOnline : public Component, public OnlineEntry {
   void SetPrivateRoomName(const std::string& r) override {
     if (!r.empty()) room = r;
   }
+  bool failed = false;
+  int retries = 0;
+  bool ConnectionFailed() const override { return failed; }
+  std::string ServerAddress() const override { return "ws://rooms.example:7777"; }
+  void RetryConnection() override { ++retries; }
 };
 
 FakeOnline& AddOnline(GameScreen& game) {
@@ -172,6 +177,30 @@ TEST(MainMenuTest, OnlineEntryWaitsForTheConnection) {
   EXPECT_FALSE(Shown(game, "OnlineLoading"));
   Press(game, "OnlineButton");
   EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "Online");
+}
+
+TEST(MainMenuTest, AnUnreachableServerIsNamedWithARetry) {
+  GameScreen game({.mode = std::nullopt, .reachability = InternetReachability::LocalNetwork});
+  FakeOnline& online = AddOnline(game);
+  online.connected = false;
+  Press(game, "PlayButton");
+  EXPECT_TRUE(Shown(game, "OnlineLoading"));
+  EXPECT_FALSE(Shown(game, "OnlineProblem")) << "still trying: the spinner says so";
+  online.failed = true;
+  game.engine.Step();
+  EXPECT_FALSE(Shown(game, "OnlineLoading"));
+  ASSERT_TRUE(Shown(game, "OnlineProblem"));
+  EXPECT_EQ(game.Find("OnlineProblemText").GetComponent<Text>()->text, "No server at\nws://rooms.example:7777");
+  game.TapObject("OnlineProblemRetry");
+  EXPECT_EQ(online.retries, 1);
+  game.engine.recordingDevice().SetInternetReachability(InternetReachability::NotReachable);
+  game.engine.Step();
+  EXPECT_EQ(game.Find("OnlineProblemText").GetComponent<Text>()->text, "No internet");
+  online.failed = false;
+  online.connected = true;
+  game.engine.Step();
+  EXPECT_FALSE(Shown(game, "OnlineProblem"));
+  EXPECT_FALSE(Shown(game, "OnlineLoading"));
 }
 
 // Focuses the field `name`, types `text` and finishes with Enter.
