@@ -411,7 +411,7 @@ void BuildLeaderboards(const MenuBuild& b) {
 void BuildSelectCountry(const MenuBuild& b) {
   GameObject& panel = Panel(b, "SelectCountry", keys::kCountryChoose);
   // The list scrolls inside the band between the title and the back button.
-  GameObject& view = MakeRect(panel, "CountryView", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-80, -400}, {0, -10}});
+  GameObject& view = MakeRect(panel, "CountryView", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-80, -510}, {0, -55}});
   GameObject& grid = MakeRect(view, "CountryGrid", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 0}, {0, 0}});
   auto& select = panel.AddComponent<UI_CountrySelect>();
   select.CountryGrid = &grid;
@@ -434,7 +434,8 @@ void BuildSelectCountry(const MenuBuild& b) {
   });
   b.manager.countrySelect = &select;
   // Drawn over the list's overflow, so tiles pass under the title.
-  Image& header = MakeImage(panel, "CountryHeader", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 200}, {0, 0}}, nullptr, kMenuBackground);
+  // Tall enough to leave a gap under the title, so a tile passing beneath never touches its letters.
+  Image& header = MakeImage(panel, "CountryHeader", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 300}, {0, 0}}, nullptr, kMenuBackground);
   header.raycastTarget = true;
   GameObject* title = panel.FindChild("SelectCountryTitle");
   title->SetParent(&header.gameObject());

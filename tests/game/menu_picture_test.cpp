@@ -9,6 +9,7 @@
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
 #include "menus/confirm_dialog.h"
+#include "menus/country_select.h"
 #include "menus/main_menu_manager.h"
 #include "menus/menu_keyboard.h"
 #include "menus/overlay.h"
@@ -194,6 +195,21 @@ TEST_F(MenuPictureTest, AnAdvertCardIsABoxOverTheDimmedMenuWithItsButton) {
   EXPECT_TRUE(Near(At("CardAction", -0.7F), ToRgb(kButtonColor), 8)) << "the offer's button";
   const Rgb outside = At("CardPage", 0.0F, 1.02F);
   EXPECT_LT(outside.g, kBackground.g) << "the menu dimmed around the card";
+}
+
+TEST_F(MenuPictureTest, TheCountryListScrollsUnderItsTitle) {
+  name_ = "countries_scrolled";
+  Menu().SwitchToPanel(std::string_view{"SelectCountry"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(5);
+  auto& select = *app_->engine().FindObjectOfType<UI_CountrySelect>();
+  const CountryManager& countries = *CountryManager::Instance.of(app_->engine());
+  select.ScrollToShow(*app_->engine().Find(countries.Countries.back().name, true));
+  Run(5);
+  // The title keeps a band of the menu's green below it, whatever tile passes beneath.
+  for (float fx = -0.9F; fx <= 0.9F; fx += 0.1F) {
+    EXPECT_TRUE(Near(At("SelectCountryTitle", fx, -1.8F), kBackground, 6)) << fx;
+  }
 }
 
 }  // namespace
