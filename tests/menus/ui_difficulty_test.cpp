@@ -24,7 +24,7 @@ struct Picker {
   GameObject* mark = nullptr;
 
   Picker() {
-    engine.settings().SetString(kDifficultyKey, "Medium");
+    engine.settings().SetString("Difficulty", "Medium");
     settings = &engine.CreateObject("GameManager").AddComponent<GameManager>();
     engine.Step();
     GameObject& root = engine.CreateObject("Picker");
@@ -49,7 +49,7 @@ struct Picker {
     return shown;
   }
   bool Dimmed() const { return views[2]->color.a < 1.0F && views[0]->color.a < 1.0F; }
-  std::string Stored() { return engine.settings().GetString(kDifficultyKey); }
+  std::string Stored() { return engine.settings().GetString("Difficulty"); }
 };
 
 struct OpenCase {

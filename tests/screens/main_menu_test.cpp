@@ -78,13 +78,13 @@ TEST(MainMenuTest, LanguagePickerAndMuteToggle) {
   EXPECT_EQ(picker.value(), 0);
   picker.SetValue(1);
   EXPECT_EQ(LanguageManager::Instance->currentLang.name, "German");
-  EXPECT_EQ(game.engine.settings().GetString(kLanguagePrefsKey), "German");
+  EXPECT_EQ(game.engine.settings().GetString("Language"), "German");
 
   game.TapObject("MuteToggle");
-  EXPECT_EQ(game.engine.settings().GetInt(kMuteKey), 1);
+  EXPECT_EQ(game.engine.settings().GetInt("Mute"), 1);
   EXPECT_EQ(game.engine.recordingAudio().masterVolume(), 0.0F);
   game.TapObject("MuteToggle");
-  EXPECT_EQ(game.engine.settings().GetInt(kMuteKey), 0);
+  EXPECT_EQ(game.engine.settings().GetInt("Mute"), 0);
   EXPECT_GT(game.engine.recordingAudio().masterVolume(), 0.0F);
 }
 
@@ -291,7 +291,11 @@ TEST(MainMenuTest, PanelsSlideByTheirOrderAndEndStretched) {
   EXPECT_GT(single.anchoredPosition.x, 0.0F);
   EXPECT_LT(play.anchoredPosition.x, 0.0F);
   EXPECT_TRUE(play.gameObject().activeSelf());
-  game.engine.StepSeconds(0.35);
+  // Half a second long: still under way just before it, over just after.
+  game.engine.StepSeconds(0.2);
+  EXPECT_GT(single.anchoredPosition.x, 0.0F);
+  EXPECT_TRUE(play.gameObject().activeSelf());
+  game.engine.StepSeconds(0.15);
   EXPECT_FALSE(play.gameObject().activeSelf());
   EXPECT_TRUE(single.gameObject().activeSelf());
   EXPECT_EQ(single.anchorMin, (Vector2{0, 0}));

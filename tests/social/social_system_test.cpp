@@ -81,11 +81,14 @@ TEST(SocialSystemTest, ClosingWithoutAnAnswerStoresNothingAndStaysBusyForOneSeco
   EXPECT_TRUE(game.social->RateInProgress);
   game.social->CloseRatePanel();
   EXPECT_FALSE(game.panel->activeSelf());
-  game.engine.StepSeconds(0.5, 0.1);
+  // Sampled on both sides of the second: a shorter or longer delay shows on one of them.
+  game.engine.StepSeconds(0.5, 0.05);
   EXPECT_TRUE(game.social->RateInProgress) << "still on half a second after closing";
-  game.engine.StepSeconds(0.5, 0.1);
-  EXPECT_FALSE(game.social->RateInProgress) << "off one second after closing";
-  EXPECT_FALSE(game.engine.memorySettings().HasKey(kRatedKey));
+  game.engine.StepSeconds(0.45, 0.05);
+  EXPECT_TRUE(game.social->RateInProgress) << "still on just before the second";
+  game.engine.StepSeconds(0.1, 0.05);
+  EXPECT_FALSE(game.social->RateInProgress) << "off just after one second";
+  EXPECT_FALSE(game.engine.memorySettings().HasKey("Rated"));
   game.social->RatePopUp();
   EXPECT_TRUE(game.panel->activeSelf()) << "the panel may be offered again";
 }
@@ -152,7 +155,7 @@ TEST(SocialSystemTest, StarsCountAsTheHappyAnswerAndDoNothingWithoutASocialSyste
     EngineScope scope(game.engine);  // as in a frame of that engine, where presses arrive
     starButton.Click();
   }
-  EXPECT_EQ(game.engine.memorySettings().GetInt(kRatedKey), 1);
+  EXPECT_EQ(game.engine.memorySettings().GetInt("Rated"), 1);
   ASSERT_EQ(game.opened().size(), 1U);
 }
 
