@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "consent/gdpr_consent_panel.h"
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
 #include "menus/confirm_dialog.h"
@@ -210,6 +211,22 @@ TEST_F(MenuPictureTest, TheCountryListScrollsUnderItsTitle) {
   for (float fx = -0.9F; fx <= 0.9F; fx += 0.1F) {
     EXPECT_TRUE(Near(At("SelectCountryTitle", fx, -1.8F), kBackground, 6)) << fx;
   }
+}
+
+TEST_F(MenuPictureTest, ThePrivacyPopUpsAnswersTakeAVisibleFocus) {
+  name_ = "privacy_focus";
+  GDPR::GDPRConsentPanel::Instance.of(app_->engine())->OpenPopUp();
+  auto& keyboard = *app_->engine().FindObjectOfType<MenuKeyboard>();
+  Run(2);
+  for (int i = 0; i < 8 && (keyboard.focused == nullptr || keyboard.focused->gameObject().name() != "ConsentAccept");
+       ++i) {
+    keyboard.MoveFocus(1);
+  }
+  ASSERT_NE(keyboard.focused, nullptr);
+  ASSERT_EQ(keyboard.focused->gameObject().name(), "ConsentAccept");
+  Run(2);
+  // The ring is drawn over the pop-up, not under it.
+  EXPECT_TRUE(Near(At("FocusFrame", 0.0F, 0.985F), ToRgb({1.0F, 0.84F, 0.2F, 1.0F}), 12));
 }
 
 }  // namespace
