@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "menus/country_select.h"
 #include "menus/overlay.h"
@@ -109,10 +110,11 @@ Dropdown* MenuKeyboard::OpenList() const {
 void MenuKeyboard::Update() {
   const Input& in = engine().input();
   if (in.pointerDown()) focused = nullptr;
-  // A text field being edited keeps its keys.
-  for (const InputField* field : engine().FindObjectsOfType<InputField>()) {
-    if (field->isFocused()) return;
-  }
+  // A text field being edited keeps its keys, also the Enter that ends the edit.
+  bool editing = false;
+  for (const InputField* field : engine().FindObjectsOfType<InputField>()) editing = editing || field->isFocused();
+  const bool wasEditing = std::exchange(editing_, editing);
+  if (editing || wasEditing) return;
   const bool next = in.keyPressed(Key::Tab) || in.keyPressed(Key::Down) || in.keyPressed(Key::Right);
   const bool previous = in.keyPressed(Key::Up) || in.keyPressed(Key::Left);
   const bool press = in.keyPressed(Key::Enter) || in.keyPressed(Key::Space);

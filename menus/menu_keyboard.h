@@ -36,6 +36,7 @@ class MenuKeyboard : public Component {
   // The open list whose entries take the keys, if any.
   Dropdown* OpenList() const;
   int listEntry_ = 0;
+  bool editing_ = false;  // a text field had the keys in the last frame
 };
 
 // Adds the keyboard focus and its outline to the menu, on a layer drawn above every overlay.

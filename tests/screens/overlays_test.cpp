@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "match/play_manager.h"
+#include "menus/main_menu_manager.h"
 #include "menus/menu_keyboard.h"
 #include "menus/overlay.h"
 #include "platform/settings.h"
@@ -119,6 +120,24 @@ TEST(OverlaysTest, TheLanguageListIsReachedByTabAndPickedByTheArrows) {
   EXPECT_FALSE(picker.IsExpanded());
   EXPECT_EQ(picker.value(), 1);
   EXPECT_EQ(game.engine.settings().GetString("Language"), "German");
+}
+
+TEST(OverlaysTest, ATextFieldIsEditedByKeyboardAndLeftWithEnter) {
+  GameScreen game({.mode = std::nullopt});
+  MainMenuManager::Instance.of(game.engine)->SwitchToPanel(std::string_view{"OnlinePrivate"}, false);
+  game.Find("Main").SetActive(false);
+  game.engine.StepFrames(2);
+  ASSERT_TRUE(TabTo(game, "RoomNameInput"));
+  Key(game, Key::Enter);
+  auto& field = *game.Find("RoomNameInput").GetComponent<InputField>();
+  ASSERT_TRUE(field.isFocused());
+  game.engine.TypeText("Clubhouse");
+  game.engine.Step();
+  Key(game, Key::Enter);
+  EXPECT_FALSE(field.isFocused()) << "the Enter that ends the edit does not start a new one";
+  EXPECT_EQ(field.text(), "Clubhouse");
+  Key(game, Key::Tab);
+  EXPECT_NE(Keyboard(game).focused, &field) << "the keys move the focus again";
 }
 
 TEST(OverlaysTest, TheLastHelpSlideOffersOnlyItsCloseButton) {
