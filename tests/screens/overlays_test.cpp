@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "match/play_manager.h"
@@ -156,12 +157,24 @@ TEST(OverlaysTest, TheLastHelpSlideOffersOnlyItsCloseButton) {
   EXPECT_TRUE(Shown(game, "HelpNextButton")) << "a new opening starts at the first slide";
 }
 
-TEST(OverlaysTest, TheOnlineWaitingPanelHasAWayBackToTheMenu) {
-  GameScreen game({.mode = GameType::Online});
-  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "WaitForOtherPlayer"); }, 200));
-  game.TapObject("WaitingBackButton");
-  game.engine.StepFrames(2);
-  EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
+TEST(OverlaysTest, TheOnlineWaitingAndDisconnectedPanelsHaveAWayBackToTheMenu) {
+  for (const auto& [panel, button] : {std::pair{"WaitForOtherPlayer", "WaitingBackButton"},
+                                      std::pair{"DisconnectedPanel", "DisconnectedBackButton"}}) {
+    SCOPED_TRACE(panel);
+    GameScreen game({.mode = GameType::Online});
+    ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "WaitForOtherPlayer"); }, 200));
+    if (std::string(panel) != "WaitForOtherPlayer") {
+      game.Find("WaitForOtherPlayer").SetActive(false);
+      game.Find(panel).SetActive(true);
+      game.engine.Step();
+    }
+    // The panel covers the screen's own menu button.
+    game.TapObject("MenuButton");
+    EXPECT_EQ(game.engine.activeScene().name(), "Gameplay");
+    game.TapObject(button);
+    game.engine.StepFrames(2);
+    EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
+  }
 }
 
 TEST(OverlaysTest, ARoomLinkOnAFirstStartAsksAboutPrivacyBeforeTheRoom) {
