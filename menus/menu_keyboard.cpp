@@ -110,6 +110,11 @@ Dropdown* MenuKeyboard::OpenList() const {
 void MenuKeyboard::Update() {
   const Input& in = engine().input();
   if (in.pointerDown()) focused = nullptr;
+  // Checked before any use: the focused control may have gone with its overlay at the end of the last frame.
+  if (focused != nullptr) {
+    const std::vector<Selectable*> controls = Candidates();
+    if (std::find(controls.begin(), controls.end(), focused) == controls.end()) focused = nullptr;
+  }
   // A text field being edited keeps its keys, also the Enter that ends the edit.
   bool editing = false;
   for (const InputField* field : engine().FindObjectsOfType<InputField>()) editing = editing || field->isFocused();
@@ -126,10 +131,6 @@ void MenuKeyboard::Update() {
       list->SetValue(listEntry_);
     }
     return;
-  }
-  if (focused != nullptr) {
-    const std::vector<Selectable*> controls = Candidates();
-    if (std::find(controls.begin(), controls.end(), focused) == controls.end()) focused = nullptr;
   }
   if (next) {
     MoveFocus(1);
