@@ -195,7 +195,7 @@ void BuildPlayMode(const MenuBuild& b) {
   loading.raycastTarget = false;
   loading.gameObject().AddComponent<UI_Rotator>();
   multiplayer.loadingImage = &loading;
-  OnlineProblem(b, panel, "OnlineProblem", -450, multiplayer);
+  OnlineProblem(b, panel, "OnlineProblem", -480, multiplayer);
 }
 
 void BuildSinglePlayer(const MenuBuild& b) {

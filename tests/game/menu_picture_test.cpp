@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/online_entry.h"
 #include "consent/gdpr_consent_panel.h"
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
@@ -227,6 +228,36 @@ TEST_F(MenuPictureTest, ThePrivacyPopUpsAnswersTakeAVisibleFocus) {
   Run(2);
   // The ring is drawn over the pop-up, not under it.
   EXPECT_TRUE(Near(At("FocusFrame", 0.0F, 0.985F), ToRgb({1.0F, 0.84F, 0.2F, 1.0F}), 12));
+}
+
+// A connection that never reaches its server.
+class UnreachableOnline : public Component, public OnlineEntry {
+ public:
+  bool IsConnected() const override { return false; }
+  bool IsPrivateGame() const override { return false; }
+  void SetPrivateGame(bool) override {}
+  std::string GetUserNickname() const override { return {}; }
+  void SetUserNickname(const std::string&) override {}
+  std::string GetPrivateRoomName() const override { return {}; }
+  void SetPrivateRoomName(const std::string&) override {}
+  bool ConnectionFailed() const override { return true; }
+  std::string ServerAddress() const override { return "ws://rooms.example:7777"; }
+};
+
+TEST_F(MenuPictureTest, AnUnreachableServerIsSaidBelowTheOnlineEntry) {
+  name_ = "no_server";
+  if (GameObject* real = app_->engine().Find("TarvixConnect")) real->Destroy();
+  GameObject& fake = app_->engine().CreateObject("UnreachableOnline");
+  fake.AddComponent<UnreachableOnline>();
+  app_->engine().DontDestroyOnLoad(fake);
+  Menu().SwitchToPanel(std::string_view{"PlayMode"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(5);
+  EXPECT_TRUE(Near(At("OnlineProblemRetry", -0.7F), ToRgb(kButtonColor), 8)) << "the retry button";
+  bool letters = false;
+  for (float f = -0.8F; f <= 0.8F; f += 0.01F) letters = letters || At("OnlineProblemText", f, 0.4F).r > 200;
+  EXPECT_TRUE(letters) << "the line naming the problem";
+  EXPECT_TRUE(Near(At("OnlineProblem", 0.0F, 1.04F), kBackground, 6)) << "clear of the online entry above";
 }
 
 }  // namespace
