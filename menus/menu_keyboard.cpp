@@ -103,8 +103,10 @@ void MenuKeyboard::MoveFocus(int by) {
 }
 
 Dropdown* MenuKeyboard::OpenList() const {
-  auto* list = dynamic_cast<Dropdown*>(focused);
-  return list != nullptr && list->IsExpanded() ? list : nullptr;
+  for (Dropdown* list : const_cast<MenuKeyboard*>(this)->engine().FindObjectsOfType<Dropdown>()) {
+    if (list->IsExpanded() && list->IsInteractable()) return list;
+  }
+  return nullptr;
 }
 
 void MenuKeyboard::Update() {
@@ -124,6 +126,11 @@ void MenuKeyboard::Update() {
   const bool previous = in.keyPressed(Key::Up) || in.keyPressed(Key::Left);
   const bool press = in.keyPressed(Key::Enter) || in.keyPressed(Key::Space);
   if (Dropdown* list = OpenList()) {
+    // A list opened by the pointer takes the keys too, starting from its chosen entry.
+    if (focused != list) {
+      focused = list;
+      listEntry_ = std::max(list->value(), 0);
+    }
     const int count = static_cast<int>(list->options.size());
     if (count > 0 && (next || previous)) listEntry_ = ((listEntry_ + (next ? 1 : -1)) % count + count) % count;
     if (press) {

@@ -121,6 +121,15 @@ TEST(OverlaysTest, TheLanguageListIsReachedByTabAndPickedByTheArrows) {
   EXPECT_FALSE(picker.IsExpanded());
   EXPECT_EQ(picker.value(), 1);
   EXPECT_EQ(game.engine.settings().GetString("Language"), "German");
+
+  // Opened by the pointer, the list has the arrows as well.
+  game.TapObject("LanguagePicker");
+  ASSERT_TRUE(picker.IsExpanded());
+  Key(game, Key::Up);
+  EXPECT_EQ(Keyboard(game).focused, &picker);
+  EXPECT_EQ(Keyboard(game).listEntry(), 0);
+  Key(game, Key::Enter);
+  EXPECT_EQ(game.engine.settings().GetString("Language"), "English");
 }
 
 TEST(OverlaysTest, ATextFieldIsEditedByKeyboardAndLeftWithEnter) {
