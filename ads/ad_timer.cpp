@@ -54,11 +54,13 @@ void AdsShow::ShowAd() {
   if (source != nullptr && source->IsLoaded()) source->ShowAd();
 }
 
-void AdsShow::Update() {
-  if (!showWhenLoaded) return;
+bool AdsShow::ShowAtBreak() {
+  if (engine().time().unscaledTime < firstBreakSeconds) return false;
   AdvertSource* source = engine().services().Find<AdvertSource>();
-  if (source == nullptr || !source->IsLoaded()) return;
-  if (!mayShowNow || mayShowNow()) source->ShowAd();
+  if (source == nullptr || !source->IsLoaded()) return false;
+  if (mayShowNow && !mayShowNow()) return false;
+  source->ShowAd();
+  return true;
 }
 
 }  // namespace ps

@@ -38,17 +38,17 @@ class AdTimer : public Component {
   void Update() override;
 };
 
-// Shows the loaded advert, if any; with showWhenLoaded it does so by itself as soon as one is loaded and
-// mayShowNow (when set) agrees.
+// Shows the loaded advert, if any. The game offers it only at a natural break (a match's end panel, the return
+// to the menu), never in the first minute of a run, and only when mayShowNow (when set) agrees.
 class AdsShow : public Component {
  public:
-  bool showWhenLoaded = false;
+  // Seconds of the run (real time) before the first break that may show an advert.
+  double firstBreakSeconds = 60.0;
   std::function<bool()> mayShowNow;
 
   void ShowAd();
-
- protected:
-  void Update() override;
+  // A natural break: shows the loaded advert when the rules above allow; true when one was shown.
+  bool ShowAtBreak();
 };
 
 // The engine's advert source; null (and a log line) when the engine has none.

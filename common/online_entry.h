@@ -1,5 +1,5 @@
-// What the menu needs of the online connection: whether it is up, random or private play, the nickname and the
-// private room's name. The connection component implements it; the menu finds it in the loaded scenes.
+// What the menu needs of the online connection: whether it is up (or why it is not), random or private play, the
+// nickname and the private room's name. The connection component implements it; the menu finds it in the loaded scenes.
 #pragma once
 
 #include <string>
@@ -22,6 +22,13 @@ class OnlineEntry {
   virtual std::string GetPrivateRoomName() const = 0;
   // Stores `roomName`; an empty one changes nothing.
   virtual void SetPrivateRoomName(const std::string& roomName) = 0;
+  // Whether the room server could not be reached (no answer, or no network to try) since the game was last
+  // connected; attempts go on in the background meanwhile.
+  virtual bool ConnectionFailed() const { return false; }
+  // Where the room server is looked for; empty when unknown.
+  virtual std::string ServerAddress() const { return {}; }
+  // Makes an attempt now, unless one is under way or the game is connected.
+  virtual void RetryConnection() {}
 };
 
 }  // namespace ps

@@ -98,6 +98,7 @@ inline constexpr std::string_view kOnlineCancel = "online_cancel";
 inline constexpr std::string_view kOnlineReady = "online_ready";
 inline constexpr std::string_view kOnlineEnterRoom = "online_enter_room";
 inline constexpr std::string_view kOnlineNoInternet = "online_no_internet";
+inline constexpr std::string_view kOnlineNoServer = "online_no_server";
 
 // ---- statistics panel ----
 inline constexpr std::string_view kStatsTitle = "stats_title";
@@ -136,7 +137,7 @@ inline constexpr std::array kScreenKeys = {
     kBackToMenu, kGameUndo, kGameHint, kGameThinking, kGameYourTurn, kGameOpponentTurn, kGameLeaveQuestion, kGameLeave, kGameStay, kReviewQuestion, kReviewRate,
     kReviewLater, kReviewNever, kOnlineNickname, kOnlineRoomName, kOnlineConnect, kOnlineConnecting,
     kOnlineSearching, kOnlineWaiting, kOnlineOpponentLeft, kOnlineDisconnected, kOnlineTryAgain, kOnlineCancel,
-    kOnlineReady, kOnlineEnterRoom, kOnlineNoInternet, kStatsTitle, kStatsWins, kStatsLosses, kStatsComputer,
+    kOnlineReady, kOnlineEnterRoom, kOnlineNoInternet, kOnlineNoServer, kStatsTitle, kStatsWins, kStatsLosses, kStatsComputer,
     kStatsEasy, kStatsMedium, kStatsHard, kStatsOnline, kStatsChampionship, kStatsTotal, kCountryChoose,
     kCountryPlayer1, kCountryPlayer2, kMenuYes, kMenuNo, kCupQuarterFinal, kCupSemiFinal,
     kCupFinal, kCupWon, kCupLost, kCupNew, kStatsAllMatches, kDifficultyExpert, kStatsExpert,

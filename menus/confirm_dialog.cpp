@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "menus/overlay.h"
 #include "menus/screen_builders.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
@@ -39,12 +40,15 @@ ConfirmDialog& BuildConfirmDialog(GameObject& canvas, const ConfirmDialogParams&
   Image& dim = MakeImage(canvas, params.name, FillParent(), nullptr, {0.0F, 0.0F, 0.0F, 0.6F});
   GameObject& panel = dim.gameObject();
   auto& dialog = panel.AddComponent<ConfirmDialog>();
-  GameObject& box = MakeImage(panel, params.name + "Box", {.size = {860, 460}}, nullptr, kPanelColor).gameObject();
+  ConfirmDialog* target = &dialog;
+  panel.AddComponent<UI_Overlay>().close = [target] { target->Answer(false); };
+  // Opaque, so the screen's labels do not show through the question.
+  const Color boxColor{kPanelColor.r, kPanelColor.g, kPanelColor.b, 1.0F};
+  GameObject& box = MakeImage(panel, params.name + "Box", {.size = {860, 460}}, nullptr, boxColor).gameObject();
   dialog.question = &MakeLabel(box, params.name + "Question", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 200}, {0, -40}},
                                "", 54);
   Translate(*dialog.question, params.questionKey);
   const PictureHandle face = canvas.engine().resources().LoadPicture("Pictures/button");
-  ConfirmDialog* target = &dialog;
   Translated(MakeButton(box, params.name + "Yes", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 120}, {-200, 50}}, face, "", 46,
                         [target] { target->Answer(true); }),
              params.yesKey);

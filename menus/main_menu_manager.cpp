@@ -4,6 +4,7 @@
 
 #include "localization/language_manager.h"
 #include "menus/confirm_dialog.h"
+#include "menus/overlay.h"
 #include "menus/ui_difficulty.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -63,18 +64,9 @@ std::vector<std::string> MainMenuManager::HistoryNames() const {
   return names;
 }
 
-bool MainMenuManager::HelpShown() const { return helpMenu != nullptr && helpMenu->gameObject().activeSelf(); }
-
-ConfirmDialog* MainMenuManager::OpenDialog() const {
-  for (ConfirmDialog* dialog : const_cast<MainMenuManager*>(this)->engine().FindObjectsOfType<ConfirmDialog>()) {
-    if (dialog->IsOpen()) return dialog;
-  }
-  return nullptr;
-}
-
 int MainMenuManager::ActivePanelIndex() const {
-  // The back key closes an open question or the help rather than quitting from under them.
-  if (HelpShown() || OpenDialog() != nullptr) return -1;
+  // The back key closes an open question, the help or a pop-up rather than quitting from under them.
+  if (OverlayOpen(const_cast<MainMenuManager*>(this)->engine())) return -1;
   return IndexOf(activePanel);
 }
 
@@ -159,14 +151,7 @@ void MainMenuManager::SwitchToPanel(UI_MenuScreen* newPanel, bool animate) {
 }
 
 void MainMenuManager::ShowPreviousPanel() {
-  if (ConfirmDialog* dialog = OpenDialog()) {
-    dialog->Answer(false);
-    return;
-  }
-  if (HelpShown()) {
-    helpMenu->CloseHelp();
-    return;
-  }
+  if (BackKeyToOverlay(engine())) return;
   if (PanelHistory.size() < 2) return;
   PanelHistory.pop_back();
   SwitchToPanel(PanelHistory.back(), true);

@@ -73,7 +73,7 @@ class MainMenuManager : public Component, public MenuNavigation, public CountryB
   // An out-of-range position does nothing.
   void SwitchToPanel(int panelIndex, bool animate);
   void SwitchToMainPanel() { SwitchToPanel(std::string_view{"Main"}, false); }
-  // Goes back one step in the history; with a question or the help open, closes that instead.
+  // Goes back one step in the history; with an overlay open (a question, the help, a pop-up), closes that instead.
   void ShowPreviousPanel() override;
   // Hides every panel and opens the help slides at the first one; history and activePanel stay.
   void SwitchToHelp();
@@ -89,7 +89,7 @@ class MainMenuManager : public Component, public MenuNavigation, public CountryB
   void UpdateAllThings() { UpdateFlags(); }
   void SetPlayer(int player) { CurrentPlayer = player; }
 
-  // Position of activePanel in MenuPanels; -1 before the first switch and while the help is open.
+  // Position of activePanel in MenuPanels; -1 before the first switch and while an overlay is open.
   int ActivePanelIndex() const override;
   // The position of `panel` in MenuPanels; -1 when it is none of them.
   int IndexOf(const UI_MenuScreen* panel) const;
@@ -105,9 +105,6 @@ class MainMenuManager : public Component, public MenuNavigation, public CountryB
   void OnDestroy() override;
 
  private:
-  bool HelpShown() const;
-  // The confirm dialog shown over the menu; null when none is open.
-  ConfirmDialog* OpenDialog() const;
   ListenerId languageListener_ = 0;
 };
 

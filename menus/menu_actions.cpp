@@ -4,9 +4,12 @@
 
 #include "common/navigation.h"
 #include "common/online_entry.h"
+#include "localization/language_manager.h"
+#include "localization/string_keys.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "menus/main_menu_manager.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "sound/sound_manager.h"
@@ -31,6 +34,22 @@ void StartOnline(Engine& engine, bool isPrivate) {
 }  // namespace
 
 OnlineEntry* FindOnlineEntry(Engine& engine) { return engine.FindObjectOfType<OnlineEntry>(); }
+
+bool OpenMenuOffer(Engine& engine, std::string_view offer) {
+  MainMenuManager* menu = MainMenuManager::Instance.of(engine);
+  if (menu == nullptr || (offer != "online" && offer != "championship")) return false;
+  UI_MenuScreen* play = menu->FindPanel("PlayMode");
+  if (play != nullptr) menu->SavePanelToHistory(play);
+  if (offer == "online") {
+    if (UI_MenuScreen* online = menu->FindPanel("Online")) menu->SavePanelToHistory(online);
+    StartOnline(engine, true);
+    menu->SwitchToPanel(std::string_view{"OnlinePrivate"}, true);
+  } else {
+    if (GameManager* settings = GameManager::Instance.of(engine)) settings->gameType = GameType::Championship;
+    menu->SwitchToPanel(std::string_view{"Championship"}, true);
+  }
+  return true;
+}
 
 // ---- self-wiring ----
 
@@ -98,8 +117,20 @@ void UI_Multiplayer::OnClick() {
 void UI_Multiplayer::Update() {
   const OnlineEntry* online = FindOnlineEntry(engine());
   const bool connected = online != nullptr && online->IsConnected();
-  if (loadingImage != nullptr) loadingImage->gameObject().SetActive(!connected);
+  // A spinner alone would wait forever without a server: the player is told why, and where it was looked for.
+  const bool failed = !connected && online != nullptr && online->ConnectionFailed() && problem != nullptr;
+  if (loadingImage != nullptr) loadingImage->gameObject().SetActive(!connected && !failed);
   if (button != nullptr) button->interactable = connected;
+  if (problem != nullptr && problem->activeSelf() != failed) problem->SetActive(failed);
+  if (failed && problemText != nullptr) {
+    problemText->text = engine().device().GetInternetReachability() == InternetReachability::NotReachable
+                            ? LanguageManager::GetS(keys::kOnlineNoInternet)
+                            : LanguageManager::GetS(keys::kOnlineNoServer) + "\n" + online->ServerAddress();
+  }
+}
+
+void UI_Multiplayer::Retry() {
+  if (OnlineEntry* online = FindOnlineEntry(engine())) online->RetryConnection();
 }
 
 void UI_LevelLoader::LoadLevel() {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/event.h"
 #include "platform/game_object.h"
@@ -13,10 +14,16 @@ namespace ps {
 class Button;
 class Image;
 class InputField;
+class Text;
 class OnlineEntry;
 
 // The online connection, when one is live in the loaded scenes; null otherwise.
 OnlineEntry* FindOnlineEntry(Engine& engine);
+
+// Opens what an offer names in `engine`'s menu, as the menu's own buttons would, with the panels passed on the
+// way in the history: "online" the private room's panel (past Play and Online), "championship" the cup's panel
+// (past Play). False, changing nothing, for another name or without a menu.
+bool OpenMenuOffer(Engine& engine, std::string_view offer);
 
 // Holds the button on its own object and a callback it adds while enabled and removes while disabled.
 class SelfWiredButton : public Component {
@@ -64,7 +71,13 @@ class UI_Multiplayer : public Component {
  public:
   Image* loadingImage = nullptr;
   Button* button = nullptr;
+  // Shown instead of the loading image while the room server cannot be reached, with `problemText` saying
+  // why and where it was looked for; both may be null.
+  GameObject* problem = nullptr;
+  Text* problemText = nullptr;
   void OnClick();
+  // An attempt to connect now (the problem's retry button).
+  void Retry();
 
  protected:
   void Update() override;

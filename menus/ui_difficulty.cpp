@@ -114,6 +114,12 @@ void UI_Help::ShowHelp() {
   HideSlides();
   activeSlide = 0;
   if (!Slides.empty()) Show(Slides.front(), true);
+  ShowNextButton();
+}
+
+void UI_Help::ShowNextButton() {
+  // On the last slide only the closing button is left: "Next" would lead nowhere.
+  if (nextButton != nullptr) nextButton->SetActive(activeSlide + 1 < static_cast<int>(Slides.size()));
 }
 
 void UI_Help::HideSlides() {
@@ -125,6 +131,7 @@ void UI_Help::NextSlide() {
     ++activeSlide;
     HideSlides();
     Show(Slides[static_cast<std::size_t>(activeSlide)], true);
+    ShowNextButton();
     return;
   }
   CloseHelp();

@@ -59,6 +59,8 @@ class UI_Help : public Component {
   // The slides in showing order.
   std::vector<GameObject*> Slides;
   int activeSlide = 0;
+  // The next button, shown on every slide but the last; may be null.
+  GameObject* nextButton = nullptr;
 
   // Shows the help at its first slide.
   void ShowHelp();
@@ -67,6 +69,9 @@ class UI_Help : public Component {
   void NextSlide();
   // Hides the help; in the menu, switches to the main panel without animation.
   void CloseHelp();
+
+ private:
+  void ShowNextButton();
 };
 
 }  // namespace ps

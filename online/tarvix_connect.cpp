@@ -60,10 +60,12 @@ void TarvixConnect::Awake() {
         current->LeaveRoom(false);
       }
     });
+    onConnectFailed_ = rooms->onConnectFailed.AddListener([this](const ServiceError&) { failed_ = true; });
     onDisconnected_ = rooms->onDisconnected.AddListener([this](DisconnectCause cause) {
       Log("You were disconnected due to: " + std::string(DisconnectCauseName(cause)) +
           ". this.previousRoom: " + previousRoom);
       rejoin_ = inRoomBeforeDispatch_ && cause != DisconnectCause::DisconnectByClient;
+      if (cause != DisconnectCause::DisconnectByClient) failed_ = true;
       AutoConnect();
     });
   }
@@ -88,6 +90,7 @@ void TarvixConnect::Unsubscribe() {
     subscribed_->onJoinRandomFailed.RemoveListener(onRandomFailed_);
     subscribed_->onJoinedRoom.RemoveListener(onJoined_);
     subscribed_->onDisconnected.RemoveListener(onDisconnected_);
+    subscribed_->onConnectFailed.RemoveListener(onConnectFailed_);
   }
   subscribed_ = nullptr;
   if (onSceneLoaded_ != 0) engine().sceneLoaded().RemoveListener(onSceneLoaded_);
@@ -143,11 +146,29 @@ Routine TarvixConnect::AutoConnectRoutine() {
   RoomService* rooms = service();
   if (rooms == nullptr || rooms->IsConnected() || rooms->IsConnecting() || autoconnecting) co_return;
   autoconnecting = true;
-  if (engine().device().GetInternetReachability() != InternetReachability::NotReachable) Connect();
+  if (engine().device().GetInternetReachability() != InternetReachability::NotReachable) {
+    Connect();
+  } else {
+    failed_ = true;
+  }
   // Real seconds: a game sped up for tools still waits as long between attempts.
   co_await WaitSecondsRealtime{kSecondsBetweenAttempts};
   autoconnecting = false;
   AutoConnect();
+}
+
+bool TarvixConnect::ConnectionFailed() const { return failed_ && !IsConnected(); }
+
+std::string TarvixConnect::ServerAddress() const {
+  const ConnectSettings* configured = engine().services().Find<ConnectSettings>();
+  return configured != nullptr ? configured->serverUrl : ConnectSettings{}.serverUrl;
+}
+
+void TarvixConnect::RetryConnection() {
+  RoomService* rooms = service();
+  if (rooms == nullptr || rooms->IsConnected() || rooms->IsConnecting()) return;
+  if (engine().device().GetInternetReachability() == InternetReachability::NotReachable) return;
+  Connect();
 }
 
 void TarvixConnect::Connect() {
@@ -168,11 +189,12 @@ void TarvixConnect::Connect() {
   ConnectSettings settings;
   if (const ConnectSettings* configured = engine().services().Find<ConnectSettings>()) settings = *configured;
   settings.gameVersion = std::string(kGameVersion);
-  rooms->ConnectUsingSettings(settings);
+  if (!rooms->ConnectUsingSettings(settings)) failed_ = true;
   rooms->StopFallbackAcknowledgement();
 }
 
 void TarvixConnect::OnConnectedToMaster() {
+  failed_ = false;
   RoomService* rooms = service();
   if (rooms == nullptr) return;
   if (rooms->IsConnected()) {

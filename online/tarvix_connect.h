@@ -54,6 +54,9 @@ class TarvixConnect : public Component, public OnlineEntry {
   bool IsConnected() const override;
   bool IsPrivateGame() const override { return isPrivateGame; }
   void SetPrivateGame(bool isPrivate) override { isPrivateGame = isPrivate; }
+  bool ConnectionFailed() const override;
+  std::string ServerAddress() const override;
+  void RetryConnection() override;
 
   // This run's nickname and private room (the command line's), not stored; empty keeps the current one.
   void UseNicknameForThisRun(std::string_view name);
@@ -85,7 +88,10 @@ class TarvixConnect : public Component, public OnlineEntry {
   // The connection broke while in a room: the next attempt takes the kept seat back.
   bool inRoomBeforeDispatch_ = false;
   bool rejoin_ = false;
+  // An attempt failed, or none could be made, since the game was last connected.
+  bool failed_ = false;
   ListenerId onMaster_ = 0, onLobby_ = 0, onRandomFailed_ = 0, onJoined_ = 0, onDisconnected_ = 0, onSceneLoaded_ = 0;
+  ListenerId onConnectFailed_ = 0;
 };
 
 // The room service set in `engine`'s services; null when none.

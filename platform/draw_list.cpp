@@ -157,6 +157,10 @@ void CollectInterface(Engine& engine, Vector2 screen, DrawList& list) {
       label.text = d->options[static_cast<std::size_t>(i)].text;
       label.fontSize = (d->captionText != nullptr ? static_cast<float>(d->captionText->fontSize) : 14.0F) * scale;
       label.alignment = TextAlignment::MiddleLeft;
+      // The entries' texts keep a margin from the list's edges.
+      const float margin = back.rect.height * 0.3F;
+      label.rect.x += margin;
+      label.rect.width = std::max(0.0F, label.rect.width - 2.0F * margin);
       list.push_back(std::move(label));
     }
   }

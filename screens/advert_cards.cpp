@@ -5,9 +5,13 @@
 
 #include "ads/ad_timer.h"
 #include "ads/own_adverts.h"
+#include "common/navigation.h"
 #include "consent/gdpr_consent_panel.h"
 #include "localization/language_manager.h"
 #include "match/play_manager.h"
+#include "menus/main_menu_manager.h"
+#include "menus/menu_actions.h"
+#include "menus/overlay.h"
 #include "menus/screen_builders.h"
 #include "platform/drawing.h"
 #include "platform/device.h"
@@ -24,6 +28,7 @@ namespace {
 
 constexpr Color kStartupBackground{0.07F, 0.25F, 0.12F, 1.0F};
 constexpr int kCardSortingOrder = 50;
+constexpr Color kCardColor{0.03F, 0.1F, 0.05F, 1.0F};
 
 // The cards' texts in the game's current language, English where a text is missing.
 StringTable CardTexts(Engine& engine) {
@@ -40,6 +45,43 @@ StringTable CardTexts(Engine& engine) {
   return current;
 }
 
+// Runs an offer of a card shown on the game screen once the menu it leads to has started.
+class OfferAfterMenuOpens : public Component {
+ public:
+  std::string offer;
+
+ protected:
+  void Update() override {
+    const MainMenuManager* menu = MainMenuManager::Instance.of(engine());
+    if (menu == nullptr || menu->activePanel == nullptr) return;
+    OpenMenuOffer(engine(), offer);
+    gameObject().Destroy();
+  }
+};
+
+// What a card's button does: "rate" asks for a rating, "online" and "championship" open that way to a match.
+void RunOffer(Engine& engine, const std::string& action) {
+  if (action == "rate") {
+    QuorvelSocial::SocialSystem* social = QuorvelSocial::SocialSystem::Instance.of(engine);
+    if (social == nullptr) return;
+    // Once the rate panel was answered, the card leads straight to the game's page.
+    if (engine.settings().GetInt(QuorvelSocial::kRatedKey, 0) == 1) {
+      engine.device().OpenURL(social->GetShareLink());
+    } else {
+      social->RatePopUp();
+    }
+    return;
+  }
+  if (OpenMenuOffer(engine, action)) return;
+  // On the game screen (the match is over): back to the menu, which then opens the offer.
+  PlayManager* pm = PlayManager::Instance.of(engine);
+  if (pm == nullptr || !pm->gameEnded) return;
+  GameObject& carrier = engine.CreateObject("AdvertOffer");
+  engine.DontDestroyOnLoad(carrier);
+  carrier.AddComponent<OfferAfterMenuOpens>().offer = action;
+  pm->BackToMenu();
+}
+
 void BuildCard(GameObject& root, Engine& engine, const AdvertCard& card) {
   const StringTable texts = CardTexts(engine);
   const auto text = [&texts](const std::string& key) {
@@ -53,39 +95,91 @@ void BuildCard(GameObject& root, Engine& engine, const AdvertCard& card) {
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
   canvas.sortingOrder = kCardSortingOrder;
-  Image& backdrop = MakeImage(root, "Backdrop", FillParent(), nullptr, {0.03F, 0.1F, 0.05F, 0.96F});
+  GameObject* shown = &root;
+  const auto close = [shown] { shown->Destroy(); };
+  root.AddComponent<UI_Overlay>().close = close;
+  // A press beside the card closes it; the card itself takes its presses without closing.
+  Image& backdrop = MakeImage(root, "Backdrop", FillParent(), nullptr, {0.0F, 0.0F, 0.0F, 0.7F});
   backdrop.raycastTarget = true;
-  GameObject& page = backdrop.gameObject();
-  Image& picture = MakeImage(page, "CardPicture", {.size = {640, 640}, .position = {0, 380}},
+  backdrop.gameObject().AddComponent<Button>().onClick.AddListener(close);
+  Image& pageFace = MakeImage(backdrop.gameObject(), "CardPage", {.size = {1000, 1500}}, nullptr, kCardColor);
+  pageFace.raycastTarget = true;
+  GameObject& page = pageFace.gameObject();
+  page.AddComponent<Selectable>();
+  Image& picture = MakeImage(page, "CardPicture", {.size = {600, 600}, .position = {0, 350}},
                              resources.LoadPicture(card.picture));
   picture.preserveAspect = true;
-  MakeLabel(page, "CardTitle", {.size = {960, 130}, .position = {0, -40}}, text(card.titleKey), 70);
-  MakeLabel(page, "CardText", {.size = {920, 300}, .position = {0, -250}}, text(card.textKey), 44);
-  GameObject* shown = &root;
-  MakeButton(page, "CardClose", {{1, 1}, {1, 1}, {1, 1}, {110, 110}, {-30, -30}}, face, "X", 54,
-             [shown] { shown->Destroy(); });
-  if (card.action == "rate") {
-    MakeButton(page, "CardAction", {.size = {640, 120}, .position = {0, -520}}, face, text("rate_action"), 48,
-               [shown] {
+  picture.raycastTarget = false;
+  MakeLabel(page, "CardTitle", {.size = {920, 130}, .position = {0, -40}}, text(card.titleKey), 66);
+  MakeLabel(page, "CardText", {.size = {880, 280}, .position = {0, -240}}, text(card.textKey), 42);
+  MakeButton(page, "CardClose", {{1, 1}, {1, 1}, {1, 1}, {110, 110}, {-20, -20}}, face, "X", 54, close);
+  if (!card.action.empty()) {
+    Engine* owner = &engine;
+    const std::string action = card.action;
+    MakeButton(page, "CardAction", {.size = {700, 120}, .position = {0, -480}}, face, text(card.action + "_action"), 46,
+               [shown, owner, action] {
                  shown->Destroy();
-                 QuorvelSocial::SocialSystem* social = QuorvelSocial::SocialSystem::Instance;
-                 if (social == nullptr) return;
-                 // Once the rate panel was answered, the card leads straight to the game's page.
-                 if (social->engine().settings().GetInt(QuorvelSocial::kRatedKey, 0) == 1) {
-                   social->engine().device().OpenURL(social->GetShareLink());
-                 } else {
-                   social->RatePopUp();
-                 }
+                 RunOffer(*owner, action);
                });
   }
-  MakeButton(page, "CardDismiss", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 110}, {0, 120}}, face, text("close"), 44,
-             [shown] { shown->Destroy(); });
+  MakeButton(page, "CardDismiss", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 110}, {0, 50}}, face, text("close"), 44, close);
 }
 
 void PresentCard(Engine& engine, const AdvertCard& card) {
   Engine* owner = &engine;
   engine.Instantiate(ObjectTemplate("AdvertCard", [owner, card](GameObject& root) { BuildCard(root, *owner, card); }));
 }
+
+// Whether the screen is at rest: no question, pop-up or card open, no panel of the menu but its first one.
+bool ScreenAtRest(Engine& engine) {
+  const auto* consent = GDPR::GDPRConsentPanel::Instance.of(engine);
+  if (consent != nullptr && !consent->answered()) return false;
+  const auto* social = QuorvelSocial::SocialSystem::Instance.of(engine);
+  if (social != nullptr && social->RateInProgress) return false;
+  if (OverlayOpen(engine)) return false;
+  if (const MainMenuManager* menu = MainMenuManager::Instance.of(engine)) return menu->ActivePanelIndex() == 0;
+  const PlayManager* pm = PlayManager::Instance.of(engine);
+  return pm == nullptr || pm->askForReviewPanel == nullptr || !pm->askForReviewPanel->activeInHierarchy();
+}
+
+// The natural breaks of a run: a match's end panel coming up, and the menu opened by leaving a match.
+class AdvertBreaks : public Component {
+ protected:
+  void Awake() override {
+    show_ = &gameObject().AddComponent<AdsShow>();
+    Engine* owner = &engine();
+    show_->mayShowNow = [owner] { return ScreenAtRest(*owner); };
+    listener_ = engine().sceneLoaded().AddListener([this](Scene& scene) {
+      menuBreak_ = scene.name() == kMainMenuSceneName && lastScene_ == kGameplaySceneName;
+      lastScene_ = scene.name();
+      endPanelShown_ = false;
+    });
+  }
+
+  void OnDestroy() override { engine().sceneLoaded().RemoveListener(listener_); }
+
+  void Update() override {
+    if (menuBreak_) {
+      // Once the menu has started; taken or not, the break is over.
+      const MainMenuManager* menu = MainMenuManager::Instance.of(engine());
+      if (menu == nullptr || menu->activePanel == nullptr) return;
+      menuBreak_ = false;
+      show_->ShowAtBreak();
+      return;
+    }
+    const PlayManager* pm = PlayManager::Instance.of(engine());
+    const bool endShown = pm != nullptr && pm->EndGamePanel != nullptr && pm->EndGamePanel->activeInHierarchy();
+    if (endShown && !endPanelShown_) show_->ShowAtBreak();
+    endPanelShown_ = endShown;
+  }
+
+ private:
+  AdsShow* show_ = nullptr;
+  ListenerId listener_ = 0;
+  std::string lastScene_;
+  bool menuBreak_ = false;
+  bool endPanelShown_ = false;
+};
 
 }  // namespace
 
@@ -107,20 +201,7 @@ void BuildStartupScene(Scene& scene) {
   GameObject& timer = scene.CreateObject("AdTimer");
   timer.SetTag(std::string(kAdManagerTag));
   timer.AddComponent<AdTimer>();
-}
-
-void AddMenuAdverts(Scene& scene) {
-  auto& show = scene.CreateObject("AdsShow").AddComponent<AdsShow>();
-  show.showWhenLoaded = true;
-  Engine* owner = &scene.engine();
-  show.mayShowNow = [owner] {
-    const auto* consent = GDPR::GDPRConsentPanel::Instance.of(*owner);
-    if (consent != nullptr && (!consent->answered() || (consent->popUp != nullptr && consent->popUp->activeSelf()))) {
-      return false;
-    }
-    const auto* social = QuorvelSocial::SocialSystem::Instance.of(*owner);
-    return social == nullptr || !social->RateInProgress;
-  };
+  timer.AddComponent<AdvertBreaks>();
 }
 
 }  // namespace ps

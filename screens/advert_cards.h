@@ -1,5 +1,6 @@
-// The game's own adverts on screen (full-screen cards in the current language, closed at once by a tap) and the
-// start-up scene that starts the advert source and opens the menu.
+// The game's own adverts on screen (cards in the current language, closed by Escape, their X or a press beside
+// them) and the start-up scene that starts the advert source, opens the menu and offers a loaded card at the
+// run's natural breaks: a match's end panel, and the menu opened by leaving a match.
 #pragma once
 
 namespace ps {
@@ -14,10 +15,7 @@ inline constexpr const char* kAdvertTexts = "Adverts/values";
 // Sets the game's own advert source as the engine's, unless the engine has one already.
 void UseOwnAdverts(Engine& engine);
 
-// The start-up scene: only the advert timer, which opens the menu.
+// The start-up scene: only the advert timer, which opens the menu, and the breaks at which a card may come.
 void BuildStartupScene(Scene& scene);
-
-// The menu's advert moment: a loaded card is shown while no pop-up or panel of the menu is open.
-void AddMenuAdverts(Scene& scene);
 
 }  // namespace ps

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/directions.h"
+#include "consent/gdpr_consent_panel.h"
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
@@ -13,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/settings.h"
 
 namespace ps {
 
@@ -52,12 +54,31 @@ void ScriptedSteps::Update() {
   if (!pm->DirectionalMove(step.x, step.y)) Log("Scripted step refused: " + std::to_string(direction));
 }
 
+namespace {
+
+// An online launch on a first start: the menu asks about privacy (the room server sees the nickname), and the
+// answer, whichever it is, goes on to the match.
+class MatchAfterConsent : public Component {
+ protected:
+  void Update() override {
+    const auto* consent = GDPR::GDPRConsentPanel::Instance.of(engine());
+    if (consent == nullptr || !consent->answered()) return;
+    SetEnabled(false);
+    engine().LoadScene(kGameplaySceneName);
+  }
+};
+
+}  // namespace
+
 std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {
+  const bool askFirst = launch.mode == GameType::Online &&
+                        engine.settings().GetInt(GDPR::kFirstTimeKey, 1) == 1;
   // The launch applies to whichever scene is built first, and only then.
   auto pending = std::make_shared<bool>(true);
-  const auto addLaunch = [pending, launch](Scene& scene) {
+  const auto addLaunch = [pending, launch, askFirst](Scene& scene) {
     if (!*pending) return;
     *pending = false;
+    if (askFirst) scene.CreateObject("MatchAfterConsent").AddComponent<MatchAfterConsent>();
     scene.CreateObject("LaunchChoices").AddComponent<LaunchChoices>().launch = launch;
     if (!launch.script.empty()) {
       auto& steps = scene.CreateObject("ScriptedSteps").AddComponent<ScriptedSteps>();
@@ -75,7 +96,7 @@ std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {
     BuildGameplayScene(scene, gameplay);
     addLaunch(scene);
   });
-  return std::string(launch.mode ? kGameplaySceneName : kStartupSceneName);
+  return std::string(launch.mode && !askFirst ? kGameplaySceneName : kStartupSceneName);
 }
 
 }  // namespace ps

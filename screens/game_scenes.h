@@ -29,7 +29,8 @@ struct GameLaunch {
 
 // Registers the start-up scene (build index 0), "MainMenu" (1) and "Gameplay" (2), and the game's own advert
 // source unless the engine has one; the launch choices apply to the first of the menu and the match screen
-// built. Returns the name of the scene to load first: the start-up scene, or "Gameplay" for a chosen mode.
+// built. Returns the name of the scene to load first: the start-up scene, or "Gameplay" for a chosen mode (an
+// online one on a first start goes through the menu, which asks about privacy and then opens the match).
 std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch);
 
 // Applies the launch's mode, level and countries once the game settings have woken.

@@ -17,6 +17,7 @@
 #include "screens/game_services.h"
 #include "match/play_manager.h"
 #include "menus/confirm_dialog.h"
+#include "menus/overlay.h"
 #include "menus/screen_builders.h"
 #include "menus/ui_effects.h"
 #include "menus/ui_timer.h"
@@ -188,8 +189,9 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   events.AddComponent<PhysicalDragThreshold>();
 
   PlayManager* controller = &pm;
+  GameplayBackKey* leave = &backKey;
   Translated(MakeButton(canvasObject, "MenuButton", {{1, 0}, {1, 0}, {1, 0}, {300, 96}, {-28, 28}}, face, "", 34,
-                        [controller] { controller->BackToMenu(); }),
+                        [leave] { leave->Leave(); }),
              keys::kBackToMenu);
   Button& undo = MakeButton(canvasObject, "UndoButton", {{0, 0}, {0, 0}, {0, 0}, {260, 96}, {28, 28}}, face, "", 40,
                             [controller] { controller->UndoFull(); });
@@ -259,17 +261,25 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
 
   // What an online player waits for: connecting, an opponent, or the other player's readiness; and the private
   // room's name, to pass on to a friend. The coordinator writes both lines while the panel is shown.
-  GameObject& waiting = BuildPanel(canvasObject, "WaitForOtherPlayer", {820, 360});
+  // Both panels cover the screen's own menu button, so each has its own way back.
+  const auto backButton = [&](GameObject& panelBox, std::string name) {
+    Translated(MakeButton(panelBox, std::move(name), {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 110}, {0, 40}}, face, "", 42,
+                          [leave] { leave->Leave(); }),
+               keys::kBackToMenu);
+  };
+  GameObject& waiting = BuildPanel(canvasObject, "WaitForOtherPlayer", {820, 500});
   GameObject& waitingBox = *waiting.FindChild("Box");
   Text& waitingStatus = MakeLabel(waitingBox, "WaitingText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48);
-  Text& waitingRoom = MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 40}}, "", 40);
+  Text& waitingRoom = MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 180}}, "", 40);
+  backButton(waitingBox, "WaitingBackButton");
   pm.WaitForOtherPlayer = &waiting;
-  GameObject& disconnected = BuildPanel(canvasObject, "DisconnectedPanel", {820, 360});
+  GameObject& disconnected = BuildPanel(canvasObject, "DisconnectedPanel", {820, 500});
   GameObject& disconnectedBox = *disconnected.FindChild("Box");
   Translate(MakeLabel(disconnectedBox, "DisconnectedText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48),
             keys::kOnlineDisconnected);
-  Translate(MakeLabel(disconnectedBox, "ReconnectingText", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 40}}, "", 40),
+  Translate(MakeLabel(disconnectedBox, "ReconnectingText", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 180}}, "", 40),
             keys::kOnlineConnecting);
+  backButton(disconnectedBox, "DisconnectedBackButton");
   disconnected.AddComponent<UI_Disconnected>();
   pm.DisconnectedPanel = &disconnected;
 
@@ -407,10 +417,13 @@ void GameplayBackKey::OnBackKey() {
     reviewPanel->SetActive(false);
     return;
   }
-  if (leaveDialog != nullptr && leaveDialog->IsOpen()) {
-    leaveDialog->Answer(false);
-    return;
-  }
+  // An open question or advert card closes first.
+  if (BackKeyToOverlay(engine())) return;
+  Leave();
+}
+
+void GameplayBackKey::Leave() {
+  if (leaveDialog != nullptr && leaveDialog->IsOpen()) return;
   auto* pm = GetComponent<PlayManager>();
   if (pm == nullptr) return;
   // A press of Escape must not throw a match away: a live match asks first.

@@ -87,6 +87,8 @@ class GameplayBackKey : public Component, public BackKeyHandler {
   ConfirmDialog* leaveDialog = nullptr;  // borrowed, may be null
   GameObject* reviewPanel = nullptr;
   void OnBackKey() override;
+  // Leaves for the menu: a live match asks first, as the back key does.
+  void Leave();
 };
 
 // The questions of the game screen: any dialog open on its canvas.

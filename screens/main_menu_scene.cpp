@@ -19,11 +19,11 @@
 #include "menus/main_menu_manager.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_keyboard.h"
+#include "menus/overlay.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
 #include "menus/ui_difficulty.h"
 #include "menus/ui_effects.h"
-#include "screens/advert_cards.h"
 #include "screens/game_links.h"
 #include "screens/launch_reader.h"
 #include "screens/social_services.h"
@@ -168,6 +168,17 @@ void BuildMain(const MenuBuild& b) {
   toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
 }
 
+// What the online entry says while the room server cannot be reached, with a retry; hidden until then.
+void OnlineProblem(const MenuBuild& b, GameObject& panel, std::string name, float y, UI_Multiplayer& entry) {
+  GameObject& block = MakeRect(panel, name, At(0, y, {900, 250}));
+  entry.problem = &block;
+  entry.problemText = &MakeLabel(block, name + "Text", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {900, 120}, {0, 0}}, "", 36);
+  UI_Multiplayer* target = &entry;
+  KeyButton(b, block, name + "Retry", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {420, 100}, {0, 0}}, keys::kOnlineTryAgain,
+            [target] { target->Retry(); }, 40);
+  block.SetActive(false);
+}
+
 void BuildPlayMode(const MenuBuild& b) {
   GameObject& panel = Panel(b, "PlayMode", keys::kMenuPlay);
   Button& quick = KeyButton(b, panel, "QuickGameButton", At(0, 330, {800, 150}), keys::kMenuQuickGame, {});
@@ -191,6 +202,7 @@ void BuildPlayMode(const MenuBuild& b) {
   loading.raycastTarget = false;
   loading.gameObject().AddComponent<UI_Rotator>();
   multiplayer.loadingImage = &loading;
+  OnlineProblem(b, panel, "OnlineProblem", -480, multiplayer);
 }
 
 void BuildSinglePlayer(const MenuBuild& b) {
@@ -319,6 +331,7 @@ void BuildOnline(const MenuBuild& b) {
   auto& findGate = find.gameObject().AddComponent<UI_Multiplayer>();
   findGate.button = &find;
   findGate.loadingImage = &status;
+  OnlineProblem(b, panel, "OnlineStatusProblem", -360, findGate);
   friends.gameObject().AddComponent<UI_Multiplayer>().button = &friends;
 }
 
@@ -407,7 +420,7 @@ void BuildLeaderboards(const MenuBuild& b) {
 void BuildSelectCountry(const MenuBuild& b) {
   GameObject& panel = Panel(b, "SelectCountry", keys::kCountryChoose);
   // The list scrolls inside the band between the title and the back button.
-  GameObject& view = MakeRect(panel, "CountryView", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-80, -400}, {0, -10}});
+  GameObject& view = MakeRect(panel, "CountryView", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-80, -510}, {0, -55}});
   GameObject& grid = MakeRect(view, "CountryGrid", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 0}, {0, 0}});
   auto& select = panel.AddComponent<UI_CountrySelect>();
   select.CountryGrid = &grid;
@@ -430,7 +443,8 @@ void BuildSelectCountry(const MenuBuild& b) {
   });
   b.manager.countrySelect = &select;
   // Drawn over the list's overflow, so tiles pass under the title.
-  Image& header = MakeImage(panel, "CountryHeader", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 200}, {0, 0}}, nullptr, kMenuBackground);
+  // Tall enough to leave a gap under the title, so a tile passing beneath never touches its letters.
+  Image& header = MakeImage(panel, "CountryHeader", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 300}, {0, 0}}, nullptr, kMenuBackground);
   header.raycastTarget = true;
   GameObject* title = panel.FindChild("SelectCountryTitle");
   title->SetParent(&header.gameObject());
@@ -541,8 +555,10 @@ void BuildHelp(const MenuBuild& b) {
     BuildHelpSlide(helpObject, static_cast<int>(i), pictures[i], ball);
     help.Slides.push_back(helpObject.FindChild("HelpSlide" + std::to_string(i + 1)));
   }
-  KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 110}, {-40, 40}}, keys::kHelpNext,
-            [target] { target->NextSlide(); }, 44);
+  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 110}, {-40, 40}},
+                               keys::kHelpNext, [target] { target->NextSlide(); }, 44)
+                         .gameObject();
+  helpObject.AddComponent<UI_Overlay>().close = [target] { target->CloseHelp(); };
   KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 110}, {40, 40}}, keys::kHelpGotIt,
             [target] { target->CloseHelp(); }, 44);
   b.manager.helpMenu = &help;
@@ -593,10 +609,7 @@ void BuildMainMenuScene(Scene& scene) {
     if (GameManager* settings = GameManager::Instance.of(*engine)) settings->QuitApp();
   };
   AddSettingsNotice(canvasObject);
-  // ---- the game's own advert cards ----
-  AddMenuAdverts(scene);
-  // ---- end ----
-  AddMenuKeyboard(canvasObject);
+  AddMenuKeyboard(scene, canvasObject);
 }
 
 }  // namespace ps

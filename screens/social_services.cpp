@@ -6,6 +6,7 @@
 
 #include "consent/gdpr_consent_panel.h"
 #include "consent/gdpr_localization.h"
+#include "menus/overlay.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -108,6 +109,8 @@ void BuildRatePanel(GameObject& root, SocialSystem& social, Resources& resources
   answer("RateNeutral", -630, "rate_neutral", &SocialSystem::NeutralFeedback);
   answer("RateNegative", -760, "rate_negative", &SocialSystem::NegativeFeedback);
   answer("RateLater", -910, "rate_later", &SocialSystem::CloseRatePanel);
+  // The back key means "later", as the panel's last answer does.
+  panel.AddComponent<UI_Overlay>().close = [target] { target->CloseRatePanel(); };
   panel.SetActive(false);
   social.rateCanvasAndroid = &panel;
 }
@@ -169,6 +172,8 @@ GameObject& BuildPopUp(GameObject& root, GDPRConsentPanel& panel, std::string na
     target->ChangeConsent(false);
     shown->SetActive(false);
   });
+  // It waits for an answer: the back key leaves it open.
+  popUp.AddComponent<UI_Overlay>();
   popUp.SetActive(false);
   return popUp;
 }

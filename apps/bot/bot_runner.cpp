@@ -11,6 +11,7 @@
 #include "platform/headless/headless_engine.h"
 #include "platform/net/net_rooms.h"
 #include "platform/random.h"
+#include "platform/settings.h"
 #include "screens/game_scenes.h"
 
 namespace ps {
@@ -58,6 +59,8 @@ BotRunner::BotRunner(const BotParams& params) : params_(params) {
   launch.country1 = kCountries[params.seed % 4];
   launch.room = params.room;
   launch.nickname = params.nickname;
+  // Nobody to ask: the bot plays as a player who has answered the privacy question.
+  engine_->settings().SetInt("gdprfirst", 0);
   engine_->LoadScene(RegisterGameScenes(*engine_, launch));
 }
 

@@ -1,5 +1,5 @@
 // The start-up timer: it starts the source once and opens the menu; checks come 2 s after the source is ready
-// and every 150 s after that, none before; ShowAd shows only what is loaded.
+// and every 150 s after that, none before; ShowAd shows only what is loaded, a break only after the first minute.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -99,16 +99,24 @@ TEST(AdsShowTest, ShowsOnlyWhatIsLoadedAndRequestsNothing) {
   show.ShowAd();
   EXPECT_EQ(game.adverts.shown(), 1);
 
-  // Shown by itself once loaded, while the screen allows it.
+  // At a break: never in the run's first minute, and only while the screen allows it.
   bool allowed = false;
-  show.showWhenLoaded = true;
   show.mayShowNow = [&allowed] { return allowed; };
   game.adverts.FinishLoad();
-  game.engine.StepFrames(3);
-  EXPECT_EQ(game.adverts.shown(), 1);
+  game.Run(59.0 - game.engine.time().unscaledTime);
   allowed = true;
-  game.engine.StepFrames(1);
+  EXPECT_FALSE(show.ShowAtBreak()) << "the first minute";
+  game.Run(1.1);
+  allowed = false;
+  EXPECT_FALSE(show.ShowAtBreak()) << "the screen refuses";
+  game.engine.StepFrames(30);
+  EXPECT_EQ(game.adverts.shown(), 1) << "a break that passed is not taken up later";
+  allowed = true;
+  EXPECT_TRUE(show.ShowAtBreak());
   EXPECT_EQ(game.adverts.shown(), 2);
+  EXPECT_FALSE(show.ShowAtBreak()) << "nothing loaded any more";
+  EXPECT_EQ(game.adverts.shown(), 2);
+  EXPECT_EQ(game.adverts.requests(), 0);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ constexpr const char* kCatalogue =
 constexpr const char* kEnglish =
     "wins=wins\nItaly=Italy\nGermany=Germany\nBrazil=Brazil\nSpain=Spain\nFrance=France\nNetherlands=Netherlands\n"
     "Portugal=Portugal\nJapan=Japan\nMexico=Mexico\nArgentina=Argentina\nplay_again=Play again\ncup_quarter_final=Quarter-final\n"
-    "cup_semi_final=Semi-final\ncup_final=Final\ndifficulty_easy=Easy\ndifficulty_medium=Medium\ndifficulty_hard=Hard\n";
+    "cup_semi_final=Semi-final\ncup_final=Final\ndifficulty_easy=Easy\ndifficulty_medium=Medium\ndifficulty_hard=Hard\n"
+    "online_no_server=No server at\nonline_no_internet=No internet\n";
 constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n";
 constexpr const char* kLinks =
     "game_title=Paper Soccer\nstore_link=https://game.example/page?id=\npackage_name=org.example.soccer\n"
@@ -104,8 +105,9 @@ GameScreen::GameScreen(const GameScreenParams& params)
   r.AddText("Consent/values", kConsentTexts);
   r.AddText("Quorvel/SocialSystem/values/values", kSocialTexts);
   if (params.adverts) {
-    r.AddText("Adverts/catalogue", "rate=Adverts/rate|rate_title|rate_text|rate\n");
-    r.AddText("Adverts/values", "rate_title=Like it?\nrate_text=Tell others\nrate_action=Rate it\nclose=Close\n");
+    r.AddText("Adverts/catalogue", "rate=Adverts/rate|rate_title|rate_text|rate\nonline=Adverts/online|online_title|x|online\n");
+    r.AddText("Adverts/values", "rate_title=Like it?\nrate_text=Tell others\nrate_action=Rate it\nclose=Close\n"
+                                "online_title=Play a friend\nonline_action=Open a room\n");
   }
   engine.memorySettings().RecordStartupNotice(params.settingsNotice);
   if (params.consentAnswered) engine.memorySettings().SetInt("gdprfirst", 0);

@@ -34,7 +34,7 @@ struct GameScreenParams {
   std::uint64_t seed = 7;
   SettingsNotice settingsNotice{};  // what the stored settings found wrong at start-up
   bool consentAnswered = true;      // false: a first start, when the privacy pop-up asks
-  bool adverts = false;             // the game's own advert cards (one card) in the menu
+  bool adverts = false;             // the game's own advert cards (the rate card, then the online one)
   std::string catalogue{};           // the country catalogue's text; empty: Italy, Germany and Brazil
   SettingsValues stored{};           // what the stored settings hold when the game starts (a restart)
   RoomService* rooms = nullptr;     // the room service of online play; borrowed, must outlive the screen

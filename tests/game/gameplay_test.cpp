@@ -299,12 +299,27 @@ INSTANTIATE_TEST_SUITE_P(Gameplay, Review,
                                            ReviewCase{"TwentiethAfterTheTenthWasAsked", 19, false, kOnline, true, 1, 10}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(GameplayTest, MenuButtonLeavesForTheMenu) {
+TEST(GameplayTest, MenuButtonAsksDuringALiveMatchAndLeavesADecidedOneAtOnce) {
   GameScreen game({.mode = GameType::Hotseat});
   game.TapObject("MenuButton");
   game.engine.StepFrames(2);
+  ASSERT_EQ(game.engine.activeScene().name(), "Gameplay") << "a live match is not thrown away by one tap";
+  EXPECT_TRUE(Shown(game, "LeaveDialog"));
+  game.TapObject("LeaveDialogNo");
+  EXPECT_FALSE(Shown(game, "LeaveDialog"));
+  EXPECT_FALSE(game.pm().gameEnded);
+  game.TapObject("MenuButton");
+  game.TapObject("LeaveDialogYes");
+  game.engine.StepFrames(2);
   EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
   EXPECT_EQ(game.engine.recordingDevice().quitRequests(), 0);
+
+  GameScreen decided({.mode = GameType::Hotseat});
+  decided.pm().WaitAndEnd(1);
+  ASSERT_TRUE(decided.engine.StepUntil([&] { return Shown(decided, "EndGamePanel"); }));
+  decided.TapObject("BackToMenuButton");
+  decided.engine.StepFrames(2);
+  EXPECT_EQ(decided.engine.activeScene().name(), "MainMenu");
 }
 
 TEST(GameplayTest, BackKeyAsksBeforeLeavingALiveMatch) {
@@ -361,6 +376,7 @@ TEST(GameplayTest, TheReviewQuestionClosedOnceDoesNotComeBackAtTheNextExit) {
   ASSERT_FALSE(game.pm().gameEnded);
   EXPECT_EQ(game.engine.settings().GetInt("ReviewAskedAt"), 10) << "kept for the next runs";
   game.TapObject("MenuButton");
+  game.TapObject("LeaveDialogYes");
   game.engine.StepFrames(2);
   EXPECT_EQ(game.engine.activeScene().name(), "MainMenu") << "left at once, without the same question again";
 }
@@ -373,7 +389,7 @@ TEST(GameplayTest, ButtonsClickWhenTheScreenReportsNoUsableDensity) {
     game.engine.StepFrames(2);
     game.TapObject("MenuButton");
     game.engine.StepFrames(2);
-    EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
+    EXPECT_TRUE(Shown(game, "LeaveDialog"));
   }
 }
 

@@ -8,9 +8,16 @@
 #include <string>
 #include <tuple>
 
+#include "common/online_entry.h"
+#include "consent/gdpr_consent_panel.h"
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
+#include "menus/confirm_dialog.h"
+#include "menus/country_select.h"
 #include "menus/main_menu_manager.h"
+#include "menus/menu_keyboard.h"
+#include "menus/overlay.h"
+#include "platform/adverts.h"
 #include "menus/screen_builders.h"
 #include "localization/language_manager.h"
 #include "platform/log.h"
@@ -174,6 +181,130 @@ TEST_F(MenuPictureTest, StatisticsHeadsKeepTheirSizeInGermanOnASmallPhone) {
     EXPECT_LE(text->height, cell.height) << head << ": one line";
   }
   LanguageManager::SetLanguage(app_->engine(), 0);
+}
+
+TEST_F(MenuPictureTest, TheKeyboardFocusIsARingThatLeavesTheFaceAlone) {
+  name_ = "focus";
+  auto& keyboard = *app_->engine().FindObjectOfType<MenuKeyboard>();
+  keyboard.focused = app_->engine().Find("PlayButton", true)->GetComponent<Button>();
+  Run(2);
+  EXPECT_TRUE(Near(At("PlayButton", -0.7F), ToRgb(kButtonColor), 8)) << "the face keeps its colour";
+  EXPECT_TRUE(Near(At("FocusFrame", 0.0F, 0.985F), ToRgb({1.0F, 0.84F, 0.2F, 1.0F}), 12)) << "the ring above it";
+  EXPECT_TRUE(Near(At("PlayButton", 0, 1.6F), kBackground, 6)) << "and nothing beyond";
+}
+
+TEST_F(MenuPictureTest, TheQuitQuestionHidesWhatLiesBehindItsBox) {
+  name_ = "quit";
+  app_->engine().Find("Canvas", true)->GetComponent<QuitQuestion>()->AskBeforeQuitting();
+  Run(2);
+  // The box covers the Statistics button: its plain colour, with no trace of the button's light face.
+  const Rgb box = ToRgb({kPanelColor.r, kPanelColor.g, kPanelColor.b, 1.0F});
+  EXPECT_TRUE(Near(At("QuitDialogBox", 0.95F, 0.0F), box, 3));
+  EXPECT_TRUE(Near(At("StatisticsButton", -0.7F), box, 3));
+}
+
+TEST_F(MenuPictureTest, TheOpenLanguageListLiesOverTheTitleWithAMargin) {
+  name_ = "languages";
+  auto& picker = *app_->engine().Find("LanguagePicker", true)->GetComponent<Dropdown>();
+  picker.Show();
+  Run(2);
+  const Vector2 screen = app_->engine().input().screenSize();
+  const auto pixel = [&](int entry, float fx) {
+    const Rect r = picker.OptionPixelRect(entry, screen);
+    const Vector2 p = app_->layout().ToDrawable({r.x + fx * r.width, r.center().y});
+    return PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  // "Deutsch": dark letters in the row, none at its very left edge.
+  bool letters = false;
+  for (float f = 0.0F; f <= 0.4F; f += 0.005F) letters = letters || pixel(1, f).r < 100;
+  EXPECT_TRUE(letters);
+  for (float f = 0.0F; f <= 0.03F; f += 0.005F) EXPECT_GT(pixel(1, f).r, 200) << f;
+  // The rows that cross the title show the list, not the title's letters on the green.
+  const Rect title = app_->engine().Find("Title", true)->GetComponent<RectTransform>()->PixelRect();
+  for (int entry = 0; entry < static_cast<int>(picker.options.size()); ++entry) {
+    const Rect r = picker.OptionPixelRect(entry, screen);
+    if (r.center().y < title.y || r.center().y > title.y + title.height) continue;
+    EXPECT_FALSE(Near(pixel(entry, 0.9F), kBackground, 30)) << entry;
+  }
+}
+
+TEST_F(MenuPictureTest, AnAdvertCardIsABoxOverTheDimmedMenuWithItsButton) {
+  name_ = "card";
+  AdvertSource& adverts = *app_->engine().services().Find<AdvertSource>();
+  adverts.RequestAd();
+  for (int i = 0; i < 400 && !adverts.IsLoaded(); ++i) ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  ASSERT_TRUE(adverts.IsLoaded());
+  adverts.ShowAd();
+  auto& keyboard = *app_->engine().FindObjectOfType<MenuKeyboard>();
+  Run(2);
+  keyboard.MoveFocus(1);
+  Run(2);
+  ASSERT_NE(keyboard.focused, nullptr);
+  EXPECT_TRUE(IsInside(keyboard.focused->gameObject(), *app_->engine().Find("AdvertCard", true)));
+  EXPECT_TRUE(Near(At("CardAction", -0.7F), ToRgb(kButtonColor), 8)) << "the offer's button";
+  const Rgb outside = At("CardPage", 0.0F, 1.02F);
+  EXPECT_LT(outside.g, kBackground.g) << "the menu dimmed around the card";
+}
+
+TEST_F(MenuPictureTest, TheCountryListScrollsUnderItsTitle) {
+  name_ = "countries_scrolled";
+  Menu().SwitchToPanel(std::string_view{"SelectCountry"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(5);
+  auto& select = *app_->engine().FindObjectOfType<UI_CountrySelect>();
+  const CountryManager& countries = *CountryManager::Instance.of(app_->engine());
+  select.ScrollToShow(*app_->engine().Find(countries.Countries.back().name, true));
+  Run(5);
+  // The title keeps a band of the menu's green below it, whatever tile passes beneath.
+  for (float fx = -0.9F; fx <= 0.9F; fx += 0.1F) {
+    EXPECT_TRUE(Near(At("SelectCountryTitle", fx, -1.8F), kBackground, 6)) << fx;
+  }
+}
+
+TEST_F(MenuPictureTest, ThePrivacyPopUpsAnswersTakeAVisibleFocus) {
+  name_ = "privacy_focus";
+  GDPR::GDPRConsentPanel::Instance.of(app_->engine())->OpenPopUp();
+  auto& keyboard = *app_->engine().FindObjectOfType<MenuKeyboard>();
+  Run(2);
+  for (int i = 0; i < 8 && (keyboard.focused == nullptr || keyboard.focused->gameObject().name() != "ConsentAccept");
+       ++i) {
+    keyboard.MoveFocus(1);
+  }
+  ASSERT_NE(keyboard.focused, nullptr);
+  ASSERT_EQ(keyboard.focused->gameObject().name(), "ConsentAccept");
+  Run(2);
+  // The ring is drawn over the pop-up, not under it.
+  EXPECT_TRUE(Near(At("FocusFrame", 0.0F, 0.985F), ToRgb({1.0F, 0.84F, 0.2F, 1.0F}), 12));
+}
+
+// A connection that never reaches its server.
+class UnreachableOnline : public Component, public OnlineEntry {
+ public:
+  bool IsConnected() const override { return false; }
+  bool IsPrivateGame() const override { return false; }
+  void SetPrivateGame(bool) override {}
+  std::string GetUserNickname() const override { return {}; }
+  void SetUserNickname(const std::string&) override {}
+  std::string GetPrivateRoomName() const override { return {}; }
+  void SetPrivateRoomName(const std::string&) override {}
+  bool ConnectionFailed() const override { return true; }
+  std::string ServerAddress() const override { return "ws://rooms.example:7777"; }
+};
+
+TEST_F(MenuPictureTest, AnUnreachableServerIsSaidBelowTheOnlineEntry) {
+  name_ = "no_server";
+  if (GameObject* real = app_->engine().Find("TarvixConnect")) real->Destroy();
+  GameObject& fake = app_->engine().CreateObject("UnreachableOnline");
+  fake.AddComponent<UnreachableOnline>();
+  app_->engine().DontDestroyOnLoad(fake);
+  Menu().SwitchToPanel(std::string_view{"PlayMode"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(5);
+  EXPECT_TRUE(Near(At("OnlineProblemRetry", -0.7F), ToRgb(kButtonColor), 8)) << "the retry button";
+  bool letters = false;
+  for (float f = -0.8F; f <= 0.8F; f += 0.01F) letters = letters || At("OnlineProblemText", f, 0.4F).r > 200;
+  EXPECT_TRUE(letters) << "the line naming the problem";
+  EXPECT_TRUE(Near(At("OnlineProblem", 0.0F, 1.04F), kBackground, 6)) << "clear of the online entry above";
 }
 
 }  // namespace

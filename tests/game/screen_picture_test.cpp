@@ -164,5 +164,23 @@ TEST_F(ScreenPictureTest, TheHintsWholeTurnShowsInGold) {
   EXPECT_PRED3(Near, At(bounce.x, bounce.y), gold, 40) << "the mark on the bounce";
 }
 
+TEST_F(ScreenPictureTest, TheOnlineWaitingPanelShowsItsWayBack) {
+  app_->engine().settings().SetInt("gdprfirst", 0);
+  GameLaunch launch;
+  launch.mode = GameType::Online;
+  app_->engine().LoadScene(RegisterGameScenes(app_->engine(), launch));
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  frame_ = app_->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(frame_, nullptr);
+  if (const char* keep = std::getenv("PS_KEEP_PICTURES")) SavePng(*frame_, std::string(keep) + "/waiting.png");
+  GameObject* back = app_->engine().Find("WaitingBackButton", true);
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(back->activeInHierarchy());
+  const Rect r = back->GetComponent<RectTransform>()->PixelRect();
+  const Vector2 pixel = app_->layout().ToDrawable({r.x + r.width * 0.1F, r.center().y});
+  EXPECT_TRUE(Near(PixelAt(*frame_, static_cast<int>(pixel.x), static_cast<int>(pixel.y)), ToRgb(kButtonColor), 8))
+      << "its light face, not dimmed by the panel";
+}
+
 }  // namespace
 }  // namespace ps

@@ -74,5 +74,32 @@ TEST(TarvixConnectTest, WithoutTheNetworkNoAttemptIsMadeAndOnceReachableItConnec
   EXPECT_TRUE(client->IsConnected());
 }
 
+TEST(TarvixConnectTest, AnUnreachableServerIsReportedWithItsAddressUntilARetryConnects) {
+  double now = 0;
+  LoopbackRooms rooms({.clockMs = [&] { return static_cast<std::int64_t>(now); }});
+  rooms.SetReachable(false);
+  auto client = rooms.CreateClient();
+  GameScreen game(MenuOn(*client, InternetReachability::LocalNetwork));
+  TarvixConnect& connect = Connection(game);
+  EXPECT_FALSE(connect.ConnectionFailed()) << "no attempt made yet";
+  const auto failedOnTheClock = [&] {
+    now += 1000.0 / 60.0;
+    return connect.ConnectionFailed();
+  };
+  ASSERT_TRUE(game.engine.StepUntil(failedOnTheClock, 120));
+  EXPECT_EQ(connect.ServerAddress(), "ws://127.0.0.1:7777");
+  // It stays said while the background attempts go on.
+  for (int i = 0; i < 400; ++i) {
+    now += 1000.0 / 60.0;
+    game.engine.Step(1.0 / 60.0);
+    ASSERT_TRUE(connect.ConnectionFailed()) << i;
+  }
+  rooms.SetReachable(true);
+  connect.RetryConnection();
+  ASSERT_TRUE(game.engine.StepUntil([&] { return !failedOnTheClock() && client->IsConnected(); }, 10))
+      << "the retry does not wait for the pause";
+  EXPECT_FALSE(connect.ConnectionFailed());
+}
+
 }  // namespace
 }  // namespace ps

@@ -44,6 +44,11 @@ class FakeOnline : public Component, public OnlineEntry {
   void SetPrivateRoomName(const std::string& r) override {
     if (!r.empty()) room = r;
   }
+  bool failed = false;
+  int retries = 0;
+  bool ConnectionFailed() const override { return failed; }
+  std::string ServerAddress() const override { return "ws://rooms.example:7777"; }
+  void RetryConnection() override { ++retries; }
 };
 
 FakeOnline& AddOnline(GameScreen& game) {
@@ -174,6 +179,30 @@ TEST(MainMenuTest, OnlineEntryWaitsForTheConnection) {
   EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "Online");
 }
 
+TEST(MainMenuTest, AnUnreachableServerIsNamedWithARetry) {
+  GameScreen game({.mode = std::nullopt, .reachability = InternetReachability::LocalNetwork});
+  FakeOnline& online = AddOnline(game);
+  online.connected = false;
+  Press(game, "PlayButton");
+  EXPECT_TRUE(Shown(game, "OnlineLoading"));
+  EXPECT_FALSE(Shown(game, "OnlineProblem")) << "still trying: the spinner says so";
+  online.failed = true;
+  game.engine.Step();
+  EXPECT_FALSE(Shown(game, "OnlineLoading"));
+  ASSERT_TRUE(Shown(game, "OnlineProblem"));
+  EXPECT_EQ(game.Find("OnlineProblemText").GetComponent<Text>()->text, "No server at\nws://rooms.example:7777");
+  game.TapObject("OnlineProblemRetry");
+  EXPECT_EQ(online.retries, 1);
+  game.engine.recordingDevice().SetInternetReachability(InternetReachability::NotReachable);
+  game.engine.Step();
+  EXPECT_EQ(game.Find("OnlineProblemText").GetComponent<Text>()->text, "No internet");
+  online.failed = false;
+  online.connected = true;
+  game.engine.Step();
+  EXPECT_FALSE(Shown(game, "OnlineProblem"));
+  EXPECT_FALSE(Shown(game, "OnlineLoading"));
+}
+
 // Focuses the field `name`, types `text` and finishes with Enter.
 void Type(GameScreen& game, const std::string& name, const std::string& text) {
   game.TapObject(name);
@@ -262,7 +291,11 @@ TEST(MainMenuTest, PanelsSlideByTheirOrderAndEndStretched) {
   EXPECT_GT(single.anchoredPosition.x, 0.0F);
   EXPECT_LT(play.anchoredPosition.x, 0.0F);
   EXPECT_TRUE(play.gameObject().activeSelf());
-  game.engine.StepSeconds(0.35);
+  // Half a second long: still under way just before it, over just after.
+  game.engine.StepSeconds(0.2);
+  EXPECT_GT(single.anchoredPosition.x, 0.0F);
+  EXPECT_TRUE(play.gameObject().activeSelf());
+  game.engine.StepSeconds(0.15);
   EXPECT_FALSE(play.gameObject().activeSelf());
   EXPECT_TRUE(single.gameObject().activeSelf());
   EXPECT_EQ(single.anchorMin, (Vector2{0, 0}));
@@ -459,7 +492,7 @@ TEST(MainMenuTest, KeyboardReachesTheExpertToggle) {
   Press(game, "QuickGameButton");
   auto& keyboard = *game.engine.FindObjectOfType<MenuKeyboard>();
   std::vector<std::string> order;
-  for (const Button* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
+  for (const Selectable* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
   const auto right = std::find(order.begin(), order.end(), "DifficultyRight");
   ASSERT_NE(right, order.end());
   ASSERT_LT(right + 1, order.end());
@@ -512,7 +545,7 @@ TEST(MainMenuTest, KeyboardMovesTheFocusAndPresses) {
   EXPECT_EQ(keyboard.focused, nullptr);
   // Top to bottom: the language picker row first, then Play.
   std::vector<std::string> order;
-  for (const Button* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
+  for (const Selectable* b : keyboard.Candidates()) order.push_back(b->gameObject().name());
   const auto play = std::find(order.begin(), order.end(), "PlayButton");
   const auto stats = std::find(order.begin(), order.end(), "StatisticsButton");
   ASSERT_NE(play, order.end());
@@ -521,7 +554,7 @@ TEST(MainMenuTest, KeyboardMovesTheFocusAndPresses) {
     game.engine.PressKey(Key::Tab);
     game.engine.Step();
   }
-  EXPECT_TRUE(keyboard.focusFrame->enabled());
+  EXPECT_TRUE(keyboard.focusFrame->activeSelf());
   game.engine.PressKey(Key::Enter);
   game.engine.StepSeconds(0.6);
   EXPECT_EQ(Menu(game).activePanel->gameObject().name(), "PlayMode");

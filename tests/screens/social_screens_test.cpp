@@ -1,12 +1,15 @@
 // The social, privacy and advert pieces in the real scenes: the start-up scene opens the menu, a first start
-// asks about privacy, the menu's rate, share and privacy controls, adverts between matches, and the review
-// question's two answers on the match screen.
+// asks about privacy, the menu's rate, share and privacy controls, advert cards at the breaks between matches,
+// and the review question's two answers on the match screen.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "consent/gdpr_consent_panel.h"
+#include "match/game_manager.h"
 #include "match/play_manager.h"
+#include "menus/main_menu_manager.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "social/social_system.h"
@@ -92,20 +95,108 @@ TEST(SocialScreensTest, UnsetAddressesHideShareAndThePrivacyPolicyAndOpenNothing
   }
 }
 
-TEST(SocialScreensTest, TheOwnAdvertCardComesInTheMenuClosesAtOnceAndNeverDuringAMatch) {
-  GameScreen menu({.mode = std::nullopt, .adverts = true});
-  menu.engine.StepSeconds(1.0, 0.1);
-  EXPECT_EQ(menu.engine.Find("AdvertCard"), nullptr);
-  menu.engine.StepSeconds(5.0, 0.1);  // checked at 2 s, loaded 3 s later
-  ASSERT_NE(menu.engine.Find("AdvertCard"), nullptr);
-  EXPECT_EQ(menu.Find("CardTitle").GetComponent<Text>()->text, "Like it?");
-  menu.TapObject("CardClose");
-  menu.engine.Step();
-  EXPECT_EQ(menu.engine.Find("AdvertCard"), nullptr);
+bool CardShown(GameScreen& game) { return game.engine.Find("AdvertCard") != nullptr; }
 
-  GameScreen match({.adverts = true});
-  match.engine.StepSeconds(10.0, 0.1);
-  EXPECT_EQ(match.engine.Find("AdvertCard"), nullptr);
+// From the menu's main panel: a match for two players, decided for player 1, up to its end panel.
+void PlayADecidedMatch(GameScreen& game) {
+  for (const char* tap : {"PlayButton", "TwoPlayersButton", "StartHotseat"}) {
+    game.TapObject(tap);
+    game.engine.StepSeconds(0.6, 0.1);
+  }
+  ASSERT_EQ(game.engine.activeScene().name(), "Gameplay");
+  game.pm().WaitAndEnd(1);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
+  game.engine.StepFrames(2);
+}
+
+void BackToTheMenu(GameScreen& game) {
+  game.TapObject("BackToMenuButton");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.activeScene().name() == "MainMenu"; }, 10));
+  game.engine.StepFrames(3);
+}
+
+void RunUntil(GameScreen& game, double seconds) {
+  game.engine.StepSeconds(seconds - game.engine.time().unscaledTime, 0.1);
+}
+
+TEST(SocialScreensTest, AnAdvertCardComesOnlyAtABreakAfterTheFirstMinuteAndOncePerLoad) {
+  GameScreen game({.mode = std::nullopt, .adverts = true});
+  RunUntil(game, 30.0);  // checked at 2 s, loaded 3 s later
+  EXPECT_FALSE(CardShown(game)) << "the menu at rest is no break";
+  PlayADecidedMatch(game);
+  ASSERT_LT(game.engine.time().unscaledTime, 60.0);
+  EXPECT_FALSE(CardShown(game)) << "never in the first minute";
+  BackToTheMenu(game);
+  EXPECT_FALSE(CardShown(game));
+  RunUntil(game, 90.0);
+  EXPECT_FALSE(CardShown(game)) << "a break that passed is not made up later";
+
+  PlayADecidedMatch(game);
+  ASSERT_TRUE(CardShown(game)) << "the end panel of a match after the first minute";
+  EXPECT_EQ(game.Find("CardTitle").GetComponent<Text>()->text, "Like it?");
+  game.TapObject("CardTitle");
+  EXPECT_TRUE(CardShown(game)) << "a press on the card itself keeps it";
+  game.engine.PressBack();
+  game.engine.StepFrames(2);
+  EXPECT_FALSE(CardShown(game));
+  EXPECT_TRUE(Shown(game, "EndGamePanel")) << "the back key closed only the card";
+  EXPECT_EQ(game.engine.activeScene().name(), "Gameplay");
+  BackToTheMenu(game);
+  EXPECT_FALSE(CardShown(game)) << "one card per loaded advert: the next check is at 152 s";
+
+  // Loaded again after the check at 152 s: the return to the menu is the next break, and its button leads
+  // where the card says.
+  RunUntil(game, 160.0);
+  EXPECT_FALSE(CardShown(game));
+  PlayADecidedMatch(game);
+  ASSERT_TRUE(CardShown(game));
+  EXPECT_EQ(game.Find("CardTitle").GetComponent<Text>()->text, "Play a friend");
+  game.TapObject("CardAction");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.activeScene().name() == "MainMenu"; }, 20));
+  game.engine.StepSeconds(0.6, 0.1);
+  EXPECT_FALSE(CardShown(game));
+  const MainMenuManager& menu = *MainMenuManager::Instance.of(game.engine);
+  EXPECT_EQ(menu.HistoryNames(), (std::vector<std::string>{"Main", "PlayMode", "Online", "OnlinePrivate"}));
+  EXPECT_EQ(GameManager::Instance.of(game.engine)->gameType, GameType::Online);
+}
+
+TEST(SocialScreensTest, TheReturnToTheMenuIsABreakAndAPressBesideTheCardClosesIt) {
+  GameScreen game({.mode = std::nullopt, .adverts = true});
+  RunUntil(game, 61.0);
+  // A match left while it was being played, after the first minute: its end panel never came.
+  for (const char* tap : {"PlayButton", "TwoPlayersButton", "StartHotseat"}) {
+    game.TapObject(tap);
+    game.engine.StepSeconds(0.6, 0.1);
+  }
+  game.TapObject("MenuButton");
+  game.TapObject("LeaveDialogYes");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.activeScene().name() == "MainMenu"; }, 10));
+  game.engine.StepFrames(3);
+  ASSERT_TRUE(CardShown(game));
+  game.engine.Tap(5.0F, 5.0F);
+  game.engine.Step();
+  EXPECT_FALSE(CardShown(game));
+  EXPECT_FALSE(Shown(game, "PlayMode")) << "the press closed the card and reached nothing below";
+}
+
+TEST(SocialScreensTest, NoAdvertCardDuringAMatchOrOverAQuestion) {
+  GameScreen game({.mode = std::nullopt, .adverts = true});
+  RunUntil(game, 61.0);
+  PlayADecidedMatch(game);
+  ASSERT_TRUE(CardShown(game));
+  game.engine.PressBack();
+  game.engine.StepFrames(2);
+  // Loaded again after the check at 152 s, while a new match is played.
+  RunUntil(game, 160.0);
+  game.TapObject("PlayAgainButton");
+  game.engine.StepFrames(2);
+  ASSERT_FALSE(game.pm().gameEnded);
+  RunUntil(game, 200.0);
+  EXPECT_FALSE(CardShown(game)) << "never during a match";
+  game.TapObject("MenuButton");
+  ASSERT_TRUE(Shown(game, "LeaveDialog"));
+  game.engine.StepFrames(5);
+  EXPECT_FALSE(CardShown(game)) << "never over a question";
 }
 
 TEST(SocialScreensTest, TheReviewQuestionsYesAndNo) {

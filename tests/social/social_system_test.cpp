@@ -81,10 +81,13 @@ TEST(SocialSystemTest, ClosingWithoutAnAnswerStoresNothingAndStaysBusyForOneSeco
   EXPECT_TRUE(game.social->RateInProgress);
   game.social->CloseRatePanel();
   EXPECT_FALSE(game.panel->activeSelf());
-  game.engine.StepSeconds(0.5, 0.1);
+  // Sampled on both sides of the second: a shorter or longer delay shows on one of them.
+  game.engine.StepSeconds(0.5, 0.05);
   EXPECT_TRUE(game.social->RateInProgress) << "still on half a second after closing";
-  game.engine.StepSeconds(0.5, 0.1);
-  EXPECT_FALSE(game.social->RateInProgress) << "off one second after closing";
+  game.engine.StepSeconds(0.45, 0.05);
+  EXPECT_TRUE(game.social->RateInProgress) << "still on just before the second";
+  game.engine.StepSeconds(0.1, 0.05);
+  EXPECT_FALSE(game.social->RateInProgress) << "off just after one second";
   EXPECT_FALSE(game.engine.memorySettings().HasKey("Rated"));
   game.social->RatePopUp();
   EXPECT_TRUE(game.panel->activeSelf()) << "the panel may be offered again";
