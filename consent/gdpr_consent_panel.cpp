@@ -18,7 +18,7 @@ const EngineInstance<GDPRConsentPanel> GDPRConsentPanel::Instance;
 void GDPRConsentPanel::Awake() { ClaimInstance(Instance, *this); }
 
 void GDPRConsentPanel::Start() {
-  if (Instance != this) return;
+  if (Instance.of(engine()) != this) return;
   const Vector2 screen = engine().input().screenSize();
   popUp = screen.x > screen.y ? popUpLandscape : popUpPortrait;
   ChangeItemsState(false);
@@ -65,7 +65,7 @@ void GDPRConsentPanel::Forget(GameObject* object) {
 }
 
 void GDPRButton::OpenGDPR() {
-  if (GDPRConsentPanel* panel = GDPRConsentPanel::Instance) {
+  if (GDPRConsentPanel* panel = GDPRConsentPanel::Instance.of(engine())) {
     panel->OpenPopUp();
   } else {
     Log("Privacy: no consent panel is live");
@@ -73,7 +73,7 @@ void GDPRButton::OpenGDPR() {
 }
 
 void WaitForConsent::Awake() {
-  GDPRConsentPanel* panel = GDPRConsentPanel::Instance;
+  GDPRConsentPanel* panel = GDPRConsentPanel::Instance.of(engine());
   if (panel == nullptr) return;
   GameObject* object = &gameObject();
   panel->enableAfterConsent.push_back(object);

@@ -80,8 +80,8 @@ std::string TitleWord(std::string_view word, std::string_view locale) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-GDPRLocalization& Live() {
-  GDPRLocalization* live = GDPRLocalization::Instance;
+GDPRLocalization& Live(const Engine& engine) {
+  GDPRLocalization* live = GDPRLocalization::Instance.of(engine);
   if (live == nullptr) throw Exceptions::NoInstance();
   return *live;
 }
@@ -148,15 +148,15 @@ void GDPRLocalization::Create() {
   LoadLanguage(languageTag);
 }
 
-std::string GDPRLocalization::Get(std::string_view key) {
-  const GDPRLocalization& live = Live();
+std::string GDPRLocalization::Get(const Engine& engine, std::string_view key) {
+  const GDPRLocalization& live = Live(engine);
   const auto found = live.fields.find(key);
   if (found == live.fields.end()) throw Exceptions::NoKeyFound(key);
   return live.debugging ? found->second + live.debuggingTag : found->second;
 }
 
-FontHandle GDPRLocalization::GetFont() {
-  const GDPRLocalization& live = Live();
+FontHandle GDPRLocalization::GetFont(const Engine& engine) {
+  const GDPRLocalization& live = Live(engine);
   for (const FontCategory& category : live.specialFonts) {
     if (std::find(category.languages.begin(), category.languages.end(), live.defaultLanguage) !=
         category.languages.end()) {
@@ -185,8 +185,8 @@ void GDPRLocalization::LoadLanguage(std::string_view lang) {
 }
 
 void GDPRTranslatedText::UpdateText() {
-  if (!useTextFont && text != nullptr) text->font = GDPRLocalization::GetFont();
-  const std::string value = GDPRLocalization::Get(key);
+  if (!useTextFont && text != nullptr) text->font = GDPRLocalization::GetFont(engine());
+  const std::string value = GDPRLocalization::Get(engine(), key);
   if (format == TextFormatting::SentenceCase && value.empty()) return;
   const std::string shown = FormatText(value, format, CultureOf(engine().device().GetDeviceLanguage()));
   if (text != nullptr) text->text = shown;
@@ -214,7 +214,7 @@ void GDPRTranslatedText::OnEnable() {
 void GDPRTranslatedImage::Awake() { image = GetComponent<Image>(); }
 
 void GDPRTranslatedImage::Start() {
-  GDPRLocalization* localizer = GDPRLocalization::Instance;
+  GDPRLocalization* localizer = GDPRLocalization::Instance.of(engine());
   if (image == nullptr || localizer == nullptr) return;
   image->sprite = engine().resources().LoadPicture(file + localizer->LanguageTag());
   // Without a picture an image would draw a plain rectangle.

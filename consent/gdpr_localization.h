@@ -75,10 +75,11 @@ class GDPRLocalization : public Component {
   bool debugging = false;
   std::string debuggingTag = "_dbg";
 
-  // The text of `key` on the live localizer (with debuggingTag while debugging); raises NoInstance or NoKeyFound.
-  static std::string Get(std::string_view key);
-  // The font of the first special category naming defaultLanguage, else defaultFont; raises NoInstance.
-  static FontHandle GetFont();
+  // The text of `key` on `engine`'s localizer (with debuggingTag while debugging); raises NoInstance or NoKeyFound.
+  static std::string Get(const Engine& engine, std::string_view key);
+  // The font of the first special category naming defaultLanguage on `engine`'s localizer, else defaultFont;
+  // raises NoInstance.
+  static FontHandle GetFont(const Engine& engine);
   // Switches to `newLanguage` and reloads; raises LanguageFileMissing for a language not supported.
   void SetLanguage(DeviceLanguage newLanguage);
   // Loads fileLocation + the current suffix; raises LanguageFileMissing (naming `lang`) when it is missing.

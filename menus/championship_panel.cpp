@@ -29,27 +29,32 @@ std::string_view LevelKey(GameDifficulty level) {
   return keys::kDifficultyEasy;
 }
 
-std::string Upper(std::string_view key) { return LanguageManager::ToUpperS(LanguageManager::GetS(key)); }
+// The translation of `key` in upper case, both by `engine`'s language manager.
+std::string Upper(const Engine& engine, std::string_view key) {
+  return LanguageManager::ToUpperS(engine, LanguageManager::GetS(engine, key));
+}
 
 }  // namespace
 
 void UI_ChampionshipBracket::OnEnable() {
-  if (languageListener_ == 0) languageListener_ = LanguageManager::onLanguageChanged.AddListener([this] { Refresh(); });
+  if (languageListener_ == 0) {
+    languageListener_ = LanguageManager::onLanguageChanged.of(engine()).AddListener([this] { Refresh(); });
+  }
   Refresh();
 }
 
 void UI_ChampionshipBracket::OnDestroy() {
-  if (languageListener_ != 0) LanguageManager::onLanguageChanged.RemoveListener(languageListener_);
+  if (languageListener_ != 0) LanguageManager::onLanguageChanged.of(engine()).RemoveListener(languageListener_);
   languageListener_ = 0;
 }
 
 void UI_ChampionshipBracket::NewCup() {
-  if (GameManager* settings = GameManager::Instance) settings->StartNewChampionship();
+  if (GameManager* settings = GameManager::Instance.of(engine())) settings->StartNewChampionship();
   Refresh();
 }
 
 void UI_ChampionshipBracket::Refresh() {
-  GameManager* settings = GameManager::Instance;
+  GameManager* settings = GameManager::Instance.of(engine());
   if (settings == nullptr) return;
   if (settings->championship.stage == Championship::Stage::None) settings->StartNewChampionship();
   const Championship& cup = settings->championship;
@@ -73,7 +78,7 @@ void UI_ChampionshipBracket::Refresh() {
         slot.flag->color.a = out ? kDimmed : 1.0F;
       }
       if (slot.name != nullptr) {
-        slot.name->text = country != nullptr ? LanguageManager::ToUpperS(LanguageManager::GetS(country->name)) : "?";
+        slot.name->text = country != nullptr ? LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), country->name)) : "?";
         slot.name->color.a = out ? kDimmed : 1.0F;
       }
     }
@@ -83,15 +88,15 @@ void UI_ChampionshipBracket::Refresh() {
     nextMatch->text.clear();
     if (playing && !cup.teams.empty()) {
       // The round, the computer's level in it, then the two teams.
-      nextMatch->text = LanguageManager::GetS(RoundKey(cup.round())) + " (" +
-                        LanguageManager::GetS(LevelKey(Championship::RoundDifficulty(cup.round()))) + "): " +
-                        LanguageManager::ToUpperS(LanguageManager::GetS(cup.teams.front())) + " - " +
-                        LanguageManager::ToUpperS(LanguageManager::GetS(cup.Opponent()));
+      nextMatch->text = LanguageManager::GetS(engine(), RoundKey(cup.round())) + " (" +
+                        LanguageManager::GetS(engine(), LevelKey(Championship::RoundDifficulty(cup.round()))) + "): " +
+                        LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), cup.teams.front())) + " - " +
+                        LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), cup.Opponent()));
     }
   }
   if (outcome != nullptr) {
-    outcome->text = cup.stage == Championship::Stage::Won    ? Upper(keys::kCupWon)
-                    : cup.stage == Championship::Stage::Lost ? LanguageManager::GetS(keys::kCupLost)
+    outcome->text = cup.stage == Championship::Stage::Won    ? Upper(engine(), keys::kCupWon)
+                    : cup.stage == Championship::Stage::Lost ? LanguageManager::GetS(engine(), keys::kCupLost)
                                                              : std::string{};
   }
   if (trophy != nullptr) trophy->SetActive(cup.stage == Championship::Stage::Won);

@@ -11,7 +11,7 @@
 namespace ps {
 
 void UI_BtnSelectCountry::OnButtonClick() {
-  MainMenuManager* menu = MainMenuManager::Instance;
+  MainMenuManager* menu = MainMenuManager::Instance.of(engine());
   if (menu == nullptr) return;
   menu->CurrentPlayer = Player;
   menu->SwitchToPanel(std::string_view{"SelectCountry"}, true);
@@ -23,7 +23,7 @@ void UI_CountrySelect::OnEnable() {
 
 void UI_CountrySelect::GenerateCountryUI() {
   uiCountries.clear();
-  CountryManager* countries = CountryManager::Instance;
+  CountryManager* countries = CountryManager::Instance.of(engine());
   if (countries == nullptr || CountryGrid == nullptr || !CountryPrefab) return;
   for (const CountryInfo& country : countries->Countries) {
     GameObject& tile = engine().Instantiate(CountryPrefab, {.parent = CountryGrid});
@@ -44,15 +44,15 @@ void UI_CountrySelect::GenerateCountryUI() {
 }
 
 void UI_CountrySelect::OnSelected(GameObject& go) {
-  MainMenuManager* menu = MainMenuManager::Instance;
-  if (CountryManager* countries = CountryManager::Instance) {
+  MainMenuManager* menu = MainMenuManager::Instance.of(engine());
+  if (CountryManager* countries = CountryManager::Instance.of(engine())) {
     countries->SetSelectedCountry(go.name(), menu != nullptr ? menu->CurrentPlayer : 1);
   }
   if (menu != nullptr) menu->ShowPreviousPanel();
 }
 
 void UI_CountrySelect::BackClick() {
-  if (MainMenuManager* menu = MainMenuManager::Instance) menu->ShowPreviousPanel();
+  if (MainMenuManager* menu = MainMenuManager::Instance.of(engine())) menu->ShowPreviousPanel();
 }
 
 float UI_CountrySelect::MaxScroll() const {
@@ -108,7 +108,7 @@ void UI_CountrySelect::Update() {
 }
 
 void UI_CountryClick::OnClick() {
-  MainMenuManager* menu = MainMenuManager::Instance;
+  MainMenuManager* menu = MainMenuManager::Instance.of(engine());
   if (menu != nullptr && menu->countrySelect != nullptr) menu->countrySelect->OnSelected(gameObject());
 }
 

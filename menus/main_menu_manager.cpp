@@ -7,6 +7,7 @@
 #include "menus/overlay.h"
 #include "menus/ui_difficulty.h"
 #include "platform/engine.h"
+#include "platform/single_instance.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -16,21 +17,18 @@ const EngineInstance<MainMenuManager> MainMenuManager::Instance;
 void UI_MenuScreen::FindRect() { RT = GetComponent<RectTransform>(); }
 
 void MainMenuManager::Awake() {
-  // The menu scene has one manager; the newest of its engine is the Instance.
-  MainMenuManager*& slot = Instance.slotOf(engine());
-  slot = this;
-  MainMenuManager** where = &slot;
-  AtDestroy([where, me = this] {
-    if (*where == me) *where = nullptr;
-  });
+  // The menu scene has one manager; it goes with its scene.
+  ClaimInstance(Instance, *this, SurviveLoads::No);
 }
 
 void MainMenuManager::OnEnable() {
-  if (languageListener_ == 0) languageListener_ = LanguageManager::onLanguageChanged.AddListener([this] { UpdateFlags(); });
+  if (languageListener_ == 0) {
+    languageListener_ = LanguageManager::onLanguageChanged.of(engine()).AddListener([this] { UpdateFlags(); });
+  }
 }
 
 void MainMenuManager::OnDestroy() {
-  if (languageListener_ != 0) LanguageManager::onLanguageChanged.RemoveListener(languageListener_);
+  if (languageListener_ != 0) LanguageManager::onLanguageChanged.of(engine()).RemoveListener(languageListener_);
   languageListener_ = 0;
 }
 
@@ -176,12 +174,15 @@ void MainMenuManager::InitAllPanels() {
 }
 
 void MainMenuManager::UpdateFlags() {
-  const CountryManager* countries = CountryManager::Instance;
+  const CountryManager* countries = CountryManager::Instance.of(engine());
   if (countries == nullptr) return;
-  const auto fill = [](UI_Country* badge, const CountryInfo* country) {
+  const Engine& game = engine();
+  const auto fill = [&game](UI_Country* badge, const CountryInfo* country) {
     if (badge == nullptr || country == nullptr) return;
     if (badge->flag != nullptr) badge->flag->sprite = country->sprite;
-    if (badge->text != nullptr) badge->text->text = LanguageManager::ToUpperS(LanguageManager::GetS(country->name));
+    if (badge->text != nullptr) {
+      badge->text->text = LanguageManager::ToUpperS(game, LanguageManager::GetS(game, country->name));
+    }
   };
   fill(CountrySP, countries->selectedCountry1);
   fill(CountryP1, countries->selectedCountry1);

@@ -18,17 +18,17 @@ namespace ps {
 
 namespace {
 
-void SetGameType(GameType type) {
-  if (GameManager* settings = GameManager::Instance) settings->gameType = type;
+void SetGameType(const Engine& engine, GameType type) {
+  if (GameManager* settings = GameManager::Instance.of(engine)) settings->gameType = type;
 }
 
-void Switch(std::string_view panel) {
-  if (MainMenuManager* menu = MainMenuManager::Instance) menu->SwitchToPanel(panel, true);
+void Switch(const Engine& engine, std::string_view panel) {
+  if (MainMenuManager* menu = MainMenuManager::Instance.of(engine)) menu->SwitchToPanel(panel, true);
 }
 
 void StartOnline(Engine& engine, bool isPrivate) {
   if (OnlineEntry* online = FindOnlineEntry(engine)) online->SetPrivateGame(isPrivate);
-  SetGameType(GameType::Online);
+  SetGameType(engine, GameType::Online);
 }
 
 }  // namespace
@@ -90,28 +90,28 @@ void SelfWiredInput::Start() {
 
 // ---- the actions ----
 
-void UI_PlayMain::OnClick() { Switch("PlayMode"); }
+void UI_PlayMain::OnClick() { Switch(engine(), "PlayMode"); }
 
 void UI_QuickGame::OnClick() {
-  Switch("SinglePlayer");
-  SetGameType(GameType::SinglePlayer);
+  Switch(engine(), "SinglePlayer");
+  SetGameType(engine(), GameType::SinglePlayer);
 }
 
 void UI_HotSeat::OnClick() {
-  Switch("Hotseat");
-  SetGameType(GameType::Hotseat);
+  Switch(engine(), "Hotseat");
+  SetGameType(engine(), GameType::Hotseat);
 }
 
 void UI_Championship::OnClick() {
-  Switch("Championship");
-  SetGameType(GameType::Championship);
+  Switch(engine(), "Championship");
+  SetGameType(engine(), GameType::Championship);
 }
 
-void UI_BtnLeaderboardsPage::OnClick() { Switch("Leaderboards"); }
+void UI_BtnLeaderboardsPage::OnClick() { Switch(engine(), "Leaderboards"); }
 
 void UI_Multiplayer::OnClick() {
-  SetGameType(GameType::Online);
-  Switch("Online");
+  SetGameType(engine(), GameType::Online);
+  Switch(engine(), "Online");
 }
 
 void UI_Multiplayer::Update() {
@@ -124,8 +124,8 @@ void UI_Multiplayer::Update() {
   if (problem != nullptr && problem->activeSelf() != failed) problem->SetActive(failed);
   if (failed && problemText != nullptr) {
     problemText->text = engine().device().GetInternetReachability() == InternetReachability::NotReachable
-                            ? LanguageManager::GetS(keys::kOnlineNoInternet)
-                            : LanguageManager::GetS(keys::kOnlineNoServer) + "\n" + online->ServerAddress();
+                            ? LanguageManager::GetS(engine(), keys::kOnlineNoInternet)
+                            : LanguageManager::GetS(engine(), keys::kOnlineNoServer) + "\n" + online->ServerAddress();
   }
 }
 
@@ -138,11 +138,11 @@ void UI_LevelLoader::LoadLevel() {
 }
 
 void UI_BackToMainMenu::OnClick() {
-  if (PlayManager* pm = PlayManager::Instance) pm->BackToMenu();
+  if (PlayManager* pm = PlayManager::Instance.of(engine())) pm->BackToMenu();
 }
 
 void UI_PlayAgainButton::OnClick() {
-  if (PlayManager* pm = PlayManager::Instance) pm->PlayAgain();
+  if (PlayManager* pm = PlayManager::Instance.of(engine())) pm->PlayAgain();
 }
 
 void UI_BtnFindAMatch::OnButtonClick() {
@@ -157,11 +157,11 @@ void UI_BtnPlayPrivateOnline::OnButtonClick() {
 
 void UI_BtnPlayWithFriend::OnButtonClick() {
   StartOnline(engine(), true);
-  Switch("OnlinePrivate");
+  Switch(engine(), "OnlinePrivate");
 }
 
 void UI_Button::PlayButtonSound() {
-  if (SoundManager* sound = SoundManager::Instance) sound->PlayButtonSound();
+  if (SoundManager* sound = SoundManager::Instance.of(engine())) sound->PlayButtonSound();
 }
 
 void UI_NicknameInput::OnEndEdit(const std::string& endString) {

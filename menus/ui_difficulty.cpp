@@ -24,7 +24,7 @@ void UI_Difficulty::HideAll() {
 }
 
 void UI_Difficulty::UpdateDifficulty() {
-  const GameManager* settings = GameManager::Instance;
+  const GameManager* settings = GameManager::Instance.of(engine());
   if (settings == nullptr) return;
   const bool expert = settings->gameDifficulty == GameDifficulty::Expert;
   // Expert sits above the strongest view.
@@ -69,14 +69,14 @@ void UI_Difficulty::ButtonLeft() { Step(-1); }
 void UI_Difficulty::ButtonRight() { Step(1); }
 
 void UI_Difficulty::SetDifficulty() {
-  GameManager* settings = GameManager::Instance;
+  GameManager* settings = GameManager::Instance.of(engine());
   const int index = IndexOfCurrent();
   if (settings == nullptr || index < 0 || index > 2) return;
   settings->SetDifficulty(static_cast<GameDifficulty>(index + 1));
 }
 
 void UI_Difficulty::ToggleExpert() {
-  GameManager* settings = GameManager::Instance;
+  GameManager* settings = GameManager::Instance.of(engine());
   if (settings == nullptr) return;
   if (ExpertChosen()) {
     SetDifficulty();
@@ -93,7 +93,7 @@ void UI_Difficulty::ToggleExpert() {
 }
 
 bool UI_Difficulty::ExpertChosen() const {
-  const GameManager* settings = GameManager::Instance;
+  const GameManager* settings = GameManager::Instance.of(engine());
   return settings != nullptr && settings->gameDifficulty == GameDifficulty::Expert;
 }
 
@@ -140,7 +140,7 @@ void UI_Help::NextSlide() {
 void UI_Help::CloseHelp() {
   HideSlides();
   gameObject().SetActive(false);
-  if (MainMenuManager* menu = MainMenuManager::Instance) menu->SwitchToMainPanel();
+  if (MainMenuManager* menu = MainMenuManager::Instance.of(engine())) menu->SwitchToMainPanel();
 }
 
 }  // namespace ps

@@ -19,14 +19,14 @@
 namespace ps {
 
 void LaunchChoices::Awake() {
-  if (TarvixConnect* connect = TarvixConnect::Instance) {
+  if (TarvixConnect* connect = TarvixConnect::Instance.of(engine())) {
     connect->UseNicknameForThisRun(launch.nickname);
     if (!launch.room.empty()) {
       connect->isPrivateGame = true;
       connect->UsePrivateRoomForThisRun(launch.room);
     }
   }
-  GameManager* settings = GameManager::Instance;
+  GameManager* settings = GameManager::Instance.of(engine());
   if (settings == nullptr) return;
   if (launch.mode) settings->gameType = *launch.mode;
   // Like every launch choice, the level lasts this run; the menu's choice is the one stored.
@@ -46,7 +46,7 @@ void LaunchChoices::Awake() {
 }
 
 void ScriptedSteps::Update() {
-  PlayManager* pm = PlayManager::Instance;
+  PlayManager* pm = PlayManager::Instance.of(engine());
   if (directions.empty() || pm == nullptr || pm->gameEnded || !pm->canControl) return;
   const int direction = directions.front();
   directions.pop_front();

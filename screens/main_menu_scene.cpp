@@ -356,7 +356,7 @@ class UI_StatsTable : public Component {
   std::vector<Row> rows;
 
   void Refresh() {
-    const GameManager* settings = GameManager::Instance;
+    const GameManager* settings = GameManager::Instance.of(engine());
     const StatsManager* stats = settings != nullptr ? settings->statsManager : nullptr;
     for (Row& row : rows) {
       row.winsText->text = stats != nullptr ? std::to_string(stats->*row.wins) : "0";
@@ -583,8 +583,9 @@ void BuildMainMenuScene(Scene& scene) {
 
   auto& manager = scene.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();
   // Back from a cup's match, the menu opens on the cup.
-  if (const GameManager* settings = GameManager::Instance; settings != nullptr && settings->gameType == GameType::Championship &&
-                                                           settings->championship.stage != Championship::Stage::None) {
+  const GameManager* game = GameManager::Instance.of(scene.engine());
+  if (game != nullptr && game->gameType == GameType::Championship &&
+      game->championship.stage != Championship::Stage::None) {
     manager.startPanel = "Championship";
   }
   const MenuBuild b{scene, canvasObject, manager, scene.engine().resources().LoadPicture("Pictures/button"),

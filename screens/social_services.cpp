@@ -238,22 +238,22 @@ void AddSocialServices(Scene& scene, const GameLinks& links) {
 }
 
 Button& AddRateButton(GameObject& parent, const RectPlacement& placement, PictureHandle face) {
-  return SocialButton(parent, "RateButton", placement, std::move(face), "menu_rate", [] {
-    if (SocialSystem* social = SocialSystem::Instance) social->RatePopUp();
+  return SocialButton(parent, "RateButton", placement, std::move(face), "menu_rate", [&engine = parent.engine()] {
+    if (SocialSystem* social = SocialSystem::Instance.of(engine)) social->RatePopUp();
   }, 36);
 }
 
 Button& AddShareButton(GameObject& parent, const RectPlacement& placement, PictureHandle face) {
-  return SocialButton(parent, "ShareButton", placement, std::move(face), "menu_share", [] {
-    SocialSystem* social = SocialSystem::Instance;
+  return SocialButton(parent, "ShareButton", placement, std::move(face), "menu_share", [&engine = parent.engine()] {
+    SocialSystem* social = SocialSystem::Instance.of(engine);
     if (social == nullptr) return;
     if (auto* share = social->GetComponent<QuorvelSocial::ShareSystem>()) share->ShareGame();
   }, 36);
 }
 
 Button& AddMoreGamesButton(GameObject& parent, const RectPlacement& placement, PictureHandle face) {
-  return SocialButton(parent, "MoreGamesButton", placement, std::move(face), "menu_more_games", [] {
-    SocialSystem* social = SocialSystem::Instance;
+  return SocialButton(parent, "MoreGamesButton", placement, std::move(face), "menu_more_games", [&engine = parent.engine()] {
+    SocialSystem* social = SocialSystem::Instance.of(engine);
     if (social == nullptr) return;
     if (auto* more = social->GetComponent<MoreApps>()) more->OnClick();
   }, 36);

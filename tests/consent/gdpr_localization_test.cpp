@@ -58,13 +58,13 @@ TEST(GDPRLocalizationTest, SupportedDeviceLanguagesPickTheirSuffixOthersTheDefau
   {
     ConsentTexts german({.device = DeviceLanguage::German});
     EXPECT_EQ(german.localizer->LanguageTag(), "_de");
-    EXPECT_EQ(GDPRLocalization::Get("title"), "datenschutz");
+    EXPECT_EQ(GDPRLocalization::Get(german.engine, "title"), "datenschutz");
   }
   {
     ConsentTexts swedish({.device = DeviceLanguage::Swedish});
     EXPECT_EQ(swedish.localizer->LanguageTag(), "");
     EXPECT_EQ(swedish.localizer->language, DeviceLanguage::Swedish) << "the language keeps the device's value";
-    EXPECT_EQ(GDPRLocalization::Get("title"), "privacy policy");
+    EXPECT_EQ(GDPRLocalization::Get(swedish.engine, "title"), "privacy policy");
   }
 
   ConsentTexts fixed({.device = DeviceLanguage::German, .useDevice = false});
@@ -75,8 +75,8 @@ TEST(GDPRLocalizationTest, TheThreeErrorKindsSayWhatIsMissing) {
   ConsentTexts korean({.device = DeviceLanguage::Korean,
                        .supported = {DeviceLanguage::English, DeviceLanguage::Korean}});
   EXPECT_TRUE(korean.log.HasPrefix("Consent texts: Missing language: _kr")) << "there is no fallback file";
-  EXPECT_NE(GDPRLocalization::Instance, nullptr) << "the localizer stays live";
-  EXPECT_THROW(GDPRLocalization::Get("title"), Exceptions::NoKeyFound);
+  EXPECT_NE(GDPRLocalization::Instance.of(korean.engine), nullptr) << "the localizer stays live";
+  EXPECT_THROW(GDPRLocalization::Get(korean.engine, "title"), Exceptions::NoKeyFound);
 
   try {
     LanguagePair::GetTag(DeviceLanguage::Swedish);
@@ -86,16 +86,15 @@ TEST(GDPRLocalizationTest, TheThreeErrorKindsSayWhatIsMissing) {
                  "Missing language: Swedish. Consider adding it to the languages dictionary in LanguageManagerUtilities");
   }
   try {
-    GDPRLocalization::Get("nothing");
+    GDPRLocalization::Get(korean.engine, "nothing");
   } catch (const Exceptions::NoKeyFound& error) {
     EXPECT_STREQ(error.what(), "Missing key: nothing");
   }
   EXPECT_THROW(korean.localizer->SetLanguage(DeviceLanguage::German), Exceptions::LanguageFileMissing);
 
   HeadlessEngine none;
-  EngineScope scope(none);
-  EXPECT_THROW(GDPRLocalization::Get("title"), Exceptions::NoInstance);
-  EXPECT_THROW(GDPRLocalization::GetFont(), Exceptions::NoInstance);
+  EXPECT_THROW(GDPRLocalization::Get(none, "title"), Exceptions::NoInstance);
+  EXPECT_THROW(GDPRLocalization::GetFont(none), Exceptions::NoInstance);
 }
 
 TEST(GDPRLocalizationTest, TheSuffixTableHoldsItsEighteenLanguages) {
@@ -117,12 +116,12 @@ TEST(GDPRLocalizationTest, DebuggingMarksEveryTextAndTheFontFollowsTheDefaultLan
   const FontHandle japanese = texts.engine.memoryResources().AddFont("Fonts/Japanese");
   texts.localizer->defaultFont = plain;
   texts.localizer->specialFonts = {{japanese, {DeviceLanguage::Japanese}}};
-  EXPECT_EQ(GDPRLocalization::GetFont(), plain) << "a Japanese device alone does not pick the Japanese font";
+  EXPECT_EQ(GDPRLocalization::GetFont(texts.engine), plain) << "a Japanese device alone does not pick the Japanese font";
   texts.localizer->defaultLanguage = DeviceLanguage::Japanese;
-  EXPECT_EQ(GDPRLocalization::GetFont(), japanese);
+  EXPECT_EQ(GDPRLocalization::GetFont(texts.engine), japanese);
 
   texts.localizer->debugging = true;
-  EXPECT_EQ(GDPRLocalization::Get("title"), "privacy policy_dbg");
+  EXPECT_EQ(GDPRLocalization::Get(texts.engine, "title"), "privacy policy_dbg");
 }
 
 TEST(GDPRLocalizationTest, FiveFormats) {
