@@ -167,27 +167,4 @@ std::string LanguageManager::ToUpperS(const Engine& engine, std::string_view tex
   return ToUpperCase(text, manager != nullptr ? CasingLocale(manager->currentLang) : "en");
 }
 
-// Engine-less forms, kept while callers move to the forms above.
-std::string LanguageManager::GetS(std::string_view key) {
-  const Engine* engine = CurrentEngine();
-  return engine != nullptr ? GetS(*engine, key) : std::string(kNotFoundText);
-}
-void LanguageManager::SetLanguage(int index) {
-  if (const Engine* engine = CurrentEngine()) SetLanguage(*engine, index);
-}
-void LanguageManager::SetLanguage(const SupportedLanguage& language) {
-  if (const Engine* engine = CurrentEngine()) SetLanguage(*engine, language);
-}
-void LanguageManager::NextLanguage() {
-  if (const Engine* engine = CurrentEngine()) NextLanguage(*engine);
-}
-std::optional<SupportedLanguage> LanguageManager::GetLangByName(std::string_view name) {
-  const Engine* engine = CurrentEngine();
-  return engine != nullptr ? GetLangByName(*engine, name) : std::nullopt;
-}
-std::string LanguageManager::ToUpperS(std::string_view text) {
-  const Engine* engine = CurrentEngine();
-  return engine != nullptr ? ToUpperS(*engine, text) : ToUpperCase(text, "en");
-}
-
 }  // namespace ps

@@ -57,24 +57,19 @@ class LanguageManager : public Component {
   std::string Get(std::string_view key) const;
   // Get on `engine`'s manager; "Not found" and a log line when there is none.
   static std::string GetS(const Engine& engine, std::string_view key);
-  static std::string GetS(std::string_view key);
   // Switches `engine`'s manager to supportedLangs[index], stores it and notifies; an index outside the list is
   // logged and ignored.
   static void SetLanguage(const Engine& engine, int index);
-  static void SetLanguage(int index);
   // Switches `engine`'s manager to `language` (which need not be in the list), stores it and notifies.
   static void SetLanguage(const Engine& engine, const SupportedLanguage& language);
-  static void SetLanguage(const SupportedLanguage& language);
   // Switches `engine`'s manager to the entry after the current one (wrapping to the first) and notifies,
   // without storing.
   static void NextLanguage(const Engine& engine);
-  static void NextLanguage();
   // Replaces the table with the one for `tag`, the English one when it is missing; raises nothing.
   // False (with a log line) when a repeated key stopped the reading: the table then holds what came before.
   bool LoadLanguage(std::string_view tag);
   // The first supported language of `engine`'s manager named exactly `name`; empty when none (or no manager).
   static std::optional<SupportedLanguage> GetLangByName(const Engine& engine, std::string_view name);
-  static std::optional<SupportedLanguage> GetLangByName(std::string_view name);
   // The language named by the stored setting; empty when it names none.
   std::optional<SupportedLanguage> LanguageFromPref() const;
   // Stores currentLang's name and flushes the stored settings, so a crash keeps the choice.
@@ -84,7 +79,6 @@ class LanguageManager : public Component {
   int currentLangIndex() const;
   // `text` in upper case by the rules of `engine`'s manager's current language (English without one).
   static std::string ToUpperS(const Engine& engine, std::string_view text);
-  static std::string ToUpperS(std::string_view text);
 
  protected:
   void Awake() override;

@@ -60,29 +60,6 @@ class NullDevice final : public DeviceServices {
 
 }  // namespace
 
-// ---- the current engine ----
-
-namespace {
-
-thread_local Engine* scopedEngine = nullptr;
-// Engines alive now, in creation order (the main thread makes and drops them).
-std::vector<Engine*>& LiveEngines() {
-  static std::vector<Engine*> engines;
-  return engines;
-}
-
-}  // namespace
-
-Engine* CurrentEngine() {
-  if (scopedEngine != nullptr) return scopedEngine;
-  const std::vector<Engine*>& engines = LiveEngines();
-  return engines.size() == 1 ? engines.front() : nullptr;
-}
-
-EngineScope::EngineScope(Engine& engine) : previous_(std::exchange(scopedEngine, &engine)) {}
-
-EngineScope::~EngineScope() { scopedEngine = previous_; }
-
 // ---- Impl ----
 
 Engine::Impl::Impl(Engine& engine, EngineParams p) : self(engine), params(std::move(p)) {
@@ -132,20 +109,14 @@ void Engine::Impl::ApplySceneLoad(int index) {
 // ---- Engine ----
 
 Engine::Engine(EngineParams params) : impl_(std::make_unique<Impl>(*this, std::move(params))) {
-  LiveEngines().push_back(this);
   impl_->active = std::make_unique<Scene>(detail::ObjectKey{}, *this, "", -1);
   impl_->survivors = std::make_unique<Scene>(detail::ObjectKey{}, *this, "DontDestroyOnLoad", -1);
 }
 
 Engine::~Engine() {
-  {
-    EngineScope scope(*this);
-    for (GameObject* root : impl_->active->rootObjects()) root->Destroy();
-    EmptyScene(*this, *impl_->survivors);
-    EmptyScene(*this, *impl_->active);
-  }
-  auto& engines = LiveEngines();
-  engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+  for (GameObject* root : impl_->active->rootObjects()) root->Destroy();
+  EmptyScene(*this, *impl_->survivors);
+  EmptyScene(*this, *impl_->active);
 }
 
 void Engine::RunFrame(double deltaSeconds) {
@@ -154,7 +125,6 @@ void Engine::RunFrame(double deltaSeconds) {
     Log("RunFrame refused: a frame is already running");
     return;
   }
-  EngineScope scope(*this);
   const double dt = deltaSeconds > 0.0 ? deltaSeconds : 0.0;
   if (im.params.beforeFrame) im.params.beforeFrame(dt);
 
@@ -374,7 +344,6 @@ void Lifecycle::Disable(Component& c) {
 void Lifecycle::ReconcileComponent(Component& c) {
   GameObject& o = *c.owner_;
   if (o.engine().impl().building()) return;
-  EngineScope scope(o.engine());
   if (!c.awoken_ && !c.destroyed_ && o.activeInHierarchy()) {
     c.awoken_ = true;
     c.Awake();
@@ -390,7 +359,6 @@ void Lifecycle::ReconcileComponent(Component& c) {
 
 void Lifecycle::Reconcile(GameObject& object) {
   if (object.engine().impl().building()) return;
-  EngineScope scope(object.engine());
   for (GameObject* o : object.Subtree(true)) {
     // Hooks may add components; index so that those are seen too.
     for (std::size_t i = 0; i < o->components_.size(); ++i) ReconcileComponent(*o->components_[i]);
@@ -401,7 +369,6 @@ void Lifecycle::MarkDestroyed(GameObject& object) {
   if (object.destroyed_) return;
   std::vector<GameObject*> doomed = object.Subtree(true);
   Engine& engine = object.engine();
-  EngineScope scope(engine);
   auto& impl = engine.impl();
   for (GameObject* o : doomed) {
     o->destroyed_ = true;
@@ -453,7 +420,6 @@ void Lifecycle::RemoveFrom(Engine& engine, std::vector<std::unique_ptr<GameObjec
 }
 
 void Lifecycle::RemoveDestroyed(Engine& engine) {
-  EngineScope scope(engine);
   auto& impl = engine.impl();
   // OnDestroy may destroy more objects; repeat until none is left.
   while (impl.anyDestroyed) {

@@ -77,7 +77,6 @@ void BotRunner::Frame(double seconds) {
   PlayManager* pm = PlayManager::Instance.of(*engine_);
   TarvixMultiplayer* online = TarvixMultiplayer::Instance.of(*engine_);
   if (pm == nullptr || online == nullptr) return;
-  EngineScope scope(*engine_);
   const bool live = !pm->gameEnded;
   if (live) askedAgain_ = false;
   if (wasLive_ && !live && pm->match.state() == MatchState::Decided) {

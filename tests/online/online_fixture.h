@@ -102,7 +102,6 @@ inline TarvixConnect& Connection(GameScreen& game) { return *TarvixConnect::Inst
 
 // A local human step to the point (x, y), as the input would make it.
 inline bool StepTo(GameScreen& game, int x, int y) {
-  EngineScope scope(game.engine);
   PlayManager& pm = game.pm();
   return pm.DirectionalMove(x - pm.currentLocation->x, y - pm.currentLocation->y);
 }

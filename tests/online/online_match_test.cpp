@@ -55,7 +55,6 @@ class OnlineMatchTest : public ::testing::Test {
     ASSERT_FALSE(Live(*b_));
   }
   void Leave(GameScreen& game) {
-    EngineScope scope(game.engine);
     game.pm().BackToMenu();
   }
 
@@ -237,24 +236,15 @@ TEST_F(OnlineMatchTest, PlayAgainBeforeTheOpponentsEndArrivedWaitsForIt) {
   Play(4, 6);
   // Anna's side decides first (its clock ran out a moment earlier) and she plays again at once, while Bruno's
   // "ready" of the match just played is all her game knows of him.
-  {
-    EngineScope scope(a_->engine);
-    a_->pm().WaitAndEnd(1);
-    a_->pm().StartMatch();
-  }
+  a_->pm().WaitAndEnd(1);
+  a_->pm().StartMatch();
   for (int i = 0; i < 10; ++i) a_->engine.Step(1.0 / 60.0);
   EXPECT_FALSE(Live(*a_)) << "no match with a player who has not finished the last one";
   EXPECT_TRUE(Live(*b_));
-  {
-    EngineScope scope(b_->engine);
-    b_->pm().WaitAndEnd(1);
-  }
+  b_->pm().WaitAndEnd(1);
   world_.StepSeconds(0.5);
   EXPECT_FALSE(Live(*a_));
-  {
-    EngineScope scope(b_->engine);
-    b_->pm().StartMatch();
-  }
+  b_->pm().StartMatch();
   ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_); }));
   world_.StepSeconds(0.2);
   EXPECT_EQ(a_->pm().PlayerNum, b_->pm().PlayerNum);
@@ -346,10 +336,7 @@ TEST_F(OnlineMatchTest, StepsAndStartingPlayersFromTheWrongSenderAreDropped) {
   world_.StepSeconds(0.2);
   EXPECT_EQ(Segments(mover), before);
   // From someone who is not the opponent.
-  {
-    EngineScope scope(mover.engine);
-    moverClient.onEvent.Invoke(1, step, 99);
-  }
+  moverClient.onEvent.Invoke(1, step, 99);
   EXPECT_EQ(Segments(mover), before);
   EXPECT_GE(log.Count("Recieved event"), 1);
   EXPECT_TRUE(log.HasPrefix("Step dropped from actor"));

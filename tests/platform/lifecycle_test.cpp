@@ -139,7 +139,7 @@ TEST(FirstInstance, SurvivesLoadsAndLaterCopiesDestroyThemselves) {
 
     engine.LoadScene("Menu");
     engine.Step();
-    Keeper* first = Keeper::Instance.get();
+    Keeper* first = Keeper::Instance.of(engine);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(&first->gameObject().scene(), &engine.survivors());
     EXPECT_THAT(j.Take(), ElementsAre("instance claimed", "Keeper.OnEnable", "Keeper.Start"));
@@ -147,14 +147,13 @@ TEST(FirstInstance, SurvivesLoadsAndLaterCopiesDestroyThemselves) {
     for (const char* next : {"Game", "Menu"}) {
       engine.LoadScene(next);
       engine.StepFrames(2);
-      EXPECT_EQ(Keeper::Instance.get(), first) << next;
+      EXPECT_EQ(Keeper::Instance.of(engine), first) << next;
       EXPECT_EQ(engine.FindObjectsOfType<Keeper>(true).size(), 1U) << next;
       EXPECT_NE(engine.Find(std::string(next) + "Only"), nullptr);
     }
     // The copy brought back by the second menu load ran no further start-up.
     EXPECT_THAT(j.Take(), ElementsAre("copy destroyed"));
   }
-  EXPECT_EQ(Keeper::Instance.get(), nullptr);
 }
 
 TEST(FirstInstance, ObjectInsideAnotherStaysWithItsScene) {
@@ -164,13 +163,13 @@ TEST(FirstInstance, ObjectInsideAnotherStaysWithItsScene) {
   engine.AddScene("Game", {});
   engine.LoadScene("Menu");
   engine.Step();
-  ASSERT_NE(Keeper::Instance.get(), nullptr);
+  ASSERT_NE(Keeper::Instance.of(engine), nullptr);
   engine.LoadScene("Game");
   engine.Step();
-  EXPECT_EQ(Keeper::Instance.get(), nullptr);
+  EXPECT_EQ(Keeper::Instance.of(engine), nullptr);
 }
 
-TEST(FirstInstance, EachEngineKeepsItsOwnAndNamesItWhileItRuns) {
+TEST(FirstInstance, EachEngineKeepsItsOwn) {
   Journal j;
   HeadlessEngine one;
   HeadlessEngine two;
@@ -179,19 +178,19 @@ TEST(FirstInstance, EachEngineKeepsItsOwnAndNamesItWhileItRuns) {
   EXPECT_THAT(j.Take(), ElementsAre("instance claimed", "Keeper.OnEnable", "instance claimed", "Keeper.OnEnable"));
   EXPECT_EQ(Keeper::Instance.of(one), &first);
   EXPECT_EQ(Keeper::Instance.of(two), &second);
-  EXPECT_EQ(Keeper::Instance.get(), nullptr) << "two engines live and none is named";
-  {
-    EngineScope scope(two);
-    EXPECT_EQ(Keeper::Instance.get(), &second);
-  }
   Keeper* seen = nullptr;
   struct Reader : Component {
     Keeper** seen = nullptr;
-    void Update() override { *seen = Keeper::Instance.get(); }
+    void Update() override { *seen = Keeper::Instance.of(engine()); }
   };
-  one.CreateObject("Reader").AddComponent<Reader>().seen = &seen;
+  two.CreateObject("Reader").AddComponent<Reader>().seen = &seen;
+  two.Step();
+  EXPECT_EQ(seen, &second) << "a component reads its own engine's instance";
+  // Removing one engine's instance leaves the other's.
+  first.gameObject().Destroy();
   one.Step();
-  EXPECT_EQ(seen, &first) << "inside its frame an engine is the current one";
+  EXPECT_EQ(Keeper::Instance.of(one), nullptr);
+  EXPECT_EQ(Keeper::Instance.of(two), &second);
 }
 
 TEST(Scenes, LoadsApplyAtTheEndOfTheFrameAndNotify) {

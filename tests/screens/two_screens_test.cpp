@@ -1,7 +1,10 @@
-// Two whole games in one process, each on its own engine: every long-lived component, the controller, the input
-// and the language notification belong to their engine, and a match played on one leaves the other alone.
+// Two whole games in one process, each on its own engine and driven without naming a current one: every
+// long-lived component, the controller, the input, the stored settings, the language and the random source
+// belong to their engine, and a match played on one leaves the other alone.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,9 @@
 #include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "platform/engine_local.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
 #include "sound/sound_manager.h"
 #include "stats/stats_manager.h"
 #include "tests/game/game_screen.h"
@@ -20,6 +26,29 @@ namespace ps {
 namespace {
 
 const std::vector<int> kTowardsOwnGoal = {4, 5, 3, 6, 2, 7, 1, 0};
+
+// Seeded draws, counted.
+struct CountingRandom final : RandomSource {
+  explicit CountingRandom(std::uint64_t seed) : draws(seed) {}
+  float Range(float min, float max) override {
+    ++count;
+    return draws.Range(min, max);
+  }
+  int Range(int min, int max) override {
+    ++count;
+    return draws.Range(min, max);
+  }
+  SeededRandom draws;
+  int count = 0;
+};
+
+// Installs a counting source on `engine` and returns it; it lives as long as the engine keeps it.
+CountingRandom& CountDraws(Engine& engine, std::uint64_t seed) {
+  auto source = std::make_unique<CountingRandom>(seed);
+  CountingRandom& counter = *source;
+  engine.SetRandom(std::move(source));
+  return counter;
+}
 
 // One human step by drag on `game`; false once its match is decided or no step is left.
 bool PlayOneStep(GameScreen& game) {
@@ -49,14 +78,29 @@ TEST(TwoScreensTest, EachEngineKeepsItsOwnComponentsAndPlaysItsOwnMatch) {
   EXPECT_EQ(first.pm().countryPlayer1->name, "Italy");
   EXPECT_EQ(second.pm().countryPlayer1->name, "Brazil");
 
-  // Steps alternate between the two-player game and the game against the computer; each board only gets its own.
+  // A stored choice on one engine lands in that engine's settings only.
+  GameManager::Instance.of(first.engine)->SetDifficulty(GameDifficulty::Hard);
+  EXPECT_EQ(first.engine.settings().GetString("Difficulty"), "Hard");
+  EXPECT_NE(second.engine.settings().GetString("Difficulty"), "Hard");
+  EXPECT_EQ(GameManager::Instance.of(second.engine)->gameDifficulty, GameDifficulty::Easy);
+
+  // Steps alternate between the two-player game and the game against the computer; each board only gets its own,
+  // and each engine's kicks and computer draw from its own random source.
+  CountingRandom& firstDraws = CountDraws(first.engine, 3);
+  CountingRandom& secondDraws = CountDraws(second.engine, 11);
   ASSERT_TRUE(PlayOneStep(first));
   EXPECT_EQ(first.StepCount(), 1);
   EXPECT_EQ(second.StepCount(), 0);
   for (int i = 0; i < 400 && (!first.pm().gameEnded || !second.pm().gameEnded); ++i) {
+    const int firstBefore = firstDraws.count;
     PlayOneStep(second);
+    ASSERT_EQ(firstDraws.count, firstBefore) << "the second game drew from the first one's source";
+    const int secondBefore = secondDraws.count;
     PlayOneStep(first);
+    ASSERT_EQ(secondDraws.count, secondBefore) << "the first game drew from the second one's source";
   }
+  EXPECT_GT(firstDraws.count, 0);
+  EXPECT_GT(secondDraws.count, 0);
   ASSERT_TRUE(first.pm().gameEnded);
   ASSERT_TRUE(second.pm().gameEnded);
   EXPECT_NE(first.pm().GetWinPlayer(), 0);
@@ -69,15 +113,17 @@ TEST(TwoScreensTest, EachEngineKeepsItsOwnComponentsAndPlaysItsOwnMatch) {
   EXPECT_EQ(second.stats().total_wins + second.stats().total_loss, 1);
   EXPECT_EQ(first.stats().total_wins + first.stats().total_loss, 0);
 
-  // A language switch on one engine notifies that engine only.
+  // A language switch on one engine changes, stores and redraws that engine's texts only.
+  const std::string secondWinText = second.Find("WinText").GetComponent<Text>()->text;
   const std::string secondLanguage = LanguageManager::Instance.of(second.engine)->currentLang.name;
-  const std::string firstLanguage = LanguageManager::Instance.of(first.engine)->currentLang.name;
-  {
-    EngineScope scope(first.engine);
-    LanguageManager::NextLanguage();
-  }
-  EXPECT_NE(LanguageManager::Instance.of(first.engine)->currentLang.name, firstLanguage);
+  ASSERT_NE(secondLanguage, "German");
+  LanguageManager::SetLanguage(first.engine, 1);  // German
+  EXPECT_EQ(LanguageManager::Instance.of(first.engine)->currentLang.name, "German");
+  EXPECT_EQ(first.engine.settings().GetString("Language"), "German");
+  EXPECT_NE(first.Find("WinText").GetComponent<Text>()->text.find("gewinnt"), std::string::npos);
   EXPECT_EQ(LanguageManager::Instance.of(second.engine)->currentLang.name, secondLanguage);
+  EXPECT_NE(second.engine.settings().GetString("Language"), "German");
+  EXPECT_EQ(second.Find("WinText").GetComponent<Text>()->text, secondWinText);
 }
 
 }  // namespace

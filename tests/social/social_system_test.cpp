@@ -151,10 +151,7 @@ TEST(SocialSystemTest, StarsCountAsTheHappyAnswerAndDoNothingWithoutASocialSyste
   auto& starButton = stars.AddComponent<Button>();
   stars.AddComponent<Quorvel_Rate::RateButtonWrapper>();
   game.engine.Step();
-  {
-    EngineScope scope(game.engine);  // as in a frame of that engine, where presses arrive
-    starButton.Click();
-  }
+  starButton.Click();
   EXPECT_EQ(game.engine.memorySettings().GetInt("Rated"), 1);
   ASSERT_EQ(game.opened().size(), 1U);
 }
