@@ -86,7 +86,7 @@ class StepFeeder : public ps::Component {
   void Update() override {
     ps::PlayManager* pm = ps::PlayManager::Instance.of(engine());
     if (pm == nullptr) return;
-    if (pm->gameEnded) {
+    if (pm->gameEnded()) {
       if (!restarted_) pm->StartMatch();
       restarted_ = true;
       return;

@@ -1,13 +1,15 @@
-// The narrow views of a match that the drawing, the direction input, the computer opponent and the thinking
-// timer are handed; the game screen's controller offers all of them, a tool or a test may offer any one.
+// The narrow views of a match that the drawing, the direction input, the computer opponent, the thinking
+// timer and the online coordinator are handed; the game screen's controller offers all of them, a tool or a test
+// may offer any one.
 #pragma once
+
+#include <string_view>
 
 #include "common/game_types.h"
 
 namespace ps {
 
 class RandomSource;
-
 class Match;
 class Point;
 struct CountryInfo;
@@ -56,6 +58,20 @@ class ComputerProgress {
   virtual ~ComputerProgress() = default;
   // True while the computer's turn is due or its search runs.
   virtual bool ComputerBusy() const = 0;
+};
+
+// What the online coordinator does to the screen's match: make the waiting match live, decide it by a forfeit,
+// and dress the two sides.
+class OnlineSeat {
+ public:
+  virtual ~OnlineSeat() = default;
+  // The waiting match becomes live; other states stay.
+  virtual void BeginMatch() = 0;
+  // Decides a live match for `winner` (the other side's clock ran out, or it left); nothing otherwise.
+  virtual void Forfeit(int winner) = 0;
+  // Gives player 1 and 2 their countries and shown names (an empty name shows none), then redraws the board.
+  virtual void SetSides(CountryInfo* country1, CountryInfo* country2, std::string_view name1,
+                        std::string_view name2) = 0;
 };
 
 }  // namespace ps

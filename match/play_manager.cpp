@@ -92,8 +92,6 @@ void PlayManager::UnregisterLanguageListener() {
 
 bool PlayManager::Move(Point* next, bool aiMove, bool remote) {
   if (!canControl && !aiMove && !remote) return false;
-  // The match is live while the screen says so (online, the coordinator clears gameEnded).
-  if (!gameEnded) match.Begin();
   const StepAnswer answer = match.Step(next);
   if (!answer.recorded()) return false;
   const MoveResult result = answer.result;
@@ -131,16 +129,12 @@ bool PlayManager::Move(int x, int y, bool aiMove, bool remote) {
 }
 
 int PlayManager::ApplyStepsSilently(const std::vector<std::pair<int, int>>& targets) {
-  if (!gameEnded) match.Begin();
   int applied = 0;
   for (const auto& [x, y] : targets) {
     if (!match.StepTo(x, y).recorded()) break;
     ++applied;
   }
-  if (match.state() == MatchState::Decided && !gameEnded) {
-    winPlayer = match.winner();
-    gameEnded = true;
-  }
+  if (match.state() == MatchState::Decided && !ScreenDecided()) winPlayer = match.winner();
   UpdateFlagHighlights();
   if (drawScript != nullptr) drawScript->ReDrawAll();
   StartControlableChecker();
@@ -190,7 +184,7 @@ void PlayManager::UndoFull() {
 
 void PlayManager::KeepScreenDecision() {
   // The screen's result is counted and shown already: an undo after it leaves the match decided.
-  if (gameEnded && winPlayer != 0) match.Decide(winPlayer);
+  if (ScreenDecided()) match.Decide(winPlayer);
 }
 
 RandomSource* PlayManager::SeatRandom() {
@@ -239,7 +233,7 @@ bool PlayManager::ModeAllowsControl() const {
 }
 
 void PlayManager::StartControlableChecker() {
-  if (gameEnded) {
+  if (gameEnded()) {
     canControl = false;
     return;
   }
@@ -273,7 +267,6 @@ void PlayManager::StartMatch() {
   if (gameType == GameType::Online) {
     if (multiplayer != nullptr) multiplayer->InitMultiplayer();
   } else {
-    gameEnded = false;
     match.Begin();
   }
 }
@@ -319,6 +312,16 @@ void PlayManager::UpdatePlayerIdentities() {
   dress(flag2, countryPlayer2);
 }
 
+void PlayManager::SetSides(CountryInfo* country1, CountryInfo* country2, std::string_view name1,
+                           std::string_view name2) {
+  countryPlayer1 = country1;
+  countryPlayer2 = country2;
+  UpdatePlayerName(name1, 1);
+  UpdatePlayerName(name2, 2);
+  UpdatePlayerIdentities();
+  RedrawBoard();
+}
+
 void PlayManager::UpdatePlayerName(std::string_view name, int number) {
   Text* label = number == 1 ? Player1Name : number == 2 ? Player2Name : nullptr;
   if (label == nullptr) return;
@@ -344,11 +347,12 @@ void PlayManager::UpdatePlayerScores() {
 }
 
 void PlayManager::WaitAndEnd(int winner) {
-  if (gameEnded) return;
+  // A deciding step has decided the model already; the screen's result is recorded once, and never for a match
+  // that has not begun.
+  if (ScreenDecided() || match.state() == MatchState::Waiting) return;
   winPlayer = winner;
   match.Decide(winner);
   Log(DecisionLogLine(winner));
-  gameEnded = true;
   if (gameType == GameType::Online && multiplayer != nullptr) multiplayer->SetPlayerReady(false);
   PlayerStatsUpdate();
   if (screen != nullptr) screen->MatchDecided(winner);

@@ -56,7 +56,8 @@ class PlayManager : public Component,
                     public ShownMatch,
                     public StepReceiver,
                     public ComputerSeat,
-                    public ComputerProgress {
+                    public ComputerProgress,
+                    public OnlineSeat {
  public:
   // The controller of the current engine's screen (set when it wakes); null when there is none.
   static const EngineInstance<PlayManager> Instance;
@@ -81,7 +82,8 @@ class PlayManager : public Component,
   bool willStartAI = false;
   bool canControl = true;
   bool aiEngaged = false;
-  bool gameEnded = true;
+  // No match is live: none started yet, one waiting for both players online, or one decided. Read from the match.
+  bool gameEnded() const { return match.state() != MatchState::Playing; }
 
   // The screen around the match; linked by the screen's setup, borrowed, each may be null.
   CountryInfo* countryPlayer1 = nullptr;
@@ -201,6 +203,9 @@ class PlayManager : public Component,
   void RedrawBoard() override;
   RandomSource* SeatRandom() override;
   bool ComputerBusy() const override { return willStartAI || aiEngaged || aiWaiting; }
+  void BeginMatch() override { match.Begin(); }
+  void Forfeit(int winner) override { WaitAndEnd(winner); }
+  void SetSides(CountryInfo* country1, CountryInfo* country2, std::string_view name1, std::string_view name2) override;
 
  protected:
   void Awake() override;
@@ -220,6 +225,8 @@ class PlayManager : public Component,
   Routine AfterReview(bool toMenu);
   // The next match on this screen with the same sides against the computer.
   void StartReplay();
+  // Whether the screen recorded this match's result (winPlayer is set then, and only then).
+  bool ScreenDecided() const { return winPlayer != 0; }
   // After an undo: a match the screen has decided stays decided in the model too.
   void KeepScreenDecision();
   void UnregisterLanguageListener();

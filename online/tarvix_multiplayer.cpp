@@ -89,9 +89,8 @@ void TarvixMultiplayer::Subscribe(RoomService& rooms) {
     if (now == nullptr || !now->InRoom() || !IsGameRoom(now->CurrentRoom())) return;
     PlayManager* pm = playManager;
     // A match cut off by a lost connection cannot go on in a new room: it is dropped, unrecorded.
-    if (pm != nullptr && !pm->gameEnded && OnlineGameCheck()) {
+    if (pm != nullptr && !pm->gameEnded() && OnlineGameCheck()) {
       Log("Interrupted match abandoned");
-      pm->gameEnded = true;
       pm->StartMatch();
     } else if (pm != nullptr && pm->match.state() == MatchState::Decided && OnlineGameCheck()) {
       // The other side started afresh when this one dropped out; the old end panel and score go with it.
@@ -240,13 +239,14 @@ void TarvixMultiplayer::UpdatePlayersInfo() {
   const RoomPlayer* opponent = Opponent();
   CountryInfo* mine = GetPlayerCountryInfo(me);
   CountryInfo* theirs = GetPlayerCountryInfo(opponent);
-  PlayManager& pm = *playManager;
-  pm.countryPlayer1 = myPlayerNumber == 1 ? mine : theirs;
-  pm.countryPlayer2 = myPlayerNumber == 2 ? mine : theirs;
-  pm.UpdatePlayerName(me != nullptr ? me->nickName : std::string(), myPlayerNumber);
-  pm.UpdatePlayerName(PeerName(opponent), otherPlayerNumber);
-  pm.UpdatePlayerIdentities();
-  pm.RedrawBoard();
+  const std::string myName = me != nullptr ? me->nickName : std::string();
+  const std::string theirName = PeerName(opponent);
+  OnlineSeat& seat = *playManager;
+  if (myPlayerNumber == 1) {
+    seat.SetSides(mine, theirs, myName, theirName);
+  } else {
+    seat.SetSides(theirs, mine, theirName, myName);
+  }
 }
 
 void TarvixMultiplayer::OnPlayerJoin(const RoomPlayer* player) {
@@ -273,7 +273,7 @@ void TarvixMultiplayer::OnOtherPlayerLeft(const RoomPlayer& player) {
   Log(std::string("Other player disconnected! isInactive: ") + (player.isInactive ? "True" : "False"));
   PlayManager* pm = playManager;
   // Only the one this match is played against ends it.
-  if (pm != nullptr && !pm->gameEnded && player.actorNumber != matchOpponent_) {
+  if (pm != nullptr && !pm->gameEnded() && player.actorNumber != matchOpponent_) {
     Log("Actor " + std::to_string(player.actorNumber) + " is not the opponent; the match goes on");
     return;
   }
@@ -281,8 +281,8 @@ void TarvixMultiplayer::OnOtherPlayerLeft(const RoomPlayer& player) {
   if (RoomService* rooms = service()) TarvixTurnManager::ClearRoomProperties(*rooms);
   if (pm == nullptr) return;
   pm->ResetPlayerScores();
-  if (!pm->gameEnded) {
-    pm->WaitAndEnd(myPlayerNumber);
+  if (!pm->gameEnded()) {
+    pm->Forfeit(myPlayerNumber);
   } else {
     pm->StartMatch();
   }
@@ -310,7 +310,7 @@ bool TarvixMultiplayer::CheckMatchStart() {
   PlayManager* pm = playManager;
   RoomService* rooms = service();
   if (pm == nullptr || rooms == nullptr || !perFrame_ || !OnlineGameCheck()) return false;
-  if (!pm->gameEnded || pm->match.state() != MatchState::Waiting || !hasPlayersReady() || !opponentFresh_) return false;
+  if (pm->match.state() != MatchState::Waiting || !hasPlayersReady() || !opponentFresh_) return false;
   opponentFresh_ = false;
   turnManager = std::make_unique<TarvixTurnManager>(*rooms);
   turnManager->TurnManagerListener = this;
@@ -320,8 +320,7 @@ bool TarvixMultiplayer::CheckMatchStart() {
   turnManager->StartTurnClock();
   matchOpponent_ = Opponent() != nullptr ? Opponent()->actorNumber : 0;
   startingPlayerSet_ = false;
-  pm->gameEnded = false;
-  pm->match.Begin();
+  pm->BeginMatch();
   Show(pm->WaitForOtherPlayer, false);
   if (rooms->IsMasterClient()) {
     const float draw = engine().random().Range(0.0F, 1.0F);
@@ -345,7 +344,7 @@ void TarvixMultiplayer::SetStartingPlayer(const RoomValue& num, int sender) {
     return;
   }
   PlayManager* pm = playManager;
-  if (pm == nullptr || pm->gameEnded || startingPlayerSet_ || !pm->match.steps().empty()) {
+  if (pm == nullptr || pm->gameEnded() || startingPlayerSet_ || !pm->match.steps().empty()) {
     Log("Starting player refused: already set for this match, or no match is starting");
     return;
   }
@@ -380,7 +379,7 @@ bool TarvixMultiplayer::ApplyRemoteStep(const RoomPlayer* player, const RoomValu
   std::string refusal;
   if (player == nullptr || opponent == nullptr || player->actorNumber != opponent->actorNumber) {
     refusal = "the sender is not the opponent";
-  } else if (pm == nullptr || pm->gameEnded) {
+  } else if (pm == nullptr || pm->gameEnded()) {
     refusal = "no match is live";
   } else if (pm->PlayerNum != otherPlayerNumber) {
     refusal = "it is not the opponent's turn";
@@ -441,8 +440,8 @@ void TarvixMultiplayer::OnTurnCompleted(int turn) { Log("Turn Completed " + std:
 
 void TarvixMultiplayer::OnTurnTimeEnds(int turn) {
   // A match decided by a step is not decided again by its clock.
-  if (playManager == nullptr || playManager->gameEnded) return;
-  playManager->WaitAndEnd(playManager->PlayerNum == 1 ? 2 : 1);
+  if (playManager == nullptr || playManager->gameEnded()) return;
+  playManager->Forfeit(playManager->PlayerNum == 1 ? 2 : 1);
   Log("Turn time ended! " + std::to_string(turn));
 }
 
@@ -454,14 +453,14 @@ void TarvixMultiplayer::Update() {
   const RoomService* rooms = service();
   const bool inRoom = rooms != nullptr && rooms->InRoom();
   // Also while still outside a room: the player is told what the game is waiting for.
-  if (pm->gameEnded && !hasPlayersReady() && (playerReady() || !inRoom) && pm->match.state() == MatchState::Waiting) {
+  if (pm->gameEnded() && !hasPlayersReady() && (playerReady() || !inRoom) && pm->match.state() == MatchState::Waiting) {
     Show(pm->WaitForOtherPlayer, true);
   }
   RetryJoin();
   CheckMatchStart();
-  if (turnManager && !pm->gameEnded) turnManager->Update();
+  if (turnManager && !pm->gameEnded()) turnManager->Update();
   if (fillTurnTimer) {
-    if (pm->gameEnded || !turnManager) {
+    if (pm->gameEnded() || !turnManager) {
       fillTurnTimer(1, 0.0F);
       fillTurnTimer(2, 0.0F);
     } else {

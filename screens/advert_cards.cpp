@@ -75,7 +75,7 @@ void RunOffer(Engine& engine, const std::string& action) {
   if (OpenMenuOffer(engine, action)) return;
   // On the game screen (the match is over): back to the menu, which then opens the offer.
   PlayManager* pm = PlayManager::Instance.of(engine);
-  if (pm == nullptr || !pm->gameEnded) return;
+  if (pm == nullptr || !pm->gameEnded()) return;
   GameObject& carrier = engine.CreateObject("AdvertOffer");
   engine.DontDestroyOnLoad(carrier);
   carrier.AddComponent<OfferAfterMenuOpens>().offer = action;
@@ -190,7 +190,7 @@ void UseOwnAdverts(Engine& engine) {
   Engine* owner = &engine;
   params.matchInPlay = [owner] {
     const PlayManager* pm = PlayManager::Instance.of(*owner);
-    return pm != nullptr && !pm->gameEnded;
+    return pm != nullptr && !pm->gameEnded();
   };
   params.present = [owner](const AdvertCard& card) { PresentCard(*owner, card); };
   engine.services().Own<AdvertSource>(std::make_unique<OwnAdverts>(engine, std::move(params)));

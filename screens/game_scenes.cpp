@@ -47,7 +47,7 @@ void LaunchChoices::Awake() {
 
 void ScriptedSteps::Update() {
   PlayManager* pm = PlayManager::Instance.of(engine());
-  if (directions.empty() || pm == nullptr || pm->gameEnded || !pm->canControl) return;
+  if (directions.empty() || pm == nullptr || pm->gameEnded() || !pm->canControl) return;
   const int direction = directions.front();
   directions.pop_front();
   const IntPair step = DirectionOffset(direction);

@@ -377,7 +377,7 @@ void ComputerPlayer::Update() {
   // The search may go on behind an open question; its turn is played once the question is answered.
   if (expert_ && (pm == nullptr || !pm->QuestionOpen())) expert_->Poll();
   if (!hint_) return;
-  const bool offered = pm != nullptr && !pm->gameEnded &&
+  const bool offered = pm != nullptr && !pm->gameEnded() &&
                        (pm->gameType == GameType::SinglePlayer || pm->gameType == GameType::Hotseat);
   if (hintButton != nullptr && hintButton->activeSelf() != offered) hintButton->SetActive(offered);
   if (hint_->Poll() && hintLine != nullptr) {
@@ -427,7 +427,7 @@ void GameplayBackKey::Leave() {
   auto* pm = GetComponent<PlayManager>();
   if (pm == nullptr) return;
   // A press of Escape must not throw a match away: a live match asks first.
-  if (!pm->gameEnded && leaveDialog != nullptr) {
+  if (!pm->gameEnded() && leaveDialog != nullptr) {
     leaveDialog->Ask([pm] { pm->BackToMenu(); });
     return;
   }

@@ -77,7 +77,7 @@ void BotRunner::Frame(double seconds) {
   PlayManager* pm = PlayManager::Instance.of(*engine_);
   TarvixMultiplayer* online = TarvixMultiplayer::Instance.of(*engine_);
   if (pm == nullptr || online == nullptr) return;
-  const bool live = !pm->gameEnded;
+  const bool live = !pm->gameEnded();
   if (live) askedAgain_ = false;
   if (wasLive_ && !live && pm->match.state() == MatchState::Decided) {
     matches_.push_back({pm->GetWinPlayer(), online->myPlayerNumber, online->hasTwoPlayersMP(), BoardText(pm->match)});

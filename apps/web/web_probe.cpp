@@ -63,7 +63,7 @@ std::string MatchJson() {
   const std::string ball = at != nullptr ? std::to_string(at->x) + "," + std::to_string(at->y) : "";
   const int me = pm->multiplayer != nullptr ? pm->multiplayer->MyPlayerNumber() : 0;
   return "{\"canControl\":" + std::string(pm->canControl ? "true" : "false") +
-         ",\"gameEnded\":" + (pm->gameEnded ? "true" : "false") + ",\"player\":" + std::to_string(pm->PlayerNum) +
+         ",\"gameEnded\":" + (pm->gameEnded() ? "true" : "false") + ",\"player\":" + std::to_string(pm->PlayerNum) +
          ",\"me\":" + std::to_string(me) + ",\"winner\":" + std::to_string(pm->GetWinPlayer()) +
          ",\"steps\":" + std::to_string(pm->gameMap->edges.size()) + ",\"legal\":[" + legal + "],\"ball\":[" + ball +
          "],\"board\":" + JsonText(board) + "}";

@@ -113,7 +113,7 @@ TEST_F(BackTrackerTest, NoCandidatePlaysAFallbackTurn) {
   ASSERT_FALSE(drawing.steps.empty());
   EXPECT_EQ(drawing.steps.front()->point2, expectedFirst);
   EXPECT_TRUE(drawing.allAi);
-  EXPECT_TRUE(controller.PlayerNum == 1 || controller.gameEnded);
+  EXPECT_TRUE(controller.PlayerNum == 1 || controller.gameEnded());
   EXPECT_FALSE(controller.aiEngaged);
 
   // With useResult clear the computer still plays nothing.

@@ -165,7 +165,7 @@ bool GameScreen::Settle(int maxFrames) {
       [this] {
         const PlayManager* p = PlayManager::Instance.of(engine);
         return p == nullptr || (!draw().drawingMoves && !p->willStartAI && !p->aiEngaged && p->canControl) ||
-               (p->gameEnded && !draw().drawingMoves);
+               (p->gameEnded() && !draw().drawingMoves);
       },
       maxFrames);
 }

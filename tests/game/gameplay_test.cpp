@@ -32,14 +32,14 @@ const std::vector<int> kTowardsOwnGoal = {4, 5, 3, 6, 2, 7, 1, 0};
 
 // Plays human steps by drag until the match is decided; false when it did not end in time.
 bool PlayUntilDecided(GameScreen& game) {
-  for (int turn = 0; turn < 200 && !game.pm().gameEnded; ++turn) {
+  for (int turn = 0; turn < 200 && !game.pm().gameEnded(); ++turn) {
     if (!game.Settle()) return false;
-    if (game.pm().gameEnded) break;
+    if (game.pm().gameEnded()) break;
     const int dir = FirstLegalDirection(game.pm(), kTowardsOwnGoal);
     if (dir < 0) return false;
     game.DragStep(dir);
   }
-  return game.pm().gameEnded;
+  return game.pm().gameEnded();
 }
 
 bool Shown(GameScreen& game, const char* name) { return game.Find(name).activeInHierarchy(); }
@@ -136,7 +136,7 @@ TEST(GameplayTest, PlayAgainStartsANewMatchAndKeepsTheScoresAndTheSides) {
   const int score2 = game.pm().ScorePlayer2;
   EXPECT_EQ(score1 + score2, 1);
   game.TapObject("PlayAgainButton");
-  EXPECT_FALSE(game.pm().gameEnded);
+  EXPECT_FALSE(game.pm().gameEnded());
   EXPECT_FALSE(Shown(game, "EndGamePanel"));
   EXPECT_EQ(game.StepCount(), 0);
   EXPECT_EQ(game.pm().currentLocation, game.pm().gameMap->getPoint(4, 5));
@@ -272,14 +272,14 @@ TEST_P(Review, AskedOnQualifyingWinsAndPlayAgainWaitsForIt) {
   ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
   game.TapObject("PlayAgainButton");
   EXPECT_EQ(Shown(game, "AskForReviewPanel"), c.shown) << "wins now " << game.stats().total_wins;
-  EXPECT_EQ(game.pm().gameEnded, c.shown) << "the new match waits for the question to close";
+  EXPECT_EQ(game.pm().gameEnded(), c.shown) << "the new match waits for the question to close";
   if (!c.shown) return;
   game.engine.StepFrames(5);
-  EXPECT_TRUE(game.pm().gameEnded);
+  EXPECT_TRUE(game.pm().gameEnded());
   game.TapObject("ReviewCloseButton");
   game.engine.Step();
   EXPECT_FALSE(Shown(game, "AskForReviewPanel"));
-  EXPECT_FALSE(game.pm().gameEnded);
+  EXPECT_FALSE(game.pm().gameEnded());
 }
 
 constexpr InternetReachability kOnline = InternetReachability::LocalNetwork;
@@ -307,7 +307,7 @@ TEST(GameplayTest, MenuButtonAsksDuringALiveMatchAndLeavesADecidedOneAtOnce) {
   EXPECT_TRUE(Shown(game, "LeaveDialog"));
   game.TapObject("LeaveDialogNo");
   EXPECT_FALSE(Shown(game, "LeaveDialog"));
-  EXPECT_FALSE(game.pm().gameEnded);
+  EXPECT_FALSE(game.pm().gameEnded());
   game.TapObject("MenuButton");
   game.TapObject("LeaveDialogYes");
   game.engine.StepFrames(2);
@@ -336,7 +336,7 @@ TEST(GameplayTest, BackKeyAsksBeforeLeavingALiveMatch) {
   back();
   game.TapObject("LeaveDialogNo");
   EXPECT_FALSE(Shown(game, "LeaveDialog"));
-  EXPECT_FALSE(game.pm().gameEnded);
+  EXPECT_FALSE(game.pm().gameEnded());
   game.DragStep(0);
   EXPECT_EQ(game.StepCount(), 1) << "the match goes on";
   back();
@@ -373,7 +373,7 @@ TEST(GameplayTest, TheReviewQuestionClosedOnceDoesNotComeBackAtTheNextExit) {
   ASSERT_TRUE(Shown(game, "AskForReviewPanel"));
   game.TapObject("ReviewCloseButton");
   game.engine.Step();
-  ASSERT_FALSE(game.pm().gameEnded);
+  ASSERT_FALSE(game.pm().gameEnded());
   EXPECT_EQ(game.engine.settings().GetInt("ReviewAskedAt"), 10) << "kept for the next runs";
   game.TapObject("MenuButton");
   game.TapObject("LeaveDialogYes");
@@ -415,7 +415,7 @@ TEST_P(MenuEntry, StartsTheMatchItNames) {
   ASSERT_EQ(game.engine.activeScene().name(), "Gameplay");
   EXPECT_EQ(game.pm().gameType, c.mode);
   EXPECT_EQ(game.pm().gameDifficulty, c.difficulty);
-  EXPECT_FALSE(game.pm().gameEnded);
+  EXPECT_FALSE(game.pm().gameEnded());
   EXPECT_EQ(Shown(game, "UndoButton"), c.undoShown) << "undo only for two players";
 }
 

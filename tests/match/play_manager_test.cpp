@@ -33,7 +33,7 @@ struct FakeDrawing : MatchDrawing {
   bool aiMoves = false;
 
   void AddMoveToDraw(Edge& edge, bool ai) override {
-    queued.push_back({&edge, ai, controller != nullptr && controller->gameEnded});
+    queued.push_back({&edge, ai, controller != nullptr && controller->gameEnded()});
   }
   bool DrawingMoves() const override { return moves; }
   bool DrawingAIMoves() const override { return aiMoves; }
@@ -139,14 +139,13 @@ TEST_F(PlayManagerTest, StartMatchMakesAFreshLiveMatch) {
   EXPECT_TRUE(pm.currentLocation->visited);
   EXPECT_EQ(pm.PlayerNum, 1);
   EXPECT_EQ(pm.GetWinPlayer(), 0);
-  EXPECT_FALSE(pm.gameEnded);
+  EXPECT_FALSE(pm.gameEnded());
   EXPECT_EQ(drawing.redraws, redraws + 1);
   EXPECT_EQ(screen.highlights, highlights + 1);
 
   pm.gameType = GameType::Online;
-  pm.gameEnded = true;
   pm.StartMatch();
-  EXPECT_TRUE(pm.gameEnded) << "an online match goes live only when the coordinator says so";
+  EXPECT_TRUE(pm.gameEnded()) << "an online match goes live only when the coordinator says so";
 }
 
 struct HumanStepsCase {
@@ -251,7 +250,8 @@ TEST_P(Control, CanControl) {
   drawing.aiMoves = c.drawingAI;
   drawing.moves = c.drawingAI || c.drawingHuman;
   pm.willStartAI = c.willStartAI;
-  pm.gameEnded = c.gameEnded;
+  pm.BeginMatch();  // online, as the coordinator does once both players are ready; others are live already
+  if (c.gameEnded) pm.match.Decide(1);
   pm.StartControlableChecker();
   EXPECT_EQ(pm.canControl, c.expected);
 }
@@ -290,7 +290,7 @@ TEST_P(Decision, EndsTheMatchOnceBeforeTheStepIsDrawn) {
   const DecisionCase& c = GetParam();
   Start(GameType::Hotseat);
   Setup(c.dirs);
-  EXPECT_TRUE(pm.gameEnded);
+  EXPECT_TRUE(pm.gameEnded());
   EXPECT_FALSE(pm.canControl);
   EXPECT_EQ(pm.GetWinPlayer(), c.winner);
   EXPECT_EQ(screen.decided, std::vector<int>{c.winner});
@@ -308,7 +308,7 @@ TEST_P(Decision, EndsTheMatchOnceBeforeTheStepIsDrawn) {
   EXPECT_EQ(screen.decided.size(), 1u);
   EXPECT_TRUE(log.HasPrefix("Game ended won player:"));
   EXPECT_EQ(log.Count("Game ended won player:" + std::to_string(c.winner == 1 ? 2 : 1)), 0);
-  EXPECT_TRUE(pm.gameEnded);
+  EXPECT_TRUE(pm.gameEnded());
   EXPECT_FALSE(Human(0));
 }
 
@@ -364,7 +364,7 @@ TEST_F(PlayManagerTest, RefusedStepsAreNotSent) {
   Start(GameType::Online);
   FakeCoordinator coordinator;
   pm.multiplayer = &coordinator;
-  pm.gameEnded = false;
+  pm.BeginMatch();  // as the coordinator does once both players are ready
   Frame();
   ASSERT_TRUE(Human(0));
   Frame();
@@ -512,7 +512,7 @@ TEST_F(PlayManagerTest, StepsAppliedSilentlyRedrawOnceAndSendNothing) {
   // A replayed decision ends the match without the end sequence.
   pm.StartMatch();
   EXPECT_EQ(pm.ApplyStepsSilently({{4, 6}, {4, 7}, {4, 8}, {4, 9}, {4, 10}, {4, 11}}), 6);
-  EXPECT_TRUE(pm.gameEnded);
+  EXPECT_TRUE(pm.gameEnded());
   EXPECT_EQ(pm.GetWinPlayer(), 1) << "player 2 stepped into the top goal, its own";
   EXPECT_TRUE(screen.decided.empty());
   EXPECT_FALSE(log.HasPrefix("Game ended won player:"));
@@ -532,7 +532,7 @@ TEST(PlayManagerWithoutNeighbours, PlaysAWholeMatch) {
   EXPECT_EQ(pm.GetWinPlayer(), 1) << "player 1 scored straight up the middle";
   pm.UndoFull();
   pm.UndoOne();
-  EXPECT_TRUE(pm.gameEnded);
+  EXPECT_TRUE(pm.gameEnded());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace ps {
 namespace {
 
-bool Live(GameScreen& game) { return !game.pm().gameEnded; }
+bool Live(GameScreen& game) { return !game.pm().gameEnded(); }
 // The score texts on the pitch, player 1's then player 2's.
 std::string Scores(GameScreen& game) { return game.pm().Score1->text + "-" + game.pm().Score2->text; }
 bool Shown(GameScreen& game, const std::string& name) { return game.Find(name).activeInHierarchy(); }

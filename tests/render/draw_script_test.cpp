@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Render, QueueLag,
 // At machine speed, a step every frame: the ball is never more than a second's worth of steps behind.
 TEST_F(DrawScriptTest, AStepEveryFrameKeepsTheQueueWithinASecond) {
   int steps = 0;
-  for (; steps < 30 && !pm().gameEnded; ++steps) {
+  for (; steps < 30 && !pm().gameEnded(); ++steps) {
     const int dir = FirstLegalDirection(pm(), {2, 6, 1, 3, 5, 7, 0, 4});
     if (dir < 0 || !pm().Move(Neighbour(dir), false, true)) break;
     game.engine.Step();

@@ -190,7 +190,7 @@ TEST(SocialScreensTest, NoAdvertCardDuringAMatchOrOverAQuestion) {
   RunUntil(game, 160.0);
   game.TapObject("PlayAgainButton");
   game.engine.StepFrames(2);
-  ASSERT_FALSE(game.pm().gameEnded);
+  ASSERT_FALSE(game.pm().gameEnded());
   RunUntil(game, 200.0);
   EXPECT_FALSE(CardShown(game)) << "never during a match";
   game.TapObject("MenuButton");

@@ -52,7 +52,7 @@ CountingRandom& CountDraws(Engine& engine, std::uint64_t seed) {
 
 // One human step by drag on `game`; false once its match is decided or no step is left.
 bool PlayOneStep(GameScreen& game) {
-  if (game.pm().gameEnded) return false;
+  if (game.pm().gameEnded()) return false;
   EXPECT_TRUE(game.Settle());
   const int dir = FirstLegalDirection(game.pm(), kTowardsOwnGoal);
   if (dir < 0) return false;
@@ -91,7 +91,7 @@ TEST(TwoScreensTest, EachEngineKeepsItsOwnComponentsAndPlaysItsOwnMatch) {
   ASSERT_TRUE(PlayOneStep(first));
   EXPECT_EQ(first.StepCount(), 1);
   EXPECT_EQ(second.StepCount(), 0);
-  for (int i = 0; i < 400 && (!first.pm().gameEnded || !second.pm().gameEnded); ++i) {
+  for (int i = 0; i < 400 && (!first.pm().gameEnded() || !second.pm().gameEnded()); ++i) {
     const int firstBefore = firstDraws.count;
     PlayOneStep(second);
     ASSERT_EQ(firstDraws.count, firstBefore) << "the second game drew from the first one's source";
@@ -101,8 +101,8 @@ TEST(TwoScreensTest, EachEngineKeepsItsOwnComponentsAndPlaysItsOwnMatch) {
   }
   EXPECT_GT(firstDraws.count, 0);
   EXPECT_GT(secondDraws.count, 0);
-  ASSERT_TRUE(first.pm().gameEnded);
-  ASSERT_TRUE(second.pm().gameEnded);
+  ASSERT_TRUE(first.pm().gameEnded());
+  ASSERT_TRUE(second.pm().gameEnded());
   EXPECT_NE(first.pm().GetWinPlayer(), 0);
   EXPECT_NE(second.pm().GetWinPlayer(), 0);
   ASSERT_TRUE(first.engine.StepUntil([&] { return first.Find("EndGamePanel").activeInHierarchy(); }));
