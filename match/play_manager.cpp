@@ -204,8 +204,8 @@ void PlayManager::StartAiChecker() {
   const bool animating = drawScript != nullptr && drawScript->DrawingMoves();
   if (!willStartAI || animating || QuestionOpen()) return;
   willStartAI = false;
-  if (TimerUI != nullptr) {
-    TimerUI->PlayTimerAnimation([this] { StartAiCallback(); });
+  if (widgets.TimerUI != nullptr) {
+    widgets.TimerUI->PlayTimerAnimation([this] { StartAiCallback(); });
   } else {
     StartAiCallback();
   }
@@ -237,7 +237,7 @@ void PlayManager::StartControlableChecker() {
     canControl = false;
     return;
   }
-  const bool helpShown = uiHelp != nullptr && uiHelp->IsShown();
+  const bool helpShown = widgets.uiHelp != nullptr && widgets.uiHelp->IsShown();
   const bool animatingAi = drawScript != nullptr && drawScript->DrawingAIMoves();
   canControl = ModeAllowsControl() && !helpShown && !aiEngaged && !animatingAi && !willStartAI && !aiWaiting;
 }
@@ -257,13 +257,13 @@ void PlayManager::StartMatch() {
   InitPlayerIdentities();
   UpdatePlayerIdentities();
   if (drawScript != nullptr) drawScript->ReDrawAll();
-  if (Player1Name != nullptr) Show(&Player1Name->gameObject(), false);
-  if (Player2Name != nullptr) Show(&Player2Name->gameObject(), false);
-  Show(EndGamePanel, false);
+  if (widgets.Player1Name != nullptr) Show(&widgets.Player1Name->gameObject(), false);
+  if (widgets.Player2Name != nullptr) Show(&widgets.Player2Name->gameObject(), false);
+  Show(widgets.EndGamePanel, false);
   UpdateFlagHighlights();
-  Show(undoButton, gameType == GameType::Hotseat);
-  Show(DisconnectedPanel, false);
-  Show(WaitForOtherPlayer, false);
+  Show(widgets.undoButton, gameType == GameType::Hotseat);
+  Show(widgets.DisconnectedPanel, false);
+  Show(widgets.WaitForOtherPlayer, false);
   if (gameType == GameType::Online) {
     if (multiplayer != nullptr) multiplayer->InitMultiplayer();
   } else {
@@ -308,8 +308,8 @@ void PlayManager::UpdatePlayerIdentities() {
     Show(HolderOf(flag), country != nullptr);
     if (country != nullptr) flag->sprite = country->sprite;
   };
-  dress(flag1, countryPlayer1);
-  dress(flag2, countryPlayer2);
+  dress(widgets.flag1, countryPlayer1);
+  dress(widgets.flag2, countryPlayer2);
 }
 
 void PlayManager::SetSides(CountryInfo* country1, CountryInfo* country2, std::string_view name1,
@@ -323,15 +323,15 @@ void PlayManager::SetSides(CountryInfo* country1, CountryInfo* country2, std::st
 }
 
 void PlayManager::UpdatePlayerName(std::string_view name, int number) {
-  Text* label = number == 1 ? Player1Name : number == 2 ? Player2Name : nullptr;
+  Text* label = number == 1 ? widgets.Player1Name : number == 2 ? widgets.Player2Name : nullptr;
   if (label == nullptr) return;
   Show(&label->gameObject(), !name.empty());
   label->text = std::string(name);
 }
 
 void PlayManager::UpdateFlagHighlights() {
-  Highlight(flag1, PlayerNum == 1);
-  Highlight(flag2, PlayerNum != 1);
+  Highlight(widgets.flag1, PlayerNum == 1);
+  Highlight(widgets.flag2, PlayerNum != 1);
   if (screen != nullptr) screen->UpdateFlagHighlights();
 }
 
@@ -342,8 +342,8 @@ void PlayManager::ResetPlayerScores() {
 }
 
 void PlayManager::UpdatePlayerScores() {
-  if (Score1 != nullptr) Score1->text = std::to_string(ScorePlayer1);
-  if (Score2 != nullptr) Score2->text = std::to_string(ScorePlayer2);
+  if (widgets.Score1 != nullptr) widgets.Score1->text = std::to_string(ScorePlayer1);
+  if (widgets.Score2 != nullptr) widgets.Score2->text = std::to_string(ScorePlayer2);
 }
 
 void PlayManager::WaitAndEnd(int winner) {
@@ -381,12 +381,13 @@ void PlayManager::EndGame(int winner) {
 }
 
 void PlayManager::UpdateEndGamePanel(bool forceShow) {
-  if (forceShow) Show(EndGamePanel, true);
+  if (forceShow) Show(widgets.EndGamePanel, true);
   if (lastWinner == nullptr) return;
-  if (winFlag != nullptr) winFlag->sprite = lastWinner->sprite;
-  if (winText != nullptr) {
+  if (widgets.winFlag != nullptr) widgets.winFlag->sprite = lastWinner->sprite;
+  if (widgets.winText != nullptr) {
     const Engine& game = engine();
-    winText->SetText(LanguageManager::GetS(game, lastWinner->name) + " " + LanguageManager::GetS(game, keys::kWins) + "!");
+    widgets.winText->SetText(LanguageManager::GetS(game, lastWinner->name) + " " +
+                             LanguageManager::GetS(game, keys::kWins) + "!");
   }
 }
 
@@ -414,12 +415,12 @@ bool PlayManager::AskForReview() {
   if (game.device().GetInternetReachability() == InternetReachability::NotReachable) return false;
   const GameManager* settings = GameManager::Instance.of(engineIfAny());
   const int wins = settings != nullptr && settings->statsManager != nullptr ? settings->statsManager->total_wins : 0;
-  if (!QualifiesForReview(wins) || !wonMe || !rankedGame || askForReviewPanel == nullptr) return false;
+  if (!QualifiesForReview(wins) || !wonMe || !rankedGame || widgets.askForReviewPanel == nullptr) return false;
   // Asked once per win count: closing it, leaving later or a restart does not bring the same question back.
   if (game.settings().GetInt(kReviewAskedAtKey, 0) == wins) return false;
   game.settings().SetInt(kReviewAskedAtKey, wins);
   game.settings().Save();
-  askForReviewPanel->SetActive(true);
+  widgets.askForReviewPanel->SetActive(true);
   return true;
 }
 
@@ -443,7 +444,7 @@ void PlayManager::BackToMenu() {
 
 Routine PlayManager::AfterReview(bool toMenu) {
   if (AskForReview()) {
-    GameObject* panel = askForReviewPanel;
+    GameObject* panel = widgets.askForReviewPanel;
     co_await WaitUntil{[panel] { return panel->activeInHierarchy(); }};
     co_await WaitUntil{[panel] { return !panel->activeInHierarchy(); }};
   }

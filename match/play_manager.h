@@ -42,6 +42,27 @@ struct MatchSettings {
   GameDifficulty gameDifficulty = GameDifficulty::Easy;
 };
 
+// The game screen's widgets around a match; borrowed from the screen, each may be null (a controller on its own).
+struct PlayScreenWidgets {
+  SpriteRenderer* flag1 = nullptr;  // each inside a holder that also holds the side's turn highlight
+  SpriteRenderer* flag2 = nullptr;
+  GameObject* EndGamePanel = nullptr;
+  GameObject* DisconnectedPanel = nullptr;
+  GameObject* WaitForOtherPlayer = nullptr;
+  GameObject* askForReviewPanel = nullptr;
+  Image* winFlag = nullptr;
+  TranstatedText* winText = nullptr;
+  TextMesh* Score1 = nullptr;
+  TextMesh* Score2 = nullptr;
+  Text* Player1Name = nullptr;
+  Text* Player2Name = nullptr;
+  ThinkingTimer* TimerUI = nullptr;
+  UI_TurnTimer* TurnTimer1 = nullptr;  // filled by the online coordinator
+  UI_TurnTimer* TurnTimer2 = nullptr;
+  HelpOverlay* uiHelp = nullptr;
+  GameObject* undoButton = nullptr;
+};
+
 // Seconds from a match's decision to its end panel.
 inline constexpr double kEndPanelDelaySeconds = 1.0;
 
@@ -85,29 +106,14 @@ class PlayManager : public Component,
   // No match is live: none started yet, one waiting for both players online, or one decided. Read from the match.
   bool gameEnded() const { return match.state() != MatchState::Playing; }
 
-  // The screen around the match; linked by the screen's setup, borrowed, each may be null.
+  // The sides' countries.
   CountryInfo* countryPlayer1 = nullptr;
   CountryInfo* countryPlayer2 = nullptr;
-  SpriteRenderer* flag1 = nullptr;  // each inside a holder that also holds the side's turn highlight
-  SpriteRenderer* flag2 = nullptr;
-  GameObject* EndGamePanel = nullptr;
-  GameObject* DisconnectedPanel = nullptr;
-  GameObject* WaitForOtherPlayer = nullptr;
-  GameObject* askForReviewPanel = nullptr;
-  Image* winFlag = nullptr;
-  TranstatedText* winText = nullptr;
-  TextMesh* Score1 = nullptr;
-  TextMesh* Score2 = nullptr;
-  Text* Player1Name = nullptr;
-  Text* Player2Name = nullptr;
-  ThinkingTimer* TimerUI = nullptr;
-  UI_TurnTimer* TurnTimer1 = nullptr;  // filled by the online coordinator
-  UI_TurnTimer* TurnTimer2 = nullptr;
-  HelpOverlay* uiHelp = nullptr;
+  // The screen's widgets, filled by the screen's builder.
+  PlayScreenWidgets widgets;
   const MatchQuestions* questions = nullptr;  // while one is open the computer's steps wait
   int ScorePlayer1 = 0;
   int ScorePlayer2 = 0;
-  GameObject* undoButton = nullptr;
 
   // Other neighbours, borrowed; each may be null and must outlive the controller while set.
   ComputerOpponent* backTracker = nullptr;

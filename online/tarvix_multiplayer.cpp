@@ -108,7 +108,9 @@ void TarvixMultiplayer::Subscribe(RoomService& rooms) {
   keep(2, rooms.onPlayerLeftRoom.AddListener([this](const RoomPlayer& player) { OnOtherPlayerLeft(player); }));
   keep(3, rooms.onLeftRoom.AddListener([] { Log("OnLeftRoom()"); }));
   keep(4, rooms.onDisconnected.AddListener([this](DisconnectCause) {
-    if (playManager != nullptr && playManager->gameType == GameType::Online) Show(playManager->DisconnectedPanel, true);
+    if (playManager != nullptr && playManager->gameType == GameType::Online) {
+      Show(playManager->widgets.DisconnectedPanel, true);
+    }
   }));
   const auto toRoom = [this] {
     if (!OnlineGameCheck()) return;
@@ -321,7 +323,7 @@ bool TarvixMultiplayer::CheckMatchStart() {
   matchOpponent_ = Opponent() != nullptr ? Opponent()->actorNumber : 0;
   startingPlayerSet_ = false;
   pm->BeginMatch();
-  Show(pm->WaitForOtherPlayer, false);
+  Show(pm->widgets.WaitForOtherPlayer, false);
   if (rooms->IsMasterClient()) {
     const float draw = engine().random().Range(0.0F, 1.0F);
     const int starting = draw > 0.5F ? 1 : 2;
@@ -454,7 +456,7 @@ void TarvixMultiplayer::Update() {
   const bool inRoom = rooms != nullptr && rooms->InRoom();
   // Also while still outside a room: the player is told what the game is waiting for.
   if (pm->gameEnded() && !hasPlayersReady() && (playerReady() || !inRoom) && pm->match.state() == MatchState::Waiting) {
-    Show(pm->WaitForOtherPlayer, true);
+    Show(pm->widgets.WaitForOtherPlayer, true);
   }
   RetryJoin();
   CheckMatchStart();
@@ -487,8 +489,8 @@ void TarvixMultiplayer::RetryJoin() {
 }
 
 void TarvixMultiplayer::ShowStatus() {
-  if (playManager == nullptr || playManager->WaitForOtherPlayer == nullptr ||
-      !playManager->WaitForOtherPlayer->activeInHierarchy()) {
+  if (playManager == nullptr || playManager->widgets.WaitForOtherPlayer == nullptr ||
+      !playManager->widgets.WaitForOtherPlayer->activeInHierarchy()) {
     return;
   }
   const RoomService* rooms = service();

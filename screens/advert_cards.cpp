@@ -139,7 +139,8 @@ bool ScreenAtRest(Engine& engine) {
   if (OverlayOpen(engine)) return false;
   if (const MainMenuManager* menu = MainMenuManager::Instance.of(engine)) return menu->ActivePanelIndex() == 0;
   const PlayManager* pm = PlayManager::Instance.of(engine);
-  return pm == nullptr || pm->askForReviewPanel == nullptr || !pm->askForReviewPanel->activeInHierarchy();
+  const GameObject* review = pm != nullptr ? pm->widgets.askForReviewPanel : nullptr;
+  return review == nullptr || !review->activeInHierarchy();
 }
 
 // The natural breaks of a run: a match's end panel coming up, and the menu opened by leaving a match.
@@ -168,7 +169,8 @@ class AdvertBreaks : public Component {
       return;
     }
     const PlayManager* pm = PlayManager::Instance.of(engine());
-    const bool endShown = pm != nullptr && pm->EndGamePanel != nullptr && pm->EndGamePanel->activeInHierarchy();
+    const GameObject* endPanel = pm != nullptr ? pm->widgets.EndGamePanel : nullptr;
+    const bool endShown = endPanel != nullptr && endPanel->activeInHierarchy();
     if (endShown && !endPanelShown_) show_->ShowAtBreak();
     endPanelShown_ = endShown;
   }

@@ -196,7 +196,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   Button& undo = MakeButton(canvasObject, "UndoButton", {{0, 0}, {0, 0}, {0, 0}, {260, 96}, {28, 28}}, face, "", 40,
                             [controller] { controller->UndoFull(); });
   Translated(undo, keys::kGameUndo);
-  pm.undoButton = &undo.gameObject();
+  pm.widgets.undoButton = &undo.gameObject();
   ComputerPlayer* advisor = &computer;
   // In the top corner across from the thinking timer, clear of the pitch, the flags and the bottom buttons.
   Button& hint = MakeButton(canvasObject, "HintButton", {{0, 1}, {0, 1}, {0, 1}, {200, 96}, {28, -32}}, face, "", 40,
@@ -226,8 +226,8 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
     return timerImage.enabled() && thinking->ComputerBusy();
   };
 
-  pm.Player1Name = &MakeLabel(canvasObject, "Player1Name", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {700, 64}, {0, 150}}, "", 40);
-  pm.Player2Name = &MakeLabel(canvasObject, "Player2Name", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 64}, {0, -150}}, "", 40);
+  pm.widgets.Player1Name = &MakeLabel(canvasObject, "Player1Name", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {700, 64}, {0, 150}}, "", 40);
+  pm.widgets.Player2Name = &MakeLabel(canvasObject, "Player2Name", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 64}, {0, -150}}, "", 40);
   const auto turnTimer = [&](int side, Vector2 anchor, Vector2 at) {
     const std::string n = std::to_string(side);
     Image& base = MakeImage(canvasObject, "TurnTimer" + n, {anchor, anchor, anchor, {90, 90}, at}, nullptr,
@@ -239,25 +239,25 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
     clock.timerImageFill = &fill;
     return &clock;
   };
-  pm.TurnTimer1 = turnTimer(1, {0.5F, 0}, {-420, 150});
-  pm.TurnTimer2 = turnTimer(2, {0.5F, 1}, {-420, -150});
+  pm.widgets.TurnTimer1 = turnTimer(1, {0.5F, 0}, {-420, 150});
+  pm.widgets.TurnTimer2 = turnTimer(2, {0.5F, 1}, {-420, -150});
 
   GameObject& end = BuildPanel(canvasObject, "EndGamePanel", {860, 820});
   end.AddComponent<UI_EndGame>();
   GameObject& box = *end.FindChild("Box");
-  pm.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
-  pm.winFlag->preserveAspect = true;
+  pm.widgets.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
+  pm.widgets.winFlag->preserveAspect = true;
   // The winner line is composed by the controller; its empty key keeps the table from overwriting it.
-  pm.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
+  pm.widgets.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
   // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
-  pm.winText->Initialise();
+  pm.widgets.winText->Initialise();
   Translated(MakeButton(box, "PlayAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 120}, {0, 200}}, face, "", 46,
                         [controller] { controller->PlayAgain(); }),
              keys::kPlayAgain);
   Translated(MakeButton(box, "BackToMenuButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 120}, {0, 50}}, face, "", 46,
                         [controller] { controller->BackToMenu(); }),
              keys::kBackToMenu);
-  pm.EndGamePanel = &end;
+  pm.widgets.EndGamePanel = &end;
 
   // What an online player waits for: connecting, an opponent, or the other player's readiness; and the private
   // room's name, to pass on to a friend. The coordinator writes both lines while the panel is shown.
@@ -272,7 +272,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   Text& waitingStatus = MakeLabel(waitingBox, "WaitingText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48);
   Text& waitingRoom = MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 180}}, "", 40);
   backButton(waitingBox, "WaitingBackButton");
-  pm.WaitForOtherPlayer = &waiting;
+  pm.widgets.WaitForOtherPlayer = &waiting;
   GameObject& disconnected = BuildPanel(canvasObject, "DisconnectedPanel", {820, 500});
   GameObject& disconnectedBox = *disconnected.FindChild("Box");
   Translate(MakeLabel(disconnectedBox, "DisconnectedText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48),
@@ -281,15 +281,15 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
             keys::kOnlineConnecting);
   backButton(disconnectedBox, "DisconnectedBackButton");
   disconnected.AddComponent<UI_Disconnected>();
-  pm.DisconnectedPanel = &disconnected;
+  pm.widgets.DisconnectedPanel = &disconnected;
 
   GameObject& controllerObject = pm.gameObject();
   auto& online = controllerObject.AddComponent<TarvixMultiplayer>();
   online.playManager = &pm;
   online.waitingStatus = &waitingStatus;
   online.waitingRoom = &waitingRoom;
-  UI_TurnTimer* clock1 = pm.TurnTimer1;
-  UI_TurnTimer* clock2 = pm.TurnTimer2;
+  UI_TurnTimer* clock1 = pm.widgets.TurnTimer1;
+  UI_TurnTimer* clock2 = pm.widgets.TurnTimer2;
   online.fillTurnTimer = [clock1, clock2](int number, float amount) { (number == 1 ? clock1 : clock2)->Fill(amount); };
   pm.multiplayer = &online;
 
@@ -308,7 +308,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   Translated(MakeButton(reviewBox, "ReviewCloseButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 120}, {0, 60}}, face, "",
                         46, [rateAsk, reviewPanel] { rateAsk->No(); reviewPanel->SetActive(false); }),
              keys::kReviewLater);
-  pm.askForReviewPanel = &review;
+  pm.widgets.askForReviewPanel = &review;
   backKey.reviewPanel = &review;
   backKey.leaveDialog = &BuildConfirmDialog(canvasObject, {.name = "LeaveDialog",
                                                            .questionKey = keys::kGameLeaveQuestion,
@@ -316,7 +316,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
                                                            .noKey = keys::kGameStay});
 
   GameObject& help = MakeRect(canvasObject, "Help", FillParent());
-  pm.uiHelp = &help.AddComponent<HelpPanel>();
+  pm.widgets.uiHelp = &help.AddComponent<HelpPanel>();
   help.SetActive(false);
 }
 
@@ -565,24 +565,24 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   pm.drawScript = &draw;
 
   const PictureHandle frame = Load(scene, "Pictures/frame");
-  pm.flag1 = &BuildFlag(board, 1, frame);
-  pm.flag2 = &BuildFlag(board, 2, frame);
-  pm.Score1 = &BuildScore(board, 1);
-  pm.Score2 = &BuildScore(board, 2);
+  pm.widgets.flag1 = &BuildFlag(board, 1, frame);
+  pm.widgets.flag2 = &BuildFlag(board, 2, frame);
+  pm.widgets.Score1 = &BuildScore(board, 1);
+  pm.widgets.Score2 = &BuildScore(board, 2);
 
   UI_Timer* timer = nullptr;
   BuildInterface(scene, pm, computer, timer, backKey);
-  pm.TimerUI = timer;
+  pm.widgets.TimerUI = timer;
   draw.questions = pm.questions;
 
   auto& layout = cameraObject.AddComponent<GameplayLayout>();
   layout.camera = &camera;
-  layout.flagHolder1 = pm.flag1->gameObject().parent();
-  layout.flagHolder2 = pm.flag2->gameObject().parent();
-  layout.score1 = pm.Score1;
-  layout.score2 = pm.Score2;
-  layout.name1 = pm.Player1Name;
-  layout.name2 = pm.Player2Name;
+  layout.flagHolder1 = pm.widgets.flag1->gameObject().parent();
+  layout.flagHolder2 = pm.widgets.flag2->gameObject().parent();
+  layout.score1 = pm.widgets.Score1;
+  layout.score2 = pm.widgets.Score2;
+  layout.name1 = pm.widgets.Player1Name;
+  layout.name2 = pm.widgets.Player2Name;
   layout.sizeX = sizeX;
   layout.sizeY = sizeY;
 }

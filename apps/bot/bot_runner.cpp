@@ -86,7 +86,8 @@ void BotRunner::Frame(double seconds) {
   // The computer plays this side's turn whenever the controller lets it act.
   if (live && pm->canControl && !pm->aiEngaged && !pm->willStartAI) pm->StartAiCallback();
   // The next match once the end panel is up.
-  if (!live && !askedAgain_ && !Done() && pm->EndGamePanel != nullptr && pm->EndGamePanel->activeInHierarchy()) {
+  const GameObject* endPanel = pm->widgets.EndGamePanel;
+  if (!live && !askedAgain_ && !Done() && endPanel != nullptr && endPanel->activeInHierarchy()) {
     askedAgain_ = true;
     pm->PlayAgain();
   }

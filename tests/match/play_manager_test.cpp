@@ -92,7 +92,7 @@ class PlayManagerTest : public ::testing::Test {
     pm.gameType = mode;
     pm.drawScript = &drawing;
     pm.screen = &screen;
-    pm.uiHelp = &help;
+    pm.widgets.uiHelp = &help;
     pm.backTracker = &opponent;
     drawing.controller = &pm;
     pm.StartMatch();
@@ -468,7 +468,7 @@ TEST_P(AiStart, StartAiChecker) {
   const AiStartCase& c = GetParam();
   Start(GameType::SinglePlayer);
   FakeTimer timer;
-  pm.TimerUI = c.timer ? &timer : nullptr;
+  pm.widgets.TimerUI = c.timer ? &timer : nullptr;
   pm.willStartAI = c.willStartAI;
   drawing.moves = c.drawingMoves;
   pm.StartAiChecker();

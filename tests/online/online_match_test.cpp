@@ -20,7 +20,7 @@ namespace {
 
 bool Live(GameScreen& game) { return !game.pm().gameEnded(); }
 // The score texts on the pitch, player 1's then player 2's.
-std::string Scores(GameScreen& game) { return game.pm().Score1->text + "-" + game.pm().Score2->text; }
+std::string Scores(GameScreen& game) { return game.pm().widgets.Score1->text + "-" + game.pm().widgets.Score2->text; }
 bool Shown(GameScreen& game, const std::string& name) { return game.Find(name).activeInHierarchy(); }
 float Duration(GameScreen& game) { return Coordinator(game).turnManager->TurnDuration; }
 
@@ -76,8 +76,8 @@ TEST_F(OnlineMatchTest, AWholeMatchKeepsBothBoardsEqualAndEndsWithOneWinner) {
     ASSERT_NE(game->pm().countryPlayer2, nullptr);
     EXPECT_EQ(game->pm().countryPlayer1->name, "Italy");
     EXPECT_EQ(game->pm().countryPlayer2->name, "Brazil");
-    EXPECT_EQ(game->pm().Player1Name->text, "Anna");
-    EXPECT_EQ(game->pm().Player2Name->text, "Bruno");
+    EXPECT_EQ(game->pm().widgets.Player1Name->text, "Anna");
+    EXPECT_EQ(game->pm().widgets.Player2Name->text, "Bruno");
   }
 
   std::mt19937 pick(5);
