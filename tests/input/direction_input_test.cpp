@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -284,21 +285,33 @@ TEST(TapTest, PressOnANeighbourAimsAtItAndMarksEveryLegalStep) {
   EXPECT_TRUE(Pointer(game).marked().empty()) << "marks go with the finger";
 }
 
+// What happens before the pointer comes: nothing, a step up (so the point below ends a drawn segment), the
+// computer's turn, or the question whether to leave the match.
+enum class Before { Nothing, StepUp, ComputerToMove, LeaveQuestion };
+
+// A game screen in the mode `before` needs, set up as it says.
+std::unique_ptr<GameScreen> ScreenAfter(Before before) {
+  auto game = std::make_unique<GameScreen>(
+      GameScreenParams{.mode = before == Before::ComputerToMove ? GameType::SinglePlayer : GameType::Hotseat});
+  if (before == Before::StepUp) game->DragStep(0);
+  if (before == Before::ComputerToMove) game->pm().SetCurrentPlayer(2);
+  if (before == Before::LeaveQuestion) game->engine.PressBack();
+  game->engine.StepFrames(2);
+  return game;
+}
+
 struct NoTapCase {
   const char* name;
   IntPair target;  // from the ball, after the set-up
-  bool stepUpFirst;  // a step up first, so the point below is the end of a drawn segment
-  bool computerToMove;
+  Before before;
 };
 
 class NoTap : public ::testing::TestWithParam<NoTapCase> {};
 
 TEST_P(NoTap, DoesNothing) {
   const NoTapCase& c = GetParam();
-  GameScreen game({.mode = c.computerToMove ? GameType::SinglePlayer : GameType::Hotseat});
-  if (c.stepUpFirst) game.DragStep(0);
-  if (c.computerToMove) game.pm().SetCurrentPlayer(2);
-  game.engine.Step();
+  const auto screen = ScreenAfter(c.before);
+  GameScreen& game = *screen;
   const int before = game.StepCount();
   const Point* ball = game.pm().currentLocation;
   PressOnPoint(game, c.target);
@@ -308,11 +321,12 @@ TEST_P(NoTap, DoesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, NoTap,
-                         ::testing::Values(NoTapCase{"TheBall", {0, 0}, false, false},
-                                           NoTapCase{"TwoAway", {0, 2}, false, false},
-                                           NoTapCase{"KnightsStep", {1, 2}, false, false},
-                                           NoTapCase{"DrawnSegmentsEnd", {0, -1}, true, false},
-                                           NoTapCase{"ComputerToMove", {0, 1}, false, true}),
+                         ::testing::Values(NoTapCase{"TheBall", {0, 0}, Before::Nothing},
+                                           NoTapCase{"TwoAway", {0, 2}, Before::Nothing},
+                                           NoTapCase{"KnightsStep", {1, 2}, Before::Nothing},
+                                           NoTapCase{"DrawnSegmentsEnd", {0, -1}, Before::StepUp},
+                                           NoTapCase{"ComputerToMove", {0, 1}, Before::ComputerToMove},
+                                           NoTapCase{"UnderTheLeaveQuestion", {0, 1}, Before::LeaveQuestion}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 struct TapOrDragCase {
@@ -346,8 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Input, TapOrDrag,
 struct HoverCase {
   const char* name;
   IntPair over;  // from the ball, after the set-up
-  bool stepUpFirst;
-  bool computerToMove;
+  Before before;
   bool marked;
 };
 
@@ -355,9 +368,8 @@ class Hover : public ::testing::TestWithParam<HoverCase> {};
 
 TEST_P(Hover, MarksOnlyALegalStep) {
   const HoverCase& c = GetParam();
-  GameScreen game({.mode = c.computerToMove ? GameType::SinglePlayer : GameType::Hotseat});
-  if (c.stepUpFirst) game.DragStep(0);
-  if (c.computerToMove) game.pm().SetCurrentPlayer(2);
+  const auto screen = ScreenAfter(c.before);
+  GameScreen& game = *screen;
   const Vector2 at = PointOnScreen(game, c.over, {10, -10});
   game.engine.MovePointer(at.x, at.y);
   game.engine.Step();
@@ -369,12 +381,13 @@ TEST_P(Hover, MarksOnlyALegalStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, Hover,
-                         ::testing::Values(HoverCase{"LegalNeighbour", {1, 1}, false, false, true},
-                                           HoverCase{"TheBall", {0, 0}, false, false, false},
-                                           HoverCase{"TwoAway", {-2, 0}, false, false, false},
-                                           HoverCase{"DrawnSegmentsEnd", {0, -1}, true, false, false},
-                                           HoverCase{"FreeNeighbourAfterAStep", {0, 1}, true, false, true},
-                                           HoverCase{"ComputerToMove", {1, 1}, false, true, false}),
+                         ::testing::Values(HoverCase{"LegalNeighbour", {1, 1}, Before::Nothing, true},
+                                           HoverCase{"TheBall", {0, 0}, Before::Nothing, false},
+                                           HoverCase{"TwoAway", {-2, 0}, Before::Nothing, false},
+                                           HoverCase{"DrawnSegmentsEnd", {0, -1}, Before::StepUp, false},
+                                           HoverCase{"FreeNeighbourAfterAStep", {0, 1}, Before::StepUp, true},
+                                           HoverCase{"ComputerToMove", {1, 1}, Before::ComputerToMove, false},
+                                           HoverCase{"UnderTheLeaveQuestion", {1, 1}, Before::LeaveQuestion, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
