@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "board/directions.h"
 #include "match/match_views.h"
@@ -88,18 +89,60 @@ void DirectionInput::Update() {
     keyboardMove_ = {};
     keypadMove_ = {};
     arrowsAim_ = false;
+    tapMove_ = LegalNeighbourUnder(at);
   }
+  // A press short of the drag length aims at the point it began on while it stays there; once it has reached the
+  // drag length it is a drag for good.
+  const bool shortPress = Distance(mousePosition, position) < pixelDist;
+  if (in.pointerHeld() && !shortPress) tapMove_ = {};
+  const bool onTapPoint = !tapMove_.IsZero() && shortPress && board != nullptr && board->NeighbourUnder(at) == tapMove_;
   if (in.pointerHeld()) {
     possibleMove = {};
-    if (Distance(mousePosition, position) >= pixelDist) possibleMove = DirectionStep(GetDirection(position));
-    gameController->DrawPossibleMove(possibleMove.x, possibleMove.y);
+    if (!shortPress) possibleMove = DirectionStep(GetDirection(position));
+    const IntPair aim = onTapPoint ? tapMove_ : possibleMove;
+    gameController->DrawPossibleMove(aim.x, aim.y);
   }
   if (in.pointerUp()) {
-    if (!possibleMove.IsZero()) gameController->DirectionalMove(possibleMove.x, possibleMove.y);
+    if (!possibleMove.IsZero()) {
+      gameController->DirectionalMove(possibleMove.x, possibleMove.y);
+    } else if (onTapPoint) {
+      gameController->DirectionalMove(tapMove_.x, tapMove_.y);
+    }
     possibleMove = {};
+    tapMove_ = {};
     gameController->DrawPossibleMove(0, 0);
   }
+  UpdateMarks(at);
   if (!in.pointerHeld() && !in.pointerUp()) UpdateKeyboard();
+}
+
+IntPair DirectionInput::LegalNeighbourUnder(Vector2 at) const {
+  if (board == nullptr) return {};
+  const IntPair under = board->NeighbourUnder(at);
+  return !under.IsZero() && gameController->CanStep(under.x, under.y) ? under : IntPair{};
+}
+
+void DirectionInput::UpdateMarks(Vector2 at) {
+  if (board == nullptr) return;
+  const Input& in = engine().input();
+  // A finger never moves while up, so only a mouse hovers.
+  if (in.pointerDown() || in.pointerUp()) {
+    hovering_ = false;
+  } else if (!in.pointerHeld() && at != lastPointer_) {
+    hovering_ = true;
+  }
+  lastPointer_ = at;
+  std::vector<IntPair> marks;
+  if (in.pointerHeld()) {
+    for (int d = 0; d < 8; ++d) {
+      const IntPair step = DirectionStep(d);
+      if (gameController->CanStep(step.x, step.y)) marks.push_back(step);
+    }
+  } else if (hovering_) {
+    const IntPair hovered = LegalNeighbourUnder(at);
+    if (!hovered.IsZero()) marks.push_back(hovered);
+  }
+  board->MarkSteps(marks);
 }
 
 bool DirectionInput::UpdateKeyboard() {

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "board/int_pair.h"
 #include "common/game_types.h"
+#include "platform/geometry.h"
 
 namespace ps {
 
@@ -32,6 +35,21 @@ class StepReceiver {
   virtual bool DirectionalMove(int x, int y) = 0;
   // Shows the aim line by the offset (x, y) while the human may act; (0, 0) clears it.
   virtual void DrawPossibleMove(int x, int y) = 0;
+  // Whether a local human step by the offset (x, y) would be recorded now (a tap is taken only then).
+  virtual bool CanStep(int x, int y) const = 0;
+};
+
+// Where the board is drawn on the screen, for steps given by pointing at a point; offsets are from the ball.
+class BoardPointer {
+ public:
+  virtual ~BoardPointer() = default;
+  // The offset of the ball's neighbour drawn nearest to the screen position `pixel`; (0, 0) when the nearest
+  // point is not a neighbour (or there is no match).
+  virtual IntPair NeighbourUnder(Vector2 pixel) const = 0;
+  // Where the point at `offset` from the ball is drawn, in screen pixels.
+  virtual Vector2 ScreenOfOffset(IntPair offset) const = 0;
+  // Marks the points at these offsets as steps the player may take; empty takes the marks away.
+  virtual void MarkSteps(const std::vector<IntPair>& offsets) = 0;
 };
 
 // The computer's seat at a match: what it reads and how it plays its steps.

@@ -148,6 +148,15 @@ bool PlayManager::DirectionalMove(int x, int y) {
   return Move(next, false, false);
 }
 
+bool PlayManager::CanStep(int x, int y) const {
+  if (!canControl || QuestionOpen() || currentLocation == nullptr || match.state() == MatchState::Decided) return false;
+  if (x < -1 || x > 1 || y < -1 || y > 1) return false;
+  Point* next = gameMap->getPoint(currentLocation->x + x, currentLocation->y + y);
+  if (next == nullptr || next == currentLocation) return false;
+  const MoveResult result = gameMap->GetMoveResult(currentLocation, next, PlayerNum);
+  return result != MoveResult::Rejected && result != MoveResult::None;
+}
+
 void PlayManager::DrawPossibleMove(int x, int y) {
   if (!canControl || drawScript == nullptr) return;
   Point* target = nullptr;

@@ -98,6 +98,8 @@ class PlayManager : public Component,
   const int& PlayerNum = match.playerHandle();
   Point* const& currentLocation = match.ballHandle();
   MatchDrawing* drawScript = nullptr;
+  // Where the board is drawn, for pointing at its points (the screen links it); borrowed, may be null.
+  BoardPointer* boardPointer = nullptr;
   GameType gameType = GameType::SinglePlayer;
   GameDifficulty gameDifficulty = GameDifficulty::Easy;
   bool willStartAI = false;
@@ -129,6 +131,8 @@ class PlayManager : public Component,
   bool DirectionalMove(int x, int y) override;
   // Shows the aim line by the offset (x, y) while the human may act; (0, 0) or off the pitch clears it.
   void DrawPossibleMove(int x, int y) override;
+  // Whether DirectionalMove(x, y) would be recorded now for a neighbour; false while a question is open.
+  bool CanStep(int x, int y) const override;
   // Applies the steps to the points (x, y) in order without animation, sound or sending, then redraws once;
   // stops at the first refused one and returns how many were applied. A deciding step ends the match without
   // the end sequence or the statistics (replays, rejoining a match, tests).

@@ -30,6 +30,7 @@
 #include "platform/scene.h"
 #include "render/draw_script.h"
 #include "render/rect_highlight.h"
+#include "render/step_pointer.h"
 #include "social/social_system.h"
 
 namespace ps {
@@ -46,6 +47,7 @@ constexpr Color kMarker{0.95F, 0.97F, 0.93F, 1.0F};
 constexpr Color kHighlight{1.0F, 0.84F, 0.2F, 1.0F};
 // The suggested turn stands out from both teams' segments and the chalk: a bright gold, nearly opaque.
 constexpr Color kHintChalk{1.0F, 0.86F, 0.16F, 0.92F};
+constexpr Color kStepMarkChalk{1.0F, 1.0F, 1.0F, 0.55F};
 constexpr float kLineWidth = 0.13F;
 constexpr float kFlagWidth = 1.6F;
 constexpr float kFlagHeight = 1.2F;
@@ -96,6 +98,17 @@ ObjectTemplate LineTemplate(std::string name, float width, Color color) {
     line.SetPositionCount(2);
     line.width = width;
     line.color = color;
+  });
+}
+
+// A round dot of `diameter` board units in `color`, above the segments.
+ObjectTemplate DotTemplate(const char* name, const PictureHandle& circle, float diameter, Color color) {
+  return ObjectTemplate(name, [circle, diameter, color](GameObject& root) {
+    auto& dot = root.AddComponent<SpriteRenderer>();
+    dot.sprite = circle;
+    dot.size = {diameter, diameter};
+    dot.color = color;
+    dot.sortingOrder = kHintOrder;
   });
 }
 
@@ -529,7 +542,8 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   auto& computer = controllerObject.AddComponent<ComputerPlayer>();
   computer.useResult = params.useResult;
   computer.thinkSeconds = params.thinkSeconds;
-  controllerObject.AddComponent<DirectionInput>().gameController = &pm;
+  auto& directions = controllerObject.AddComponent<DirectionInput>();
+  directions.gameController = &pm;
   auto& backKey = controllerObject.AddComponent<GameplayBackKey>();
 
   GameObject& board = scene.CreateObject("Board");
@@ -545,13 +559,7 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   computer.hintLine->gameObject().SetActive(false);
   computer.hintMarks = &ballSpace.CreateChild("HintMarks");
   computer.hintMarks->SetActive(false);
-  computer.hintMarkPrefab = ObjectTemplate("HintMark", [circle](GameObject& root) {
-    auto& dot = root.AddComponent<SpriteRenderer>();
-    dot.sprite = circle;
-    dot.size = {0.3F, 0.3F};
-    dot.color = kHintChalk;
-    dot.sortingOrder = kHintOrder;
-  });
+  computer.hintMarkPrefab = DotTemplate("HintMark", circle, 0.3F, kHintChalk);
 
   auto& draw = board.AddComponent<DrawScript>();
   draw.MapParent = &board;
@@ -563,6 +571,12 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   draw.colorVisit = kMarker;
   draw.shownMatch = &pm;
   pm.drawScript = &draw;
+  auto& pointer = board.AddComponent<StepPointer>();
+  pointer.drawing = &draw;
+  pointer.camera = &camera;
+  pointer.markPrefab = DotTemplate("StepMark", circle, 0.42F, kStepMarkChalk);
+  directions.board = &pointer;
+  pm.boardPointer = &pointer;
 
   const PictureHandle frame = Load(scene, "Pictures/frame");
   pm.widgets.flag1 = &BuildFlag(board, 1, frame);

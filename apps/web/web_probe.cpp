@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "board/directions.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
@@ -59,6 +60,12 @@ std::string MatchJson() {
     board += std::to_string(e->point1->x) + "," + std::to_string(e->point1->y) + ">" + std::to_string(e->point2->x) +
              "," + std::to_string(e->point2->y) + ":" + std::to_string(e->Player);
   }
+  // Where each neighbour of the ball is drawn, in CSS pixels, in direction order: the places to tap.
+  std::string points;
+  for (int d = 0; d < 8 && pm->boardPointer != nullptr; ++d) {
+    const Vector2 css = probed->screen().ToCss(pm->boardPointer->ScreenOfOffset(DirectionOffset(d)));
+    points += std::string(points.empty() ? "" : ",") + "[" + Number(css.x) + "," + Number(css.y) + "]";
+  }
   const Point* at = pm->currentLocation;
   const std::string ball = at != nullptr ? std::to_string(at->x) + "," + std::to_string(at->y) : "";
   const int me = pm->multiplayer != nullptr ? pm->multiplayer->MyPlayerNumber() : 0;
@@ -66,7 +73,7 @@ std::string MatchJson() {
          ",\"gameEnded\":" + (pm->gameEnded() ? "true" : "false") + ",\"player\":" + std::to_string(pm->PlayerNum) +
          ",\"me\":" + std::to_string(me) + ",\"winner\":" + std::to_string(pm->GetWinPlayer()) +
          ",\"steps\":" + std::to_string(pm->gameMap->edges.size()) + ",\"legal\":[" + legal + "],\"ball\":[" + ball +
-         "],\"board\":" + JsonText(board) + "}";
+         "],\"board\":" + JsonText(board) + ",\"neighbours\":[" + points + "]}";
 }
 
 }  // namespace

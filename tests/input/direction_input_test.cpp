@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/headless/headless_engine.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
+#include "render/step_pointer.h"
 #include "tests/game/game_screen.h"
 
 namespace ps {
@@ -226,6 +228,167 @@ TEST(DirectionInputTest, KeyboardAimShowsTheAimLine) {
   EXPECT_EQ(game.draw().shoot, nullptr);
   EXPECT_EQ(game.StepDirection(0), 1);
 }
+
+
+// ---- steps by pointing at a point ----
+
+StepPointer& Pointer(GameScreen& game) { return *game.Find("Board").GetComponent<StepPointer>(); }
+
+// Where the point at `offset` from the ball is drawn, nudged by `by` pixels.
+Vector2 PointOnScreen(GameScreen& game, IntPair offset, Vector2 by = {}) {
+  const Vector2 at = Pointer(game).ScreenOfOffset(offset);
+  return {at.x + by.x, at.y + by.y};
+}
+
+// A press on the point at `offset` from the ball, moved by `moves` (relative to the press) a frame apart, released.
+void PressOnPoint(GameScreen& game, IntPair offset, const std::vector<Vector2>& moves = {}, bool oneFrame = false) {
+  const Vector2 at = PointOnScreen(game, offset);
+  game.engine.PressPointer(at.x, at.y);
+  if (!oneFrame) game.engine.Step();
+  for (const Vector2 m : moves) {
+    game.engine.MovePointer(at.x + m.x, at.y + m.y);
+    game.engine.Step();
+  }
+  game.engine.ReleasePointer();
+  game.engine.Step();
+}
+
+class TapNeighbour : public ::testing::TestWithParam<int> {};
+
+TEST_P(TapNeighbour, StepsThere) {
+  GameScreen game({.mode = GameType::Hotseat});
+  const int d = GetParam();
+  // Odd directions go down and up in one frame, as a quick mouse click can.
+  PressOnPoint(game, DirectionStep(d), {}, d % 2 == 1);
+  EXPECT_EQ(game.StepCount(), 1);
+  EXPECT_EQ(game.StepDirection(0), d);
+  EXPECT_EQ(game.draw().shoot, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, TapNeighbour, ::testing::Range(0, 8));
+
+TEST(TapTest, PressOnANeighbourAimsAtItAndMarksEveryLegalStep) {
+  GameScreen game({.mode = GameType::Hotseat});
+  game.DragStep(0);  // the ball goes up; the way back down is drawn
+  ASSERT_EQ(game.StepCount(), 1);
+  const Vector2 at = PointOnScreen(game, {1, 0});
+  game.engine.PressPointer(at.x, at.y);
+  game.engine.Step();
+  ASSERT_NE(game.draw().shoot, nullptr) << "the aim line shows on touch-down";
+  EXPECT_EQ(game.draw().shoot->GetComponent<LineRenderer>()->GetPosition(1), (Vector3{1, 0, 0}));
+  const std::vector<IntPair> legal = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+  EXPECT_EQ(Pointer(game).marked(), legal) << "every free neighbour, not the drawn way back";
+  EXPECT_EQ(game.Find("Board").FindChild("StepMarks")->children().size(), 7U);
+  game.engine.ReleasePointer();
+  game.engine.Step();
+  EXPECT_EQ(game.StepDirection(1), 2);
+  EXPECT_TRUE(Pointer(game).marked().empty()) << "marks go with the finger";
+}
+
+// What happens before the pointer comes: nothing, a step up (so the point below ends a drawn segment), the
+// computer's turn, or the question whether to leave the match.
+enum class Before { Nothing, StepUp, ComputerToMove, LeaveQuestion };
+
+// A game screen in the mode `before` needs, set up as it says.
+std::unique_ptr<GameScreen> ScreenAfter(Before before) {
+  auto game = std::make_unique<GameScreen>(
+      GameScreenParams{.mode = before == Before::ComputerToMove ? GameType::SinglePlayer : GameType::Hotseat});
+  if (before == Before::StepUp) game->DragStep(0);
+  if (before == Before::ComputerToMove) game->pm().SetCurrentPlayer(2);
+  if (before == Before::LeaveQuestion) game->engine.PressBack();
+  game->engine.StepFrames(2);
+  return game;
+}
+
+struct NoTapCase {
+  const char* name;
+  IntPair target;  // from the ball, after the set-up
+  Before before;
+};
+
+class NoTap : public ::testing::TestWithParam<NoTapCase> {};
+
+TEST_P(NoTap, DoesNothing) {
+  const NoTapCase& c = GetParam();
+  const auto screen = ScreenAfter(c.before);
+  GameScreen& game = *screen;
+  const int before = game.StepCount();
+  const Point* ball = game.pm().currentLocation;
+  PressOnPoint(game, c.target);
+  EXPECT_EQ(game.StepCount(), before);
+  EXPECT_EQ(game.pm().currentLocation, ball);
+  EXPECT_EQ(game.draw().shoot, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, NoTap,
+                         ::testing::Values(NoTapCase{"TheBall", {0, 0}, Before::Nothing},
+                                           NoTapCase{"TwoAway", {0, 2}, Before::Nothing},
+                                           NoTapCase{"KnightsStep", {1, 2}, Before::Nothing},
+                                           NoTapCase{"DrawnSegmentsEnd", {0, -1}, Before::StepUp},
+                                           NoTapCase{"ComputerToMove", {0, 1}, Before::ComputerToMove},
+                                           NoTapCase{"UnderTheLeaveQuestion", {0, 1}, Before::LeaveQuestion}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TapOrDragCase {
+  const char* name;
+  float dpi;
+  std::vector<Vector2> moves;  // from the press on the point above the ball
+  int direction;               // -1: no step
+};
+
+class TapOrDrag : public ::testing::TestWithParam<TapOrDragCase> {};
+
+TEST_P(TapOrDrag, ShortOfTheDragLengthIsATap) {
+  const TapOrDragCase& c = GetParam();
+  GameScreen game({.mode = GameType::Hotseat, .dpi = c.dpi});
+  PressOnPoint(game, {0, 1}, c.moves);
+  EXPECT_EQ(game.StepCount(), c.direction >= 0 ? 1 : 0);
+  EXPECT_EQ(game.StepDirection(0), c.direction);
+}
+
+// At 40 dots per inch 3 cm is 47.2 pixels, within the 54.5 pixels that still pick the pressed point; at 160 it is
+// 189 pixels, beyond them.
+INSTANTIATE_TEST_SUITE_P(Input, TapOrDrag,
+                         ::testing::Values(TapOrDragCase{"SlipShortOfDragLength", 40.0F, {{45, 0}}, 0},
+                                           TapOrDragCase{"DragLengthRight", 40.0F, {{50, 0}}, 2},
+                                           TapOrDragCase{"PastDragLengthAndBack", 40.0F, {{50, 0}, {0, 0}}, -1},
+                                           TapOrDragCase{"OffThePointShortOfDragLength", 160.0F, {{100, 0}}, -1},
+                                           TapOrDragCase{"JustShortOfDragLength", 160.0F, {{188, 0}}, -1},
+                                           TapOrDragCase{"JustPastDragLength", 160.0F, {{190, 0}}, 2}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct HoverCase {
+  const char* name;
+  IntPair over;  // from the ball, after the set-up
+  Before before;
+  bool marked;
+};
+
+class Hover : public ::testing::TestWithParam<HoverCase> {};
+
+TEST_P(Hover, MarksOnlyALegalStep) {
+  const HoverCase& c = GetParam();
+  const auto screen = ScreenAfter(c.before);
+  GameScreen& game = *screen;
+  const Vector2 at = PointOnScreen(game, c.over, {10, -10});
+  game.engine.MovePointer(at.x, at.y);
+  game.engine.Step();
+  const std::vector<IntPair> expected = c.marked ? std::vector<IntPair>{c.over} : std::vector<IntPair>{};
+  EXPECT_EQ(Pointer(game).marked(), expected);
+  GameObject* marks = game.Find("Board").FindChild("StepMarks");
+  EXPECT_EQ(marks != nullptr ? marks->children().size() : 0U, expected.size());
+  EXPECT_EQ(game.draw().shoot, nullptr) << "hovering aims nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Hover,
+                         ::testing::Values(HoverCase{"LegalNeighbour", {1, 1}, Before::Nothing, true},
+                                           HoverCase{"TheBall", {0, 0}, Before::Nothing, false},
+                                           HoverCase{"TwoAway", {-2, 0}, Before::Nothing, false},
+                                           HoverCase{"DrawnSegmentsEnd", {0, -1}, Before::StepUp, false},
+                                           HoverCase{"FreeNeighbourAfterAStep", {0, 1}, Before::StepUp, true},
+                                           HoverCase{"ComputerToMove", {1, 1}, Before::ComputerToMove, false},
+                                           HoverCase{"UnderTheLeaveQuestion", {1, 1}, Before::LeaveQuestion, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace ps

@@ -216,6 +216,23 @@ TEST_F(WebRootTest, CachedCopiesAreCheckedAndConfirmedWithoutTheBody) {
   EXPECT_NE(Get("/index.js", "Accept-Encoding: gzip\r\n").header("etag"), Get("/index.js").header("etag"));
 }
 
+TEST_F(WebRootTest, TheServiceWorkerIsCheckedOnEveryVisitSoANewBuildReplacesIt) {
+  const fs::path worker = base / "page" / "service-worker.js";
+  Write(worker, "const build = 'one';");
+  const Reply first = Get("/service-worker.js");
+  ASSERT_EQ(first.status, 200);
+  // Browsers refuse a worker of any other type.
+  EXPECT_EQ(first.header("content-type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(first.header("cache-control"), "no-cache");
+  EXPECT_EQ(Get("/service-worker.js", "If-None-Match: " + first.header("etag") + "\r\n").status, 304);
+  // The next build's worker, of the same length.
+  Write(worker, "const build = 'two';");
+  fs::last_write_time(worker, fs::last_write_time(worker) + std::chrono::seconds(1));
+  const Reply next = Get("/service-worker.js", "If-None-Match: " + first.header("etag") + "\r\n");
+  EXPECT_EQ(next.status, 200);
+  EXPECT_EQ(next.body, "const build = 'two';");
+}
+
 TEST_F(WebRootTest, AnswersOnlyGetAndHeadAndRefusesLargeRequests) {
   const Reply head = Get("/index.data", "", "HEAD");
   EXPECT_EQ(head.status, 200);

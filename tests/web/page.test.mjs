@@ -9,7 +9,8 @@
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
-import {existsSync, readFileSync} from 'node:fs';
+import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
@@ -23,6 +24,7 @@ const browserPath = process.env.PS_CHROMIUM || '/usr/bin/chromium';
 
 const desktop = {viewport: {width: 1280, height: 800}};
 const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const phoneLandscape = {...phone, viewport: {width: 844, height: 390}};
 
 let server;
 let echo;
@@ -48,6 +50,13 @@ after(async () => {
   await server?.close();
   await echo?.close();
 });
+
+// Waits until the page has drawn its first frame.
+const firstFrame = (page) =>
+  page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+// Waits until a service worker controls the page, which then keeps a copy of it.
+const keptOffline = (page) =>
+  page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {timeout: 30000});
 
 // A page of a new browser context with every console error and uncaught exception collected.
 // The stored settings of a player who already answered the privacy pop-up (the file the page writes).
@@ -84,7 +93,7 @@ async function open(options, address = server.url, {countCanvas = false} = {}) {
   });
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(address);
-  await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+  await firstFrame(page);
   return {context, page, errors, logs};
 }
 
@@ -145,27 +154,44 @@ async function throughMenu(page, touch, names) {
   }
 }
 
-// Starts a match against the computer from the menu and plays random legal steps by drags until it ends.
-async function playMatch(page, touch) {
-  await throughMenu(page, touch, ['PlayButton', 'QuickGameButton', 'StartSinglePlayer']);
+// Plays random legal steps of the match on the page, each made by `step(state, d)`, until it ends; checks that each
+// step went the way it was given.
+async function playToTheEnd(page, step) {
   let state = await until(page, (s) => s.match && !s.match.gameEnded && s.match.canControl, 'the match to start');
-  const viewport = page.viewportSize();
-  const middle = {x: viewport.width / 2, y: viewport.height / 2};
-  const length = Math.min(4 * state.cssPerCm, viewport.height * 0.4);  // past the 3 cm threshold
-  let drags = 0;
+  let made = 0;
   while (!state.match.gameEnded) {
-    assert.ok(++drags < 400, 'the match does not end');
-    const legal = state.match.legal;
+    assert.ok(++made < 400, 'the match does not end');
+    const {legal, ball, steps, board} = state.match;
     assert.ok(legal.length > 0, `no legal step while the human may act: ${JSON.stringify(state)}`);
-    const before = state.match.steps;
     const d = legal[Math.floor(Math.random() * legal.length)];
-    await drag(page, touch, middle, d, length);
-    state = await until(page, (s) => s.match.steps !== before || s.match.gameEnded, `step ${d} to be made`);
+    await step(state, d);
+    state = await until(page, (s) => s.match.steps !== steps || s.match.gameEnded, `step ${d} to be made`);
+    // Screen y grows downwards, the board's upwards.
+    const [dx, dy] = kDirections[d];
+    const segment = state.match.board.split(' ')[board === '' ? 0 : board.split(' ').length];
+    assert.equal(segment.split(':')[0], `${ball[0]},${ball[1]}>${ball[0] + dx},${ball[1] - dy}`, `step ${d}`);
     state = await until(page, (s) => s.match.gameEnded || s.match.canControl, 'the human to move again', 60000);
   }
   assert.ok([1, 2].includes(state.match.winner), `a winner: ${JSON.stringify(state.match)}`);
+}
+
+// Starts a match against the computer from the menu and plays random legal steps by drags until it ends.
+async function playMatch(page, touch) {
+  await throughMenu(page, touch, ['PlayButton', 'QuickGameButton', 'StartSinglePlayer']);
+  const viewport = page.viewportSize();
+  const middle = {x: viewport.width / 2, y: viewport.height / 2};
+  await playToTheEnd(page, (state, d) => {
+    const length = Math.min(4 * state.cssPerCm, viewport.height * 0.4);  // past the 3 cm threshold
+    return drag(page, touch, middle, d, length);
+  });
   return until(page, (s) => s.items.PlayAgainButton && s.items.BackToMenuButton, 'the end panel', 10000);
 }
+
+// Plays the match on the page by tapping the ball's neighbours until it ends.
+const playMatchByTaps = (page) => playToTheEnd(page, (state, d) => {
+  const [x, y] = state.match.neighbours[d];
+  return page.touchscreen.tap(x, y);
+});
 
 describe('the page', () => {
   test('draws the menu with no error in the console', async () => {
@@ -207,6 +233,70 @@ describe('the page', () => {
     await playMatch(page, true);
     assert.deepEqual(errors, []);
     await context.close();
+  });
+
+  for (const [shape, options] of [['portrait', phone], ['landscape', phoneLandscape]]) {
+    test(`a whole match against the computer by tapping the points on a phone in ${shape}`, async () => {
+      const {context, page, errors} = await open(options, `${server.url}?mode=single`);
+      await playMatchByTaps(page);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  test('after one visit the page plays two players offline, and online play says it needs the network', async () => {
+    const {context, page, errors} = await open(phone);
+    await keptOffline(page);
+    await context.setOffline(true);
+    await page.reload();
+    await firstFrame(page);
+    await throughMenu(page, true, ['PlayButton']);
+    // Told why rather than a spinner.
+    await until(page, (s) => s.items.OnlineProblemText?.t === 'No internet connection', 'the online entry\'s line');
+    await throughMenu(page, true, ['TwoPlayersButton', 'StartHotseat']);
+    const state = await until(page, (s) => s.match?.canControl && !s.match.gameEnded, 'the two players\' match');
+    const [x, y] = state.match.neighbours[state.match.legal[0]];
+    await page.touchscreen.tap(x, y);
+    await until(page, (s) => s.match.steps === state.match.steps + 1, 'a step offline');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a new build of the page replaces the copy kept for offline visits', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'ps-page-'));
+    cpSync(testPageFolder, folder, {recursive: true});
+    const own = await serveWithRoomServer(folder);
+    try {
+      const {context, page, errors} = await open(phone, own.url);
+      await keptOffline(page);
+      const kept = () => page.evaluate(() => caches.keys());
+      const first = await kept();
+      assert.equal(first.length, 1, JSON.stringify(first));
+      assert.match(first[0], /^paper-soccer-[0-9a-f]{16}$/);
+      // The next build: a changed page, and its worker written again as the build writes it.
+      const index = join(folder, 'index.html');
+      writeFileSync(index, readFileSync(index, 'utf8').replace('</body>', '<!-- the next build -->\n</body>'));
+      await new Promise((done, fail) => execFile('cmake', [`-DPAGE=${folder}`,
+        `-DTEMPLATE=${join(here, '..', '..', 'apps', 'web', 'service_worker.js')}`, '-P',
+        join(here, '..', '..', 'apps', 'web', 'make_service_worker.cmake')], (error) => (error ? fail(error) : done())));
+      await page.reload();
+      const end = Date.now() + 30000;
+      let now = first;
+      while ((now.length !== 1 || now[0] === first[0]) && Date.now() < end) {
+        await page.waitForTimeout(100);
+        now = await kept();
+      }
+      assert.equal(now.length, 1, `one copy: ${JSON.stringify(now)}`);
+      assert.notEqual(now[0], first[0], 'a copy of its own for the new build');
+      await page.reload();
+      await firstFrame(page);
+      assert.match(await page.content(), /the next build/);
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      await own.close();
+      rmSync(folder, {recursive: true, force: true});
+    }
   });
 
   test('the menu music starts with the first click, as browsers allow', async () => {
@@ -307,7 +397,7 @@ describe('the page', () => {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(server.url);
-    await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+    await firstFrame(page);
     const state = await until(page, (s) => s.items.MuteToggle, 'the menu');
     assert.equal(state.items.MuteToggle.p, 'sound_on');
     const stored = await page.evaluate(() => [localStorage.getItem('paper-soccer-settings.damaged'),
@@ -328,7 +418,7 @@ describe('the page', () => {
     await tap(page, false, centre(state.items.MuteToggle));
     await until(page, (s) => s.items.MuteToggle.p === 'sound_off', 'the switch to turn off');
     await page.reload();
-    await page.waitForFunction(() => performance.getEntriesByName('ps-first-frame').length > 0, null, {timeout: 30000});
+    await firstFrame(page);
     state = await until(page, (s) => s.items.MuteToggle, 'the menu after the reload');
     assert.equal(state.items.MuteToggle.p, 'sound_off');
     assert.deepEqual(errors, []);

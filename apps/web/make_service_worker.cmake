@@ -1,0 +1,23 @@
+# Writes the page's service worker (PAGE: the page's folder, TEMPLATE: the worker's source) with the list of the
+# page's files and a hash of their contents, so that every build that changes a file gives a new worker.
+# Run as: cmake -DPAGE=<folder> -DTEMPLATE=<service_worker.js> -P make_service_worker.cmake
+set(names index.html index.js index.wasm index.data manifest.webmanifest icon.svg icon-192.png icon-512.png)
+set(hashes "")
+set(list "")
+foreach(name IN LISTS names)
+  if(NOT EXISTS ${PAGE}/${name})
+    message(FATAL_ERROR "The page's file ${name} is missing from ${PAGE}")
+  endif()
+  file(SHA256 ${PAGE}/${name} hash)
+  string(APPEND hashes "${name}:${hash}\n")
+  if(list)
+    string(APPEND list ", ")
+  endif()
+  string(APPEND list "'${name}'")
+endforeach()
+file(READ ${TEMPLATE} worker)
+string(SHA256 build "${hashes}${worker}")
+string(SUBSTRING ${build} 0 16 build)
+string(REPLACE "@BUILD@" "${build}" worker "${worker}")
+string(REPLACE "@FILES@" "${list}" worker "${worker}")
+file(WRITE ${PAGE}/service-worker.js "${worker}")
