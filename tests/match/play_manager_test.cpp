@@ -12,6 +12,7 @@
 
 #include "board/directions.h"
 #include "board/map.h"
+#include "countries/country_info.h"
 #include "match/computer_opponent.h"
 #include "match/match_neighbours.h"
 #include "platform/log.h"
@@ -373,6 +374,35 @@ TEST_F(PlayManagerTest, RefusedStepsAreNotSent) {
   Frame();
   EXPECT_FALSE(Human(4)) << "drawn segment";
   EXPECT_EQ(coordinator.sent.size(), 1u);
+}
+
+// The coordinator's view: an online match is live only from BeginMatch, a forfeit decides it once, and the
+// sides it sets are what the board and the flags show.
+TEST_F(PlayManagerTest, OnlineSeatBeginsForfeitsAndSetsTheSides) {
+  Start(GameType::Online);
+  EXPECT_TRUE(pm.gameEnded());
+  pm.Forfeit(2);
+  EXPECT_EQ(pm.GetWinPlayer(), 0) << "a match that has not begun is not forfeited";
+  pm.BeginMatch();
+  EXPECT_FALSE(pm.gameEnded());
+  EXPECT_EQ(pm.match.state(), MatchState::Playing);
+
+  CountryInfo home;
+  home.name = "Peru";
+  CountryInfo away;
+  away.name = "Chile";
+  const int redraws = drawing.redraws;
+  pm.SetSides(&home, &away, "Anna", "");
+  EXPECT_EQ(pm.SideCountry(1), &home);
+  EXPECT_EQ(pm.SideCountry(2), &away);
+  EXPECT_EQ(drawing.redraws, redraws + 1);
+
+  pm.Forfeit(2);
+  pm.Forfeit(1);
+  EXPECT_TRUE(pm.gameEnded());
+  EXPECT_EQ(pm.GetWinPlayer(), 2);
+  EXPECT_EQ(screen.decided, std::vector<int>{2});
+  EXPECT_EQ(pm.match.winner(), 2);
 }
 
 struct UndoCase {
