@@ -63,10 +63,7 @@ class Transform {
   // The parent's transform, or null for a root object.
   Transform* parent() const;
   // The object this transform belongs to.
-  GameObject& gameObject() const {
-    PS_ASSERT(owner_ != nullptr, "a component attached to its object (not in its constructor)");
-    return *owner_;
-  }
+  GameObject& gameObject() const { return *owner_; }
 
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
@@ -87,7 +84,10 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   // The object carrying this component; valid for the component's whole life (not in its constructor).
-  GameObject& gameObject() const { return *owner_; }
+  GameObject& gameObject() const {
+    PS_ASSERT(owner_ != nullptr, "a component attached to its object (not in its constructor)");
+    return *owner_;
+  }
   // The carrying object's transform.
   Transform& transform() const;
   // The engine the object lives in.

@@ -1,9 +1,12 @@
 // The shared integer parser: the whole text must be one decimal number inside the asked range.
 #include "platform/parse_int.h"
+#include "platform/option_number.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ps {
@@ -23,6 +26,15 @@ TEST(ParseIntegerTest, TakesOnlyAWholeDecimalNumberInRange) {
   EXPECT_EQ(ParseInteger("99", 3, 99), 99);
   EXPECT_EQ(ParseInteger("2", 3, 99), std::nullopt);
   EXPECT_EQ(ParseInteger("100", 3, 99), std::nullopt);
+}
+
+TEST(OptionNumberDeathTest, ABadNumberStopsTheToolNamingTheOptionAndTheValue) {
+  for (const char* value : {"", "x", "0", "501", "-1", "5 ", "0x10"}) {
+    EXPECT_EXIT(OptionNumber("tool", "--rooms", value, 1, 500), ::testing::ExitedWithCode(2),
+                std::string("tool: --rooms must be a whole number from 1 to 500, not '") + value + "'");
+  }
+  EXPECT_EQ(OptionNumber("tool", "--rooms", "500", 1, 500), 500);
+  EXPECT_EQ(OptionNumber<std::uint64_t>("tool", "--seed", "18446744073709551615", 0, UINT64_MAX), UINT64_MAX);
 }
 
 }  // namespace
