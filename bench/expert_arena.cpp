@@ -161,8 +161,9 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
   }
   if (body == "expert") return true;
   if (body.rfind("expert:", 0) != 0) return false;
-  spec.seconds = std::atof(body.c_str() + 7);
-  return spec.seconds > 0.0;
+  const std::optional<double> seconds = ParseDecimal(std::string_view(body).substr(7), 0.001, 1e6);
+  spec.seconds = seconds.value_or(0.0);
+  return seconds.has_value();
 }
 
 // The search's cost to a fixed depth on positions from games of hard against itself: total nodes and time.

@@ -245,9 +245,9 @@ int main(int argc, char** argv) {
     }
     if (key == "--server-bin") o.serverBin = value;
     else if (key == "--rooms") o.rooms = ps::OptionNumber("paper-soccer-room-load", key, value, 1, 1000000);
-    else if (key == "--rate") o.rate = std::atof(value);
-    else if (key == "--seconds") o.seconds = std::atof(value);
-    else if (key == "--idle-seconds") o.idleSeconds = std::atof(value);
+    else if (key == "--rate") o.rate = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.001, 1e9);
+    else if (key == "--seconds") o.seconds = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.0, 1e6);
+    else if (key == "--idle-seconds") o.idleSeconds = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.0, 1e6);
     else continue;
     ++i;
   }
