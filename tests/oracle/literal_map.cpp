@@ -1,6 +1,7 @@
 #include "tests/oracle/literal_map.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "board/directions.h"
 
@@ -10,18 +11,25 @@ namespace {
 // The eight steps around a point, in the order the game lists neighbours.
 constexpr std::pair<int, int> kAround[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
 
+// Whether a segment of `list` ends at the position of `p`.
+bool Touches(const EdgeList& list, const Point* p) {
+  const auto at = [p](const Point* end) { return end->x == p->x && end->y == p->y; };
+  return std::any_of(list.begin(), list.end(), [&at](const Edge* e) { return at(e->point1) || at(e->point2); });
+}
+
 }  // namespace
 
 LiteralMap::LiteralMap(int sizeX_, int sizeY_) : sizeX(sizeX_), sizeY(sizeY_) {
+  spots_.assign(static_cast<std::size_t>(std::max(0, sizeX * (sizeY + 2))), nullptr);
   for (int x = 0; x < sizeX; ++x) {
-    for (int y = 0; y < sizeY; ++y) points_.try_emplace({x, y}, x, y);
+    for (int y = 0; y < sizeY; ++y) Make(x, y);
   }
-  winPoint1 = &points_.try_emplace({sizeX / 2, sizeY}, sizeX / 2, sizeY).first->second;
-  winPoint2 = &points_.try_emplace({sizeX / 2, -1}, sizeX / 2, -1).first->second;
+  winPoint1 = Make(sizeX / 2, sizeY);
+  winPoint2 = Make(sizeX / 2, -1);
 
   // The side lines upwards, left then right; then the top and bottom lines rightwards, open at the goal mouth.
   const int mouth = sizeX / 2;
-  std::vector<std::pair<Spot, Spot>> border;
+  std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> border;
   for (const int x : {0, sizeX - 1}) {
     for (int y = 1; y < sizeY; ++y) border.push_back({{x, y - 1}, {x, y}});
   }
@@ -33,9 +41,15 @@ LiteralMap::LiteralMap(int sizeX_, int sizeY_) : sizeX(sizeX_), sizeY(sizeY_) {
   for (const auto& [a, b] : border) AddEdge(getPoint(a.first, a.second), getPoint(b.first, b.second));
 }
 
+Point* LiteralMap::Make(int x, int y) {
+  Point* p = &store_.emplace_back(x, y);
+  spots_[static_cast<std::size_t>(x * (sizeY + 2) + y + 1)] = p;
+  return p;
+}
+
 Point* LiteralMap::getPoint(int x, int y) const {
-  const auto found = points_.find({x, y});
-  return found == points_.end() ? nullptr : const_cast<Point*>(&found->second);
+  if (x < 0 || x >= sizeX || y < -1 || y > sizeY) return nullptr;
+  return spots_[static_cast<std::size_t>(x * (sizeY + 2) + y + 1)];
 }
 
 Point* LiteralMap::GetNeighbor(Point* p, int num) const {
@@ -45,31 +59,27 @@ Point* LiteralMap::GetNeighbor(Point* p, int num) const {
 }
 
 LiteralMap::Segment LiteralMap::Join(const Point* a, const Point* b) {
-  const Spot one{a->x, a->y};
-  const Spot two{b->x, b->y};
-  return one < two ? Segment{one, two} : Segment{two, one};
+  return std::less<const Point*>()(a, b) ? Segment{a, b} : Segment{b, a};
 }
 
-std::set<LiteralMap::Segment> LiteralMap::Drawn(const EdgeList& list) const {
-  std::set<Segment> drawn;
-  const auto gather = [&drawn](const EdgeList& from) {
-    for (const Edge* e : from) drawn.insert(Join(e->point1, e->point2));
+bool LiteralMap::Drawn(const EdgeList& list, const Segment& segment) const {
+  const auto in = [&segment](const EdgeList& from) {
+    return std::any_of(from.begin(), from.end(), [&segment](const Edge* e) { return Join(e->point1, e->point2) == segment; });
   };
-  gather(list);
-  if (bktMap && bktEdges) gather(*bktEdges);
-  return drawn;
+  return in(list) || (bktMap && bktEdges && in(*bktEdges));
 }
 
-std::vector<Point*> LiteralMap::Free(Point* p, const std::set<Segment>& drawn) const {
+std::vector<Point*> LiteralMap::Free(Point* p, const EdgeList& list, const std::optional<Segment>& extra) const {
   std::vector<Point*> free;
   for (Point* n : GetAllNeighbors(p)) {
-    if (drawn.count(Join(p, n)) == 0) free.push_back(n);
+    const Segment s = Join(p, n);
+    if (s != extra && !Drawn(list, s)) free.push_back(n);
   }
   return free;
 }
 
 bool LiteralMap::isValidNeighbor(Point* p, Point* neighbor) const {
-  return p != nullptr && neighbor != nullptr && Drawn(edges).count(Join(p, neighbor)) == 0;
+  return p != nullptr && neighbor != nullptr && !Drawn(edges, Join(p, neighbor));
 }
 
 std::vector<Point*> LiteralMap::GetAllNeighbors(Point* p) const {
@@ -83,7 +93,7 @@ std::vector<Point*> LiteralMap::GetAllNeighbors(Point* p) const {
 
 std::vector<Point*> LiteralMap::GetValidNeighbors(Point* p, const EdgeList& localEdges) const {
   if (p == nullptr) return {};
-  return Free(p, Drawn(localEdges));
+  return Free(p, localEdges, std::nullopt);
 }
 
 std::vector<Point*> LiteralMap::GetValidNeighbors(Point* p) const { return GetValidNeighbors(p, edges); }
@@ -91,17 +101,12 @@ std::vector<Point*> LiteralMap::GetValidNeighbors(Point* p) const { return GetVa
 bool LiteralMap::isPointVisitedFast(Point* p) const {
   if (p == nullptr) return false;
   if (p->visited) return true;
-  if (!bktMap || !bktEdges) return false;
-  return std::any_of(bktEdges->begin(), bktEdges->end(), [p](const Edge* e) { return e->point1 == p || e->point2 == p; });
+  return bktMap && bktEdges && Touches(*bktEdges, p);
 }
 
 bool LiteralMap::isPointVisitedSlow(Point* p) const {
   if (p == nullptr) return false;
-  const Spot here{p->x, p->y};
-  for (const Segment& s : Drawn(edges)) {
-    if (s.first == here || s.second == here) return true;
-  }
-  return false;
+  return Touches(edges, p) || (bktMap && bktEdges && Touches(*bktEdges, p));
 }
 
 void LiteralMap::UpdatePointVisited(Point* p) { p->visited = isPointVisitedSlow(p); }
@@ -118,15 +123,15 @@ Edge& LiteralMap::AddEdge(Point* p1, Point* p2, int player) {
 MoveResult LiteralMap::GetMoveResult(Point* from, Point* to, int player) const {
   if (from == nullptr || from == to) return MoveResult::None;
   if (to == nullptr) return MoveResult::Lose;
-  std::set<Segment> drawn = Drawn(edges);
-  if (!drawn.insert(Join(from, to)).second) return MoveResult::Rejected;
+  const Segment step = Join(from, to);
+  if (Drawn(edges, step)) return MoveResult::Rejected;
   // Into a goal: one's own goal loses, the other's wins.
   if (to == winPoint1 || to == winPoint2) {
     const int scorer = to == winPoint1 ? 1 : 2;
     if (player == scorer) return MoveResult::Win;
     if (player == 3 - scorer) return MoveResult::Lose;
   }
-  if (Free(to, drawn).empty()) return MoveResult::Lose;
+  if (Free(to, edges, step).empty()) return MoveResult::Lose;
   return isPointVisitedFast(to) ? MoveResult::Accepted : MoveResult::EndTurn;
 }
 

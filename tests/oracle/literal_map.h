@@ -2,9 +2,7 @@
 #pragma once
 
 #include <deque>
-#include <map>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -15,7 +13,7 @@
 namespace ps::oracle {
 
 // Written for obviousness, not speed; the game's board must answer every question the same way.
-// No index is kept: each question gathers the drawn segments, as sorted pairs of positions, from the lists.
+// No index is kept: each question scans the lists, comparing segments as sorted pairs of their ends.
 class LiteralMap {
  public:
   LiteralMap(int sizeX, int sizeY);
@@ -52,15 +50,18 @@ class LiteralMap {
   MoveResult GetMoveResult(Point* from, Point* to, int player) const;
 
  private:
-  using Spot = std::pair<int, int>;
-  using Segment = std::pair<Spot, Spot>;  // the lower end first
+  using Segment = std::pair<const Point*, const Point*>;  // the ends in address order: one key for both ways
   static Segment Join(const Point* a, const Point* b);
-  // The segments of `list`, with the overlay's while it is active.
-  std::set<Segment> Drawn(const EdgeList& list) const;
-  // The neighbours of `p` not joined to it by a segment of `drawn`.
-  std::vector<Point*> Free(Point* p, const std::set<Segment>& drawn) const;
+  // Whether `segment` is in `list` or, while it is active, in the overlay.
+  bool Drawn(const EdgeList& list, const Segment& segment) const;
+  // The neighbours of `p` not joined to it in `list`, the active overlay or by `extra`.
+  std::vector<Point*> Free(Point* p, const EdgeList& list, const std::optional<Segment>& extra) const;
 
-  std::map<Spot, Point> points_;
+  // A point made at (x, y), kept in `store_` and entered in the table of spots.
+  Point* Make(int x, int y);
+
+  std::deque<Point> store_;
+  std::vector<Point*> spots_;  // column by column, each from y = -1 to sizeY; null where no point stands
   std::deque<Edge> owned_;
 };
 
