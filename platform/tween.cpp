@@ -78,9 +78,10 @@ struct SlotPool {
   std::vector<std::uint32_t> free;         // slots handed back, reused last-in first
 };
 
+// Never destroyed: objects held by a static may go after every other static, and still hand their slot back.
 SlotPool& Slots() {
-  static SlotPool pool;
-  return pool;
+  static SlotPool* const pool = new SlotPool();
+  return *pool;
 }
 
 }  // namespace
