@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/option_number.h"
+
 namespace {
 
 namespace asio = boost::asio;
@@ -242,10 +244,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (key == "--server-bin") o.serverBin = value;
-    else if (key == "--rooms") o.rooms = std::atoi(value);
-    else if (key == "--rate") o.rate = std::atof(value);
-    else if (key == "--seconds") o.seconds = std::atof(value);
-    else if (key == "--idle-seconds") o.idleSeconds = std::atof(value);
+    else if (key == "--rooms") o.rooms = ps::OptionNumber("paper-soccer-room-load", key, value, 1, 1000000);
+    else if (key == "--rate") o.rate = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.001, 1e9);
+    else if (key == "--seconds") o.seconds = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.0, 1e6);
+    else if (key == "--idle-seconds") o.idleSeconds = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.0, 1e6);
     else continue;
     ++i;
   }
