@@ -219,6 +219,17 @@ int main(int argc, char** argv) {
   }, maxSeconds);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const PairCount sum = total();
+  if (!finished) {
+    // Which pairs fell short, and where each of their sides stands.
+    for (int p = 0; p < pairs; ++p) {
+      const ps::BotRunner& a = *bots[static_cast<std::size_t>(2 * p)];
+      const ps::BotRunner& b = *bots[static_cast<std::size_t>(2 * p + 1)];
+      const PairCount c = Count(a, b);
+      std::printf("pair %d: %zu identical boards of %d, %zu agreed, %zu and %zu decided, %zu won by a leave\n", p,
+                  c.identical, matches, c.agreed, c.decidedA, c.decidedB, c.leftWins);
+      std::printf("  %s\n  %s\n", a.Status().c_str(), b.Status().c_str());
+    }
+  }
   const int connections = proxy ? proxy->connections() : 0;
   const int cuts = proxy ? proxy->cuts() : 0;
   bots.clear();

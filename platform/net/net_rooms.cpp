@@ -26,6 +26,9 @@ namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
+// How long the close handshake may take; the transport's owner waits a little longer before it drops everything.
+constexpr auto kCloseTimeout = std::chrono::seconds(1);
+
 // Milliseconds on the monotonic clock, shared by the client and its transports.
 double SteadyMs() {
   static const auto origin = std::chrono::steady_clock::now();
@@ -124,16 +127,9 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
     if (closing_) return;
     closing_ = true;
     reportClose_ = cut;
-    if (cut || !open_) {
-      beast::error_code ignored;
-      beast::get_lowest_layer(ws_).socket().close(ignored);
-      return;
-    }
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(1));
-    ws_.async_close(websocket::close_code::normal, [self = Self()](const beast::error_code&) {
-      beast::error_code ignored;
-      beast::get_lowest_layer(self->ws_).socket().close(ignored);
-    });
+    if (cut || !open_ || reported_) return Drop();
+    // One write at a time: the close frame follows what is already queued.
+    if (!writing_) SendClose();
   }
 
  private:
@@ -191,6 +187,7 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
   void WriteNext() {
     if (queue_.empty()) {
       writing_ = false;
+      if (closing_) SendClose();
       return;
     }
     writing_ = true;
@@ -199,6 +196,23 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
       self->queue_.pop_front();
       self->WriteNext();
     });
+  }
+
+  // The close handshake, timed by the stream itself: the socket's own timer must stay off while a read is pending.
+  void SendClose() {
+    if (closeSent_) return;
+    closeSent_ = true;
+    websocket::stream_base::timeout timeout{};
+    ws_.get_option(timeout);
+    timeout.handshake_timeout = kCloseTimeout;
+    ws_.set_option(timeout);
+    ws_.async_close(websocket::close_code::normal, [self = Self()](const beast::error_code&) { self->Drop(); });
+  }
+
+  // Every pending operation ends at once.
+  void Drop() {
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
   }
 
   // The connection is over; the main thread hears it once, unless it closed it itself.
@@ -220,6 +234,7 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
   bool open_ = false;
   bool writing_ = false;
   bool closing_ = false;
+  bool closeSent_ = false;
   bool reportClose_ = false;
   bool reported_ = false;
 };
