@@ -3,6 +3,7 @@
 // has the same board and the same winner on both, and prints the counts.
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,12 @@ constexpr const char* kUsage =
 pid_t StartServer(const std::string& bin, int& port) {
   int out[2];
   if (pipe(out) != 0) return -1;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A run that dies leaves no server behind to hold its output open.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
