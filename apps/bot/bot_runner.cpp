@@ -127,13 +127,14 @@ std::string BotRunner::Status() const {
   if (pm != nullptr && online != nullptr) {
     text += std::string(", match ") + MatchStateName(pm->match.state()) + (pm->gameEnded ? " (ended)" : "") + ", " +
             std::to_string(pm->match.steps().size()) + " steps, player " + std::to_string(pm->PlayerNum) +
-            " to move, I am " + std::to_string(online->myPlayerNumber) + ", ready " +
-            (online->playerReady() ? "yes" : "no") + "/" + (online->hasPlayersReady() ? "both" : "not both");
+            " to move, I am " + std::to_string(online->myPlayerNumber) +
+            (online->playerReady() ? ", ready" : ", not ready") + (online->hasPlayersReady() ? ", both ready" : "");
     if (online->turnManager) text += ", turn " + std::to_string(online->turnManager->Turn());
     if (pm->EndGamePanel != nullptr && pm->EndGamePanel->activeInHierarchy()) text += ", end panel up";
   }
   const double since = engine_->time().unscaledTime - lastDecidedAt_;
-  text += ", " + std::to_string(static_cast<long>(std::lround(since))) + " s since its last decided match";
+  text += ", " + std::to_string(static_cast<long>(std::lround(since))) +
+          (matches_.empty() ? " s without a decided match" : " s since its last decided match");
   return text;
 }
 

@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "                         [--delay-ms N] [--jitter-ms N] [--cut-every-s N] [--time-scale N] [--seed N]\n"
     "                         [--max-seconds N]\n"
     "Plays --matches matches decided on both sides for every pair of bots (through a proxy when a delay,\n"
-    "jitter or cut is asked for) and exits 1 unless each of them has one board and one winner on both sides.\n";
+    "jitter or cut is asked for) and exits 1 unless each of them has one board and one winner on both sides;\n"
+    "when --max-seconds run out first, prints each pair's count and where its two bots stand.\n";
 
 // The server on a free port of 127.0.0.1; the port comes from its first line.
 pid_t StartServer(const std::string& bin, int& port) {
