@@ -1,6 +1,7 @@
 // paper-soccer-room-load: starts the room server, opens many two-player rooms from this (separate) process,
 // exchanges step events at a set rate and reports throughput, relay latency, CPU and memory of the server.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,8 +200,12 @@ void RaiseFileLimit() {
 pid_t StartServer(const std::string& bin, int& port, int connections) {
   int out[2];
   if (pipe(out) != 0) return -1;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A run that dies leaves no server behind to hold its output open.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
