@@ -103,6 +103,29 @@ TEST_F(MenuPictureTest, MainPanelShowsItsButtonsOnTheGreen) {
   EXPECT_TRUE(title) << "the title's light letters";
 }
 
+// The first slide plays its slanted step as a solid stroke growing from the kick-off point, the ball at its tip.
+TEST_F(MenuPictureTest, TheFirstHelpSlidePlaysItsStepAsAGrowingStroke) {
+  name_ = "help_step";
+  Menu().SwitchToHelp();
+  Run(14);  // about a quarter second into the half-second step
+  GameObject* board = app_->engine().Find("HelpSlide1", true)->FindChild("HelpBoard");
+  ASSERT_NE(board, nullptr);
+  const auto* rect = board->GetComponent<RectTransform>();
+  // The pixel a share `t` of the way from the centre point (2,3) to its up-right neighbour (3,4), 100 units apart.
+  const auto along = [&](float t) {
+    const Vector2 centre = rect->PixelRect().center();
+    const float unit = rect->canvasScale(app_->engine().input().screenSize());
+    const Vector2 p = app_->layout().ToDrawable({centre.x + t * 100.0F * unit, centre.y + t * 100.0F * unit});
+    return PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  const Rgb ink{242, 77, 64};  // player 1's red
+  EXPECT_PRED3(Near, along(0.12F), ink, 16) << "the stroke's drawn part";
+  EXPECT_FALSE(Near(along(0.8F), ink, 60)) << "the part still to come";
+  Run(30);
+  for (const float t : {0.3F, 0.5F, 0.8F}) EXPECT_PRED3(Near, along(t), ink, 16) << "the whole stroke at " << t;
+  EXPECT_FALSE(Near(along(0.5F) , along(-0.5F), 60)) << "grass below the centre point";
+}
+
 TEST_F(MenuPictureTest, CountryListShowsEachTileWithItsFlag) {
   name_ = "countries";
   Menu().SwitchToPanel(std::string_view{"SelectCountry"}, false);
