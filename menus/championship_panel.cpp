@@ -6,6 +6,8 @@
 #include "localization/language_manager.h"
 #include "localization/string_keys.h"
 #include "match/game_manager.h"
+#include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -13,6 +15,12 @@ namespace ps {
 namespace {
 
 constexpr float kDimmed = 0.3F;
+// A branch still open is faint chalk; the way a winner went is gold; a loser's is fainter still.
+constexpr Color kBranchOpen{1.0F, 1.0F, 1.0F, 0.45F};
+constexpr Color kBranchWon{1.0F, 0.84F, 0.2F, 1.0F};
+constexpr Color kBranchLost{1.0F, 1.0F, 1.0F, 0.18F};
+constexpr float kBranchWidth = 9.0F;
+constexpr float kBranchGap = 10.0F;  // between a flag and its branch
 
 std::string_view RoundKey(int round) {
   if (round <= 0) return keys::kCupQuarterFinal;
@@ -33,7 +41,52 @@ std::string Upper(std::string_view key) { return LanguageManager::ToUpperS(Langu
 
 }  // namespace
 
+void UI_ChampionshipBracket::MakeLinks() {
+  if (!links.empty() || columns.size() < 2) return;
+  links.resize(columns.size() - 1);
+  for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+    for (std::size_t i = 0; i < columns[c].size(); ++i) {
+      GameObject& object = gameObject().CreateChild("BracketLink" + std::to_string(c) + "_" + std::to_string(i));
+      auto& rect = object.AddComponent<RectTransform>();
+      rect.anchorMin = {0.0F, 0.0F};
+      rect.anchorMax = {1.0F, 1.0F};
+      rect.sizeDelta = {};
+      auto& line = object.AddComponent<UILine>();
+      line.width = kBranchWidth;
+      line.color = kBranchOpen;
+      links[c].push_back(&line);
+    }
+  }
+}
+
+void UI_ChampionshipBracket::PlaceLink(std::size_t c, std::size_t i) {
+  UILine* line = links[c][i];
+  const Slot& from = columns[c][i];
+  const std::size_t next = i / 2;
+  if (line == nullptr || next >= columns[c + 1].size() || from.flag == nullptr || columns[c + 1][next].flag == nullptr) {
+    return;
+  }
+  const auto* self = GetComponent<RectTransform>();
+  const Vector2 screen = engine().input().screenSize();
+  const Vector2 origin = self != nullptr ? self->CanvasRect(screen).center() : Vector2{};
+  const Rect a = from.flag->GetComponent<RectTransform>()->CanvasRect(screen);
+  const Rect b = columns[c + 1][next].flag->GetComponent<RectTransform>()->CanvasRect(screen);
+  const float startX = a.max().x + kBranchGap - origin.x;
+  const float endX = b.min().x - kBranchGap - origin.x;
+  const float midX = (startX + endX) / 2.0F;
+  const float startY = a.center().y - origin.y;
+  const float endY = b.center().y - origin.y;
+  line->points = {{startX, startY}, {midX, startY}, {midX, endY}, {endX, endY}};
+}
+
+void UI_ChampionshipBracket::LateUpdate() {
+  for (std::size_t c = 0; c < links.size(); ++c) {
+    for (std::size_t i = 0; i < links[c].size(); ++i) PlaceLink(c, i);
+  }
+}
+
 void UI_ChampionshipBracket::OnEnable() {
+  MakeLinks();
   if (languageListener_ == 0) languageListener_ = LanguageManager::onLanguageChanged.AddListener([this] { Refresh(); });
   Refresh();
 }
@@ -76,8 +129,15 @@ void UI_ChampionshipBracket::Refresh() {
         slot.name->text = country != nullptr ? LanguageManager::ToUpperS(LanguageManager::GetS(country->name)) : "?";
         slot.name->color.a = out ? kDimmed : 1.0F;
       }
+      if (c < links.size() && i < links[c].size() && links[c][i] != nullptr) {
+        const bool won = team >= 0 && column < cup.round() && cup.WonRound(team, column);
+        links[c][i]->color = won ? kBranchWon : out ? kBranchLost : kBranchOpen;
+        // The winner's gold is drawn over its beaten neighbour's shared stretch.
+        if (won) links[c][i]->gameObject().SetAsLastSibling();
+      }
     }
   }
+  LateUpdate();
   const bool playing = cup.stage == Championship::Stage::Playing;
   if (nextMatch != nullptr) {
     nextMatch->text.clear();

@@ -11,6 +11,7 @@ namespace ps {
 
 class Image;
 class Text;
+class UILine;
 
 class UI_ChampionshipBracket : public Component {
  public:
@@ -27,6 +28,9 @@ class UI_ChampionshipBracket : public Component {
   GameObject* startButton = nullptr;
   GameObject* newCupButton = nullptr;
 
+  // The tree's branches: for each place of columns 0 to 2, the line from it to the place its winner moves on to.
+  std::vector<std::vector<UILine*>> links;
+
   // Shows the cup as it stands (a cup is started first when there is none).
   void Refresh();
   // Starts a new cup and shows it.
@@ -35,8 +39,14 @@ class UI_ChampionshipBracket : public Component {
  protected:
   void OnEnable() override;
   void OnDestroy() override;
+  // The branches follow the places wherever the layout puts them.
+  void LateUpdate() override;
 
  private:
+  // Makes the branches' lines once the places exist.
+  void MakeLinks();
+  // The line of `links[c][i]` through the gap between its place and its winner's place.
+  void PlaceLink(std::size_t c, std::size_t i);
   ListenerId languageListener_ = 0;
 };
 

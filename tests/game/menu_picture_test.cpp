@@ -2,11 +2,13 @@
 // list's tiles with their flags, and the championship bracket with its teams' flags and the places still open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "common/online_entry.h"
 #include "consent/gdpr_consent_panel.h"
@@ -178,6 +180,53 @@ TEST_F(MenuPictureTest, ALostCupShowsTheChampionItWasPlayedOutTo) {
     EXPECT_FALSE(Near(At(place), kBackground, 10)) << place;
   }
   EXPECT_TRUE(Near(At("NewCupButton", -0.6F), ToRgb(kButtonColor), 8));
+}
+
+// The bracket is a tree: each place has a branch to the place its winner moves on to, gold where a team went on,
+// faint where it lost or the match is still to come.
+TEST_F(MenuPictureTest, TheBracketsBranchesLeadTheWinnersOnInGold) {
+  name_ = "bracket_branches";
+  GameManager& settings = *GameManager::Instance.of(app_->engine());
+  settings.gameType = GameType::Championship;
+  ASSERT_TRUE(settings.StartNewChampionship());
+  settings.RecordChampionshipResult(true);  // the player (place 0) beats place 1 in the quarter-final
+  Menu().SwitchToPanel(std::string_view{"Championship"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(10);
+  const Championship& cup = settings.championship;
+  ASSERT_EQ(cup.round(), 1);
+  // The pixels across the middle of the first stretch of branch "BracketLink<c>_<i>", which leaves its place sideways.
+  const auto across = [&](const std::string& name) {
+    std::vector<Rgb> column;
+    GameObject* object = app_->engine().Find(name, true);
+    EXPECT_NE(object, nullptr) << name;
+    if (object == nullptr) return column;
+    const auto& line = *object->GetComponent<UILine>();
+    EXPECT_EQ(line.points.size(), 4U) << name;
+    if (line.points.size() < 2) return column;
+    const auto* rect = object->GetComponent<RectTransform>();
+    const float unit = rect->canvasScale(app_->engine().input().screenSize());
+    const Vector2 mid = (line.points[0] + line.points[1]) / 2.0F;
+    const Vector2 p = app_->layout().ToDrawable(rect->PixelRect().center() + mid * unit);
+    for (int dy = -3; dy <= 3; ++dy) column.push_back(PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y) + dy));
+    return column;
+  };
+  const auto has = [](const std::vector<Rgb>& column, Rgb colour, int tolerance) {
+    return std::any_of(column.begin(), column.end(), [&](Rgb c) { return Near(c, colour, tolerance); });
+  };
+  const auto drawn = [](const std::vector<Rgb>& column) {
+    return std::any_of(column.begin(), column.end(), [](Rgb c) { return !Near(c, kBackground, 10); });
+  };
+  const Rgb gold{255, 214, 51};
+  EXPECT_TRUE(has(across("BracketLink0_0"), gold, 24)) << "the player's way into the semi-final";
+  EXPECT_FALSE(has(across("BracketLink0_1"), gold, 80)) << "the beaten team's branch";
+  EXPECT_TRUE(drawn(across("BracketLink0_1"))) << "still drawn, faintly";
+  EXPECT_FALSE(has(across("BracketLink1_0"), gold, 80)) << "the semi-final is still to play";
+  EXPECT_TRUE(drawn(across("BracketLink1_0")));
+  // Some other quarter-final was played as well, its winner's branch lit.
+  int lit = 0;
+  for (int i = 2; i < 8; ++i) lit += has(across("BracketLink0_" + std::to_string(i)), gold, 24) ? 1 : 0;
+  EXPECT_EQ(lit, 3);
 }
 
 // On a small phone (320 by 568) the statistics' column heads keep a readable size, 12 pixels, and the German
