@@ -8,6 +8,7 @@
 #include "ai/back_tracker.h"
 #include "ai/expert_job.h"
 #include "ai/expert_player.h"
+#include "countries/country_manager.h"
 #include "input/direction_input.h"
 #include "input/physical_drag_threshold.h"
 #include "localization/string_keys.h"
@@ -30,6 +31,7 @@
 #include "platform/scene.h"
 #include "render/draw_script.h"
 #include "render/rect_highlight.h"
+#include "screens/turn_signs.h"
 #include "social/social_system.h"
 
 namespace ps {
@@ -320,6 +322,18 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   help.SetActive(false);
 }
 
+// The attack arrows and the turn lines, on the pitch in its own space.
+void AddTurnSigns(GameObject& decor, PlayManager& pm, const DrawScript& draw) {
+  auto& signs = decor.AddComponent<TurnSigns>();
+  signs.game = &pm;
+  signs.sizeX = pm.sizeX;
+  signs.sizeY = pm.sizeY;
+  signs.ink1 = draw.linePlayer1;
+  signs.ink2 = draw.linePlayer2;
+  signs.name1 = pm.Player1Name;
+  signs.name2 = pm.Player2Name;
+}
+
 }  // namespace
 
 Vector3 BoardToWorld(int sizeX, int sizeY, int x, int y) {
@@ -560,6 +574,9 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   draw.shootPrefab = LineTemplate("Shoot", kLineWidth, {1.0F, 1.0F, 1.0F, 0.7F});
   draw.circlePrefab = MarkerTemplate(circle);
   draw.lineNone = MakeMaterial("lineNone", kBorderChalk);
+  // Made here rather than when the drawing wakes, so the pitch's signs share them from the start.
+  draw.linePlayer1 = MakeMaterial("linePlayer1", kPlayer1FallbackColor);
+  draw.linePlayer2 = MakeMaterial("linePlayer2", kPlayer2FallbackColor);
   draw.colorVisit = kMarker;
   draw.shownMatch = &pm;
   pm.drawScript = &draw;
@@ -585,6 +602,8 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   layout.name2 = pm.Player2Name;
   layout.sizeX = sizeX;
   layout.sizeY = sizeY;
+
+  AddTurnSigns(decor, pm, draw);
 }
 
 }  // namespace ps

@@ -200,6 +200,32 @@ TEST(GameplayTest, TheTurnFrameFollowsThePlayerToMove) {
   EXPECT_EQ(framed(), 2) << "an undo gives the turn and the frame back";
 }
 
+// The line beside the mover's goal says whose turn it is: the human's, the computer thinking, nothing once decided.
+TEST(GameplayTest, TheTurnLineSaysWhoMovesAtTheMoversEnd) {
+  GameScreen game({.mode = GameType::SinglePlayer});
+  const auto line = [&](const char* name) { return game.Find(name).GetComponent<TextMesh>()->text; };
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "Your turn");
+  EXPECT_EQ(line("TurnLine2"), "");
+  game.DragStep(0);  // a fresh point: the turn passes to the computer
+  ASSERT_EQ(game.pm().PlayerNum, 2);
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "");
+  EXPECT_EQ(line("TurnLine2"), "Thinking...");
+  ASSERT_TRUE(game.Settle());
+  ASSERT_EQ(game.pm().PlayerNum, 1);
+  EXPECT_EQ(line("TurnLine1"), "Your turn");
+  EXPECT_EQ(line("TurnLine2"), "");
+  LanguageManager::SetLanguage(1);  // German
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "Du bist dran");
+  LanguageManager::SetLanguage(0);
+  game.pm().WaitAndEnd(1);
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "");
+  EXPECT_EQ(line("TurnLine2"), "");
+}
+
 // An online opponent's coordinator as far as the statistics need it: this device's number and the room's privacy.
 struct StatsCoordinator : OnlineCoordinator {
   int myNumber = 1;
@@ -209,6 +235,26 @@ struct StatsCoordinator : OnlineCoordinator {
   void MakeMoveMultiplayer(Point*, bool) override {}
   bool IsPrivateGame() const override { return privateRoom; }
 };
+
+// Online the opponent's turn is said by the nickname shown beside their flag, or in general words without one.
+TEST(GameplayTest, OnlineTheTurnLineNamesTheOpponent) {
+  GameScreen game({.mode = GameType::SinglePlayer});
+  StatsCoordinator coordinator;
+  coordinator.myNumber = 1;
+  game.pm().gameType = GameType::Online;
+  game.pm().multiplayer = &coordinator;
+  const auto line = [&](const char* name) { return game.Find(name).GetComponent<TextMesh>()->text; };
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "Your turn");
+  game.pm().SetCurrentPlayer(2);
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine2"), "Opponent's turn");
+  game.pm().UpdatePlayerName("Kasia", 2);
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine2"), "Kasia");
+  EXPECT_EQ(line("TurnLine1"), "");
+  game.pm().multiplayer = nullptr;
+}
 
 struct StatsCase {
   const char* name;

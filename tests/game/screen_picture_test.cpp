@@ -100,6 +100,43 @@ TEST_F(ScreenPictureTest, LinesTeamColoursAndBallLandWhereTheBoardSays) {
   EXPECT_FALSE(Near(At(2.0F, 2.0F), (Rgb{0x22, 0x22, 0x22}), 60)) << "grass elsewhere";
 }
 
+// At each end an arrow in the side's team colour points from its own goal towards the goal it attacks: player 1
+// (bottom) upwards, player 2 downwards; beside the mover's goal its turn line is written in light letters.
+TEST_F(ScreenPictureTest, ArrowsInTheTeamColoursPointAtTheGoalEachSideAttacks) {
+  GameLaunch launch;
+  launch.mode = GameType::Hotseat;
+  launch.country1 = "Italy";
+  launch.country2 = "Netherlands";
+  app_->engine().LoadScene(RegisterGameScenes(app_->engine(), launch));
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  frame_ = app_->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(frame_, nullptr);
+  if (const char* keep = std::getenv("PS_KEEP_PICTURES")) SavePng(*frame_, std::string(keep) + "/arrows.png");
+  const PlayManager& pm = *PlayManager::Instance;
+  Color c1;
+  Color c2;
+  CountryManager::GetTeamColors(pm.countryPlayer1, pm.countryPlayer2, c1, c2);
+  // Board 9 by 11: the arrows stand 1.15 points from the left touchline, outside the goal lines y = 0 and y = 10.
+  const float x = 1.15F;
+  const float top = 10.0F;
+  EXPECT_PRED3(Near, At(x, -0.9F), ToRgb(c1), 16) << "player 1's shaft";
+  EXPECT_PRED3(Near, At(x, top + 0.9F), ToRgb(c2), 16) << "player 2's shaft";
+  // An arrowhead's arms open backwards from its tip, so they lie on the goal line's side for player 1...
+  EXPECT_PRED3(Near, At(x - 0.2F, -0.53F), ToRgb(c1), 24) << "player 1's head, near the pitch";
+  EXPECT_FALSE(Near(At(x - 0.2F, -1.3F), ToRgb(c1), 60)) << "no head at player 1's tail";
+  // ... and on the far side of the top goal line for player 2.
+  EXPECT_PRED3(Near, At(x - 0.2F, top + 0.53F), ToRgb(c2), 24) << "player 2's head, near the pitch";
+  EXPECT_FALSE(Near(At(x - 0.2F, top + 1.3F), ToRgb(c2), 60)) << "no head at player 2's tail";
+  // Player 1 moves first: light letters across the bottom right corner, none in the top right one.
+  const auto letters = [&](float y) {
+    int light = 0;
+    for (float f = 5.2F; f <= 8.5F; f += 0.05F) light += At(f, y).r > 200 ? 1 : 0;
+    return light;
+  };
+  EXPECT_GT(letters(-0.85F), 3) << "player 1's turn line";
+  EXPECT_EQ(letters(top + 0.85F), 0) << "no line at the other end";
+}
+
 // A first start without a chosen mode: the start-up scene opens the menu, and the privacy pop-up covers it.
 TEST_F(ScreenPictureTest, AFirstStartShowsTheStartupSceneThenThePrivacyPopUpOverTheMenu) {
   Engine& engine = app_->engine();
