@@ -31,6 +31,7 @@
 #include "platform/scene.h"
 #include "render/draw_script.h"
 #include "render/rect_highlight.h"
+#include "screens/match_celebration.h"
 #include "screens/turn_signs.h"
 #include "social/social_system.h"
 
@@ -177,6 +178,21 @@ GameObject& BuildPanel(GameObject& canvas, std::string name, Vector2 boxSize) {
   return panel;
 }
 
+// Gold rays turning behind the end panel's flag of the winner.
+void AddWinnerRays(GameObject& box, Image& winFlag) {
+  GameObject& raysObject = MakeRect(box, "WinRays", FillParent());
+  raysObject.SetSiblingIndex(winFlag.gameObject().siblingIndex());
+  auto& rays = raysObject.AddComponent<WinnerRays>();
+  rays.flag = winFlag.GetComponent<RectTransform>();
+  for (int i = 0; i < WinnerRays::kRays; ++i) {
+    auto& ray = MakeRect(raysObject, "WinRay", FillParent()).AddComponent<UILine>();
+    ray.width = 16.0F;
+    ray.color = {1.0F, 0.84F, 0.2F, 0.55F};
+    rays.rays.push_back(&ray);
+  }
+  rays.TurnTo(0.0F);
+}
+
 void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_Timer*& timer, GameplayBackKey& backKey) {
   GameObject& canvasObject = scene.CreateObject("Canvas");
   auto& canvas = canvasObject.AddComponent<Canvas>();
@@ -249,6 +265,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   GameObject& box = *end.FindChild("Box");
   pm.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
   pm.winFlag->preserveAspect = true;
+  AddWinnerRays(box, *pm.winFlag);
   // The winner line is composed by the controller; its empty key keeps the table from overwriting it.
   pm.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
   // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
@@ -604,6 +621,11 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   layout.sizeY = sizeY;
 
   AddTurnSigns(decor, pm, draw);
+  auto& celebration = decor.AddComponent<GoalCelebration>();
+  celebration.game = &pm;
+  celebration.sizeX = sizeX;
+  celebration.sizeY = sizeY;
+  celebration.square = square;
 }
 
 }  // namespace ps

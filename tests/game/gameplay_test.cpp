@@ -226,6 +226,35 @@ TEST(GameplayTest, TheTurnLineSaysWhoMovesAtTheMoversEnd) {
   EXPECT_EQ(line("TurnLine2"), "");
 }
 
+// A goal is celebrated at the goal the ball went into, once its step has landed; a dead end is not, and the
+// next match puts the goal out again.
+TEST(GameplayTest, TheGoalTheBallWentIntoLightsUpUntilTheNextMatch) {
+  GameScreen game({.mode = GameType::Hotseat});
+  const auto lit = [&](const char* name) { return game.Find(name).GetComponent<SpriteRenderer>()->enabled(); };
+  game.engine.Step();
+  EXPECT_FALSE(lit("GoalFlash1"));
+  EXPECT_FALSE(lit("GoalFlash2"));
+  // Straight up from the kick-off (4,5) into the top goal (4,11), the players taking turns.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(game.Settle());
+    game.DragStep(0);
+  }
+  ASSERT_EQ(game.pm().GetWinPlayer(), 1);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return !game.draw().DrawingMoves(); }));
+  game.engine.Step();
+  EXPECT_TRUE(lit("GoalFlash1"));
+  EXPECT_FALSE(lit("GoalFlash2"));
+  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
+  EXPECT_TRUE(lit("GoalFlash1")) << "still lit under the end panel";
+  game.TapObject("PlayAgainButton");
+  game.engine.Step();
+  EXPECT_FALSE(lit("GoalFlash1"));
+  game.pm().WaitAndEnd(2);  // decided with the ball on the pitch, as by a dead end
+  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
+  EXPECT_FALSE(lit("GoalFlash1"));
+  EXPECT_FALSE(lit("GoalFlash2"));
+}
+
 // An online opponent's coordinator as far as the statistics need it: this device's number and the room's privacy.
 struct StatsCoordinator : OnlineCoordinator {
   int myNumber = 1;

@@ -2,6 +2,7 @@
 // picture shows the pitch's lines, both team colours on their segments and the ball where the board has it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -135,6 +136,47 @@ TEST_F(ScreenPictureTest, ArrowsInTheTeamColoursPointAtTheGoalEachSideAttacks) {
   };
   EXPECT_GT(letters(-0.85F), 3) << "player 1's turn line";
   EXPECT_EQ(letters(top + 0.85F), 0) << "no line at the other end";
+}
+
+// A match won by a goal: the goal's net shines gold, and on the end panel gold rays stand round the winner's flag.
+TEST_F(ScreenPictureTest, AGoalLightsTheNetAndRaysStandRoundTheWinnersFlag) {
+  GameLaunch launch;
+  launch.mode = GameType::Hotseat;
+  launch.country1 = "Italy";
+  launch.country2 = "Netherlands";
+  launch.script = {0, 0, 0, 0, 0, 0};  // straight up from (4,5) into the top goal
+  Engine& engine = app_->engine();
+  engine.LoadScene(RegisterGameScenes(engine, launch));
+  for (int i = 0; i < 600 && (engine.Find("EndGamePanel", true) == nullptr ||
+                              !engine.Find("EndGamePanel", true)->activeInHierarchy());
+       ++i) {
+    ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  }
+  ASSERT_EQ(PlayManager::Instance->GetWinPlayer(), 1);
+  frame_ = app_->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(frame_, nullptr);
+  if (const char* keep = std::getenv("PS_KEEP_PICTURES")) SavePng(*frame_, std::string(keep) + "/goal.png");
+  // Gold, seen through the end panel's dimming: red and green well above blue.
+  const auto golden = [](Rgb c) { return c.r > c.b + 40 && c.g > c.b + 25; };
+  EXPECT_TRUE(golden(At(4.0F, 10.7F))) << "the top goal's net";
+  EXPECT_FALSE(golden(At(4.0F, -0.7F))) << "the bottom goal's net";
+  // Round the flag, 170 canvas units from its centre, the rays cross a circle up to a dozen times, the flag hiding some.
+  const Rect flag = engine.Find("WinFlag", true)->GetComponent<RectTransform>()->PixelRect();
+  const float unit = engine.Find("WinFlag", true)->GetComponent<RectTransform>()->canvasScale(engine.input().screenSize());
+  const auto onCircle = [&](int degrees) {
+    const float a = static_cast<float>(degrees) * 3.14159265F / 180.0F;
+    const Vector2 p = app_->layout().ToDrawable(flag.center() + Vector2{std::cos(a), std::sin(a)} * (170.0F * unit));
+    return golden(PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y)));
+  };
+  int crossings = 0;
+  bool before = onCircle(0);
+  for (int i = 1; i <= 360; ++i) {
+    const bool now = onCircle(i);
+    crossings += now && !before ? 1 : 0;
+    before = now;
+  }
+  EXPECT_GE(crossings, 6);
+  EXPECT_LE(crossings, 12);
 }
 
 // A first start without a chosen mode: the start-up scene opens the menu, and the privacy pop-up covers it.
