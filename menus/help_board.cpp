@@ -22,14 +22,6 @@ constexpr float kBorderWidth = 8.0F;
 constexpr float kStepWidth = 13.0F;
 constexpr float kMarkerWidth = 22.0F;
 
-UILine& Stroke(GameObject& parent, const char* name, std::vector<Vector2> points, float width, Color ink) {
-  auto& line = MakeRect(parent, name, FillParent()).AddComponent<UILine>();
-  line.points = std::move(points);
-  line.width = width;
-  line.color = ink;
-  return line;
-}
-
 }  // namespace
 
 Vector2 HelpPoint(IntPair p) {
@@ -62,18 +54,18 @@ HelpPathAnimation& BuildHelpBoard(GameObject& board, const HelpPicture& picture,
         .raycastTarget = false;
     const float l = HelpPoint({mid - 1, 0}).x;
     const float r = HelpPoint({mid + 1, 0}).x;
-    Stroke(board, side == 1 ? "HelpGoalTop" : "HelpGoalBottom", {{l, line}, {l, back}, {r, back}, {r, line}},
+    MakeStroke(board, side == 1 ? "HelpGoalTop" : "HelpGoalBottom", {{l, line}, {l, back}, {r, back}, {r, line}},
            kBorderWidth, lit ? kGold : kChalk);
   }
   for (int x = 0; x < kHelpCols; ++x) {
-    for (int y = 0; y < kHelpRows; ++y) Stroke(board, "HelpDot", {HelpPoint({x, y})}, 12.0F, kPointDot);
+    for (int y = 0; y < kHelpRows; ++y) MakeStroke(board, "HelpDot", {HelpPoint({x, y})}, 12.0F, kPointDot);
   }
   // The border runs from one goal post round the side to the other end's post.
   const Color border = picture.showBorder ? kGold : kChalk;
-  Stroke(board, "HelpBorder",
+  MakeStroke(board, "HelpBorder",
          {HelpPoint({mid - 1, top}), HelpPoint({0, top}), HelpPoint({0, 0}), HelpPoint({mid - 1, 0})}, kBorderWidth,
          border);
-  Stroke(board, "HelpBorder",
+  MakeStroke(board, "HelpBorder",
          {HelpPoint({mid + 1, 0}), HelpPoint({right, 0}), HelpPoint({right, top}), HelpPoint({mid + 1, top})},
          kBorderWidth, border);
 
@@ -82,9 +74,9 @@ HelpPathAnimation& BuildHelpBoard(GameObject& board, const HelpPicture& picture,
     const Vector2 from = HelpPoint(step.from);
     const Vector2 to = HelpPoint(step.to);
     // A touched point is marked as on the pitch; the ball bounces off it.
-    Stroke(board, "HelpMarker", {from}, kMarkerWidth, kChalk);
-    if (step.before) Stroke(board, "HelpMarker", {to}, kMarkerWidth, kChalk);
-    UILine& line = Stroke(board, "HelpStep", {from, to}, kStepWidth, step.ink);
+    MakeStroke(board, "HelpMarker", {from}, kMarkerWidth, kChalk);
+    if (step.before) MakeStroke(board, "HelpMarker", {to}, kMarkerWidth, kChalk);
+    UILine& line = MakeStroke(board, "HelpStep", {from, to}, kStepWidth, step.ink);
     if (!step.before) animation.strokes.push_back({&line, from, to});
   }
   const Vector2 end = picture.steps.empty() ? HelpPoint({mid, top / 2}) : HelpPoint(picture.steps.back().to);

@@ -17,6 +17,7 @@
 #include "menus/confirm_dialog.h"
 #include "menus/country_select.h"
 #include "menus/help_board.h"
+#include "menus/menu_backdrop.h"
 #include "menus/main_menu_manager.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_keyboard.h"
@@ -521,6 +522,7 @@ void BuildMainMenuScene(Scene& scene) {
   }
   const MenuBuild b{scene, canvasObject, manager, scene.engine().resources().LoadPicture("Pictures/button"),
                     !links.GamePage().empty()};
+  AddMenuBackdrop(canvasObject, scene.engine().resources().LoadPicture("Pictures/ball"));
   BuildMain(b);
   BuildPlayMode(b);
   BuildSinglePlayer(b);

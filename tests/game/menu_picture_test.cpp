@@ -128,6 +128,34 @@ TEST_F(MenuPictureTest, TheFirstHelpSlidePlaysItsStepAsAGrowingStroke) {
   EXPECT_FALSE(Near(along(0.5F) , along(-0.5F), 60)) << "grass below the centre point";
 }
 
+// Behind the main panel a chalk pitch of points fills the screen and a few steps of a match fill its lower half;
+// the played steps stay away from the panels whose tiles they would show through.
+TEST_F(MenuPictureTest, TheMenusBackdropIsAPitchWithAMatchPlayedInItsLowerHalf) {
+  name_ = "menu_backdrop";
+  GameObject* backdrop = app_->engine().Find("MenuBackdrop", true);
+  ASSERT_NE(backdrop, nullptr);
+  const auto* rect = backdrop->GetComponent<RectTransform>();
+  // The pixel `cells` grid cells of 120 canvas units from the screen's centre.
+  const auto cell = [&](float x, float y) {
+    const float unit = rect->canvasScale(app_->engine().input().screenSize());
+    const Vector2 p = app_->layout().ToDrawable(rect->PixelRect().center() + Vector2{x, y} * (120.0F * unit));
+    return PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  const Rgb red{242, 77, 64};
+  // The first step, from (-1,-3) to (-2,-4), in red ink over the green: red well above the green's.
+  const Rgb step = cell(-1.5F, -3.5F);
+  EXPECT_GT(step.r, kBackground.r + 60) << "the first step's red";
+  EXPECT_FALSE(Near(step, red, 10)) << "drawn faintly, not at full strength";
+  EXPECT_FALSE(Near(cell(-3.0F, -6.0F), kBackground, 3)) << "a grid point";
+  EXPECT_TRUE(Near(cell(-3.5F, -5.5F), kBackground, 3)) << "between the points";
+  EXPECT_FALSE(Near(At("BackdropBall"), kBackground, 30)) << "the ball where the last step stopped";
+  Menu().SwitchToPanel(std::string_view{"SelectCountry"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(3);
+  EXPECT_FALSE(app_->engine().Find("BackdropPlay", true)->activeInHierarchy());
+  EXPECT_TRUE(app_->engine().Find("BackdropPicture", true)->activeInHierarchy());
+}
+
 TEST_F(MenuPictureTest, CountryListShowsEachTileWithItsFlag) {
   name_ = "countries";
   Menu().SwitchToPanel(std::string_view{"SelectCountry"}, false);
