@@ -1,6 +1,8 @@
 #include "menus/championship_panel.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "countries/country_manager.h"
 #include "localization/language_manager.h"
@@ -8,6 +10,7 @@
 #include "match/game_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/routine.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -80,15 +83,68 @@ void UI_ChampionshipBracket::PlaceLink(std::size_t c, std::size_t i) {
 }
 
 void UI_ChampionshipBracket::LateUpdate() {
+  // While the winners move, the branches stay where their places rest.
+  if (movingOn_) return;
   for (std::size_t c = 0; c < links.size(); ++c) {
     for (std::size_t i = 0; i < links[c].size(); ++i) PlaceLink(c, i);
   }
+}
+
+Routine UI_ChampionshipBracket::MoveOn() {
+  const GameManager* settings = GameManager::Instance;
+  if (settings == nullptr) co_return;
+  const Championship& cup = settings->championship;
+  const int round = cup.round();
+  if (round <= 0 || static_cast<std::size_t>(round) >= columns.size()) co_return;
+  const std::vector<int>& reached = cup.winners[static_cast<std::size_t>(round - 1)];
+  const std::vector<int> played = cup.Entrants(round - 1);
+  std::vector<Piece>& pieces = moving_;
+  pieces.clear();
+  const auto add = [&pieces](Graphic* to, Graphic* from) {
+    if (to == nullptr || from == nullptr) return;
+    auto* rect = to->GetComponent<RectTransform>();
+    const auto* start = from->GetComponent<RectTransform>();
+    pieces.push_back(Piece{rect, rect->anchoredPosition, start->anchoredPosition});
+  };
+  const std::vector<Slot>& target = columns[static_cast<std::size_t>(round)];
+  const std::vector<Slot>& source = columns[static_cast<std::size_t>(round - 1)];
+  for (std::size_t i = 0; i < target.size() && i < reached.size(); ++i) {
+    const auto it = std::find(played.begin(), played.end(), reached[i]);
+    const auto j = static_cast<std::size_t>(it - played.begin());
+    if (it == played.end() || j >= source.size()) continue;
+    add(target[i].flag, source[j].flag);
+    add(target[i].name, source[j].name);
+  }
+  if (pieces.empty()) co_return;
+  movingOn_ = true;
+  float t = 0.0F;
+  while (t < kMoveOnSeconds) {
+    // Eased out: quick off the mark, settling into the new place.
+    const float f = 1.0F - (1.0F - t / kMoveOnSeconds) * (1.0F - t / kMoveOnSeconds);
+    for (const Piece& p : pieces) p.rect->anchoredPosition = Lerp(p.from, p.rest, f);
+    co_await NextFrame{};
+    t += engine().time().deltaTime;
+  }
+  SettleMove();
+}
+
+void UI_ChampionshipBracket::SettleMove() {
+  for (const Piece& p : moving_) p.rect->anchoredPosition = p.rest;
+  moving_.clear();
+  movingOn_ = false;
+}
+
+void UI_ChampionshipBracket::OnDisable() {
+  // Left halfway (the panel closed): the pieces go back to rest at once.
+  if (movingOn_) StopAllRoutines();
+  SettleMove();
 }
 
 void UI_ChampionshipBracket::OnEnable() {
   MakeLinks();
   if (languageListener_ == 0) languageListener_ = LanguageManager::onLanguageChanged.AddListener([this] { Refresh(); });
   Refresh();
+  StartRoutine(MoveOn());
 }
 
 void UI_ChampionshipBracket::OnDestroy() {

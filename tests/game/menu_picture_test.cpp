@@ -14,6 +14,7 @@
 #include "consent/gdpr_consent_panel.h"
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
+#include "menus/championship_panel.h"
 #include "menus/confirm_dialog.h"
 #include "menus/country_select.h"
 #include "menus/main_menu_manager.h"
@@ -255,6 +256,30 @@ TEST_F(MenuPictureTest, TheBracketsBranchesLeadTheWinnersOnInGold) {
   int lit = 0;
   for (int i = 2; i < 8; ++i) lit += has(across("BracketLink0_" + std::to_string(i)), gold, 24) ? 1 : 0;
   EXPECT_EQ(lit, 3);
+}
+
+// Back at the bracket after a round, its winners slide from the places they won in to the next column's places.
+TEST_F(MenuPictureTest, TheNewestWinnersMoveOnToTheirNextPlaces) {
+  GameManager& settings = *GameManager::Instance.of(app_->engine());
+  settings.gameType = GameType::Championship;
+  ASSERT_TRUE(settings.StartNewChampionship());
+  settings.RecordChampionshipResult(true);
+  const auto x = [&](const char* name) {
+    return app_->engine().Find(name, true)->GetComponent<RectTransform>()->anchoredPosition.x;
+  };
+  const float from = x("Bracket0_0Flag");  // the player's quarter-final place
+  Menu().SwitchToPanel(std::string_view{"Championship"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(5);
+  const auto& bracket = *app_->engine().Find("Bracket", true)->GetComponent<UI_ChampionshipBracket>();
+  ASSERT_TRUE(bracket.MovingOn());
+  const float midway = x("Bracket1_0Flag");
+  Run(60);  // past the move's 0.8 s
+  EXPECT_FALSE(bracket.MovingOn());
+  const float rest = x("Bracket1_0Flag");
+  EXPECT_LT(from, midway);
+  EXPECT_LT(midway, rest);
+  EXPECT_FLOAT_EQ(x("Bracket0_0Flag"), from) << "the place it won in keeps its flag";
 }
 
 // On a small phone (320 by 568) the statistics' column heads keep a readable size, 12 pixels, and the German
