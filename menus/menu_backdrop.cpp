@@ -80,11 +80,10 @@ void MenuBackdrop::Draw(Vector2 size) {
   const std::vector<Step> steps = {{{-2, -4}, kRedInk},  {{-3, -4}, kBlueInk}, {{-2, -5}, kBlueInk},
                                    {{-1, -6}, kRedInk},  {{0, -5}, kRedInk},   {{1, -6}, kBlueInk},
                                    {{2, -5}, kBlueInk}};
-  const auto point = [cols, rows](IntPair p) {
-    return Vector2{static_cast<float>(std::clamp(p.x, -cols, cols)) * kCell,
-                   static_cast<float>(std::clamp(p.y, -rows, rows)) * kCell};
-  };
+  const auto point = [](IntPair p) { return Vector2{static_cast<float>(p.x), static_cast<float>(p.y)} * kCell; };
   play_ = &MakeRect(at, "BackdropPlay", FillParent());
+  // A screen too low for them (a wide window) shows no steps: they would run into the border.
+  if (rows < 7 || cols < 3) return;
   Vector2 from = point(start);
   for (const Step& step : steps) {
     const Vector2 to = point(step.to);
