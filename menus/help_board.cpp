@@ -1,6 +1,7 @@
 #include "menus/help_board.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -77,8 +78,10 @@ HelpPathAnimation& BuildHelpBoard(GameObject& board, const HelpPicture& picture,
     MakeStroke(board, "HelpMarker", {from}, kMarkerWidth, kChalk);
     if (step.before) MakeStroke(board, "HelpMarker", {to}, kMarkerWidth, kChalk);
     UILine& line = MakeStroke(board, "HelpStep", {from, to}, kStepWidth, step.ink);
-    if (!step.before) animation.strokes.push_back({&line, from, to});
+    if (!step.before) animation.strokes.push_back({&line, from, to, step.bounce});
   }
+  animation.bounceRing = &MakeStroke(board, "HelpBounce", {}, 5.0F, kChalk);
+  animation.bounceRing->SetEnabled(false);
   const Vector2 end = picture.steps.empty() ? HelpPoint({mid, top / 2}) : HelpPoint(picture.steps.back().to);
   Image& ballImage = MakeImage(board, "HelpBall", {.size = {60, 60}, .position = end}, ball);
   ballImage.raycastTarget = false;
@@ -87,6 +90,23 @@ HelpPathAnimation& BuildHelpBoard(GameObject& board, const HelpPicture& picture,
 }
 
 void HelpPathAnimation::ShowAt(float seconds) {
+  // While the step after a bounce runs, a ring spreads from the point the ball bounced off.
+  if (bounceRing != nullptr) {
+    const auto running = static_cast<std::size_t>(std::max(seconds, 0.0F) / kStepSeconds);
+    const bool bounced = running > 0 && running < strokes.size() && strokes[running - 1].bounce;
+    bounceRing->SetEnabled(bounced);
+    if (bounced) {
+      const float f = seconds / kStepSeconds - static_cast<float>(running);
+      const float radius = 16.0F + 44.0F * f;
+      bounceRing->color.a = 1.0F - f;
+      bounceRing->points.clear();
+      constexpr int kRingPoints = 24;
+      for (int i = 0; i <= kRingPoints; ++i) {
+        const float a = 6.2831853F * static_cast<float>(i) / kRingPoints;
+        bounceRing->points.push_back(strokes[running].from + Vector2{std::cos(a), std::sin(a)} * radius);
+      }
+    }
+  }
   float left = std::max(seconds, 0.0F);
   Vector2 ballAt = strokes.empty() ? Vector2{} : strokes.front().from;
   for (const Stroke& stroke : strokes) {

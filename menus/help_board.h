@@ -17,6 +17,7 @@ struct HelpStep {
   IntPair to;
   Color ink;
   bool before = false;  // a line there before the slide's turn: drawn from the start, not played
+  bool bounce = false;  // the ball bounces off the point it ends on
 };
 
 // What one slide shows: its text's key, the steps in playing order, and which parts light up.
@@ -35,14 +36,15 @@ inline constexpr float kHelpCell = 100.0F;
 // The canvas position of help point `p` from the centre of the pitch's rectangle.
 Vector2 HelpPoint(IntPair p);
 
-// Plays a slide's steps one after another while it is shown, the ball rolling along, then holds the
-// finished picture a while and starts again.
+// Plays a slide's steps one after another while it is shown, the ball rolling along and a ring spreading where
+// it bounces, then holds the finished picture a while and starts again.
 class HelpPathAnimation : public Component {
  public:
   struct Stroke {
     UILine* line = nullptr;
     Vector2 from;
     Vector2 to;
+    bool bounce = false;
   };
   // As long as a player's step takes on the pitch.
   static constexpr float kStepSeconds = 0.5F;
@@ -51,6 +53,8 @@ class HelpPathAnimation : public Component {
 
   std::vector<Stroke> strokes;
   RectTransform* ball = nullptr;
+  // The ring that spreads from a point the ball bounced off, during the next step; may be null.
+  UILine* bounceRing = nullptr;
 
   // Shows the picture `seconds` into a round: the strokes drawn so far, the running one partly, the ball at its end.
   void ShowAt(float seconds);

@@ -478,7 +478,9 @@ void BuildHelp(const MenuBuild& b) {
   const std::vector<HelpPicture> pictures = {
       {keys::kHelpSlide1, {{c, {3, 4}, kPlayer1Ink}}},
       {keys::kHelpSlide2, {{c, {2, 4}, kPlayer1Ink}, {{2, 4}, {3, 4}, kPlayer2Ink}}, true},
-      {keys::kHelpSlide3, {{{1, 3}, {1, 4}, kPlayer2Ink, true}, {c, {1, 4}, kPlayer1Ink}, {{1, 4}, {2, 5}, kPlayer1Ink}}},
+      // The line there before makes (1,4) a touched point: the ball bounces off it.
+      {keys::kHelpSlide3,
+       {{{1, 3}, {1, 4}, kPlayer2Ink, true}, {c, {1, 4}, kPlayer1Ink, false, true}, {{1, 4}, {2, 5}, kPlayer1Ink}}},
       {keys::kHelpSlide4, {{{2, 5}, {2, 6}, kPlayer1Ink}, {{2, 6}, {2, 7}, kPlayer1Ink}}, false, 1},
       // In the corner with its one free line just drawn: no step is left.
       {keys::kHelpSlide5, {{{1, 2}, {1, 1}, kPlayer2Ink}, {{1, 1}, {0, 0}, kPlayer1Ink}}},

@@ -17,6 +17,7 @@
 #include "menus/championship_panel.h"
 #include "menus/confirm_dialog.h"
 #include "menus/country_select.h"
+#include "menus/help_board.h"
 #include "menus/main_menu_manager.h"
 #include "menus/menu_keyboard.h"
 #include "menus/overlay.h"
@@ -131,6 +132,30 @@ TEST_F(MenuPictureTest, TheFirstHelpSlidePlaysItsStepAsAGrowingStroke) {
 
 // Behind the main panel a chalk pitch of points fills the screen and a few steps of a match fill its lower half;
 // the played steps stay away from the panels whose tiles they would show through.
+// The third slide's ball bounces off the touched point (1,4): during the step after it, a ring spreads from there.
+TEST_F(MenuPictureTest, TheBounceSlideShowsARingWhereTheBallBounces) {
+  Menu().SwitchToHelp();
+  GameObject* slide = app_->engine().Find("HelpSlide3", true);
+  ASSERT_NE(slide, nullptr);
+  GameObject* board = slide->FindChild("HelpBoard");
+  auto& animation = *board->GetComponent<HelpPathAnimation>();
+  const auto* ring = board->FindChild("HelpBounce")->GetComponent<UILine>();
+  const auto ringAt = [&](float seconds) {
+    animation.ShowAt(seconds);
+    return ring->enabled();
+  };
+  // Its steps: (2,3) to (1,4), then the bounce on to (2,5), half a second each.
+  EXPECT_FALSE(ringAt(0.25F)) << "on the way to the point";
+  ASSERT_TRUE(ringAt(0.6F));
+  ASSERT_FALSE(ring->points.empty());
+  // Around (1,4), 100 canvas units a point, from the board's centre (2,3).
+  Vector2 centre{};
+  for (const Vector2 p : ring->points) centre = centre + p / static_cast<float>(ring->points.size());
+  EXPECT_NEAR(centre.x, -100.0F, 3.0F);
+  EXPECT_NEAR(centre.y, 100.0F, 3.0F);
+  EXPECT_FALSE(ringAt(1.1F)) << "gone once the step after it has ended";
+}
+
 TEST_F(MenuPictureTest, TheMenusBackdropIsAPitchWithAMatchPlayedInItsLowerHalf) {
   name_ = "menu_backdrop";
   GameObject* backdrop = app_->engine().Find("MenuBackdrop", true);
