@@ -109,6 +109,15 @@ class Text : public Graphic {
   TextAlignment alignment = TextAlignment::UpperLeft;
 };
 
+// A polyline drawn by the interface, anti-aliased like the scene's lines: for pictures with slanted strokes.
+class UILine : public Graphic {
+ public:
+  UILine() { raycastTarget = false; }
+  // Canvas units from the rectangle's centre, y up.
+  std::vector<Vector2> points;
+  float width = 8.0F;  // canvas units
+};
+
 // Base of the controls that take presses.
 class Selectable : public Component {
  public:

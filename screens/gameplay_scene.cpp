@@ -8,6 +8,7 @@
 #include "ai/back_tracker.h"
 #include "ai/expert_job.h"
 #include "ai/expert_player.h"
+#include "countries/country_manager.h"
 #include "input/direction_input.h"
 #include "input/physical_drag_threshold.h"
 #include "localization/string_keys.h"
@@ -31,6 +32,8 @@
 #include "render/draw_script.h"
 #include "render/rect_highlight.h"
 #include "render/step_pointer.h"
+#include "screens/match_celebration.h"
+#include "screens/turn_signs.h"
 #include "social/social_system.h"
 
 namespace ps {
@@ -188,6 +191,21 @@ GameObject& BuildPanel(GameObject& canvas, std::string name, Vector2 boxSize) {
   return panel;
 }
 
+// Gold rays turning behind the end panel's flag of the winner.
+void AddWinnerRays(GameObject& box, Image& winFlag) {
+  GameObject& raysObject = MakeRect(box, "WinRays", FillParent());
+  raysObject.SetSiblingIndex(winFlag.gameObject().siblingIndex());
+  auto& rays = raysObject.AddComponent<WinnerRays>();
+  rays.flag = winFlag.GetComponent<RectTransform>();
+  for (int i = 0; i < WinnerRays::kRays; ++i) {
+    auto& ray = MakeRect(raysObject, "WinRay", FillParent()).AddComponent<UILine>();
+    ray.width = 16.0F;
+    ray.color = {1.0F, 0.84F, 0.2F, 0.55F};
+    rays.rays.push_back(&ray);
+  }
+  rays.TurnTo(0.0F);
+}
+
 void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_Timer*& timer, GameplayBackKey& backKey) {
   GameObject& canvasObject = scene.CreateObject("Canvas");
   auto& canvas = canvasObject.AddComponent<Canvas>();
@@ -260,6 +278,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   GameObject& box = *end.FindChild("Box");
   pm.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
   pm.winFlag->preserveAspect = true;
+  AddWinnerRays(box, *pm.winFlag);
   // The winner line is composed by the controller; its empty key keeps the table from overwriting it.
   pm.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
   // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
@@ -331,6 +350,18 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   GameObject& help = MakeRect(canvasObject, "Help", FillParent());
   pm.uiHelp = &help.AddComponent<HelpPanel>();
   help.SetActive(false);
+}
+
+// The attack arrows and the turn lines, on the pitch in its own space.
+void AddTurnSigns(GameObject& decor, PlayManager& pm, const DrawScript& draw) {
+  auto& signs = decor.AddComponent<TurnSigns>();
+  signs.game = &pm;
+  signs.sizeX = pm.sizeX;
+  signs.sizeY = pm.sizeY;
+  signs.ink1 = draw.linePlayer1;
+  signs.ink2 = draw.linePlayer2;
+  signs.name1 = pm.Player1Name;
+  signs.name2 = pm.Player2Name;
 }
 
 }  // namespace
@@ -568,6 +599,9 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   draw.shootPrefab = LineTemplate("Shoot", kLineWidth, {1.0F, 1.0F, 1.0F, 0.7F});
   draw.circlePrefab = MarkerTemplate(circle);
   draw.lineNone = MakeMaterial("lineNone", kBorderChalk);
+  // Made here rather than when the drawing wakes, so the pitch's signs share them from the start.
+  draw.linePlayer1 = MakeMaterial("linePlayer1", kPlayer1FallbackColor);
+  draw.linePlayer2 = MakeMaterial("linePlayer2", kPlayer2FallbackColor);
   draw.colorVisit = kMarker;
   draw.shownMatch = &pm;
   pm.drawScript = &draw;
@@ -599,6 +633,13 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   layout.name2 = pm.Player2Name;
   layout.sizeX = sizeX;
   layout.sizeY = sizeY;
+
+  AddTurnSigns(decor, pm, draw);
+  auto& celebration = decor.AddComponent<GoalCelebration>();
+  celebration.game = &pm;
+  celebration.sizeX = sizeX;
+  celebration.sizeY = sizeY;
+  celebration.square = square;
 }
 
 }  // namespace ps

@@ -16,6 +16,8 @@
 #include "menus/championship_panel.h"
 #include "menus/confirm_dialog.h"
 #include "menus/country_select.h"
+#include "menus/help_board.h"
+#include "menus/menu_backdrop.h"
 #include "menus/main_menu_manager.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_keyboard.h"
@@ -44,8 +46,6 @@ constexpr Color kMenuBackground{0.07F, 0.25F, 0.12F, 1.0F};
 constexpr Color kBadgeColor{1.0F, 1.0F, 1.0F, 0.12F};
 constexpr Color kPlayer1Ink{0.95F, 0.3F, 0.25F, 1.0F};
 constexpr Color kPlayer2Ink{0.3F, 0.65F, 1.0F, 1.0F};
-constexpr Color kChalk{0.97F, 0.98F, 0.95F, 1.0F};
-constexpr Color kFaint{1.0F, 1.0F, 1.0F, 0.35F};
 constexpr Color kGoalColor{1.0F, 0.84F, 0.2F, 1.0F};
 
 // What every panel's builder needs.
@@ -458,77 +458,10 @@ void BuildSelectCountry(const MenuBuild& b) {
   back->GetComponent<Button>()->onClick.AddListener([target] { target->BackClick(); });
 }
 
-// One help slide: a small pitch with steps drawn on it, and its line of text.
-struct HelpStep {
-  IntPair from;
-  IntPair to;
-  Color ink;
-};
-
-struct HelpPicture {
-  std::string_view key;
-  std::vector<HelpStep> steps;
-  IntPair ball;
-  bool showBorder = false;
-  int goal = 0;  // 1: the goal attacked (top) lights up, 2: the own goal (bottom)
-};
-
-constexpr int kHelpCols = 5;
-constexpr int kHelpRows = 7;
-constexpr float kHelpCell = 100.0F;
-
-Vector2 HelpPoint(IntPair p) {
-  return {(static_cast<float>(p.x) - (kHelpCols - 1) / 2.0F) * kHelpCell,
-          (static_cast<float>(p.y) - (kHelpRows - 1) / 2.0F) * kHelpCell};
-}
-
-// A segment as a row of dots: the interface draws no slanted lines.
-void DottedLine(GameObject& parent, const std::string& name, Vector2 a, Vector2 b, Color ink, float dot) {
-  constexpr int kDots = 9;
-  for (int i = 0; i <= kDots; ++i) {
-    const float t = static_cast<float>(i) / kDots;
-    Image& d = MakeImage(parent, name, At(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, {dot, dot}), nullptr, ink);
-    d.raycastTarget = false;
-  }
-}
-
 void BuildHelpSlide(GameObject& help, int index, const HelpPicture& picture, const PictureHandle& ball) {
   GameObject& slide = MakeRect(help, "HelpSlide" + std::to_string(index + 1), FillParent());
   GameObject& board = MakeRect(slide, "HelpBoard", At(0, 220, {kHelpCell * (kHelpCols + 1), kHelpCell * (kHelpRows + 2)}));
-  Image& grass = MakeImage(board, "HelpGrass", At(0, 0, {kHelpCell * (kHelpCols - 1) + 40, kHelpCell * (kHelpRows - 1) + 40}),
-                           nullptr, {0.12F, 0.42F, 0.2F, 1.0F});
-  grass.raycastTarget = false;
-  for (int x = 0; x < kHelpCols; ++x) {
-    for (int y = 0; y < kHelpRows; ++y) {
-      const Vector2 p = HelpPoint({x, y});
-      MakeImage(board, "HelpDot", At(p.x, p.y, {12, 12}), nullptr, kFaint).raycastTarget = false;
-    }
-  }
-  // The border and the goal mouths.
-  const Color border = picture.showBorder ? kGoalColor : kChalk;
-  const int top = kHelpRows - 1;
-  const int mid = kHelpCols / 2;
-  const std::vector<std::pair<IntPair, IntPair>> edges = {
-      {{0, 0}, {0, top}}, {{kHelpCols - 1, 0}, {kHelpCols - 1, top}}, {{0, top}, {mid - 1, top}},
-      {{mid + 1, top}, {kHelpCols - 1, top}}, {{0, 0}, {mid - 1, 0}}, {{mid + 1, 0}, {kHelpCols - 1, 0}}};
-  for (const auto& [a, c] : edges) {
-    const Vector2 pa = HelpPoint(a);
-    const Vector2 pc = HelpPoint(c);
-    const Vector2 centre{(pa.x + pc.x) / 2.0F, (pa.y + pc.y) / 2.0F};
-    const Vector2 size{std::max(6.0F, std::abs(pc.x - pa.x) + 6.0F), std::max(6.0F, std::abs(pc.y - pa.y) + 6.0F)};
-    MakeImage(board, "HelpBorder", At(centre.x, centre.y, size), nullptr, border).raycastTarget = false;
-  }
-  for (const int side : {1, 2}) {
-    const Vector2 goal = HelpPoint({mid, side == 1 ? top + 1 : -1});
-    const Color ink = picture.goal == side ? kGoalColor : kFaint;
-    MakeImage(board, side == 1 ? "HelpGoalTop" : "HelpGoalBottom", At(goal.x, goal.y, {2 * kHelpCell, 26}), nullptr, ink)
-        .raycastTarget = false;
-  }
-  for (const HelpStep& step : picture.steps) {
-    DottedLine(board, "HelpStep", HelpPoint(step.from), HelpPoint(step.to), step.ink, 14);
-  }
-  const Vector2 at = HelpPoint(picture.ball);
-  MakeImage(board, "HelpBall", At(at.x, at.y, {56, 56}), ball).raycastTarget = false;
+  BuildHelpBoard(board, picture, ball);
   Translate(MakeLabel(slide, "HelpText", At(0, -530, {960, 300}), "", 48), picture.key);
 }
 
@@ -543,13 +476,15 @@ void BuildHelp(const MenuBuild& b) {
   const PictureHandle ball = b.scene.engine().resources().LoadPicture("Pictures/ball");
   const IntPair c{2, 3};
   const std::vector<HelpPicture> pictures = {
-      {keys::kHelpSlide1, {{c, {3, 4}, kPlayer1Ink}}, {3, 4}},
-      {keys::kHelpSlide2, {{c, {2, 4}, kPlayer1Ink}, {{2, 4}, {3, 4}, kPlayer2Ink}}, {3, 4}, true},
-      {keys::kHelpSlide3, {{{1, 3}, {1, 4}, kPlayer2Ink}, {c, {1, 4}, kPlayer1Ink}, {{1, 4}, {2, 5}, kPlayer1Ink}}, {2, 5}},
-      {keys::kHelpSlide4, {{{2, 5}, {2, 6}, kPlayer1Ink}, {{2, 6}, {2, 7}, kPlayer1Ink}}, {2, 7}, false, 1},
+      {keys::kHelpSlide1, {{c, {3, 4}, kPlayer1Ink}}},
+      {keys::kHelpSlide2, {{c, {2, 4}, kPlayer1Ink}, {{2, 4}, {3, 4}, kPlayer2Ink}}, true},
+      // The line there before makes (1,4) a touched point: the ball bounces off it.
+      {keys::kHelpSlide3,
+       {{{1, 3}, {1, 4}, kPlayer2Ink, true}, {c, {1, 4}, kPlayer1Ink, false, true}, {{1, 4}, {2, 5}, kPlayer1Ink}}},
+      {keys::kHelpSlide4, {{{2, 5}, {2, 6}, kPlayer1Ink}, {{2, 6}, {2, 7}, kPlayer1Ink}}, false, 1},
       // In the corner with its one free line just drawn: no step is left.
-      {keys::kHelpSlide5, {{{1, 2}, {1, 1}, kPlayer2Ink}, {{1, 1}, {0, 0}, kPlayer1Ink}}, {0, 0}},
-      {keys::kHelpSlide6, {{{2, 1}, {2, 0}, kPlayer1Ink}, {{2, 0}, {2, -1}, kPlayer1Ink}}, {2, -1}, false, 2},
+      {keys::kHelpSlide5, {{{1, 2}, {1, 1}, kPlayer2Ink}, {{1, 1}, {0, 0}, kPlayer1Ink}}},
+      {keys::kHelpSlide6, {{{2, 1}, {2, 0}, kPlayer1Ink}, {{2, 0}, {2, -1}, kPlayer1Ink}}, false, 2},
   };
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     BuildHelpSlide(helpObject, static_cast<int>(i), pictures[i], ball);
@@ -589,6 +524,7 @@ void BuildMainMenuScene(Scene& scene) {
   }
   const MenuBuild b{scene, canvasObject, manager, scene.engine().resources().LoadPicture("Pictures/button"),
                     !links.GamePage().empty()};
+  AddMenuBackdrop(canvasObject, scene.engine().resources().LoadPicture("Pictures/ball"));
   BuildMain(b);
   BuildPlayMode(b);
   BuildSinglePlayer(b);
