@@ -80,6 +80,7 @@ float Canvas::ScaleFor(Vector2 screenSize) const {
       screenSize.y <= 0.0F) {
     return scaleFactor > 0.0F ? scaleFactor : 1.0F;
   }
+  if (fitReference) return std::min(screenSize.x / referenceResolution.x, screenSize.y / referenceResolution.y);
   const float logWidth = std::log2(screenSize.x / referenceResolution.x);
   const float logHeight = std::log2(screenSize.y / referenceResolution.y);
   const float match = std::clamp(matchWidthOrHeight, 0.0F, 1.0F);

@@ -94,6 +94,7 @@ void BuildCard(GameObject& root, Engine& engine, const AdvertCard& card) {
   auto& canvas = root.AddComponent<Canvas>();
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
   canvas.sortingOrder = kCardSortingOrder;
   GameObject* shown = &root;
   const auto close = [shown] { shown->Destroy(); };

@@ -182,6 +182,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   pm.questions = &questions;
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
   const PictureHandle face = Load(scene, "Pictures/button");
 
   GameObject& events = scene.CreateObject("EventSystem");

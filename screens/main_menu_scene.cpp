@@ -579,6 +579,7 @@ void BuildMainMenuScene(Scene& scene) {
   auto& canvas = canvasObject.AddComponent<Canvas>();
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
   scene.CreateObject("EventSystem").AddComponent<EventSystem>();
 
   auto& manager = scene.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();

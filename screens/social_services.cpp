@@ -46,6 +46,7 @@ Canvas& AddCanvas(GameObject& object, int sortingOrder) {
   auto& canvas = object.AddComponent<Canvas>();
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
   canvas.sortingOrder = sortingOrder;
   return canvas;
 }
