@@ -20,6 +20,7 @@
 #include "platform/draw_list.h"
 #include "platform/layout.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "common/navigation.h"
@@ -70,6 +71,37 @@ bool IsUnder(const GameObject* object, const GameObject* ancestor) {
   return false;
 }
 
+// Where a label's alignment puts its lines inside its box, as fractions of the room left (y upwards).
+float HorizontalFraction(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::UpperLeft:
+    case TextAlignment::MiddleLeft:
+    case TextAlignment::LowerLeft:
+      return 0.0F;
+    case TextAlignment::UpperRight:
+    case TextAlignment::MiddleRight:
+    case TextAlignment::LowerRight:
+      return 1.0F;
+    default:
+      return 0.5F;
+  }
+}
+
+float VerticalFraction(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::UpperLeft:
+    case TextAlignment::UpperCenter:
+    case TextAlignment::UpperRight:
+      return 1.0F;
+    case TextAlignment::LowerLeft:
+    case TextAlignment::LowerCenter:
+    case TextAlignment::LowerRight:
+      return 0.0F;
+    default:
+      return 0.5F;
+  }
+}
+
 class LayoutCheck {
  public:
   LayoutCheck(Shape shape, const std::string& language, const std::string& folder) : shape_(shape) {
@@ -91,6 +123,8 @@ class LayoutCheck {
     SDL_SetWindowSize(&app_->window(), shape.width, shape.height);
     app_->Step(1.0 / 60.0);
     app_->engine().settings().SetInt("gdprfirst", 0);
+    // The same cup draw and first countries every run.
+    app_->engine().SetRandom(std::make_unique<SeededRandom>(3));
     language_ = language;
   }
 
@@ -125,6 +159,13 @@ class LayoutCheck {
     }
     Run(90);
     Inspect(view.name, problems, figures);
+    // PS_KEEP_PICTURES=DIR keeps what each screen looked like, to look at by eye.
+    if (const char* keep = std::getenv("PS_KEEP_PICTURES")) {
+      if (SurfacePtr frame = app_->StepAndCapture(1.0 / 60.0)) {
+        SavePng(*frame, std::string(keep) + "/" + std::to_string(shape_.width) + "x" + std::to_string(shape_.height) + "-" +
+                            language_ + "-" + view.name + ".png");
+      }
+    }
   }
 
  private:
@@ -161,6 +202,11 @@ class LayoutCheck {
         if (over.kind != DrawKind::UiImage || over.object == nullptr || IsUnder(over.object, item.object)) continue;
         const Graphic* graphic = over.object->GetComponent<Graphic>();
         if (graphic == nullptr || !graphic->raycastTarget) continue;
+        // Another control over this one is an overlap, unless it covers it whole (a dimmed overlay that closes).
+        if (over.object->GetComponent<Selectable>() != nullptr) {
+          covered = Inside(visible, over.rect, 0.0F);
+          continue;
+        }
         covered = over.rect.Contains(visible.center());
         // A band across the whole control (a list's header or footer) hides the part beneath it.
         if (!covered && over.rect.x <= visible.x && over.rect.x + over.rect.width >= visible.x + visible.width &&
@@ -203,6 +249,7 @@ class LayoutCheck {
       }
       return false;
     };
+    std::vector<std::pair<Rect, std::string>> texts;  // where the letters drawn so far lie
     for (std::size_t i = 0; i < list.size(); ++i) {
       const DrawItem& item = list[i];
       if (item.kind != DrawKind::UiText || item.text.empty() || item.object == nullptr) continue;
@@ -227,11 +274,23 @@ class LayoutCheck {
         figures.smallestTextName = at + " " + name;
       }
       if (readable && static_cast<float>(size) + 0.5F < kMinTextUnits) report(name + " is drawn " + std::to_string(size) + " units high");
-      if (static_cast<float>(text->width) > item.rect.width + 2.0F || static_cast<float>(text->height) > item.rect.height + 2.0F) {
+      const bool overflows = static_cast<float>(text->width) > item.rect.width + 2.0F ||
+                             static_cast<float>(text->height) > item.rect.height + 2.0F;
+      if (overflows && (readable || !IsBracketLabel(item.object->name()))) {
         report(name + " does not fit its box");
       }
-      const Rect drawn{item.rect.center().x - static_cast<float>(text->width) / 2.0F, item.rect.center().y - static_cast<float>(text->height) / 2.0F,
-                       static_cast<float>(text->width), static_cast<float>(text->height)};
+      const float w = static_cast<float>(text->width);
+      const float h = static_cast<float>(text->height);
+      const Rect drawn{item.rect.x + (item.rect.width - w) * HorizontalFraction(item.alignment),
+                       item.rect.y + (item.rect.height - h) * VerticalFraction(item.alignment), w, h};
+      if (!scrolledUnder) {
+        // A line's box holds the font's spacing above and below the letters: neighbours may share a little of it.
+        for (const auto& [other, otherName] : texts) {
+          const float slack = 0.2F * std::min(other.height, drawn.height);
+          if (Intersect(drawn, other, slack)) report(name + " runs into " + otherName);
+        }
+        texts.push_back({drawn, name});
+      }
       if (scrolledUnder) continue;
       if (!Inside(drawn, screen, 1.0F) && Inside(item.rect, screen, 1.0F)) report(name + " leaves the screen");
       if (!Inside(item.rect, screen, 1.0F)) report(name + " is cut by the screen's edge");
