@@ -71,37 +71,6 @@ bool IsUnder(const GameObject* object, const GameObject* ancestor) {
   return false;
 }
 
-// Where a label's alignment puts its lines inside its box, as fractions of the room left (y upwards).
-float HorizontalFraction(TextAlignment a) {
-  switch (a) {
-    case TextAlignment::UpperLeft:
-    case TextAlignment::MiddleLeft:
-    case TextAlignment::LowerLeft:
-      return 0.0F;
-    case TextAlignment::UpperRight:
-    case TextAlignment::MiddleRight:
-    case TextAlignment::LowerRight:
-      return 1.0F;
-    default:
-      return 0.5F;
-  }
-}
-
-float VerticalFraction(TextAlignment a) {
-  switch (a) {
-    case TextAlignment::UpperLeft:
-    case TextAlignment::UpperCenter:
-    case TextAlignment::UpperRight:
-      return 1.0F;
-    case TextAlignment::LowerLeft:
-    case TextAlignment::LowerCenter:
-    case TextAlignment::LowerRight:
-      return 0.0F;
-    default:
-      return 0.5F;
-  }
-}
-
 class LayoutCheck {
  public:
   LayoutCheck(Shape shape, const std::string& language, const std::string& folder) : shape_(shape) {
@@ -281,8 +250,7 @@ class LayoutCheck {
       }
       const float w = static_cast<float>(text->width);
       const float h = static_cast<float>(text->height);
-      const Rect drawn{item.rect.x + (item.rect.width - w) * HorizontalFraction(item.alignment),
-                       item.rect.y + (item.rect.height - h) * VerticalFraction(item.alignment), w, h};
+      const Rect drawn = AlignedTextBox(item.rect, item.alignment, {w, h});
       if (!scrolledUnder) {
         // A line's box holds the font's spacing above and below the letters: neighbours may share a little of it.
         for (const auto& [other, otherName] : texts) {
