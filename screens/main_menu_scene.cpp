@@ -272,10 +272,10 @@ void BuildChampionship(const MenuBuild& b) {
       const float y = kHeight / 2.0F - (static_cast<float>(i) + 0.5F) * kHeight / static_cast<float>(places) - 20.0F;
       const std::string name = "Bracket" + std::to_string(c) + "_" + std::to_string(i);
       UI_ChampionshipBracket::Slot slot;
-      slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 18, {110, 72}), nullptr);
+      slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 20, {100, 64}), nullptr);
       slot.flag->preserveAspect = true;
       slot.flag->raycastTarget = false;
-      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 10, 36}), "?", 24);
+      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 6, 46}), "?", 30);
       column.push_back(slot);
     }
     bracket.columns.push_back(std::move(column));

@@ -277,8 +277,10 @@ class LayoutCheck {
     const bool shortLying = shape_.width > shape_.height && shape_.height < 600;
     return !shortLying || view == "Match" || view == "EndOfMatch" || view == "LeaveDialog";
   }
-  // The cup's team names and round heads are still drawn below the reading size on phones and small desktops.
-  static bool IsBracketLabel(const std::string& name) { return name.rfind("Bracket", 0) == 0; }
+  // The cup's team names and round heads are still drawn below the reading size on phones.
+  bool IsBracketLabel(const std::string& name) const {
+    return std::min(shape_.width, shape_.height) < 480 && name.rfind("Bracket", 0) == 0;
+  }
 
   Shape shape_;
   std::string language_;
