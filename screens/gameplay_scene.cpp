@@ -55,6 +55,7 @@ constexpr float kLineWidth = 0.13F;
 constexpr float kFlagWidth = 1.6F;
 constexpr float kFlagHeight = 1.2F;
 constexpr float kFlagMargin = 0.12F;  // the turn frame around a flag
+constexpr float kPitchShare = 0.85F;  // the least part of the screen's short side the pitch takes
 
 // Sorting orders on the "Default" layer, back to front; segments are 0 and marker texts 1.
 constexpr int kGrassOrder = -20;
@@ -213,6 +214,8 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   pm.questions = &questions;
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
+  canvas.turnReference = true;  // the controls sit in the corners: a lying screen keeps them as large as a standing one
   const PictureHandle face = Load(scene, "Pictures/button");
 
   GameObject& events = scene.CreateObject("EventSystem");
@@ -221,16 +224,16 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
 
   PlayManager* controller = &pm;
   GameplayBackKey* leave = &backKey;
-  Translated(MakeButton(canvasObject, "MenuButton", {{1, 0}, {1, 0}, {1, 0}, {300, 96}, {-28, 28}}, face, "", 34,
+  Translated(MakeButton(canvasObject, "MenuButton", {{1, 0}, {1, 0}, {1, 0}, {300, 150}, {-28, 28}}, face, "", 40,
                         [leave] { leave->Leave(); }),
              keys::kBackToMenu);
-  Button& undo = MakeButton(canvasObject, "UndoButton", {{0, 0}, {0, 0}, {0, 0}, {260, 96}, {28, 28}}, face, "", 40,
+  Button& undo = MakeButton(canvasObject, "UndoButton", {{0, 0}, {0, 0}, {0, 0}, {260, 150}, {28, 28}}, face, "", 40,
                             [controller] { controller->UndoFull(); });
   Translated(undo, keys::kGameUndo);
   pm.undoButton = &undo.gameObject();
   ComputerPlayer* advisor = &computer;
   // In the top corner across from the thinking timer, clear of the pitch, the flags and the bottom buttons.
-  Button& hint = MakeButton(canvasObject, "HintButton", {{0, 1}, {0, 1}, {0, 1}, {200, 96}, {28, -32}}, face, "", 40,
+  Button& hint = MakeButton(canvasObject, "HintButton", {{0, 1}, {0, 1}, {0, 1}, {220, 150}, {28, -32}}, face, "", 40,
                             [advisor] { advisor->RequestHint(); });
   Translated(hint, keys::kGameHint);
   computer.hintButton = &hint.gameObject();
@@ -283,10 +286,10 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   pm.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
   // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
   pm.winText->Initialise();
-  Translated(MakeButton(box, "PlayAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 120}, {0, 200}}, face, "", 46,
+  Translated(MakeButton(box, "PlayAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 150}, {0, 220}}, face, "", 46,
                         [controller] { controller->PlayAgain(); }),
              keys::kPlayAgain);
-  Translated(MakeButton(box, "BackToMenuButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 120}, {0, 50}}, face, "", 46,
+  Translated(MakeButton(box, "BackToMenuButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 150}, {0, 50}}, face, "", 46,
                         [controller] { controller->BackToMenu(); }),
              keys::kBackToMenu);
   pm.EndGamePanel = &end;
@@ -295,21 +298,21 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   // room's name, to pass on to a friend. The coordinator writes both lines while the panel is shown.
   // Both panels cover the screen's own menu button, so each has its own way back.
   const auto backButton = [&](GameObject& panelBox, std::string name) {
-    Translated(MakeButton(panelBox, std::move(name), {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 110}, {0, 40}}, face, "", 42,
+    Translated(MakeButton(panelBox, std::move(name), {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 40}}, face, "", 42,
                           [leave] { leave->Leave(); }),
                keys::kBackToMenu);
   };
   GameObject& waiting = BuildPanel(canvasObject, "WaitForOtherPlayer", {820, 500});
   GameObject& waitingBox = *waiting.FindChild("Box");
   Text& waitingStatus = MakeLabel(waitingBox, "WaitingText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48);
-  Text& waitingRoom = MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 180}}, "", 40);
+  Text& waitingRoom = MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 200}}, "", 40);
   backButton(waitingBox, "WaitingBackButton");
   pm.WaitForOtherPlayer = &waiting;
   GameObject& disconnected = BuildPanel(canvasObject, "DisconnectedPanel", {820, 500});
   GameObject& disconnectedBox = *disconnected.FindChild("Box");
   Translate(MakeLabel(disconnectedBox, "DisconnectedText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48),
             keys::kOnlineDisconnected);
-  Translate(MakeLabel(disconnectedBox, "ReconnectingText", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 180}}, "", 40),
+  Translate(MakeLabel(disconnectedBox, "ReconnectingText", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 200}}, "", 40),
             keys::kOnlineConnecting);
   backButton(disconnectedBox, "DisconnectedBackButton");
   disconnected.AddComponent<UI_Disconnected>();
@@ -325,7 +328,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   online.fillTurnTimer = [clock1, clock2](int number, float amount) { (number == 1 ? clock1 : clock2)->Fill(amount); };
   pm.multiplayer = &online;
 
-  GameObject& review = BuildPanel(canvasObject, "AskForReviewPanel", {860, 520});
+  GameObject& review = BuildPanel(canvasObject, "AskForReviewPanel", {860, 640});
   GameObject& reviewBox = *review.FindChild("Box");
   Translate(MakeLabel(reviewBox, "ReviewQuestion", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 240}, {0, -40}}, "", 54),
             keys::kReviewQuestion);
@@ -334,10 +337,10 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   auto& answers = review.AddComponent<UI_ButtonRateAsk>();
   answers.gamePage = LoadGameLinks(scene.engine().resources()).GamePage();
   UI_ButtonRateAsk* rateAsk = &answers;
-  Translated(MakeButton(reviewBox, "ReviewYesButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 120}, {0, 200}}, face, "",
+  Translated(MakeButton(reviewBox, "ReviewYesButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 210}}, face, "",
                         46, [rateAsk, reviewPanel] { rateAsk->Yes(); reviewPanel->SetActive(false); }),
              keys::kReviewRate);
-  Translated(MakeButton(reviewBox, "ReviewCloseButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 120}, {0, 60}}, face, "",
+  Translated(MakeButton(reviewBox, "ReviewCloseButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 50}}, face, "",
                         46, [rateAsk, reviewPanel] { rateAsk->No(); reviewPanel->SetActive(false); }),
              keys::kReviewLater);
   pm.askForReviewPanel = &review;
@@ -499,9 +502,15 @@ void GameplayLayout::Apply(Vector2 screenSize) {
   const float portraitHalfW = right + 0.9F;
   const float landscapeHalfH = top + 1.9F;
   const float landscapeHalfW = right + 4.6F;
-  const float portraitSize = std::max(portraitHalfH, portraitHalfW / aspect);
+  float portraitSize = std::max(portraitHalfH, portraitHalfW / aspect);
   const float landscapeSize = std::max(landscapeHalfH, landscapeHalfW / aspect);
   landscape_ = landscapeSize < portraitSize;
+  // A screen too wide to stand the pitch with the flags above and below it, too narrow to set them beside it
+  // (a tablet): the flags go beside the goals so the pitch keeps its share of the width.
+  const float compactHalfH = top + 1.9F;
+  const float compactSize = std::max(compactHalfH, portraitHalfW / aspect);
+  const bool compact = !landscape_ && compactSize < portraitSize && (right + 0.7F) / (portraitSize * aspect) < kPitchShare;
+  if (compact) portraitSize = compactSize;
   if (camera != nullptr) camera->orthographicSize = landscape_ ? landscapeSize : portraitSize;
   const auto place = [](GameObject* o, Vector3 at) {
     if (o != nullptr) o->transform().localPosition = at;
@@ -515,6 +524,12 @@ void GameplayLayout::Apply(Vector2 screenSize) {
     placeText(score1, {-x, bottom + 4.0F, 0});
     place(flagHolder2, {x, top - 2.2F, 0});
     placeText(score2, {x, top - 4.0F, 0});
+  } else if (compact) {
+    // Between the goal and the corner buttons.
+    place(flagHolder1, {-2.1F, bottom - 1.05F, 0});
+    placeText(score1, {1.8F, bottom - 1.05F, 0});
+    place(flagHolder2, {-2.1F, top + 1.05F, 0});
+    placeText(score2, {1.8F, top + 1.05F, 0});
   } else {
     place(flagHolder1, {-1.3F, bottom - 2.7F, 0});
     placeText(score1, {1.3F, bottom - 2.7F, 0});

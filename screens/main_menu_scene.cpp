@@ -79,7 +79,7 @@ GameObject& Panel(const MenuBuild& b, const char* name, std::string_view titleKe
   if (!titleKey.empty()) {
     Translate(MakeLabel(panel, std::string(name) + "Title", Top(-110, {1000, 130}), "", 78), titleKey);
     MainMenuManager* manager = &b.manager;
-    KeyButton(b, panel, std::string(name) + "Back", {{0, 0}, {0, 0}, {0, 0}, {300, 110}, {40, 40}}, keys::kMenuBack,
+    KeyButton(b, panel, std::string(name) + "Back", {{0, 0}, {0, 0}, {0, 0}, {300, 135}, {40, 40}}, keys::kMenuBack,
               [manager] { manager->ShowPreviousPanel(); }, 44);
   }
   return panel;
@@ -121,19 +121,19 @@ void BuildMain(const MenuBuild& b) {
   Button& play = KeyButton(b, main, "PlayButton", At(0, 260, {760, 150}), keys::kMenuPlay, {}, 64);
   auto& playMain = play.gameObject().AddComponent<UI_PlayMain>();
   play.onClick.AddListener([&playMain] { playMain.OnClick(); });
-  Button& stats = KeyButton(b, main, "StatisticsButton", At(0, 80, {760, 130}), keys::kMenuStatistics, {});
+  Button& stats = KeyButton(b, main, "StatisticsButton", At(0, 80, {760, 140}), keys::kMenuStatistics, {});
   auto& leaderboards = stats.gameObject().AddComponent<UI_BtnLeaderboardsPage>();
   stats.onClick.AddListener([&leaderboards] { leaderboards.OnClick(); });
-  KeyButton(b, main, "HelpButton", At(0, -80, {760, 130}), keys::kMenuHelp, [manager] { manager->SwitchToHelp(); });
+  KeyButton(b, main, "HelpButton", At(0, -80, {760, 140}), keys::kMenuHelp, [manager] { manager->SwitchToHelp(); });
 
   // Rating, sharing, other games and privacy in one row.
-  GameObject& social = MakeRect(main, "SocialRow", At(0, -260, {900, 120}));
+  GameObject& social = MakeRect(main, "SocialRow", At(0, -270, {1040, 140}));
   // Without a page to share there is no Share button, and the others close up.
   const int buttons = b.canShare ? 4 : 3;
   int placed = 0;
   const auto socialSlot = [buttons, &placed] {
-    const float x = (static_cast<float>(placed++) - static_cast<float>(buttons - 1) / 2.0F) * 225.0F;
-    return RectPlacement{{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {215, 110}, {x, 0}};
+    const float x = (static_cast<float>(placed++) - static_cast<float>(buttons - 1) / 2.0F) * 260.0F;
+    return RectPlacement{{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {250, 135}, {x, 0}};
   };
   AddRateButton(social, socialSlot(), b.face);
   if (b.canShare) AddShareButton(social, socialSlot(), b.face);
@@ -143,7 +143,7 @@ void BuildMain(const MenuBuild& b) {
   // Phones and browsers leave a game by their own means; a desktop window gets a quit button.
   const std::string platform = b.scene.engine().device().PlatformName();
   if (platform != "Web" && platform != "Android" && platform != "iOS") {
-    Button& quit = KeyButton(b, main, "QuitButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 110}, {0, 60}}, keys::kMenuQuit, {});
+    Button& quit = KeyButton(b, main, "QuitButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 135}, {0, 60}}, keys::kMenuQuit, {});
     GameObject* canvas = &b.canvas;
     quit.onClick.AddListener([canvas] {
       QuitQuestion* question = canvas->GetComponent<QuitQuestion>();
@@ -152,7 +152,7 @@ void BuildMain(const MenuBuild& b) {
   }
 
   // The picker sits high so that its open list of languages fits below it.
-  Image& pickerFace = MakeImage(main, "LanguagePicker", TopAt(-60, -40, {560, 72}), b.face, kButtonColor);
+  Image& pickerFace = MakeImage(main, "LanguagePicker", TopAt(-70, -30, {540, 135}), b.face, kButtonColor);
   auto& picker = pickerFace.gameObject().AddComponent<Dropdown>();
   picker.captionText = &MakeLabel(pickerFace.gameObject(), "LanguageCaption", FillParent(), "", 40,
                                   TextAlignment::MiddleCenter, kButtonTextColor);
@@ -160,7 +160,7 @@ void BuildMain(const MenuBuild& b) {
   pickerFace.gameObject().AddComponent<UILanguageDropdown>();
 
   Image& muteFace =
-      MakeImage(main, "MuteToggle", TopAt(300, -32, {88, 88}), resources.LoadPicture("Pictures/sound_on"), kTextColor);
+      MakeImage(main, "MuteToggle", TopAt(340, -30, {135, 135}), resources.LoadPicture("Pictures/sound_on"), kTextColor);
   muteFace.gameObject().AddComponent<Button>();
   auto& toggle = muteFace.gameObject().AddComponent<UI_SoundToggle>();
   toggle.image = &muteFace;
@@ -174,7 +174,7 @@ void OnlineProblem(const MenuBuild& b, GameObject& panel, std::string name, floa
   entry.problem = &block;
   entry.problemText = &MakeLabel(block, name + "Text", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {900, 120}, {0, 0}}, "", 36);
   UI_Multiplayer* target = &entry;
-  KeyButton(b, block, name + "Retry", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {420, 100}, {0, 0}}, keys::kOnlineTryAgain,
+  KeyButton(b, block, name + "Retry", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {420, 135}, {0, 0}}, keys::kOnlineTryAgain,
             [target] { target->Retry(); }, 40);
   block.SetActive(false);
 }
@@ -222,9 +222,9 @@ void BuildSinglePlayer(const MenuBuild& b) {
     picker.difs.push_back(&label.gameObject());
   }
   UI_Difficulty* target = &picker;
-  MakeButton(frame.gameObject(), "DifficultyLeft", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {110, 110}, {10, 0}}, b.face, "<", 64,
+  MakeButton(frame.gameObject(), "DifficultyLeft", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {135, 135}, {8, 0}}, b.face, "<", 64,
              [target] { target->ButtonLeft(); });
-  MakeButton(frame.gameObject(), "DifficultyRight", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {110, 110}, {-10, 0}}, b.face, ">", 64,
+  MakeButton(frame.gameObject(), "DifficultyRight", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {135, 135}, {-8, 0}}, b.face, ">", 64,
              [target] { target->ButtonRight(); });
   Button& expert = KeyButton(b, panel, "DifficultyExpert", At(300, -120, {340, 150}), keys::kDifficultyExpert,
                              [target] { target->ToggleExpert(); }, 40);
@@ -272,10 +272,10 @@ void BuildChampionship(const MenuBuild& b) {
       const float y = kHeight / 2.0F - (static_cast<float>(i) + 0.5F) * kHeight / static_cast<float>(places) - 20.0F;
       const std::string name = "Bracket" + std::to_string(c) + "_" + std::to_string(i);
       UI_ChampionshipBracket::Slot slot;
-      slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 18, {110, 72}), nullptr);
+      slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 20, {100, 64}), nullptr);
       slot.flag->preserveAspect = true;
       slot.flag->raycastTarget = false;
-      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 10, 36}), "?", 24);
+      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 6, 46}), "?", 30);
       column.push_back(slot);
     }
     bracket.columns.push_back(std::move(column));
@@ -300,7 +300,7 @@ void BuildChampionship(const MenuBuild& b) {
 
 // A one-line text field with its placeholder.
 InputField& Field(const MenuBuild& b, GameObject& panel, std::string name, float y, std::string_view placeholderKey) {
-  Image& face = MakeImage(panel, name, At(0, y, {860, 120}), b.face, kButtonColor);
+  Image& face = MakeImage(panel, name, At(0, y, {860, 135}), b.face, kButtonColor);
   auto& field = face.gameObject().AddComponent<InputField>();
   field.characterLimit = kMaxLaunchNameLength;  // the same limit as a room or name given at launch
   field.textComponent = &MakeLabel(face.gameObject(), name + "Text", FillParent(), "", 48, TextAlignment::MiddleCenter,
@@ -490,11 +490,11 @@ void BuildHelp(const MenuBuild& b) {
     BuildHelpSlide(helpObject, static_cast<int>(i), pictures[i], ball);
     help.Slides.push_back(helpObject.FindChild("HelpSlide" + std::to_string(i + 1)));
   }
-  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 110}, {-40, 40}},
+  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 135}, {-40, 40}},
                                keys::kHelpNext, [target] { target->NextSlide(); }, 44)
                          .gameObject();
   helpObject.AddComponent<UI_Overlay>().close = [target] { target->CloseHelp(); };
-  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 110}, {40, 40}}, keys::kHelpGotIt,
+  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 135}, {40, 40}}, keys::kHelpGotIt,
             [target] { target->CloseHelp(); }, 44);
   b.manager.helpMenu = &help;
   helpObject.SetActive(false);
@@ -514,6 +514,7 @@ void BuildMainMenuScene(Scene& scene) {
   auto& canvas = canvasObject.AddComponent<Canvas>();
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
   scene.CreateObject("EventSystem").AddComponent<EventSystem>();
 
   auto& manager = scene.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();
