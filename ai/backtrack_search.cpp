@@ -9,6 +9,7 @@
 
 #include "ai/collapse.h"
 #include "ai/search_limits.h"
+#include "platform/contract.h"
 #include "platform/log.h"
 
 namespace ps {
@@ -152,6 +153,9 @@ void BacktrackSearch::BuildPotentials() {
 }
 
 void BacktrackSearch::BackTrackBreadth(Point* start) {
+  PS_ASSERT(gameMap != nullptr && gameMap->bktMap, "a board set with its overlay switched on");
+  PS_ASSERT(bktPlayer == 1 || bktPlayer == 2, "the searching player 1 or 2");
+  PS_ASSERT(gameMap->CellOf(start) >= 0, "the start is a point of the board");
   gameMap->SetBktEdges({});
   gameMap->OpenStepOverlay();
   nodes_.clear();

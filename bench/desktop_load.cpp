@@ -22,6 +22,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/files/data_folders.h"
+#include "platform/option_number.h"
 #include "platform/routine.h"
 #include "platform/sdl/sdl_app.h"
 
@@ -118,9 +119,11 @@ int main(int argc, char** argv) {
     if (args[i] == "--scenario" && more) {
       scenario = args[++i];
     } else if (args[i] == "--seconds" && more) {
-      seconds = std::strtod(std::string(args[++i]).c_str(), nullptr);
+      seconds = ps::OptionDecimal("ps_bench_desktop", args[i], args[i + 1], 0.1, 1e6);
+      ++i;
     } else if (args[i] == "--warmup" && more) {
-      warmup = std::strtod(std::string(args[++i]).c_str(), nullptr);
+      warmup = ps::OptionDecimal("ps_bench_desktop", args[i], args[i + 1], 0.0, 1e6);
+      ++i;
     } else if (args[i] == "--assets" && more) {
       assets = args[++i];
     } else {

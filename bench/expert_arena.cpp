@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "match/match.h"
 #include "platform/files/usable_processors.h"
 #include "platform/log.h"
+#include "platform/option_number.h"
 #include "platform/random.h"
 
 namespace ps {
@@ -143,21 +146,24 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
   std::string body = text;
   spec = PlayerSpec{};
   if (const std::size_t slash = body.find('/'); slash != std::string::npos) {
-    spec.threads = std::atoi(body.c_str() + slash + 1);
+    const std::optional<int> threads = ParseInteger(std::string_view(body).substr(slash + 1), 0, 1024);
+    if (!threads) return false;
+    spec.threads = *threads;
     body.resize(slash);
-    if (spec.threads < 0) return false;
     if (spec.threads == 0) spec.threads = UsableProcessors();
   }
   if (body == "hard") return true;
   spec.expert = true;
   if (body.rfind("nodes:", 0) == 0) {
-    spec.nodes = std::atoll(body.c_str() + 6);
-    return spec.nodes > 0;
+    const std::optional<std::int64_t> nodes = ParseInteger<std::int64_t>(std::string_view(body).substr(6), 1, INT64_MAX);
+    spec.nodes = nodes.value_or(0);
+    return nodes.has_value();
   }
   if (body == "expert") return true;
   if (body.rfind("expert:", 0) != 0) return false;
-  spec.seconds = std::atof(body.c_str() + 7);
-  return spec.seconds > 0.0;
+  const std::optional<double> seconds = ParseDecimal(std::string_view(body).substr(7), 0.001, 1e6);
+  spec.seconds = seconds.value_or(0.0);
+  return seconds.has_value();
 }
 
 // The search's cost to a fixed depth on positions from games of hard against itself: total nodes and time.
@@ -226,25 +232,26 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
     const char* v = argv[++i];
+    const auto number = [&](int min, int max) { return OptionNumber("ps_expert_arena", arg, v, min, max); };
     if (arg == "--a") {
       if (!ParseSpec(v, a)) return Usage();
     } else if (arg == "--b") {
       if (!ParseSpec(v, b)) return Usage();
     } else if (arg == "--depth-bench") {
       SetLogSink([](std::string_view) {});
-      return DepthBench(std::max(1, std::atoi(v)), games, seed, a.threads);
+      return DepthBench(number(1, 64), games, seed, a.threads);
     } else if (arg == "--game") {
-      onlyGame = std::max(1, std::atoi(v));
+      onlyGame = number(1, 1000000);
     } else if (arg == "--trace") {
-      trace = std::atoi(v) != 0;
+      trace = number(0, 1) != 0;
     } else if (arg == "--games") {
-      games = std::max(2, std::atoi(v));
+      games = number(2, 1000000);
     } else if (arg == "--jobs") {
-      jobs = std::max(1, std::atoi(v));
+      jobs = number(1, 1024);
     } else if (arg == "--opening") {
-      openingTurns = std::max(0, std::atoi(v));
+      openingTurns = number(0, 1000);
     } else if (arg == "--seed") {
-      seed = std::strtoull(v, nullptr, 10);
+      seed = OptionNumber<std::uint64_t>("ps_expert_arena", arg, v, 0, UINT64_MAX);
     } else {
       return Usage();
     }

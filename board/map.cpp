@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/contract.h"
+
 namespace ps {
 namespace {
 
@@ -337,7 +339,10 @@ bool Map::OwnsOverlaySlot(const Edge* e) const {
   return false;
 }
 
-void Map::OpenStepOverlay() { openSteps_.clear(); }
+void Map::OpenStepOverlay() {
+  PS_ASSERT(slotTop_ == 0 && (!bktEdges_ || bktEdges_->empty()), "an empty overlay");
+  openSteps_.clear();
+}
 
 void Map::CloseStepOverlay() {
   std::vector<OpenStep> steps;

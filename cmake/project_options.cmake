@@ -17,6 +17,8 @@ if(PS_SANITIZE)
   target_compile_options(ps_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(ps_options INTERFACE -fsanitize=address,undefined)
+  # The sanitizer build checks contracts whatever its build type.
+  target_compile_definitions(ps_options INTERFACE PS_CONTRACTS=1)
 endif()
 
 # ps_add_library(name SOURCES ... DEPS ...): one static library per subsystem.

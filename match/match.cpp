@@ -3,6 +3,7 @@
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
+#include "platform/contract.h"
 
 namespace ps {
 
@@ -103,9 +104,15 @@ int Match::UndoFull() {
 
 void Match::SwitchPlayer() { player_ = OtherPlayer(player_); }
 
-void Match::SetPlayerToMove(int player) { player_ = player; }
+void Match::SetPlayerToMove(int player) {
+  PS_ASSERT(player == 1 || player == 2, "player 1 or 2");
+  player_ = player;
+}
 
-void Match::PlaceBall(Point* point) { ball_ = point; }
+void Match::PlaceBall(Point* point) {
+  PS_ASSERT(board_->CellOf(point) >= 0, "a point of this board");
+  ball_ = point;
+}
 
 std::string DecisionLogLine(int winner) { return "Game ended won player:" + std::to_string(winner); }
 

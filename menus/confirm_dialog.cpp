@@ -49,10 +49,10 @@ ConfirmDialog& BuildConfirmDialog(GameObject& canvas, const ConfirmDialogParams&
                                "", 54);
   Translate(*dialog.question, params.questionKey);
   const PictureHandle face = canvas.engine().resources().LoadPicture("Pictures/button");
-  Translated(MakeButton(box, params.name + "Yes", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 120}, {-200, 50}}, face, "", 46,
+  Translated(MakeButton(box, params.name + "Yes", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 150}, {-200, 50}}, face, "", 46,
                         [target] { target->Answer(true); }),
              params.yesKey);
-  Translated(MakeButton(box, params.name + "No", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 120}, {200, 50}}, face, "", 46,
+  Translated(MakeButton(box, params.name + "No", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 150}, {200, 50}}, face, "", 46,
                         [target] { target->Answer(false); }),
              params.noKey);
   panel.SetActive(false);

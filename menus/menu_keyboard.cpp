@@ -175,6 +175,7 @@ MenuKeyboard& AddMenuKeyboard(Scene& scene, const GameObject& canvas) {
   if (const Canvas* below = canvas.GetComponent<Canvas>()) {
     layerCanvas.referenceResolution = below->referenceResolution;
     layerCanvas.matchWidthOrHeight = below->matchWidthOrHeight;
+    layerCanvas.fitReference = below->fitReference;
   }
   layerCanvas.sortingOrder = kFocusSortingOrder;
   GameObject& frame = MakeRect(layer, "FocusFrame", {});

@@ -28,6 +28,14 @@ Text& MakeLabel(GameObject& parent, std::string name, const RectPlacement& place
   return label;
 }
 
+UILine& MakeStroke(GameObject& parent, std::string name, std::vector<Vector2> points, float width, Color ink) {
+  auto& line = MakeRect(parent, std::move(name), FillParent()).AddComponent<UILine>();
+  line.points = std::move(points);
+  line.width = width;
+  line.color = ink;
+  return line;
+}
+
 Image& MakeImage(GameObject& parent, std::string name, const RectPlacement& placement, PictureHandle picture,
                  Color color) {
   auto& image = MakeRect(parent, std::move(name), placement).AddComponent<Image>();

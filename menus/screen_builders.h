@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/geometry.h"
@@ -34,6 +35,8 @@ GameObject& MakeRect(GameObject& parent, std::string name, const RectPlacement& 
 // A label filling `placement` with `text`.
 Text& MakeLabel(GameObject& parent, std::string name, const RectPlacement& placement, std::string text, int fontSize,
                 TextAlignment alignment = TextAlignment::MiddleCenter, Color color = kTextColor);
+// A stroke through `points` (canvas units from the parent's centre) over the whole parent; it catches no presses.
+UILine& MakeStroke(GameObject& parent, std::string name, std::vector<Vector2> points, float width, Color ink);
 // An image filling `placement`; a null picture draws a plain rectangle.
 Image& MakeImage(GameObject& parent, std::string name, const RectPlacement& placement, PictureHandle picture,
                  Color color = Color::White());

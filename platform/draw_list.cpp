@@ -132,6 +132,11 @@ void CollectInterface(Engine& engine, Vector2 screen, DrawList& list) {
         item.font = text->font;
         item.fontSize = static_cast<float>(text->fontSize) * scale;
         item.alignment = text->alignment;
+      } else if (const auto* line = dynamic_cast<const UILine*>(g)) {
+        item.kind = DrawKind::Line;
+        item.color = line->color;
+        for (const Vector2 p : line->points) item.points.push_back(rect.center() + p * scale);
+        item.width = line->width * scale;
       } else {
         continue;
       }

@@ -17,7 +17,7 @@ class GameObject;
 
 enum class DrawKind {
   Sprite,     // a scene sprite: `picture` in `rect`, turned by `rotation`
-  Line,       // a scene line through `points`, `width` pixels wide
+  Line,       // a scene or interface line through `points`, `width` pixels wide
   SceneText,  // a scene text at `rect`'s centre
   UiImage,    // an interface image in `rect`, filled by `fillMethod`/`fillAmount`
   UiText,     // an interface label inside `rect`

@@ -72,9 +72,9 @@ Component::Component() = default;
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const { return gameObject().transform(); }
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const { return gameObject().engine(); }
 
 Engine* Component::engineIfAny() const { return owner_ != nullptr ? &owner_->engine() : nullptr; }
 

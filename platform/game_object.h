@@ -18,8 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/contract.h"
 #include "platform/geometry.h"
 #include "platform/routine.h"
+#include "platform/tween.h"
 
 namespace ps {
 
@@ -82,7 +84,10 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   // The object carrying this component; valid for the component's whole life (not in its constructor).
-  GameObject& gameObject() const { return *owner_; }
+  GameObject& gameObject() const {
+    PS_ASSERT(owner_ != nullptr, "a component attached to its object (not in its constructor)");
+    return *owner_;
+  }
   // The carrying object's transform.
   Transform& transform() const;
   // The engine the object lives in.
@@ -96,6 +101,8 @@ class Component {
   void SetEnabled(bool enabled);
   // Enabled and its object active in the hierarchy (and not being destroyed).
   bool isActiveAndEnabled() const;
+  // This component's tween identity; no component made later shares it.
+  TweenId tweenId() const { return tweenSlot_.id(); }
 
   // The first component of type T on the same object, or null.
   template <class T>
@@ -148,6 +155,7 @@ class Component {
   unsigned kinds_ = 0;  // which engine-known bases it has (set once when attached)
   std::vector<std::unique_ptr<detail::RoutineTask>> routines_;
   std::vector<std::function<void()>> atDestroy_;
+  TweenSlot tweenSlot_;
 };
 
 class GameObject {
@@ -232,6 +240,8 @@ class GameObject {
 
   // This object and everything below it, depth first; inactive ones only with `includeInactive`.
   std::vector<GameObject*> Subtree(bool includeInactive) const;
+  // This object's tween identity; no object made later shares it.
+  TweenId tweenId() const { return tweenSlot_.id(); }
 
  private:
   friend class Scene;
@@ -251,6 +261,7 @@ class GameObject {
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  TweenSlot tweenSlot_;
 };
 
 // A recipe for an object tree, instantiated many times (Engine::Instantiate). The recipe receives a fresh

@@ -4,6 +4,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/contract.h"
+
 namespace ps {
 
 // New kinds of service (a room service, an advert bridge) join by type; the engine needs no field for them.
@@ -27,6 +29,7 @@ class ServiceRegistry {
   // Sets a service the registry owns from now on, replacing any earlier one; returns it.
   template <class T>
   T& Own(std::unique_ptr<T> service) {
+    PS_ASSERT(service != nullptr, "a service to own");
     T& ref = *service;
     entries_[Key<T>()] = Entry{service.get(), std::shared_ptr<void>(std::move(service))};
     return ref;

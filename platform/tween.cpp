@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 #include <tweeny/easing.h>
+
+#include "platform/game_object.h"
 
 namespace ps {
 
@@ -68,7 +71,48 @@ struct TweenPlayer {
   }
 };
 
+// The identity slots of every object and component alive, in all engines of the process.
+struct SlotPool {
+  std::mutex mutex;
+  std::vector<std::uint32_t> generations;  // by slot index
+  std::vector<std::uint32_t> free;         // slots handed back, reused last-in first
+};
+
+// Never destroyed: objects held by a static may go after every other static, and still hand their slot back.
+SlotPool& Slots() {
+  static SlotPool* const pool = new SlotPool();
+  return *pool;
+}
+
 }  // namespace
+
+TweenSlot::TweenSlot() {
+  SlotPool& pool = Slots();
+  const std::lock_guard lock(pool.mutex);
+  if (pool.free.empty()) {
+    index_ = static_cast<std::uint32_t>(pool.generations.size());
+    pool.generations.push_back(0);
+  } else {
+    index_ = pool.free.back();
+    pool.free.pop_back();
+  }
+  generation_ = pool.generations[index_];
+}
+
+TweenSlot::~TweenSlot() {
+  SlotPool& pool = Slots();
+  const std::lock_guard lock(pool.mutex);
+  pool.generations[index_] += 1;
+  pool.free.push_back(index_);
+}
+
+TweenId::TweenId(const GameObject* object) {
+  if (object != nullptr) *this = object->tweenId();
+}
+
+TweenId::TweenId(const Component* component) {
+  if (component != nullptr) *this = component->tweenId();
+}
 
 float Evaluate(Ease ease, float t) {
   t = std::clamp(t, 0.0F, 1.0F);

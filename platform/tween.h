@@ -15,6 +15,7 @@
 
 namespace ps {
 
+class Component;
 class GameObject;
 
 // Easing curves; `kDefaultEase` (out-quad) is what a tween uses when none is given.
@@ -42,20 +43,42 @@ enum class LoopType {
   Yoyo,     // plays backwards to the start value, then forwards again
 };
 
-// Groups tweens so they can be killed together: any pointer (an object, a component) or an integer.
+// Groups tweens so they can be killed together: an object's or a component's own identity, or an integer.
+// An object's identity is a slot and its generation, so an id kept after the object is gone names nothing later.
 class TweenId {
  public:
   TweenId() = default;
-  TweenId(const void* pointer) : value_(reinterpret_cast<std::uintptr_t>(pointer)), isNumber_(false) {}  // NOLINT
+  // The identity of `object` or `component`; empty for null.
+  TweenId(const GameObject* object);        // NOLINT
+  TweenId(const Component* component);      // NOLINT
   template <class I, std::enable_if_t<std::is_integral_v<I>, int> = 0>
-  TweenId(I number) : value_(static_cast<std::uintptr_t>(number)), isNumber_(true) {}  // NOLINT
-  // Whether this is the empty identity (no pointer, no number).
-  bool empty() const { return !isNumber_ && value_ == 0; }
+  TweenId(I number) : value_(static_cast<std::uint64_t>(number)), kind_(Kind::Number) {}  // NOLINT
+  // Whether this is the empty identity (no object, no number).
+  bool empty() const { return kind_ == Kind::None; }
   friend bool operator==(const TweenId&, const TweenId&) = default;
 
  private:
-  std::uintptr_t value_ = 0;
-  bool isNumber_ = false;
+  friend class TweenSlot;
+  enum class Kind : std::uint8_t { None, Number, Slot };
+  TweenId(std::uint32_t index, std::uint32_t generation)
+      : value_(static_cast<std::uint64_t>(generation) << 32 | index), kind_(Kind::Slot) {}
+  std::uint64_t value_ = 0;
+  Kind kind_ = Kind::None;
+};
+
+// The identity an object or component holds for its life: a slot of a shared pool, handed back with a new
+// generation when the holder goes, so no later holder of the slot shares an id with an earlier one.
+class TweenSlot {
+ public:
+  TweenSlot();
+  ~TweenSlot();
+  TweenSlot(const TweenSlot&) = delete;
+  TweenSlot& operator=(const TweenSlot&) = delete;
+  TweenId id() const { return TweenId(index_, generation_); }
+
+ private:
+  std::uint32_t index_ = 0;
+  std::uint32_t generation_ = 0;
 };
 
 // Settings of one tween; every field has the usual default.

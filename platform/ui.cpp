@@ -80,8 +80,11 @@ float Canvas::ScaleFor(Vector2 screenSize) const {
       screenSize.y <= 0.0F) {
     return scaleFactor > 0.0F ? scaleFactor : 1.0F;
   }
-  const float logWidth = std::log2(screenSize.x / referenceResolution.x);
-  const float logHeight = std::log2(screenSize.y / referenceResolution.y);
+  const bool turned = turnReference && (screenSize.x > screenSize.y) != (referenceResolution.x > referenceResolution.y);
+  const Vector2 reference = turned ? Vector2{referenceResolution.y, referenceResolution.x} : referenceResolution;
+  if (fitReference) return std::min(screenSize.x / reference.x, screenSize.y / reference.y);
+  const float logWidth = std::log2(screenSize.x / reference.x);
+  const float logHeight = std::log2(screenSize.y / reference.y);
   const float match = std::clamp(matchWidthOrHeight, 0.0F, 1.0F);
   return std::exp2(Lerp(logWidth, logHeight, match));
 }

@@ -49,6 +49,8 @@ class Canvas : public Component {
   float scaleFactor = 1.0F;        // pixels per canvas unit, unless a reference resolution is set
   Vector2 referenceResolution;     // when not zero: scale with the screen relative to this size
   float matchWidthOrHeight = 0.0F;  // 0 follows the width, 1 the height, between blends (logarithmically)
+  bool fitReference = false;  // instead: the whole reference area stays on any screen shape (the smaller ratio)
+  bool turnReference = false;  // a screen wider than tall scales against the reference turned on its side
   int sortingOrder = 0;            // canvases draw in increasing order, then in creation order
 
   // The pixels per canvas unit on a screen of `screenSize`.
@@ -107,6 +109,15 @@ class Text : public Graphic {
   FontHandle font;  // null: the backend's default font
   int fontSize = 14;  // canvas units
   TextAlignment alignment = TextAlignment::UpperLeft;
+};
+
+// A polyline drawn by the interface, anti-aliased like the scene's lines: for pictures with slanted strokes.
+class UILine : public Graphic {
+ public:
+  UILine() { raycastTarget = false; }
+  // Canvas units from the rectangle's centre, y up.
+  std::vector<Vector2> points;
+  float width = 8.0F;  // canvas units
 };
 
 // Base of the controls that take presses.

@@ -120,6 +120,23 @@ void DrawScript::drawLines() {
       if (e != nullptr) drawLine(*e);
     }
   }
+  EmphasiseLastTurn();
+}
+
+void DrawScript::EmphasiseLastTurn() {
+  if (lines == nullptr || lineWidth_ <= 0.0F) return;
+  const std::vector<GameObject*> all = lines->children();
+  // Turns alternate between the players, so the newest turn is the run of lines of the last line's owner.
+  const MaterialHandle* owner = nullptr;
+  bool inRun = true;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    auto* line = (*it)->GetComponent<LineRenderer>();
+    if (line == nullptr) continue;
+    const bool player = line->material != nullptr && (line->material == linePlayer1 || line->material == linePlayer2);
+    if (inRun && owner == nullptr && player) owner = &line->material;
+    inRun = inRun && player && owner != nullptr && line->material == *owner;
+    line->width = inRun ? lineWidth_ * kLastTurnWidening : lineWidth_;
+  }
 }
 
 MaterialHandle DrawScript::MaterialFor(int player) const {
@@ -137,6 +154,7 @@ LineRenderer* DrawScript::MakeLine(IntPair from, IntPair to, int player) {
   object.transform().localScale = {1.0F, 1.0F, 1.0F};
   auto* line = object.GetComponentInChildren<LineRenderer>(true);
   if (line == nullptr) return nullptr;
+  if (lineWidth_ <= 0.0F) lineWidth_ = line->width;
   if (line->positionCount() < 2) line->SetPositionCount(2);
   line->SetPosition(0, {});
   line->SetPosition(1, At(to) - At(from));
@@ -217,6 +235,7 @@ Routine DrawScript::AnimateMove(DrawMove move) {
   const Vector3 ballTo = At(move.to);
   const Vector3 lineEnd = ballTo - ballFrom;
   LineRenderer* line = MakeLine(move.from, move.to, move.player);
+  EmphasiseLastTurn();
   // The line belongs to the lines container, which a redraw may empty meanwhile.
   const auto lineAlive = std::make_shared<bool>(line != nullptr);
   if (line != nullptr) line->AtDestroy([lineAlive] { *lineAlive = false; });

@@ -81,6 +81,12 @@ class DrawScript : public Component, public MatchDrawing {
   // The local position of the containers inside MapParent for the shown match's board.
   Vector3 BoardOrigin() const;
 
+  // The newest turn's segments (the trailing run of one owner's lines) are drawn this much wider, so a player
+  // sees at a glance what was just played.
+  static constexpr float kLastTurnWidening = 1.6F;
+  // Widens the newest turn's segment lines and gives every other line the template's width.
+  void EmphasiseLastTurn();
+
   // The queue never lags more than this behind its newest step: a step queued now has ended by then at the
   // latest, so queued animations play faster when steps come quicker than they animate.
   static constexpr double kMaxLagSeconds = 1.0;
@@ -105,6 +111,8 @@ class DrawScript : public Component, public MatchDrawing {
   GameObject& Root();
   // The game time by which the newest queued step must have ended.
   double queueDue_ = 0.0;
+  // The segment lines' own width, taken from the first line made; 0 before.
+  float lineWidth_ = 0.0F;
   // The shown match; null when none.
   const Match* Shown() const { return shownMatch != nullptr ? shownMatch->CurrentMatch() : nullptr; }
 };

@@ -94,6 +94,7 @@ void BuildCard(GameObject& root, Engine& engine, const AdvertCard& card) {
   auto& canvas = root.AddComponent<Canvas>();
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
   canvas.sortingOrder = kCardSortingOrder;
   GameObject* shown = &root;
   const auto close = [shown] { shown->Destroy(); };
@@ -112,17 +113,17 @@ void BuildCard(GameObject& root, Engine& engine, const AdvertCard& card) {
   picture.raycastTarget = false;
   MakeLabel(page, "CardTitle", {.size = {920, 130}, .position = {0, -40}}, text(card.titleKey), 66);
   MakeLabel(page, "CardText", {.size = {880, 280}, .position = {0, -240}}, text(card.textKey), 42);
-  MakeButton(page, "CardClose", {{1, 1}, {1, 1}, {1, 1}, {110, 110}, {-20, -20}}, face, "X", 54, close);
+  MakeButton(page, "CardClose", {{1, 1}, {1, 1}, {1, 1}, {135, 135}, {-20, -20}}, face, "X", 54, close);
   if (!card.action.empty()) {
     Engine* owner = &engine;
     const std::string action = card.action;
-    MakeButton(page, "CardAction", {.size = {700, 120}, .position = {0, -480}}, face, text(card.action + "_action"), 46,
+    MakeButton(page, "CardAction", {.size = {700, 135}, .position = {0, -480}}, face, text(card.action + "_action"), 46,
                [shown, owner, action] {
                  shown->Destroy();
                  RunOffer(*owner, action);
                });
   }
-  MakeButton(page, "CardDismiss", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 110}, {0, 50}}, face, text("close"), 44, close);
+  MakeButton(page, "CardDismiss", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 135}, {0, 50}}, face, text("close"), 44, close);
 }
 
 void PresentCard(Engine& engine, const AdvertCard& card) {

@@ -8,6 +8,7 @@
 #include "ai/back_tracker.h"
 #include "ai/expert_job.h"
 #include "ai/expert_player.h"
+#include "countries/country_manager.h"
 #include "input/direction_input.h"
 #include "input/physical_drag_threshold.h"
 #include "localization/string_keys.h"
@@ -31,6 +32,8 @@
 #include "render/draw_script.h"
 #include "render/rect_highlight.h"
 #include "render/step_pointer.h"
+#include "screens/match_celebration.h"
+#include "screens/turn_signs.h"
 #include "social/social_system.h"
 
 namespace ps {
@@ -52,6 +55,7 @@ constexpr float kLineWidth = 0.13F;
 constexpr float kFlagWidth = 1.6F;
 constexpr float kFlagHeight = 1.2F;
 constexpr float kFlagMargin = 0.12F;  // the turn frame around a flag
+constexpr float kPitchShare = 0.85F;  // the least part of the screen's short side the pitch takes
 
 // Sorting orders on the "Default" layer, back to front; segments are 0 and marker texts 1.
 constexpr int kGrassOrder = -20;
@@ -188,6 +192,21 @@ GameObject& BuildPanel(GameObject& canvas, std::string name, Vector2 boxSize) {
   return panel;
 }
 
+// Gold rays turning behind the end panel's flag of the winner.
+void AddWinnerRays(GameObject& box, Image& winFlag) {
+  GameObject& raysObject = MakeRect(box, "WinRays", FillParent());
+  raysObject.SetSiblingIndex(winFlag.gameObject().siblingIndex());
+  auto& rays = raysObject.AddComponent<WinnerRays>();
+  rays.flag = winFlag.GetComponent<RectTransform>();
+  for (int i = 0; i < WinnerRays::kRays; ++i) {
+    auto& ray = MakeRect(raysObject, "WinRay", FillParent()).AddComponent<UILine>();
+    ray.width = 16.0F;
+    ray.color = {1.0F, 0.84F, 0.2F, 0.55F};
+    rays.rays.push_back(&ray);
+  }
+  rays.TurnTo(0.0F);
+}
+
 void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_Timer*& timer, GameplayBackKey& backKey) {
   GameObject& canvasObject = scene.CreateObject("Canvas");
   auto& canvas = canvasObject.AddComponent<Canvas>();
@@ -195,6 +214,8 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   pm.questions = &questions;
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
+  canvas.turnReference = true;  // the controls sit in the corners: a lying screen keeps them as large as a standing one
   const PictureHandle face = Load(scene, "Pictures/button");
 
   GameObject& events = scene.CreateObject("EventSystem");
@@ -203,16 +224,16 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
 
   PlayManager* controller = &pm;
   GameplayBackKey* leave = &backKey;
-  Translated(MakeButton(canvasObject, "MenuButton", {{1, 0}, {1, 0}, {1, 0}, {300, 96}, {-28, 28}}, face, "", 34,
+  Translated(MakeButton(canvasObject, "MenuButton", {{1, 0}, {1, 0}, {1, 0}, {300, 150}, {-28, 28}}, face, "", 40,
                         [leave] { leave->Leave(); }),
              keys::kBackToMenu);
-  Button& undo = MakeButton(canvasObject, "UndoButton", {{0, 0}, {0, 0}, {0, 0}, {260, 96}, {28, 28}}, face, "", 40,
+  Button& undo = MakeButton(canvasObject, "UndoButton", {{0, 0}, {0, 0}, {0, 0}, {260, 150}, {28, 28}}, face, "", 40,
                             [controller] { controller->UndoFull(); });
   Translated(undo, keys::kGameUndo);
   pm.widgets.undoButton = &undo.gameObject();
   ComputerPlayer* advisor = &computer;
   // In the top corner across from the thinking timer, clear of the pitch, the flags and the bottom buttons.
-  Button& hint = MakeButton(canvasObject, "HintButton", {{0, 1}, {0, 1}, {0, 1}, {200, 96}, {28, -32}}, face, "", 40,
+  Button& hint = MakeButton(canvasObject, "HintButton", {{0, 1}, {0, 1}, {0, 1}, {220, 150}, {28, -32}}, face, "", 40,
                             [advisor] { advisor->RequestHint(); });
   Translated(hint, keys::kGameHint);
   computer.hintButton = &hint.gameObject();
@@ -260,14 +281,15 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   GameObject& box = *end.FindChild("Box");
   pm.widgets.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
   pm.widgets.winFlag->preserveAspect = true;
+  AddWinnerRays(box, *pm.widgets.winFlag);
   // The winner line is composed by the controller; its empty key keeps the table from overwriting it.
   pm.widgets.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
   // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
   pm.widgets.winText->Initialise();
-  Translated(MakeButton(box, "PlayAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 120}, {0, 200}}, face, "", 46,
+  Translated(MakeButton(box, "PlayAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 150}, {0, 220}}, face, "", 46,
                         [controller] { controller->PlayAgain(); }),
              keys::kPlayAgain);
-  Translated(MakeButton(box, "BackToMenuButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 120}, {0, 50}}, face, "", 46,
+  Translated(MakeButton(box, "BackToMenuButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 150}, {0, 50}}, face, "", 46,
                         [controller] { controller->BackToMenu(); }),
              keys::kBackToMenu);
   pm.widgets.EndGamePanel = &end;
@@ -276,21 +298,21 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   // room's name, to pass on to a friend. The coordinator writes both lines while the panel is shown.
   // Both panels cover the screen's own menu button, so each has its own way back.
   const auto backButton = [&](GameObject& panelBox, std::string name) {
-    Translated(MakeButton(panelBox, std::move(name), {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 110}, {0, 40}}, face, "", 42,
+    Translated(MakeButton(panelBox, std::move(name), {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 40}}, face, "", 42,
                           [leave] { leave->Leave(); }),
                keys::kBackToMenu);
   };
   GameObject& waiting = BuildPanel(canvasObject, "WaitForOtherPlayer", {820, 500});
   GameObject& waitingBox = *waiting.FindChild("Box");
   Text& waitingStatus = MakeLabel(waitingBox, "WaitingText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48);
-  Text& waitingRoom = MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 180}}, "", 40);
+  Text& waitingRoom = MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 200}}, "", 40);
   backButton(waitingBox, "WaitingBackButton");
   pm.widgets.WaitForOtherPlayer = &waiting;
   GameObject& disconnected = BuildPanel(canvasObject, "DisconnectedPanel", {820, 500});
   GameObject& disconnectedBox = *disconnected.FindChild("Box");
   Translate(MakeLabel(disconnectedBox, "DisconnectedText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48),
             keys::kOnlineDisconnected);
-  Translate(MakeLabel(disconnectedBox, "ReconnectingText", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 180}}, "", 40),
+  Translate(MakeLabel(disconnectedBox, "ReconnectingText", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 200}}, "", 40),
             keys::kOnlineConnecting);
   backButton(disconnectedBox, "DisconnectedBackButton");
   disconnected.AddComponent<UI_Disconnected>();
@@ -306,7 +328,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   online.fillTurnTimer = [clock1, clock2](int number, float amount) { (number == 1 ? clock1 : clock2)->Fill(amount); };
   pm.multiplayer = &online;
 
-  GameObject& review = BuildPanel(canvasObject, "AskForReviewPanel", {860, 520});
+  GameObject& review = BuildPanel(canvasObject, "AskForReviewPanel", {860, 640});
   GameObject& reviewBox = *review.FindChild("Box");
   Translate(MakeLabel(reviewBox, "ReviewQuestion", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 240}, {0, -40}}, "", 54),
             keys::kReviewQuestion);
@@ -315,10 +337,10 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   auto& answers = review.AddComponent<UI_ButtonRateAsk>();
   answers.gamePage = LoadGameLinks(scene.engine().resources()).GamePage();
   UI_ButtonRateAsk* rateAsk = &answers;
-  Translated(MakeButton(reviewBox, "ReviewYesButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 120}, {0, 200}}, face, "",
+  Translated(MakeButton(reviewBox, "ReviewYesButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 210}}, face, "",
                         46, [rateAsk, reviewPanel] { rateAsk->Yes(); reviewPanel->SetActive(false); }),
              keys::kReviewRate);
-  Translated(MakeButton(reviewBox, "ReviewCloseButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 120}, {0, 60}}, face, "",
+  Translated(MakeButton(reviewBox, "ReviewCloseButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 50}}, face, "",
                         46, [rateAsk, reviewPanel] { rateAsk->No(); reviewPanel->SetActive(false); }),
              keys::kReviewLater);
   pm.widgets.askForReviewPanel = &review;
@@ -331,6 +353,18 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   GameObject& help = MakeRect(canvasObject, "Help", FillParent());
   pm.widgets.uiHelp = &help.AddComponent<HelpPanel>();
   help.SetActive(false);
+}
+
+// The attack arrows and the turn lines, on the pitch in its own space.
+void AddTurnSigns(GameObject& decor, PlayManager& pm, const DrawScript& draw) {
+  auto& signs = decor.AddComponent<TurnSigns>();
+  signs.game = &pm;
+  signs.sizeX = pm.sizeX;
+  signs.sizeY = pm.sizeY;
+  signs.ink1 = draw.linePlayer1;
+  signs.ink2 = draw.linePlayer2;
+  signs.name1 = pm.widgets.Player1Name;
+  signs.name2 = pm.widgets.Player2Name;
 }
 
 }  // namespace
@@ -468,9 +502,15 @@ void GameplayLayout::Apply(Vector2 screenSize) {
   const float portraitHalfW = right + 0.9F;
   const float landscapeHalfH = top + 1.9F;
   const float landscapeHalfW = right + 4.6F;
-  const float portraitSize = std::max(portraitHalfH, portraitHalfW / aspect);
+  float portraitSize = std::max(portraitHalfH, portraitHalfW / aspect);
   const float landscapeSize = std::max(landscapeHalfH, landscapeHalfW / aspect);
   landscape_ = landscapeSize < portraitSize;
+  // A screen too wide to stand the pitch with the flags above and below it, too narrow to set them beside it
+  // (a tablet): the flags go beside the goals so the pitch keeps its share of the width.
+  const float compactHalfH = top + 1.9F;
+  const float compactSize = std::max(compactHalfH, portraitHalfW / aspect);
+  const bool compact = !landscape_ && compactSize < portraitSize && (right + 0.7F) / (portraitSize * aspect) < kPitchShare;
+  if (compact) portraitSize = compactSize;
   if (camera != nullptr) camera->orthographicSize = landscape_ ? landscapeSize : portraitSize;
   const auto place = [](GameObject* o, Vector3 at) {
     if (o != nullptr) o->transform().localPosition = at;
@@ -484,6 +524,12 @@ void GameplayLayout::Apply(Vector2 screenSize) {
     placeText(score1, {-x, bottom + 4.0F, 0});
     place(flagHolder2, {x, top - 2.2F, 0});
     placeText(score2, {x, top - 4.0F, 0});
+  } else if (compact) {
+    // Between the goal and the corner buttons.
+    place(flagHolder1, {-2.1F, bottom - 1.05F, 0});
+    placeText(score1, {1.8F, bottom - 1.05F, 0});
+    place(flagHolder2, {-2.1F, top + 1.05F, 0});
+    placeText(score2, {1.8F, top + 1.05F, 0});
   } else {
     place(flagHolder1, {-1.3F, bottom - 2.7F, 0});
     placeText(score1, {1.3F, bottom - 2.7F, 0});
@@ -568,6 +614,9 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   draw.shootPrefab = LineTemplate("Shoot", kLineWidth, {1.0F, 1.0F, 1.0F, 0.7F});
   draw.circlePrefab = MarkerTemplate(circle);
   draw.lineNone = MakeMaterial("lineNone", kBorderChalk);
+  // Made here rather than when the drawing wakes, so the pitch's signs share them from the start.
+  draw.linePlayer1 = MakeMaterial("linePlayer1", kPlayer1FallbackColor);
+  draw.linePlayer2 = MakeMaterial("linePlayer2", kPlayer2FallbackColor);
   draw.colorVisit = kMarker;
   draw.shownMatch = &pm;
   pm.drawScript = &draw;
@@ -599,6 +648,13 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   layout.name2 = pm.widgets.Player2Name;
   layout.sizeX = sizeX;
   layout.sizeY = sizeY;
+
+  AddTurnSigns(decor, pm, draw);
+  auto& celebration = decor.AddComponent<GoalCelebration>();
+  celebration.game = &pm;
+  celebration.sizeX = sizeX;
+  celebration.sizeY = sizeY;
+  celebration.square = square;
 }
 
 }  // namespace ps

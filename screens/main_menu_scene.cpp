@@ -16,6 +16,8 @@
 #include "menus/championship_panel.h"
 #include "menus/confirm_dialog.h"
 #include "menus/country_select.h"
+#include "menus/help_board.h"
+#include "menus/menu_backdrop.h"
 #include "menus/main_menu_manager.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_keyboard.h"
@@ -44,8 +46,6 @@ constexpr Color kMenuBackground{0.07F, 0.25F, 0.12F, 1.0F};
 constexpr Color kBadgeColor{1.0F, 1.0F, 1.0F, 0.12F};
 constexpr Color kPlayer1Ink{0.95F, 0.3F, 0.25F, 1.0F};
 constexpr Color kPlayer2Ink{0.3F, 0.65F, 1.0F, 1.0F};
-constexpr Color kChalk{0.97F, 0.98F, 0.95F, 1.0F};
-constexpr Color kFaint{1.0F, 1.0F, 1.0F, 0.35F};
 constexpr Color kGoalColor{1.0F, 0.84F, 0.2F, 1.0F};
 
 // What every panel's builder needs.
@@ -79,7 +79,7 @@ GameObject& Panel(const MenuBuild& b, const char* name, std::string_view titleKe
   if (!titleKey.empty()) {
     Translate(MakeLabel(panel, std::string(name) + "Title", Top(-110, {1000, 130}), "", 78), titleKey);
     MainMenuManager* manager = &b.manager;
-    KeyButton(b, panel, std::string(name) + "Back", {{0, 0}, {0, 0}, {0, 0}, {300, 110}, {40, 40}}, keys::kMenuBack,
+    KeyButton(b, panel, std::string(name) + "Back", {{0, 0}, {0, 0}, {0, 0}, {300, 135}, {40, 40}}, keys::kMenuBack,
               [manager] { manager->ShowPreviousPanel(); }, 44);
   }
   return panel;
@@ -121,19 +121,19 @@ void BuildMain(const MenuBuild& b) {
   Button& play = KeyButton(b, main, "PlayButton", At(0, 260, {760, 150}), keys::kMenuPlay, {}, 64);
   auto& playMain = play.gameObject().AddComponent<UI_PlayMain>();
   play.onClick.AddListener([&playMain] { playMain.OnClick(); });
-  Button& stats = KeyButton(b, main, "StatisticsButton", At(0, 80, {760, 130}), keys::kMenuStatistics, {});
+  Button& stats = KeyButton(b, main, "StatisticsButton", At(0, 80, {760, 140}), keys::kMenuStatistics, {});
   auto& leaderboards = stats.gameObject().AddComponent<UI_BtnLeaderboardsPage>();
   stats.onClick.AddListener([&leaderboards] { leaderboards.OnClick(); });
-  KeyButton(b, main, "HelpButton", At(0, -80, {760, 130}), keys::kMenuHelp, [manager] { manager->SwitchToHelp(); });
+  KeyButton(b, main, "HelpButton", At(0, -80, {760, 140}), keys::kMenuHelp, [manager] { manager->SwitchToHelp(); });
 
   // Rating, sharing, other games and privacy in one row.
-  GameObject& social = MakeRect(main, "SocialRow", At(0, -260, {900, 120}));
+  GameObject& social = MakeRect(main, "SocialRow", At(0, -270, {1040, 140}));
   // Without a page to share there is no Share button, and the others close up.
   const int buttons = b.canShare ? 4 : 3;
   int placed = 0;
   const auto socialSlot = [buttons, &placed] {
-    const float x = (static_cast<float>(placed++) - static_cast<float>(buttons - 1) / 2.0F) * 225.0F;
-    return RectPlacement{{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {215, 110}, {x, 0}};
+    const float x = (static_cast<float>(placed++) - static_cast<float>(buttons - 1) / 2.0F) * 260.0F;
+    return RectPlacement{{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {250, 135}, {x, 0}};
   };
   AddRateButton(social, socialSlot(), b.face);
   if (b.canShare) AddShareButton(social, socialSlot(), b.face);
@@ -143,7 +143,7 @@ void BuildMain(const MenuBuild& b) {
   // Phones and browsers leave a game by their own means; a desktop window gets a quit button.
   const std::string platform = b.scene.engine().device().PlatformName();
   if (platform != "Web" && platform != "Android" && platform != "iOS") {
-    Button& quit = KeyButton(b, main, "QuitButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 110}, {0, 60}}, keys::kMenuQuit, {});
+    Button& quit = KeyButton(b, main, "QuitButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 135}, {0, 60}}, keys::kMenuQuit, {});
     GameObject* canvas = &b.canvas;
     quit.onClick.AddListener([canvas] {
       QuitQuestion* question = canvas->GetComponent<QuitQuestion>();
@@ -152,7 +152,7 @@ void BuildMain(const MenuBuild& b) {
   }
 
   // The picker sits high so that its open list of languages fits below it.
-  Image& pickerFace = MakeImage(main, "LanguagePicker", TopAt(-60, -40, {560, 72}), b.face, kButtonColor);
+  Image& pickerFace = MakeImage(main, "LanguagePicker", TopAt(-70, -30, {540, 135}), b.face, kButtonColor);
   auto& picker = pickerFace.gameObject().AddComponent<Dropdown>();
   picker.captionText = &MakeLabel(pickerFace.gameObject(), "LanguageCaption", FillParent(), "", 40,
                                   TextAlignment::MiddleCenter, kButtonTextColor);
@@ -160,7 +160,7 @@ void BuildMain(const MenuBuild& b) {
   pickerFace.gameObject().AddComponent<UILanguageDropdown>();
 
   Image& muteFace =
-      MakeImage(main, "MuteToggle", TopAt(300, -32, {88, 88}), resources.LoadPicture("Pictures/sound_on"), kTextColor);
+      MakeImage(main, "MuteToggle", TopAt(340, -30, {135, 135}), resources.LoadPicture("Pictures/sound_on"), kTextColor);
   muteFace.gameObject().AddComponent<Button>();
   auto& toggle = muteFace.gameObject().AddComponent<UI_SoundToggle>();
   toggle.image = &muteFace;
@@ -174,7 +174,7 @@ void OnlineProblem(const MenuBuild& b, GameObject& panel, std::string name, floa
   entry.problem = &block;
   entry.problemText = &MakeLabel(block, name + "Text", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {900, 120}, {0, 0}}, "", 36);
   UI_Multiplayer* target = &entry;
-  KeyButton(b, block, name + "Retry", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {420, 100}, {0, 0}}, keys::kOnlineTryAgain,
+  KeyButton(b, block, name + "Retry", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {420, 135}, {0, 0}}, keys::kOnlineTryAgain,
             [target] { target->Retry(); }, 40);
   block.SetActive(false);
 }
@@ -222,9 +222,9 @@ void BuildSinglePlayer(const MenuBuild& b) {
     picker.difs.push_back(&label.gameObject());
   }
   UI_Difficulty* target = &picker;
-  MakeButton(frame.gameObject(), "DifficultyLeft", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {110, 110}, {10, 0}}, b.face, "<", 64,
+  MakeButton(frame.gameObject(), "DifficultyLeft", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {135, 135}, {8, 0}}, b.face, "<", 64,
              [target] { target->ButtonLeft(); });
-  MakeButton(frame.gameObject(), "DifficultyRight", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {110, 110}, {-10, 0}}, b.face, ">", 64,
+  MakeButton(frame.gameObject(), "DifficultyRight", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {135, 135}, {-8, 0}}, b.face, ">", 64,
              [target] { target->ButtonRight(); });
   Button& expert = KeyButton(b, panel, "DifficultyExpert", At(300, -120, {340, 150}), keys::kDifficultyExpert,
                              [target] { target->ToggleExpert(); }, 40);
@@ -272,10 +272,10 @@ void BuildChampionship(const MenuBuild& b) {
       const float y = kHeight / 2.0F - (static_cast<float>(i) + 0.5F) * kHeight / static_cast<float>(places) - 20.0F;
       const std::string name = "Bracket" + std::to_string(c) + "_" + std::to_string(i);
       UI_ChampionshipBracket::Slot slot;
-      slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 18, {110, 72}), nullptr);
+      slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 20, {100, 64}), nullptr);
       slot.flag->preserveAspect = true;
       slot.flag->raycastTarget = false;
-      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 10, 36}), "?", 24);
+      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 6, 46}), "?", 30);
       column.push_back(slot);
     }
     bracket.columns.push_back(std::move(column));
@@ -300,7 +300,7 @@ void BuildChampionship(const MenuBuild& b) {
 
 // A one-line text field with its placeholder.
 InputField& Field(const MenuBuild& b, GameObject& panel, std::string name, float y, std::string_view placeholderKey) {
-  Image& face = MakeImage(panel, name, At(0, y, {860, 120}), b.face, kButtonColor);
+  Image& face = MakeImage(panel, name, At(0, y, {860, 135}), b.face, kButtonColor);
   auto& field = face.gameObject().AddComponent<InputField>();
   field.characterLimit = kMaxLaunchNameLength;  // the same limit as a room or name given at launch
   field.textComponent = &MakeLabel(face.gameObject(), name + "Text", FillParent(), "", 48, TextAlignment::MiddleCenter,
@@ -458,77 +458,10 @@ void BuildSelectCountry(const MenuBuild& b) {
   back->GetComponent<Button>()->onClick.AddListener([target] { target->BackClick(); });
 }
 
-// One help slide: a small pitch with steps drawn on it, and its line of text.
-struct HelpStep {
-  IntPair from;
-  IntPair to;
-  Color ink;
-};
-
-struct HelpPicture {
-  std::string_view key;
-  std::vector<HelpStep> steps;
-  IntPair ball;
-  bool showBorder = false;
-  int goal = 0;  // 1: the goal attacked (top) lights up, 2: the own goal (bottom)
-};
-
-constexpr int kHelpCols = 5;
-constexpr int kHelpRows = 7;
-constexpr float kHelpCell = 100.0F;
-
-Vector2 HelpPoint(IntPair p) {
-  return {(static_cast<float>(p.x) - (kHelpCols - 1) / 2.0F) * kHelpCell,
-          (static_cast<float>(p.y) - (kHelpRows - 1) / 2.0F) * kHelpCell};
-}
-
-// A segment as a row of dots: the interface draws no slanted lines.
-void DottedLine(GameObject& parent, const std::string& name, Vector2 a, Vector2 b, Color ink, float dot) {
-  constexpr int kDots = 9;
-  for (int i = 0; i <= kDots; ++i) {
-    const float t = static_cast<float>(i) / kDots;
-    Image& d = MakeImage(parent, name, At(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, {dot, dot}), nullptr, ink);
-    d.raycastTarget = false;
-  }
-}
-
 void BuildHelpSlide(GameObject& help, int index, const HelpPicture& picture, const PictureHandle& ball) {
   GameObject& slide = MakeRect(help, "HelpSlide" + std::to_string(index + 1), FillParent());
   GameObject& board = MakeRect(slide, "HelpBoard", At(0, 220, {kHelpCell * (kHelpCols + 1), kHelpCell * (kHelpRows + 2)}));
-  Image& grass = MakeImage(board, "HelpGrass", At(0, 0, {kHelpCell * (kHelpCols - 1) + 40, kHelpCell * (kHelpRows - 1) + 40}),
-                           nullptr, {0.12F, 0.42F, 0.2F, 1.0F});
-  grass.raycastTarget = false;
-  for (int x = 0; x < kHelpCols; ++x) {
-    for (int y = 0; y < kHelpRows; ++y) {
-      const Vector2 p = HelpPoint({x, y});
-      MakeImage(board, "HelpDot", At(p.x, p.y, {12, 12}), nullptr, kFaint).raycastTarget = false;
-    }
-  }
-  // The border and the goal mouths.
-  const Color border = picture.showBorder ? kGoalColor : kChalk;
-  const int top = kHelpRows - 1;
-  const int mid = kHelpCols / 2;
-  const std::vector<std::pair<IntPair, IntPair>> edges = {
-      {{0, 0}, {0, top}}, {{kHelpCols - 1, 0}, {kHelpCols - 1, top}}, {{0, top}, {mid - 1, top}},
-      {{mid + 1, top}, {kHelpCols - 1, top}}, {{0, 0}, {mid - 1, 0}}, {{mid + 1, 0}, {kHelpCols - 1, 0}}};
-  for (const auto& [a, c] : edges) {
-    const Vector2 pa = HelpPoint(a);
-    const Vector2 pc = HelpPoint(c);
-    const Vector2 centre{(pa.x + pc.x) / 2.0F, (pa.y + pc.y) / 2.0F};
-    const Vector2 size{std::max(6.0F, std::abs(pc.x - pa.x) + 6.0F), std::max(6.0F, std::abs(pc.y - pa.y) + 6.0F)};
-    MakeImage(board, "HelpBorder", At(centre.x, centre.y, size), nullptr, border).raycastTarget = false;
-  }
-  for (const int side : {1, 2}) {
-    const Vector2 goal = HelpPoint({mid, side == 1 ? top + 1 : -1});
-    const Color ink = picture.goal == side ? kGoalColor : kFaint;
-    MakeImage(board, side == 1 ? "HelpGoalTop" : "HelpGoalBottom", At(goal.x, goal.y, {2 * kHelpCell, 26}), nullptr, ink)
-        .raycastTarget = false;
-  }
-  for (const HelpStep& step : picture.steps) {
-    DottedLine(board, "HelpStep", HelpPoint(step.from), HelpPoint(step.to), step.ink, 14);
-  }
-  const Vector2 at = HelpPoint(picture.ball);
-  MakeImage(board, "HelpBall", At(at.x, at.y, {56, 56}), ball).raycastTarget = false;
+  BuildHelpBoard(board, picture, ball);
   Translate(MakeLabel(slide, "HelpText", At(0, -530, {960, 300}), "", 48), picture.key);
 }
 
@@ -543,23 +476,25 @@ void BuildHelp(const MenuBuild& b) {
   const PictureHandle ball = b.scene.engine().resources().LoadPicture("Pictures/ball");
   const IntPair c{2, 3};
   const std::vector<HelpPicture> pictures = {
-      {keys::kHelpSlide1, {{c, {3, 4}, kPlayer1Ink}}, {3, 4}},
-      {keys::kHelpSlide2, {{c, {2, 4}, kPlayer1Ink}, {{2, 4}, {3, 4}, kPlayer2Ink}}, {3, 4}, true},
-      {keys::kHelpSlide3, {{{1, 3}, {1, 4}, kPlayer2Ink}, {c, {1, 4}, kPlayer1Ink}, {{1, 4}, {2, 5}, kPlayer1Ink}}, {2, 5}},
-      {keys::kHelpSlide4, {{{2, 5}, {2, 6}, kPlayer1Ink}, {{2, 6}, {2, 7}, kPlayer1Ink}}, {2, 7}, false, 1},
+      {keys::kHelpSlide1, {{c, {3, 4}, kPlayer1Ink}}},
+      {keys::kHelpSlide2, {{c, {2, 4}, kPlayer1Ink}, {{2, 4}, {3, 4}, kPlayer2Ink}}, true},
+      // The line there before makes (1,4) a touched point: the ball bounces off it.
+      {keys::kHelpSlide3,
+       {{{1, 3}, {1, 4}, kPlayer2Ink, true}, {c, {1, 4}, kPlayer1Ink, false, true}, {{1, 4}, {2, 5}, kPlayer1Ink}}},
+      {keys::kHelpSlide4, {{{2, 5}, {2, 6}, kPlayer1Ink}, {{2, 6}, {2, 7}, kPlayer1Ink}}, false, 1},
       // In the corner with its one free line just drawn: no step is left.
-      {keys::kHelpSlide5, {{{1, 2}, {1, 1}, kPlayer2Ink}, {{1, 1}, {0, 0}, kPlayer1Ink}}, {0, 0}},
-      {keys::kHelpSlide6, {{{2, 1}, {2, 0}, kPlayer1Ink}, {{2, 0}, {2, -1}, kPlayer1Ink}}, {2, -1}, false, 2},
+      {keys::kHelpSlide5, {{{1, 2}, {1, 1}, kPlayer2Ink}, {{1, 1}, {0, 0}, kPlayer1Ink}}},
+      {keys::kHelpSlide6, {{{2, 1}, {2, 0}, kPlayer1Ink}, {{2, 0}, {2, -1}, kPlayer1Ink}}, false, 2},
   };
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     BuildHelpSlide(helpObject, static_cast<int>(i), pictures[i], ball);
     help.Slides.push_back(helpObject.FindChild("HelpSlide" + std::to_string(i + 1)));
   }
-  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 110}, {-40, 40}},
+  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 135}, {-40, 40}},
                                keys::kHelpNext, [target] { target->NextSlide(); }, 44)
                          .gameObject();
   helpObject.AddComponent<UI_Overlay>().close = [target] { target->CloseHelp(); };
-  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 110}, {40, 40}}, keys::kHelpGotIt,
+  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 135}, {40, 40}}, keys::kHelpGotIt,
             [target] { target->CloseHelp(); }, 44);
   b.manager.helpMenu = &help;
   helpObject.SetActive(false);
@@ -579,6 +514,7 @@ void BuildMainMenuScene(Scene& scene) {
   auto& canvas = canvasObject.AddComponent<Canvas>();
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
   scene.CreateObject("EventSystem").AddComponent<EventSystem>();
 
   auto& manager = scene.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();
@@ -590,6 +526,7 @@ void BuildMainMenuScene(Scene& scene) {
   }
   const MenuBuild b{scene, canvasObject, manager, scene.engine().resources().LoadPicture("Pictures/button"),
                     !links.GamePage().empty()};
+  AddMenuBackdrop(canvasObject, scene.engine().resources().LoadPicture("Pictures/ball"));
   BuildMain(b);
   BuildPlayMode(b);
   BuildSinglePlayer(b);

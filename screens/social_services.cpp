@@ -46,6 +46,7 @@ Canvas& AddCanvas(GameObject& object, int sortingOrder) {
   auto& canvas = object.AddComponent<Canvas>();
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
+  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
   canvas.sortingOrder = sortingOrder;
   return canvas;
 }
@@ -80,7 +81,7 @@ Button& SocialButton(GameObject& parent, std::string name, const RectPlacement& 
 
 void BuildRatePanel(GameObject& root, SocialSystem& social, Resources& resources, PictureHandle face) {
   GameObject* box = nullptr;
-  GameObject& panel = MakeDimmedBox(root, "RatePanel", {900, 1060}, box);
+  GameObject& panel = MakeDimmedBox(root, "RatePanel", {900, 1100}, box);
   SocialText(MakeLabel(*box, "RateTitle", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {820, 110}, {0, -40}}, "", 62), "rate_title");
   SocialText(MakeLabel(*box, "RateMessage", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {820, 160}, {0, -160}}, "", 42),
              "rate_message");
@@ -102,13 +103,13 @@ void BuildRatePanel(GameObject& root, SocialSystem& social, Resources& resources
 
   SocialSystem* target = &social;
   const auto answer = [&](std::string name, float y, std::string_view key, void (SocialSystem::*act)()) {
-    SocialButton(*box, std::move(name), {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {760, 110}, {0, y}}, face, key,
+    SocialButton(*box, std::move(name), {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {760, 135}, {0, y}}, face, key,
                  [target, act] { (target->*act)(); });
   };
-  answer("RatePositive", -500, "rate_positive", &SocialSystem::PositiveFeedback);
-  answer("RateNeutral", -630, "rate_neutral", &SocialSystem::NeutralFeedback);
-  answer("RateNegative", -760, "rate_negative", &SocialSystem::NegativeFeedback);
-  answer("RateLater", -910, "rate_later", &SocialSystem::CloseRatePanel);
+  answer("RatePositive", -490, "rate_positive", &SocialSystem::PositiveFeedback);
+  answer("RateNeutral", -635, "rate_neutral", &SocialSystem::NeutralFeedback);
+  answer("RateNegative", -780, "rate_negative", &SocialSystem::NegativeFeedback);
+  answer("RateLater", -930, "rate_later", &SocialSystem::CloseRatePanel);
   // The back key means "later", as the panel's last answer does.
   panel.AddComponent<UI_Overlay>().close = [target] { target->CloseRatePanel(); };
   panel.SetActive(false);
@@ -196,8 +197,8 @@ void BuildConsentPanel(Scene& scene, const GameLinks& links, PictureHandle face)
       Top({860, 520}, {0, -440}),
       Top({860, 60}, {0, -970}),
       Top({760, 100}, {0, -1050}),
-      Top({760, 110}, {0, -1190}),
-      Top({760, 110}, {0, -1320}),
+      Top({760, 135}, {0, -1185}),
+      Top({760, 135}, {0, -1340}),
   };
   const PopUpLayout landscape{
       {1700, 900},
@@ -205,9 +206,9 @@ void BuildConsentPanel(Scene& scene, const GameLinks& links, PictureHandle face)
       Top({1200, 100}, {170, -50}),
       Top({1200, 400}, {170, -160}),
       Top({1200, 60}, {170, -570}),
-      {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 110}, {-540, 60}},
-      {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 110}, {0, 60}},
-      {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 110}, {540, 60}},
+      {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 135}, {-540, 60}},
+      {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 135}, {0, 60}},
+      {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 135}, {540, 60}},
   };
   panel.popUpPortrait = &BuildPopUp(root, panel, "PopUpPortrait", portrait, face);
   panel.popUpLandscape = &BuildPopUp(root, panel, "PopUpLandscape", landscape, face);

@@ -1,5 +1,6 @@
 #include "apps/bot/bot_runner.h"
 
+#include <cmath>
 #include <string>
 
 #include "board/edge.h"
@@ -24,6 +25,27 @@ constexpr const char* kCatalogue =
     "Brazil | br | #FEDD00 | orange | #0038A8 | blue\n"
     "France | fr | #0055A4 | blue | #FFFFFF | white\n";
 const char* const kCountries[] = {"Italy", "Germany", "Brazil", "France"};
+
+const char* StateName(ClientState state) {
+  switch (state) {
+    case ClientState::Disconnected: return "disconnected";
+    case ClientState::Connecting: return "connecting";
+    case ClientState::ConnectedToMaster: return "outside a room";
+    case ClientState::Joining: return "joining";
+    case ClientState::Joined: return "in room";
+    case ClientState::Leaving: return "leaving";
+  }
+  return "?";
+}
+
+const char* MatchStateName(MatchState state) {
+  switch (state) {
+    case MatchState::Waiting: return "waiting";
+    case MatchState::Playing: return "playing";
+    case MatchState::Decided: return "decided";
+  }
+  return "?";
+}
 
 std::string BoardText(const Match& match) {
   std::string text;
@@ -81,6 +103,7 @@ void BotRunner::Frame(double seconds) {
   if (live) askedAgain_ = false;
   if (wasLive_ && !live && pm->match.state() == MatchState::Decided) {
     matches_.push_back({pm->GetWinPlayer(), online->myPlayerNumber, online->hasTwoPlayersMP(), BoardText(pm->match)});
+    lastDecidedAt_ = engine_->time().unscaledTime;
   }
   wasLive_ = live;
   // The computer plays this side's turn whenever the controller lets it act.
@@ -91,6 +114,30 @@ void BotRunner::Frame(double seconds) {
     askedAgain_ = true;
     pm->PlayAgain();
   }
+}
+
+std::string BotRunner::Status() const {
+  std::string text = params_.nickname + ": " + StateName(rooms_->State());
+  if (const RoomInfo* room = rooms_->CurrentRoom()) {
+    int inactive = 0;
+    for (const RoomPlayer* player : rooms_->PlayerList()) inactive += player->isInactive ? 1 : 0;
+    text += " " + room->name + " with " + std::to_string(rooms_->PlayerCount()) + " players";
+    if (inactive > 0) text += " (" + std::to_string(inactive) + " inactive)";
+  }
+  const PlayManager* pm = PlayManager::Instance.of(*engine_);
+  const TarvixMultiplayer* online = TarvixMultiplayer::Instance.of(*engine_);
+  if (pm != nullptr && online != nullptr) {
+    text += std::string(", match ") + MatchStateName(pm->match.state()) + (pm->gameEnded() ? " (ended)" : "") + ", " +
+            std::to_string(pm->match.steps().size()) + " steps, player " + std::to_string(pm->PlayerNum) +
+            " to move, I am " + std::to_string(online->myPlayerNumber) +
+            (online->playerReady() ? ", ready" : ", not ready") + (online->hasPlayersReady() ? ", both ready" : "");
+    if (online->turnManager) text += ", turn " + std::to_string(online->turnManager->Turn());
+    if (pm->widgets.EndGamePanel != nullptr && pm->widgets.EndGamePanel->activeInHierarchy()) text += ", end panel up";
+  }
+  const double since = engine_->time().unscaledTime - lastDecidedAt_;
+  text += ", " + std::to_string(static_cast<long>(std::lround(since))) +
+          (matches_.empty() ? " s without a decided match" : " s since its last decided match");
+  return text;
 }
 
 }  // namespace ps

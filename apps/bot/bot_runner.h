@@ -44,6 +44,8 @@ class BotRunner {
   // Every match played to a decision has been recorded and no more are wanted.
   bool Done() const;
   const std::vector<BotMatch>& matches() const { return matches_; }
+  // Where this bot stands, in one line: its connection, its room and the match on its screen.
+  std::string Status() const;
   const BotParams& params() const { return params_; }
 
  private:
@@ -51,6 +53,7 @@ class BotRunner {
   std::unique_ptr<RoomService> rooms_;
   std::unique_ptr<HeadlessEngine> engine_;
   std::vector<BotMatch> matches_;
+  double lastDecidedAt_ = 0.0;  // real seconds of the engine
   bool wasLive_ = false;
   bool askedAgain_ = true;
 };

@@ -3,6 +3,7 @@
 // has the same board and the same winner on both, and prints the counts.
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,14 +30,19 @@ constexpr const char* kUsage =
     "                         [--delay-ms N] [--jitter-ms N] [--cut-every-s N] [--time-scale N] [--seed N]\n"
     "                         [--max-seconds N]\n"
     "Plays --matches matches decided on both sides for every pair of bots (through a proxy when a delay,\n"
-    "jitter or cut is asked for) and exits 1 unless each of them has one board and one winner on both sides.\n";
+    "jitter or cut is asked for) and exits 1 unless each of them has one board and one winner on both sides;\n"
+    "when --max-seconds run out first, prints each pair's count and where its two bots stand.\n";
 
 // The server on a free port of 127.0.0.1; the port comes from its first line.
 pid_t StartServer(const std::string& bin, int& port) {
   int out[2];
   if (pipe(out) != 0) return -1;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A run that dies leaves no server behind to hold its output open.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
@@ -219,6 +225,17 @@ int main(int argc, char** argv) {
   }, maxSeconds);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const PairCount sum = total();
+  if (!finished) {
+    // Which pairs fell short, and where each of their sides stands.
+    for (int p = 0; p < pairs; ++p) {
+      const ps::BotRunner& a = *bots[static_cast<std::size_t>(2 * p)];
+      const ps::BotRunner& b = *bots[static_cast<std::size_t>(2 * p + 1)];
+      const PairCount c = Count(a, b);
+      std::printf("pair %d: %zu identical boards of %d, %zu agreed, %zu and %zu decided, %zu won by a leave\n", p,
+                  c.identical, matches, c.agreed, c.decidedA, c.decidedB, c.leftWins);
+      std::printf("  %s\n  %s\n", a.Status().c_str(), b.Status().c_str());
+    }
+  }
   const int connections = proxy ? proxy->connections() : 0;
   const int cuts = proxy ? proxy->cuts() : 0;
   bots.clear();

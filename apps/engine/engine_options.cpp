@@ -1,7 +1,5 @@
 #include "apps/engine/engine_options.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <system_error>
 
@@ -18,16 +16,6 @@ namespace {
 template <typename Int>
 std::optional<Int> ParseWhole(const std::string& text) {
   return ParseInteger<Int>(text);
-}
-
-std::optional<float> ParseUnitFloat(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const float value = std::strtof(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0f || value > 1.0f) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 }  // namespace
@@ -76,17 +64,15 @@ EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
       if (!seed) return {options, "--seed must be a whole number from 0 up, not '" + EscapeUnprintable(*value) + "'"};
       options.seed = *seed;
     } else if (name == "--draw") {
-      const std::optional<float> draw = ParseUnitFloat(*value);
+      const std::optional<double> draw = ParseDecimal(*value, 0.0, 1.0);
       if (!draw) return {options, "--draw must be a number from 0 to 1, not '" + EscapeUnprintable(*value) + "'"};
-      options.draw = *draw;
+      options.draw = static_cast<float>(*draw);
     } else if (name == "--think") {
-      char* end = nullptr;
-      const double seconds = std::strtod(value->c_str(), &end);
-      if (value->empty() || end != value->c_str() + value->size() || !std::isfinite(seconds) || seconds < 0.01 ||
-          seconds > 600.0) {
+      const std::optional<double> seconds = ParseDecimal(*value, 0.01, 600.0);
+      if (!seconds) {
         return {options, "--think must be a number of seconds from 0.01 to 600, not '" + EscapeUnprintable(*value) + "'"};
       }
-      options.thinkSeconds = seconds;
+      options.thinkSeconds = *seconds;
     } else if (name == "--threads") {
       const std::optional<int> threads = ParseInteger<int>(*value, 1, kMaxExpertThreads);
       if (!threads) return {options, "--threads must be a whole number from 1 to 8, not '" + EscapeUnprintable(*value) + "'"};

@@ -1,6 +1,5 @@
 #include "apps/game/game_options.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "screens/launch_reader.h"
@@ -64,13 +63,9 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
         const std::string problem = ReadLaunchChoice(arg.substr(2), *v, launch);
         if (!problem.empty()) return fail("--" + problem);
       } else if (arg == "--think") {
-        char* end = nullptr;
-        const std::string text(*v);
-        const double seconds = std::strtod(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size() || !(seconds >= 0.01 && seconds <= 600.0)) {
-          return fail("--think must be a number of seconds from 0.01 to 600, not \"" + text + "\"");
-        }
-        launch.gameplay.thinkSeconds = seconds;
+        const std::optional<double> seconds = ParseDecimal(*v, 0.01, 600.0);
+        if (!seconds) return fail("--think must be a number of seconds from 0.01 to 600, not \"" + std::string(*v) + "\"");
+        launch.gameplay.thinkSeconds = *seconds;
       } else if (arg == "--width" || arg == "--height") {
         const std::optional<int> size = ParseInt(*v, 120, 10000);
         if (!size) return fail(std::string(arg) + " must be a whole number of pixels from 120 to 10000");

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   params.height = options.height;
   params.restoreWindow = !options.sizeGiven;
   params.fullscreen = options.fullscreen;
+  params.letterbox = false;  // the screens lay themselves out for any shape of window
   params.dpi = options.dpi;
   params.assetFolder = assets.folder;
   params.screenshotFile = options.screenshot;

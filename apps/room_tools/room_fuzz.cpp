@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/option_number.h"
 #include "platform/room_client/room_client.h"
 #include "roomserver/room_server.h"
 
@@ -174,8 +176,9 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
-    if (key == "--messages") total = std::strtoull(argv[i + 1], nullptr, 10);
-    if (key == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
+    constexpr std::uint64_t kMost = UINT64_MAX;
+    if (key == "--messages") total = ps::OptionNumber<std::uint64_t>("paper-soccer-room-fuzz", key, argv[i + 1], 0, kMost);
+    if (key == "--seed") seed = ps::OptionNumber<std::uint64_t>("paper-soccer-room-fuzz", key, argv[i + 1], 0, kMost);
   }
   if (argc == 2 && std::string(argv[1]) == "--help") {
     std::puts("Usage: paper-soccer-room-fuzz [--messages N] [--seed S]");

@@ -1,6 +1,7 @@
 // paper-soccer-room-load: starts the room server, opens many two-player rooms from this (separate) process,
 // exchanges step events at a set rate and reports throughput, relay latency, CPU and memory of the server.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/option_number.h"
 
 namespace {
 
@@ -197,8 +200,12 @@ void RaiseFileLimit() {
 pid_t StartServer(const std::string& bin, int& port, int connections) {
   int out[2];
   if (pipe(out) != 0) return -1;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A run that dies leaves no server behind to hold its output open.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
@@ -242,10 +249,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (key == "--server-bin") o.serverBin = value;
-    else if (key == "--rooms") o.rooms = std::atoi(value);
-    else if (key == "--rate") o.rate = std::atof(value);
-    else if (key == "--seconds") o.seconds = std::atof(value);
-    else if (key == "--idle-seconds") o.idleSeconds = std::atof(value);
+    else if (key == "--rooms") o.rooms = ps::OptionNumber("paper-soccer-room-load", key, value, 1, 1000000);
+    else if (key == "--rate") o.rate = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.001, 1e9);
+    else if (key == "--seconds") o.seconds = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.0, 1e6);
+    else if (key == "--idle-seconds") o.idleSeconds = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.0, 1e6);
     else continue;
     ++i;
   }

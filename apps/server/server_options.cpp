@@ -1,17 +1,17 @@
 #include "apps/server/server_options.h"
 
-#include <charconv>
+#include <optional>
+
+#include "platform/parse_int.h"
 
 namespace ps::server {
 namespace {
 
+// Stores a parsed number in `out`; false (and `out` untouched) when there is none.
 template <class T>
-bool ParseNumber(const std::string& text, T& out, T min, T max) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
-  out = value;
-  return true;
+bool Store(std::optional<T> parsed, T& out) {
+  if (parsed) out = *parsed;
+  return parsed.has_value();
 }
 
 }  // namespace
@@ -49,11 +49,11 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
     if (arg == "--bind") {
       o.bind = value;
     } else if (arg == "--port") {
-      ok = ParseNumber<std::uint16_t>(value, o.port, 0, 65535);
+      ok = Store(ParseInteger<std::uint16_t>(value, 0, 65535), o.port);
     } else if (arg == "--max-connections") {
-      ok = ParseNumber<std::size_t>(value, o.maxConnections, 1, 1000000);
+      ok = Store(ParseInteger<std::size_t>(value, 1, 1000000), o.maxConnections);
     } else if (arg == "--max-rooms") {
-      ok = ParseNumber<std::size_t>(value, o.maxRooms, 1, 10000000);
+      ok = Store(ParseInteger<std::size_t>(value, 1, 10000000), o.maxRooms);
     } else if (arg == "--log-level") {
       if (value == "debug")
         o.logLevel = rooms::LogLevel::Debug;
@@ -73,7 +73,7 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.webRoot = value;
       ok = !value.empty();
     } else if (arg == "--clock-start") {
-      ok = ParseNumber<std::uint32_t>(value, o.clockStart, 0, UINT32_MAX);
+      ok = Store(ParseInteger<std::uint32_t>(value, 0, UINT32_MAX), o.clockStart);
     } else {
       parsed.error = "unknown option " + arg;
       return parsed;

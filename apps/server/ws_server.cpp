@@ -262,7 +262,7 @@ class StreamConnection final : public Connection {
       // A peer that does not read is cut; its pending operations end and report it gone.
       server_.Log(rooms::LogLevel::Warning, "connection " + std::to_string(id_) + " cut: it does not read");
       closing_ = true;
-      queue_.clear();
+      DropQueued();
       beast::error_code ignored;
       beast::get_lowest_layer(ws_).socket().close(ignored);
       return;
@@ -417,15 +417,14 @@ class StreamConnection final : public Connection {
     writing_ = true;
     if (!queue_.front()) {
       ws_.async_ping({}, [self = Self()](const beast::error_code& ec) {
-        if (ec || self->queue_.empty()) return self->Die();
+        if (ec || self->dead_) return self->Die();
         self->queue_.pop_front();
         self->WriteNext();
       });
       return;
     }
     ws_.async_write(asio::buffer(*queue_.front()), [self = Self()](const beast::error_code& ec, std::size_t) {
-      // The queue is emptied when a peer that does not read is cut.
-      if (ec || self->queue_.empty()) return self->Die();
+      if (ec || self->dead_) return self->Die();
       self->queuedBytes_ -= self->queue_.front()->size();
       self->queue_.pop_front();
       self->WriteNext();
@@ -442,10 +441,13 @@ class StreamConnection final : public Connection {
                     });
   }
 
+  // The write in flight still reads its message until it ends; the rest goes.
+  void DropQueued() { queue_.erase(writing_ ? queue_.begin() + 1 : queue_.begin(), queue_.end()); }
+
   void Die() {
     if (dead_) return;
     dead_ = true;
-    queue_.clear();
+    DropQueued();
     if (!refused_) server_.Gone(id_);
   }
 

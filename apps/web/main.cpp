@@ -34,7 +34,8 @@ ps::GameLaunch LaunchFromAddress(ps::Resources& resources) {
 
 int main() {
   // The page keeps running after main returns: the app lives as long as the page.
-  static std::unique_ptr<ps::WebApp> app = ps::WebApp::Create({});
+  // The screens lay themselves out for any shape: the game fills the page.
+  static std::unique_ptr<ps::WebApp> app = ps::WebApp::Create({.aspectWidth = 0, .aspectHeight = 0});
   const std::string first = ps::RegisterGameScenes(app->engine(), LaunchFromAddress(app->resources()));
   app->engine().LoadScene(first);
 #ifdef PS_WEB_PROBE

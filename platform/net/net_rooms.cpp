@@ -8,9 +8,9 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -25,6 +25,9 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
+
+// How long the close handshake may take; the transport's owner waits a little longer before it drops everything.
+constexpr auto kCloseTimeout = std::chrono::seconds(1);
 
 // Milliseconds on the monotonic clock, shared by the client and its transports.
 double SteadyMs() {
@@ -68,12 +71,22 @@ std::optional<Url> ParseUrl(const std::string& text) {
   return url;
 }
 
-// What the I/O thread hands to the main thread.
+// What the I/O thread hands to the main thread, and whether the connection is over.
 class Inbox {
  public:
   void Push(TransportEvent event) {
     const std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back(std::move(event));
+  }
+  void MarkOver() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    over_ = true;
+    changed_.notify_all();
+  }
+  // True once the connection is over; false when `limit` passed first.
+  bool WaitOver(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return over_; });
   }
   bool Pop(TransportEvent& out) {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -85,7 +98,9 @@ class Inbox {
 
  private:
   std::mutex mutex_;
+  std::condition_variable changed_;
   std::deque<TransportEvent> events_;
+  bool over_ = false;
 };
 
 class LinkBase {
@@ -106,7 +121,7 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
   void Start() override {
     resolver_.async_resolve(url_.host, url_.port,
                             [self = Self()](const beast::error_code& ec, tcp::resolver::results_type results) {
-                              if (ec) return self->Fail();
+                              if (ec || self->closing_) return self->Fail();
                               auto& layer = beast::get_lowest_layer(self->ws_);
                               layer.expires_after(std::chrono::seconds(5));
                               layer.async_connect(results, [self](const beast::error_code& error,
@@ -124,23 +139,16 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
     if (closing_) return;
     closing_ = true;
     reportClose_ = cut;
-    if (cut || !open_) {
-      beast::error_code ignored;
-      beast::get_lowest_layer(ws_).socket().close(ignored);
-      return;
-    }
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(1));
-    ws_.async_close(websocket::close_code::normal, [self = Self()](const beast::error_code&) {
-      beast::error_code ignored;
-      beast::get_lowest_layer(self->ws_).socket().close(ignored);
-    });
+    if (cut || !open_ || reported_) return Drop();
+    // One write at a time: the close frame follows what is already queued.
+    if (!writing_) SendClose();
   }
 
  private:
   std::shared_ptr<Link> Self() { return this->shared_from_this(); }
 
   void OnConnect(const beast::error_code& ec) {
-    if (ec) return Fail();
+    if (ec || closing_) return Fail();
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
     if constexpr (std::is_same_v<Next, beast::ssl_stream<beast::tcp_stream>>) {
@@ -151,7 +159,7 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
       ws_.next_layer().set_verify_callback(ssl::host_name_verification(url_.host));
       ws_.next_layer().async_handshake(ssl::stream_base::client,
                                        [self = Self()](const beast::error_code& error) {
-                                         if (error) return self->Fail();
+                                         if (error || self->closing_) return self->Fail();
                                          self->Handshake();
                                        });
     } else {
@@ -168,11 +176,10 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
     ws_.set_option(timeout);
     ws_.read_message_max(1024 * 1024);
     ws_.async_handshake(url_.host, url_.target, [self = Self()](const beast::error_code& ec) {
-      if (ec) return self->Fail();
+      if (ec || self->closing_) return self->Fail();
       self->open_ = true;
       self->ws_.text(true);
       self->inbox_.Push({TransportEvent::Kind::Opened, "", 0, false, SteadyMs()});
-      if (self->closing_) return;
       self->Read();
     });
   }
@@ -191,6 +198,7 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
   void WriteNext() {
     if (queue_.empty()) {
       writing_ = false;
+      if (closing_) SendClose();
       return;
     }
     writing_ = true;
@@ -201,10 +209,29 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
     });
   }
 
+  // The close handshake, timed by the stream itself: the socket's own timer must stay off while a read is pending.
+  void SendClose() {
+    if (closeSent_) return;
+    closeSent_ = true;
+    websocket::stream_base::timeout timeout{};
+    ws_.get_option(timeout);
+    timeout.handshake_timeout = kCloseTimeout;
+    ws_.set_option(timeout);
+    ws_.async_close(websocket::close_code::normal, [self = Self()](const beast::error_code&) { self->Drop(); });
+  }
+
+  // Every pending operation ends at once.
+  void Drop() {
+    resolver_.cancel();
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+
   // The connection is over; the main thread hears it once, unless it closed it itself.
   void Fail() {
     if (reported_) return;
     reported_ = true;
+    inbox_.MarkOver();
     if (closing_ && !reportClose_) return;
     const auto reason = ws_.reason();
     inbox_.Push({TransportEvent::Kind::Closed, std::string(reason.reason.c_str()),
@@ -220,6 +247,7 @@ class Link final : public LinkBase, public std::enable_shared_from_this<Link<Nex
   bool open_ = false;
   bool writing_ = false;
   bool closing_ = false;
+  bool closeSent_ = false;
   bool reportClose_ = false;
   bool reported_ = false;
 };
@@ -243,12 +271,7 @@ class WebSocketTransport final : public RoomTransport {
     lastAlive_ = SteadyMs();
     asio::post(io_, [link = link_] { link->Start(); });
     WatchStall();
-    std::promise<void> finished;
-    done_ = finished.get_future();
-    thread_ = std::thread([this, finished = std::move(finished)]() mutable {
-      io_.run();
-      finished.set_value();
-    });
+    thread_ = std::thread([this] { io_.run(); });
   }
 
   ~WebSocketTransport() override {
@@ -257,8 +280,9 @@ class WebSocketTransport final : public RoomTransport {
     stopping_ = true;
     asio::post(io_, [this] { stall_.cancel(); });
     if (thread_.joinable()) {
-      // The close handshake gets a moment; then everything left is dropped.
-      if (done_.wait_for(std::chrono::milliseconds(1500)) != std::future_status::ready) io_.stop();
+      // The close handshake gets a moment; then everything left is dropped, the stream's own timers too.
+      inbox_.WaitOver(std::chrono::milliseconds(1500));
+      io_.stop();
       thread_.join();
     }
   }
@@ -294,7 +318,6 @@ class WebSocketTransport final : public RoomTransport {
   Inbox inbox_;
   std::shared_ptr<LinkBase> link_;
   std::thread thread_;
-  std::future<void> done_;
   std::atomic<bool> stopping_{false};
   std::atomic<double> lastAlive_{0.0};
   std::atomic<int> stallMs_{0};

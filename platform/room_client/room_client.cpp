@@ -348,7 +348,19 @@ void RoomClient::HandleJoined(const Json& message) {
       players_[actor] = std::move(player);
     }
   }
-  if (RoomPlayer* self = MutablePlayer(localActor_)) myProps_ = self->customProperties;
+  if (RoomPlayer* self = MutablePlayer(localActor_)) {
+    // A kept seat brings back the room's copy; a change sent as the connection broke may be missing from it.
+    PropertyTable lost = PropertyTable::object();
+    for (const auto& [key, value] : myProps_.items()) {
+      const auto kept = self->customProperties.find(key);
+      if (kept == self->customProperties.end() || *kept != value) lost[key] = value;
+    }
+    if (!lost.empty()) {
+      Merge(self->customProperties, lost);
+      SendJson(Json{{"t", "set_player_props"}, {"props", lost}});
+    }
+    myProps_ = self->customProperties;
+  }
   lastRoom_ = room_->name;
   state_ = ClientState::Joined;
   pending_ = Pending::None;

@@ -251,6 +251,11 @@ void DrawListPainter::Add(const DrawItem& item) {
   RotateVertices(batch_, first, item.rect.center(), QuadAngle(item.rotation));
 }
 
+Rect AlignedTextBox(const Rect& rect, TextAlignment alignment, Vector2 size) {
+  return {rect.x + (rect.width - size.x) * HorizontalFraction(Horizontal(alignment)),
+          rect.y + (rect.height - size.y) * VerticalFraction(alignment), size.x, size.y};
+}
+
 const TextTexture* DrawListPainter::PlaceText(const DrawItem& item, bool wrap, Rect& at) {
   const int size = static_cast<int>(std::lround(item.fontSize));
   const HorizontalAlignment horizontal = Horizontal(item.alignment);
@@ -261,8 +266,9 @@ const TextTexture* DrawListPainter::PlaceText(const DrawItem& item, bool wrap, R
   if (text == nullptr) return nullptr;
   const float w = static_cast<float>(text->width);
   const float h = static_cast<float>(text->height);
-  float x = item.rect.x + (item.rect.width - w) * HorizontalFraction(horizontal);
-  float y = item.rect.y + (item.rect.height - h) * VerticalFraction(item.alignment);
+  const Rect box = AlignedTextBox(item.rect, item.alignment, {w, h});
+  float x = box.x;
+  float y = box.y;
   if (item.rotation == 0.0F) {
     // Whole pixels keep unturned glyphs sharp.
     x = std::round(x);

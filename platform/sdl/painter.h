@@ -71,4 +71,7 @@ class DrawListPainter {
   bool haveLast_ = false;
 };
 
+// Where lines of `size` pixels lie inside `rect` when aligned by `alignment` (before rounding to whole pixels).
+Rect AlignedTextBox(const Rect& rect, TextAlignment alignment, Vector2 size);
+
 }  // namespace ps

@@ -209,6 +209,11 @@ bool SdlApp::Open() {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   }
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+  // A window asked smaller than the minimum keeps its size as the least.
+  SDL_SetWindowMinimumSize(window_.get(), std::clamp(params_.minWidth, 1, std::max(place.width, 1)),
+                           std::clamp(params_.minHeight, 1, std::max(place.height, 1)));
+  fullscreen_ = params_.fullscreen;
+  windowed_ = place;
   frameRateCap_ = params_.frameRateCap;
   SDL_DisplayMode mode{};
   if (frameRateCap_ <= 0) {
@@ -267,7 +272,7 @@ WindowRect SdlApp::FirstWindowRect() {
 }
 
 void SdlApp::StoreWindowRect() {
-  if (!params_.restoreWindow || !params_.screenshotFile.empty() || !window_) return;
+  if (!params_.restoreWindow || !params_.screenshotFile.empty() || !window_ || fullscreen_) return;
   const Uint32 flags = SDL_GetWindowFlags(window_.get());
   if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) {
     return;
@@ -341,10 +346,43 @@ void SdlApp::PumpEvents() {
         default:
           break;
       }
+    } else if (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_F11 ||
+                                             (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
+      // Kept from the game: Alt+Enter is not also an Enter.
+      if (event.key.repeat == 0) ToggleFullscreen();
     } else {
       input_.Feed(event, layout_, engine_->inputFeed());
     }
   }
+}
+
+void SdlApp::ToggleFullscreen() {
+  SDL_Window* window = window_.get();
+  if (fullscreen_) {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    fullscreen_ = false;
+  } else {
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.width, &windowed_.height);
+    SDL_Rect display{};
+    const bool known = SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0;
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    // Without a window manager nobody may grant the request: cover the display with a frameless window instead.
+    if (known && (width != display.w || height != display.h)) {
+      SDL_SetWindowFullscreen(window, 0);
+      SDL_SetWindowBordered(window, SDL_FALSE);
+      SDL_SetWindowPosition(window, display.x, display.y);
+      SDL_SetWindowSize(window, display.w, display.h);
+    }
+    fullscreen_ = true;
+  }
+  UpdateLayout();
 }
 
 void SdlApp::Present(const DrawList& list) {

@@ -43,6 +43,8 @@ struct SdlAppParams {
   int titleBar = 32;  // rows above the window kept free for its frame when fitting it into the display
   bool fullscreen = false;  // the whole desktop
   bool letterbox = true;    // keep the shape width : height with bars around it; false: the whole window
+  int minWidth = 360;       // the window shrinks no further than this (window coordinates), or its first size
+  int minHeight = 360;
   bool vsync = true;
   // At most this many frames a second (vsync may be off or ignored); 0: the display's refresh rate (60 unknown).
   int frameRateCap = 0;
@@ -91,6 +93,9 @@ class SdlApp {
   SurfacePtr StepAndCapture(double seconds);
   // Asks the run loop to end after the current frame.
   void RequestQuit() { quit_ = true; }
+  // Fills the display the window is on, or gives the window back its place (F11 and Alt+Enter press it).
+  void ToggleFullscreen();
+  bool isFullscreen() const { return fullscreen_; }
   bool quitRequested() const { return quit_; }
 
   // Where the game's screen lies in the window, and the density the game is told, as of the last frame.
@@ -139,6 +144,8 @@ class SdlApp {
   ScreenLayout layout_;
   float dpi_ = 0.0F;
   bool quit_ = false;
+  bool fullscreen_ = false;
+  WindowRect windowed_;  // where the window was before it filled the display
   bool repaint_ = true;     // the window needs drawing even if the picture did not change
   bool painted_ = false;    // the last frame drew into the renderer
   std::int64_t paintedFrames_ = 0;

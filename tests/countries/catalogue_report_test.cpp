@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,7 +144,9 @@ TEST(CatalogueTool, ExitsOneOnAFlagThatIsNoPictureAndOnATableThatLostKeys) {
   const char* source = std::getenv("PS_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   namespace fs = std::filesystem;
-  const fs::path assets = fs::path(::testing::TempDir()) / "catalogue_tool_assets";
+  // A folder of this process's own: runs of several build trees at once must not share it.
+  const fs::path assets =
+      fs::path(::testing::TempDir()) / ("catalogue_tool_assets_" + std::to_string(::getpid()));
   fs::remove_all(assets);
   fs::create_directories(assets / "countries");
   fs::copy(fs::path(source) / "assets" / "Languages", assets / "Languages");

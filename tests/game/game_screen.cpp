@@ -25,8 +25,10 @@ constexpr const char* kEnglish =
     "wins=wins\nItaly=Italy\nGermany=Germany\nBrazil=Brazil\nSpain=Spain\nFrance=France\nNetherlands=Netherlands\n"
     "Portugal=Portugal\nJapan=Japan\nMexico=Mexico\nArgentina=Argentina\nplay_again=Play again\ncup_quarter_final=Quarter-final\n"
     "cup_semi_final=Semi-final\ncup_final=Final\ndifficulty_easy=Easy\ndifficulty_medium=Medium\ndifficulty_hard=Hard\n"
-    "online_no_server=No server at\nonline_no_internet=No internet\n";
-constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n";
+    "online_no_server=No server at\nonline_no_internet=No internet\n"
+    "game_your_turn=Your turn\ngame_thinking=Thinking...\ngame_opponent_turn=Opponent's turn\n";
+constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n"
+                                "game_your_turn=Du bist dran\n";
 constexpr const char* kLinks =
     "game_title=Paper Soccer\nstore_link=https://game.example/page?id=\npackage_name=org.example.soccer\n"
     "developer_page=https://game.example/dev\nsupport_email=help@game.example\n"

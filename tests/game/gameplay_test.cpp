@@ -200,6 +200,61 @@ TEST(GameplayTest, TheTurnFrameFollowsThePlayerToMove) {
   EXPECT_EQ(framed(), 2) << "an undo gives the turn and the frame back";
 }
 
+// The line beside the mover's goal says whose turn it is: the human's, the computer thinking, nothing once decided.
+TEST(GameplayTest, TheTurnLineSaysWhoMovesAtTheMoversEnd) {
+  GameScreen game({.mode = GameType::SinglePlayer});
+  const auto line = [&](const char* name) { return game.Find(name).GetComponent<TextMesh>()->text; };
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "Your turn");
+  EXPECT_EQ(line("TurnLine2"), "");
+  game.DragStep(0);  // a fresh point: the turn passes to the computer
+  ASSERT_EQ(game.pm().PlayerNum, 2);
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "");
+  EXPECT_EQ(line("TurnLine2"), "Thinking...");
+  ASSERT_TRUE(game.Settle());
+  ASSERT_EQ(game.pm().PlayerNum, 1);
+  EXPECT_EQ(line("TurnLine1"), "Your turn");
+  EXPECT_EQ(line("TurnLine2"), "");
+  LanguageManager::SetLanguage(game.engine, 1);  // German
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "Du bist dran");
+  LanguageManager::SetLanguage(game.engine, 0);
+  game.pm().WaitAndEnd(1);
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "");
+  EXPECT_EQ(line("TurnLine2"), "");
+}
+
+// A goal is celebrated at the goal the ball went into, once its step has landed; a dead end is not, and the
+// next match puts the goal out again.
+TEST(GameplayTest, TheGoalTheBallWentIntoLightsUpUntilTheNextMatch) {
+  GameScreen game({.mode = GameType::Hotseat});
+  const auto lit = [&](const char* name) { return game.Find(name).GetComponent<SpriteRenderer>()->enabled(); };
+  game.engine.Step();
+  EXPECT_FALSE(lit("GoalFlash1"));
+  EXPECT_FALSE(lit("GoalFlash2"));
+  // Straight up from the kick-off (4,5) into the top goal (4,11), the players taking turns.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(game.Settle());
+    game.DragStep(0);
+  }
+  ASSERT_EQ(game.pm().GetWinPlayer(), 1);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return !game.draw().DrawingMoves(); }));
+  game.engine.Step();
+  EXPECT_TRUE(lit("GoalFlash1"));
+  EXPECT_FALSE(lit("GoalFlash2"));
+  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
+  EXPECT_TRUE(lit("GoalFlash1")) << "still lit under the end panel";
+  game.TapObject("PlayAgainButton");
+  game.engine.Step();
+  EXPECT_FALSE(lit("GoalFlash1"));
+  game.pm().WaitAndEnd(2);  // decided with the ball on the pitch, as by a dead end
+  ASSERT_TRUE(game.engine.StepUntil([&] { return Shown(game, "EndGamePanel"); }));
+  EXPECT_FALSE(lit("GoalFlash1"));
+  EXPECT_FALSE(lit("GoalFlash2"));
+}
+
 // An online opponent's coordinator as far as the statistics need it: this device's number and the room's privacy.
 struct StatsCoordinator : OnlineCoordinator {
   int myNumber = 1;
@@ -209,6 +264,26 @@ struct StatsCoordinator : OnlineCoordinator {
   void MakeMoveMultiplayer(Point*, bool) override {}
   bool IsPrivateGame() const override { return privateRoom; }
 };
+
+// Online the opponent's turn is said by the nickname shown beside their flag, or in general words without one.
+TEST(GameplayTest, OnlineTheTurnLineNamesTheOpponent) {
+  GameScreen game({.mode = GameType::SinglePlayer});
+  StatsCoordinator coordinator;
+  coordinator.myNumber = 1;
+  game.pm().gameType = GameType::Online;
+  game.pm().multiplayer = &coordinator;
+  const auto line = [&](const char* name) { return game.Find(name).GetComponent<TextMesh>()->text; };
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine1"), "Your turn");
+  game.pm().SetCurrentPlayer(2);
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine2"), "Opponent's turn");
+  game.pm().UpdatePlayerName("Kasia", 2);
+  game.engine.Step();
+  EXPECT_EQ(line("TurnLine2"), "Kasia");
+  EXPECT_EQ(line("TurnLine1"), "");
+  game.pm().multiplayer = nullptr;
+}
 
 struct StatsCase {
   const char* name;

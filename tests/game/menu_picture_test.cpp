@@ -2,18 +2,22 @@
 // list's tiles with their flags, and the championship bracket with its teams' flags and the places still open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "common/online_entry.h"
 #include "consent/gdpr_consent_panel.h"
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
+#include "menus/championship_panel.h"
 #include "menus/confirm_dialog.h"
 #include "menus/country_select.h"
+#include "menus/help_board.h"
 #include "menus/main_menu_manager.h"
 #include "menus/menu_keyboard.h"
 #include "menus/overlay.h"
@@ -103,6 +107,81 @@ TEST_F(MenuPictureTest, MainPanelShowsItsButtonsOnTheGreen) {
   EXPECT_TRUE(title) << "the title's light letters";
 }
 
+// The first slide plays its slanted step as a solid stroke growing from the kick-off point, the ball at its tip.
+TEST_F(MenuPictureTest, TheFirstHelpSlidePlaysItsStepAsAGrowingStroke) {
+  name_ = "help_step";
+  Menu().SwitchToHelp();
+  Run(14);  // about a quarter second into the half-second step
+  GameObject* board = app_->engine().Find("HelpSlide1", true)->FindChild("HelpBoard");
+  ASSERT_NE(board, nullptr);
+  const auto* rect = board->GetComponent<RectTransform>();
+  // The pixel a share `t` of the way from the centre point (2,3) to its up-right neighbour (3,4), 100 units apart.
+  const auto along = [&](float t) {
+    const Vector2 centre = rect->PixelRect().center();
+    const float unit = rect->canvasScale(app_->engine().input().screenSize());
+    const Vector2 p = app_->layout().ToDrawable({centre.x + t * 100.0F * unit, centre.y + t * 100.0F * unit});
+    return PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  const Rgb ink{242, 77, 64};  // player 1's red
+  EXPECT_PRED3(Near, along(0.12F), ink, 16) << "the stroke's drawn part";
+  EXPECT_FALSE(Near(along(0.8F), ink, 60)) << "the part still to come";
+  Run(30);
+  for (const float t : {0.3F, 0.5F, 0.8F}) EXPECT_PRED3(Near, along(t), ink, 16) << "the whole stroke at " << t;
+  EXPECT_FALSE(Near(along(0.5F) , along(-0.5F), 60)) << "grass below the centre point";
+}
+
+// Behind the main panel a chalk pitch of points fills the screen and a few steps of a match fill its lower half;
+// the played steps stay away from the panels whose tiles they would show through.
+// The third slide's ball bounces off the touched point (1,4): during the step after it, a ring spreads from there.
+TEST_F(MenuPictureTest, TheBounceSlideShowsARingWhereTheBallBounces) {
+  Menu().SwitchToHelp();
+  GameObject* slide = app_->engine().Find("HelpSlide3", true);
+  ASSERT_NE(slide, nullptr);
+  GameObject* board = slide->FindChild("HelpBoard");
+  auto& animation = *board->GetComponent<HelpPathAnimation>();
+  const auto* ring = board->FindChild("HelpBounce")->GetComponent<UILine>();
+  const auto ringAt = [&](float seconds) {
+    animation.ShowAt(seconds);
+    return ring->enabled();
+  };
+  // Its steps: (2,3) to (1,4), then the bounce on to (2,5), half a second each.
+  EXPECT_FALSE(ringAt(0.25F)) << "on the way to the point";
+  ASSERT_TRUE(ringAt(0.6F));
+  ASSERT_FALSE(ring->points.empty());
+  // Around (1,4), 100 canvas units a point, from the board's centre (2,3).
+  Vector2 centre{};
+  for (const Vector2 p : ring->points) centre = centre + p / static_cast<float>(ring->points.size());
+  EXPECT_NEAR(centre.x, -100.0F, 3.0F);
+  EXPECT_NEAR(centre.y, 100.0F, 3.0F);
+  EXPECT_FALSE(ringAt(1.1F)) << "gone once the step after it has ended";
+}
+
+TEST_F(MenuPictureTest, TheMenusBackdropIsAPitchWithAMatchPlayedInItsLowerHalf) {
+  name_ = "menu_backdrop";
+  GameObject* backdrop = app_->engine().Find("MenuBackdrop", true);
+  ASSERT_NE(backdrop, nullptr);
+  const auto* rect = backdrop->GetComponent<RectTransform>();
+  // The pixel `cells` grid cells of 120 canvas units from the screen's centre.
+  const auto cell = [&](float x, float y) {
+    const float unit = rect->canvasScale(app_->engine().input().screenSize());
+    const Vector2 p = app_->layout().ToDrawable(rect->PixelRect().center() + Vector2{x, y} * (120.0F * unit));
+    return PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  const Rgb red{242, 77, 64};
+  // The first step, from (-1,-3) to (-2,-4), in red ink over the green: red well above the green's.
+  const Rgb step = cell(-1.5F, -3.5F);
+  EXPECT_GT(step.r, kBackground.r + 60) << "the first step's red";
+  EXPECT_FALSE(Near(step, red, 10)) << "drawn faintly, not at full strength";
+  EXPECT_FALSE(Near(cell(-3.0F, -6.0F), kBackground, 3)) << "a grid point";
+  EXPECT_TRUE(Near(cell(-3.5F, -5.5F), kBackground, 3)) << "between the points";
+  EXPECT_FALSE(Near(At("BackdropBall"), kBackground, 30)) << "the ball where the last step stopped";
+  Menu().SwitchToPanel(std::string_view{"SelectCountry"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(3);
+  EXPECT_FALSE(app_->engine().Find("BackdropPlay", true)->activeInHierarchy());
+  EXPECT_TRUE(app_->engine().Find("BackdropPicture", true)->activeInHierarchy());
+}
+
 TEST_F(MenuPictureTest, CountryListShowsEachTileWithItsFlag) {
   name_ = "countries";
   Menu().SwitchToPanel(std::string_view{"SelectCountry"}, false);
@@ -155,6 +234,77 @@ TEST_F(MenuPictureTest, ALostCupShowsTheChampionItWasPlayedOutTo) {
     EXPECT_FALSE(Near(At(place), kBackground, 10)) << place;
   }
   EXPECT_TRUE(Near(At("NewCupButton", -0.6F), ToRgb(kButtonColor), 8));
+}
+
+// The bracket is a tree: each place has a branch to the place its winner moves on to, gold where a team went on,
+// faint where it lost or the match is still to come.
+TEST_F(MenuPictureTest, TheBracketsBranchesLeadTheWinnersOnInGold) {
+  name_ = "bracket_branches";
+  GameManager& settings = *GameManager::Instance.of(app_->engine());
+  settings.gameType = GameType::Championship;
+  ASSERT_TRUE(settings.StartNewChampionship());
+  settings.RecordChampionshipResult(true);  // the player (place 0) beats place 1 in the quarter-final
+  Menu().SwitchToPanel(std::string_view{"Championship"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(10);
+  const Championship& cup = settings.championship;
+  ASSERT_EQ(cup.round(), 1);
+  // The pixels across the middle of the first stretch of branch "BracketLink<c>_<i>", which leaves its place sideways.
+  const auto across = [&](const std::string& name) {
+    std::vector<Rgb> column;
+    GameObject* object = app_->engine().Find(name, true);
+    EXPECT_NE(object, nullptr) << name;
+    if (object == nullptr) return column;
+    const auto& line = *object->GetComponent<UILine>();
+    EXPECT_EQ(line.points.size(), 4U) << name;
+    if (line.points.size() < 2) return column;
+    const auto* rect = object->GetComponent<RectTransform>();
+    const float unit = rect->canvasScale(app_->engine().input().screenSize());
+    const Vector2 mid = (line.points[0] + line.points[1]) / 2.0F;
+    const Vector2 p = app_->layout().ToDrawable(rect->PixelRect().center() + mid * unit);
+    for (int dy = -3; dy <= 3; ++dy) column.push_back(PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y) + dy));
+    return column;
+  };
+  const auto has = [](const std::vector<Rgb>& column, Rgb colour, int tolerance) {
+    return std::any_of(column.begin(), column.end(), [&](Rgb c) { return Near(c, colour, tolerance); });
+  };
+  const auto drawn = [](const std::vector<Rgb>& column) {
+    return std::any_of(column.begin(), column.end(), [](Rgb c) { return !Near(c, kBackground, 10); });
+  };
+  const Rgb gold{255, 214, 51};
+  EXPECT_TRUE(has(across("BracketLink0_0"), gold, 24)) << "the player's way into the semi-final";
+  EXPECT_FALSE(has(across("BracketLink0_1"), gold, 80)) << "the beaten team's branch";
+  EXPECT_TRUE(drawn(across("BracketLink0_1"))) << "still drawn, faintly";
+  EXPECT_FALSE(has(across("BracketLink1_0"), gold, 80)) << "the semi-final is still to play";
+  EXPECT_TRUE(drawn(across("BracketLink1_0")));
+  // Some other quarter-final was played as well, its winner's branch lit.
+  int lit = 0;
+  for (int i = 2; i < 8; ++i) lit += has(across("BracketLink0_" + std::to_string(i)), gold, 24) ? 1 : 0;
+  EXPECT_EQ(lit, 3);
+}
+
+// Back at the bracket after a round, its winners slide from the places they won in to the next column's places.
+TEST_F(MenuPictureTest, TheNewestWinnersMoveOnToTheirNextPlaces) {
+  GameManager& settings = *GameManager::Instance.of(app_->engine());
+  settings.gameType = GameType::Championship;
+  ASSERT_TRUE(settings.StartNewChampionship());
+  settings.RecordChampionshipResult(true);
+  const auto x = [&](const char* name) {
+    return app_->engine().Find(name, true)->GetComponent<RectTransform>()->anchoredPosition.x;
+  };
+  const float from = x("Bracket0_0Flag");  // the player's quarter-final place
+  Menu().SwitchToPanel(std::string_view{"Championship"}, false);
+  Menu().FindPanel("Main")->gameObject().SetActive(false);
+  Run(5);
+  const auto& bracket = *app_->engine().Find("Bracket", true)->GetComponent<UI_ChampionshipBracket>();
+  ASSERT_TRUE(bracket.MovingOn());
+  const float midway = x("Bracket1_0Flag");
+  Run(60);  // past the move's 0.8 s
+  EXPECT_FALSE(bracket.MovingOn());
+  const float rest = x("Bracket1_0Flag");
+  EXPECT_LT(from, midway);
+  EXPECT_LT(midway, rest);
+  EXPECT_FLOAT_EQ(x("Bracket0_0Flag"), from) << "the place it won in keeps its flag";
 }
 
 // On a small phone (320 by 568) the statistics' column heads keep a readable size, 12 pixels, and the German

@@ -2,6 +2,7 @@
 // picture shows the pitch's lines, both team colours on their segments and the ball where the board has it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -98,6 +99,84 @@ TEST_F(ScreenPictureTest, LinesTeamColoursAndBallLandWhereTheBoardSays) {
   EXPECT_FALSE(Near(ToRgb(c1), ToRgb(c2), 40)) << "two distinct team colours";
   EXPECT_PRED3(Near, At(7.0F, 6.0F), (Rgb{0x22, 0x22, 0x22}), 24) << "the ball's dark centre on (7,6)";
   EXPECT_FALSE(Near(At(2.0F, 2.0F), (Rgb{0x22, 0x22, 0x22}), 60)) << "grass elsewhere";
+}
+
+// At each end an arrow in the side's team colour points from its own goal towards the goal it attacks: player 1
+// (bottom) upwards, player 2 downwards; beside the mover's goal its turn line is written in light letters.
+TEST_F(ScreenPictureTest, ArrowsInTheTeamColoursPointAtTheGoalEachSideAttacks) {
+  GameLaunch launch;
+  launch.mode = GameType::Hotseat;
+  launch.country1 = "Italy";
+  launch.country2 = "Netherlands";
+  app_->engine().LoadScene(RegisterGameScenes(app_->engine(), launch));
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  frame_ = app_->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(frame_, nullptr);
+  if (const char* keep = std::getenv("PS_KEEP_PICTURES")) SavePng(*frame_, std::string(keep) + "/arrows.png");
+  const PlayManager& pm = *PlayManager::Instance.of(app_->engine());
+  Color c1;
+  Color c2;
+  CountryManager::GetTeamColors(pm.countryPlayer1, pm.countryPlayer2, c1, c2);
+  // Board 9 by 11: the arrows stand 1.15 points from the left touchline, outside the goal lines y = 0 and y = 10.
+  const float x = 1.15F;
+  const float top = 10.0F;
+  EXPECT_PRED3(Near, At(x, -0.9F), ToRgb(c1), 16) << "player 1's shaft";
+  EXPECT_PRED3(Near, At(x, top + 0.9F), ToRgb(c2), 16) << "player 2's shaft";
+  // An arrowhead's arms open backwards from its tip, so they lie on the goal line's side for player 1...
+  EXPECT_PRED3(Near, At(x - 0.2F, -0.53F), ToRgb(c1), 24) << "player 1's head, near the pitch";
+  EXPECT_FALSE(Near(At(x - 0.2F, -1.3F), ToRgb(c1), 60)) << "no head at player 1's tail";
+  // ... and on the far side of the top goal line for player 2.
+  EXPECT_PRED3(Near, At(x - 0.2F, top + 0.53F), ToRgb(c2), 24) << "player 2's head, near the pitch";
+  EXPECT_FALSE(Near(At(x - 0.2F, top + 1.3F), ToRgb(c2), 60)) << "no head at player 2's tail";
+  // Player 1 moves first: light letters across the bottom right corner, none in the top right one.
+  const auto letters = [&](float y) {
+    int light = 0;
+    for (float f = 5.2F; f <= 8.5F; f += 0.05F) light += At(f, y).r > 200 ? 1 : 0;
+    return light;
+  };
+  EXPECT_GT(letters(-0.85F), 3) << "player 1's turn line";
+  EXPECT_EQ(letters(top + 0.85F), 0) << "no line at the other end";
+}
+
+// A match won by a goal: the goal's net shines gold, and on the end panel gold rays stand round the winner's flag.
+TEST_F(ScreenPictureTest, AGoalLightsTheNetAndRaysStandRoundTheWinnersFlag) {
+  GameLaunch launch;
+  launch.mode = GameType::Hotseat;
+  launch.country1 = "Italy";
+  launch.country2 = "Netherlands";
+  launch.script = {0, 0, 0, 0, 0, 0};  // straight up from (4,5) into the top goal
+  Engine& engine = app_->engine();
+  engine.LoadScene(RegisterGameScenes(engine, launch));
+  for (int i = 0; i < 600 && (engine.Find("EndGamePanel", true) == nullptr ||
+                              !engine.Find("EndGamePanel", true)->activeInHierarchy());
+       ++i) {
+    ASSERT_TRUE(app_->Step(1.0 / 60.0));
+  }
+  ASSERT_EQ(PlayManager::Instance.of(app_->engine())->GetWinPlayer(), 1);
+  frame_ = app_->StepAndCapture(1.0 / 60.0);
+  ASSERT_NE(frame_, nullptr);
+  if (const char* keep = std::getenv("PS_KEEP_PICTURES")) SavePng(*frame_, std::string(keep) + "/goal.png");
+  // Gold, seen through the end panel's dimming: red and green well above blue.
+  const auto golden = [](Rgb c) { return c.r > c.b + 40 && c.g > c.b + 25; };
+  EXPECT_TRUE(golden(At(4.0F, 10.7F))) << "the top goal's net";
+  EXPECT_FALSE(golden(At(4.0F, -0.7F))) << "the bottom goal's net";
+  // Round the flag, 170 canvas units from its centre, the rays cross a circle up to a dozen times, the flag hiding some.
+  const Rect flag = engine.Find("WinFlag", true)->GetComponent<RectTransform>()->PixelRect();
+  const float unit = engine.Find("WinFlag", true)->GetComponent<RectTransform>()->canvasScale(engine.input().screenSize());
+  const auto onCircle = [&](int degrees) {
+    const float a = static_cast<float>(degrees) * 3.14159265F / 180.0F;
+    const Vector2 p = app_->layout().ToDrawable(flag.center() + Vector2{std::cos(a), std::sin(a)} * (170.0F * unit));
+    return golden(PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y)));
+  };
+  int crossings = 0;
+  bool before = onCircle(0);
+  for (int i = 1; i <= 360; ++i) {
+    const bool now = onCircle(i);
+    crossings += now && !before ? 1 : 0;
+    before = now;
+  }
+  EXPECT_GE(crossings, 6);
+  EXPECT_LE(crossings, 12);
 }
 
 // A first start without a chosen mode: the start-up scene opens the menu, and the privacy pop-up covers it.

@@ -9,6 +9,7 @@
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
+#include "platform/contract.h"
 
 namespace ps {
 namespace {
@@ -126,6 +127,18 @@ TEST(MatchTest, UndoingTheDecidingStepTakesBackTheDecision) {
   EXPECT_TRUE(timedOut.UndoOne());
   EXPECT_EQ(timedOut.state(), MatchState::Decided);
   EXPECT_EQ(timedOut.winner(), 1);
+}
+
+TEST(MatchDeathTest, ASeatOtherThanOneOrTwoOrABallOffTheBoardIsABrokenContract) {
+  if (!PS_CONTRACTS) GTEST_SKIP() << "contracts are compiled out in this build";
+  Match match;
+  Match other;
+  EXPECT_DEATH(match.SetPlayerToMove(0), "expected player 1 or 2");
+  EXPECT_DEATH(match.SetPlayerToMove(3), "expected player 1 or 2");
+  EXPECT_DEATH(match.PlaceBall(other.ball()), "expected a point of this board");
+  match.SetPlayerToMove(2);
+  match.PlaceBall(match.board().getPoint(0, 0));
+  EXPECT_EQ(match.playerToMove(), 2);
 }
 
 }  // namespace

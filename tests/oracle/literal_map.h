@@ -1,8 +1,9 @@
-// Reference board for tests and benchmarks: the rules on plain lists, linear scans and list copies.
+// Reference board for tests and benchmarks: every answer worked out afresh from the lists of drawn segments.
 #pragma once
 
-#include <memory>
+#include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "board/edge.h"
@@ -12,6 +13,7 @@
 namespace ps::oracle {
 
 // Written for obviousness, not speed; the game's board must answer every question the same way.
+// No index is kept: each question scans the lists, comparing segments as sorted pairs of their ends.
 class LiteralMap {
  public:
   LiteralMap(int sizeX, int sizeY);
@@ -20,34 +22,47 @@ class LiteralMap {
 
   int sizeX;
   int sizeY;
-  std::vector<std::vector<std::unique_ptr<Point>>> model;
-  std::unique_ptr<Point> winPoint1Storage;
-  std::unique_ptr<Point> winPoint2Storage;
-  Point* winPoint1 = nullptr;
-  Point* winPoint2 = nullptr;
-  EdgeList edges;
+  Point* winPoint1 = nullptr;  // behind the top goal line, where player 1 scores
+  Point* winPoint2 = nullptr;  // behind the bottom goal line, where player 2 scores
+  EdgeList edges;              // every recorded segment, the border first
   std::optional<EdgeList> bktEdges;
-  bool bktMap = false;
+  bool bktMap = false;  // while true, bktEdges count as drawn
 
-  void GeneratePoints();
-  void GenerateBasicEdges();
+  // The point at (x, y): the grid or a goal point; null elsewhere.
   Point* getPoint(int x, int y) const;
+  // The point in direction `num` (0-7) from `p`; null off the pitch or for another number.
   Point* GetNeighbor(Point* p, int num) const;
+  // Neither is null and no segment between them is drawn.
   bool isValidNeighbor(Point* p, Point* neighbor) const;
+  // The points around `p`, left column first, each column from below.
   std::vector<Point*> GetAllNeighbors(Point* p) const;
+  // GetAllNeighbors without those joined to `p` in `localEdges` or the active overlay.
   std::vector<Point*> GetValidNeighbors(Point* p, const EdgeList& localEdges) const;
   std::vector<Point*> GetValidNeighbors(Point* p) const;
+  // The point's flag, or an end of an active overlay segment.
   bool isPointVisitedFast(Point* p) const;
+  // An end of a recorded or active overlay segment, whatever the flag says.
   bool isPointVisitedSlow(Point* p) const;
   void UpdatePointVisited(Point* p);
-  // Records `e` (borrowed) and marks its ends.
-  void AddEdge(Edge& e);
-  // Records a new edge owned by this board.
+  // Records a new segment of `player`, owned here, and marks its ends.
   Edge& AddEdge(Point* p1, Point* p2, int player = 0);
-  MoveResult GetMoveResult(Point* point1, Point* point2, int player) const;
+  // What the step from `from` to `to` by `player` means.
+  MoveResult GetMoveResult(Point* from, Point* to, int player) const;
 
  private:
-  EdgeArena owned_;
+  using Segment = std::pair<const Point*, const Point*>;  // the ends in address order: one key for both ways
+  static Segment Join(const Point* a, const Point* b);
+  // Whether `segment` is in `list` or, while it is active, in the overlay.
+  bool Drawn(const EdgeList& list, const Segment& segment) const;
+  // The neighbours of `p` not joined to it in `list`, the active overlay or by `extra`.
+  std::vector<Point*> Free(Point* p, const EdgeList& list, const std::optional<Segment>& extra) const;
+
+  // A point made at (x, y), kept in `store_` and entered in the table of spots.
+  Point* Make(int x, int y);
+
+  std::deque<Point> store_;
+  std::vector<Point*> spots_;  // column by column, each from y = -1 to sizeY; null where no point stands
+  std::deque<Edge> owned_;
 };
 
 }  // namespace ps::oracle

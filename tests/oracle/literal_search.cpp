@@ -6,6 +6,24 @@
 #include "ai/search_limits.h"
 
 namespace ps::oracle {
+namespace {
+
+// Steps from `p` to the goal behind `goal` on the eight-neighbour grid: to its point or to either post.
+int StepsToGoal(const LiteralMap& map, const Point& p, const Point& goal) {
+  const int postY = goal.y < 0 ? 0 : map.sizeY - 1;
+  int best = std::max(std::abs(p.x - goal.x), std::abs(p.y - goal.y));
+  for (const int postX : {goal.x - 1, goal.x + 1}) best = std::min(best, std::max(std::abs(p.x - postX), std::abs(p.y - postY)));
+  return best;
+}
+
+// How much nearer `player` stands to the goal they attack than to the one they defend, ten a step.
+int Outlook(const LiteralMap& map, const Point& p, int player) {
+  const Point& attack = player == 1 ? *map.winPoint1 : *map.winPoint2;
+  const Point& defend = player == 1 ? *map.winPoint2 : *map.winPoint1;
+  return (StepsToGoal(map, p, defend) - StepsToGoal(map, p, attack)) * 10;
+}
+
+}  // namespace
 
 LiteralSearch::LiteralSearch(RandomSource& random, const MillisecondClock& clock)
     : swBacktrack(clock), random_(random) {}
@@ -26,9 +44,9 @@ bool LiteralSearch::Run(LiteralMap& map, Point* start, int player, GameDifficult
   CandidateNodes.clear();
   BestCandidate = nullptr;
   tree_.clear();
-  BackTrackBreadth(start);
+  Expand(start);
   map.bktMap = false;
-  BestCandidate = GetBestCandidate();
+  BestCandidate = Choose();
   return BestCandidate != nullptr;
 }
 
@@ -37,128 +55,89 @@ std::vector<Edge> LiteralSearch::ChosenTurn() const {
   return BestCandidate->FirstTurnNode->GetEdgeList();
 }
 
-void LiteralSearch::GiveOverlay() {
+void LiteralSearch::ShowOverlay() {
   EdgeList list;
   for (Edge& e : overlay_) list.push_back(&e);
   gameMap_->bktEdges = list;
 }
 
-void LiteralSearch::BackTrackBreadth(Point* start) {
+void LiteralSearch::Expand(Point* start) {
   overlay_.clear();
-  GiveOverlay();
+  ShowOverlay();
   std::deque<bktNode*> queue;
   tree_.push_back(std::make_unique<bktNode>(nullptr, start, bktPlayer, 0, 0));
   queue.push_back(tree_.back().get());
   while (!queue.empty() && steps < maxSteps && swBacktrack.ElapsedMilliseconds() < backtrackMaxTime) {
-    steps += 1;
+    ++steps;
     bktNode* n = queue.front();
-    NodeMoveProcessor(n);
-    const bool candidate = n->endTurn && (n->stop || n->turn == turnsMaxDepth);
-    const bool prune = n->stop || n->turn > turnsMaxDepth;
-    if (candidate) AddCandidate(n);
-    if (candidate || prune) {
-      queue.pop_front();
-      continue;
-    }
+    queue.pop_front();
+    Judge(*n);
+    const bool done = n->endTurn && (n->stop || n->turn == turnsMaxDepth);
+    if (done) Keep(n);
+    if (done || n->stop || n->turn > turnsMaxDepth) continue;
     for (Point* p : gameMap_->GetValidNeighbors(n->now)) {
       tree_.push_back(std::make_unique<bktNode>(n, p, n->GetNextPlayer(), n->GetNextTurn(), n->depth + 1));
       queue.push_back(tree_.back().get());
     }
-    queue.pop_front();
   }
 }
 
-bool LiteralSearch::NodeMoveProcessor(bktNode* node) {
-  if (node->depth > maxDepth) {
-    node->stop = true;
-    return false;
+void LiteralSearch::Judge(bktNode& node) {
+  if (node.depth > maxDepth) {
+    node.stop = true;
+    return;
   }
-  overlay_ = node->GetEdgeListNoCurrent();
-  GiveOverlay();
-  const MoveResult r = gameMap_->GetMoveResult(node->prev != nullptr ? node->prev->now : nullptr, node->now, node->Player);
-  if (r == MoveResult::Accepted || r == MoveResult::EndTurn || r == MoveResult::Win || r == MoveResult::Lose) {
-    overlay_.push_back(*node->GetCurrentEdge());
-    GiveOverlay();
+  overlay_ = node.GetEdgeListNoCurrent();
+  ShowOverlay();
+  const MoveResult r = gameMap_->GetMoveResult(node.prev != nullptr ? node.prev->now : nullptr, node.now, node.Player);
+  if (r == MoveResult::Rejected) {
+    node.stop = true;
+    return;
   }
-  const int base = node->Player == bktPlayer ? AcceptedMoveScore() : 1;
-  switch (r) {
-    case MoveResult::Rejected:
-      node->stop = true;
-      return false;
-    case MoveResult::Accepted:
-      node->score = base;
-      return true;
-    case MoveResult::EndTurn:
-      node->score = base + potentialScore(node);
-      node->endTurn = true;
-      return false;
-    case MoveResult::Win:
-      node->score = node->Player == bktPlayer ? 50000 : 10000;
-      node->stop = true;
-      node->endTurn = true;
-      return false;
-    case MoveResult::Lose:
-      node->score = -20000;
-      node->stop = true;
-      node->endTurn = true;
-      return false;
-    default:
-      return true;
+  if (r == MoveResult::None) return;
+  overlay_.push_back(*node.GetCurrentEdge());
+  ShowOverlay();
+  const bool mine = node.Player == bktPlayer;
+  const auto limits = LimitsForDifficulty(difficulty);
+  const int bounce = mine ? (limits ? limits->acceptedMoveScore : 0) : 1;
+  if (r == MoveResult::Accepted) {
+    node.score = bounce;
+    return;
   }
+  node.endTurn = true;
+  if (r == MoveResult::EndTurn) {
+    node.score = bounce + Outlook(*gameMap_, *node.now, node.Player);
+    return;
+  }
+  node.stop = true;
+  node.score = r == MoveResult::Lose ? -20000 : (mine ? 50000 : 10000);
 }
 
-void LiteralSearch::AddCandidate(bktNode* solutionNode) {
-  bktCandidate c(solutionNode);
+void LiteralSearch::Keep(bktNode* end) {
+  bktCandidate c(end);
   if (c.FirstTurnNode->best) {
-    for (auto it = CandidateNodes.rbegin(); it != CandidateNodes.rend(); ++it) {
-      if (it->FirstTurnNode == c.FirstTurnNode) {
-        CandidateNodes.erase(std::next(it).base());
-        break;
-      }
-    }
+    const auto same = std::find_if(CandidateNodes.rbegin(), CandidateNodes.rend(),
+                                   [&c](const bktCandidate& k) { return k.FirstTurnNode == c.FirstTurnNode; });
+    if (same != CandidateNodes.rend()) CandidateNodes.erase(std::next(same).base());
   }
   CandidateNodes.push_back(c);
 }
 
-bktCandidate* LiteralSearch::GetBestCandidate() {
+bktCandidate* LiteralSearch::Choose() {
+  if (CandidateNodes.empty()) return nullptr;
   // A score that stays 0 is recomputed as 0 again, so the cached value is the sort key.
   for (bktCandidate& c : CandidateNodes) c.GetFullScore();
   std::stable_sort(CandidateNodes.begin(), CandidateNodes.end(),
                    [](const bktCandidate& a, const bktCandidate& b) { return a.FullScore > b.FullScore; });
-  if (CandidateNodes.empty()) return nullptr;
-  bktCandidate* best = &CandidateNodes[0];
-  for (std::size_t i = 1; i < std::min<std::size_t>(CandidateNodes.size(), 10); ++i) {
-    if (static_cast<double>(random_.Range(0.0f, 1.0f)) >= 0.9) break;
-    if (CandidateNodes[0].GetFullScore() < CandidateNodes[i].GetFullScore() + 9) best = &CandidateNodes[i];
+  // Each of the next nine is taken when it scores close to the top, until a one-in-ten draw stops the walk.
+  std::size_t pick = 0;
+  const std::size_t last = std::min<std::size_t>(CandidateNodes.size(), 10);
+  for (std::size_t i = 1; i < last && static_cast<double>(random_.Range(0.0f, 1.0f)) < 0.9; ++i) {
+    if (CandidateNodes[0].GetFullScore() < CandidateNodes[i].GetFullScore() + 9) pick = i;
   }
-  best->FullScore = best->FirstTurnNode->GetScore();
-  return best;
+  bktCandidate& best = CandidateNodes[pick];
+  best.FullScore = best.FirstTurnNode->GetScore();
+  return &best;
 }
-
-int LiteralSearch::AcceptedMoveScore() const {
-  if (const auto limits = LimitsForDifficulty(difficulty)) return limits->acceptedMoveScore;
-  return 0;
-}
-
-int LiteralSearch::potentialScore(const bktNode* node) const {
-  return (distToLose(node->now, node->Player) - distToWin(node->now, node->Player)) * 10;
-}
-
-int LiteralSearch::distToWin(const Point* p, int Player) const {
-  return Player == 1 ? distanceToGoal(p, gameMap_->winPoint1) : distanceToGoal(p, gameMap_->winPoint2);
-}
-
-int LiteralSearch::distToLose(const Point* p, int Player) const {
-  return Player == 1 ? distanceToGoal(p, gameMap_->winPoint2) : distanceToGoal(p, gameMap_->winPoint1);
-}
-
-int LiteralSearch::distanceToGoal(const Point* p, const Point* g) const {
-  const int s = g->y < gameMap_->sizeY / 2 ? 1 : -1;
-  const Point* left = gameMap_->getPoint(g->x - 1, g->y + s);
-  const Point* right = gameMap_->getPoint(g->x + 1, g->y + s);
-  return std::min({d2p(p, g), d2p(p, left), d2p(p, right)});
-}
-
-int LiteralSearch::d2p(const Point* p, const Point* p2) { return std::max(std::abs(p->x - p2->x), std::abs(p->y - p2->y)); }
 
 }  // namespace ps::oracle

@@ -37,17 +37,16 @@ class LiteralSearch {
   std::vector<Edge> ChosenTurn() const;
 
  private:
-  void BackTrackBreadth(Point* start);
-  bool NodeMoveProcessor(bktNode* node);
-  void AddCandidate(bktNode* solutionNode);
-  bktCandidate* GetBestCandidate();
-  int AcceptedMoveScore() const;
-  int potentialScore(const bktNode* node) const;
-  int distToWin(const Point* p, int Player) const;
-  int distToLose(const Point* p, int Player) const;
-  int distanceToGoal(const Point* p, const Point* g) const;
-  static int d2p(const Point* p, const Point* p2);
-  void GiveOverlay();
+  // Breadth first from `start`: one node evaluated per step, its children queued behind the rest.
+  void Expand(Point* start);
+  // Plays the node's step on the board under the line that leads to it, and scores it.
+  void Judge(bktNode& node);
+  // Keeps the line ending at `end`, in place of the last one under the same turn end once that is best.
+  void Keep(bktNode* end);
+  // The best candidates by score, walked down at random.
+  bktCandidate* Choose();
+  // Lays the overlay (the line to the node being judged) onto the board.
+  void ShowOverlay();
 
   RandomSource& random_;
   LiteralMap* gameMap_ = nullptr;

@@ -102,6 +102,29 @@ TEST_F(DrawListTest, InterfaceDrawsAfterTheSceneInCanvasOrder) {
   EXPECT_EQ(engine.DrawnItems("Online").front()->color, Selectable{}.disabledTint);
 }
 
+// An interface line is a line item through its points, taken from its rect's centre in canvas units and scaled
+// to pixels with its width, in canvas order between the other interface items.
+TEST_F(DrawListTest, InterfaceLinesAreDrawnFromTheirRectsCentreAtTheCanvasScale) {
+  GameObject& hud = engine.CreateObject("Hud");
+  hud.AddComponent<Canvas>().scaleFactor = 2.0F;
+  hud.CreateChild("Back").AddComponent<Image>();
+  auto& stroke = hud.CreateChild("Stroke").AddComponent<UILine>();
+  stroke.GetComponent<RectTransform>()->anchoredPosition = {10, 20};
+  stroke.points = {{0, 0}, {30, -40}};
+  stroke.width = 4.0F;
+  stroke.color = Color{1, 0, 0, 1};
+  hud.CreateChild("Front").AddComponent<Image>();
+  engine.Step();
+  EXPECT_THAT(Names(engine.lastDrawList()), ElementsAre("Back", "Stroke", "Front"));
+  const DrawItem& line = *engine.DrawnItems("Stroke").front();
+  EXPECT_EQ(line.kind, DrawKind::Line);
+  // The screen's centre (500, 1000) plus twice (10, 20), then twice each point.
+  EXPECT_THAT(line.points, ElementsAre(Vector2{520, 1040}, Vector2{580, 960}));
+  EXPECT_EQ(line.width, 8.0F);
+  EXPECT_EQ(line.color, (Color{1, 0, 0, 1}));
+  EXPECT_FALSE(stroke.raycastTarget) << "a picture's stroke catches no presses";
+}
+
 // An image that keeps its picture's shape is drawn as large as fits, centred; the others fill their rect.
 struct AspectCase {
   int pictureWidth;

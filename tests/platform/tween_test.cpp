@@ -132,8 +132,8 @@ TEST(Tweens, VectorAndColourValuesReachTheirEnds) {
 
 TEST(Tweens, KillingByIdentityStopsWithoutCompletionAndSparesTheRest) {
   HeadlessEngine engine({.frameTime = 0.1});
-  int owner = 0;
-  int other = 0;
+  GameObject& owner = engine.CreateObject("owner");
+  GameObject& other = engine.CreateObject("other");
   Target a;
   Target b;
   Target c;
@@ -261,6 +261,32 @@ TEST(Tweens, DestroyingAnObjectKillsItsLinkedAndIdentifiedTweens) {
   engine.StepFrames(20);
   EXPECT_EQ(linked.completions + byComponent.completions, 0);
   EXPECT_EQ(free.completions, 1);
+}
+
+TEST(Tweens, AnIdentityKeptPastItsOwnerNamesNoLaterOwner) {
+  // The freed slot goes to the next holder with a new generation.
+  TweenId staleSlot;
+  {
+    const TweenSlot gone;
+    staleSlot = gone.id();
+  }
+  const TweenSlot next;
+  EXPECT_NE(staleSlot, next.id());
+  EXPECT_FALSE(staleSlot.empty());
+
+  HeadlessEngine engine({.frameTime = 0.1});
+  GameObject& first = engine.CreateObject("first");
+  const TweenId stale(&first);
+  first.Destroy();
+  engine.StepFrames(1);
+  GameObject& second = engine.CreateObject("second");
+  Target t;
+  engine.tweens().To(t.get(), t.set(), 1.0F, 1.0F, {.id = &second, .onComplete = t.done()});
+  EXPECT_NE(stale, TweenId(&second));
+  EXPECT_FALSE(engine.tweens().IsTweening(stale));
+  EXPECT_EQ(engine.KillTweens(stale), 0);
+  engine.StepFrames(20);
+  EXPECT_EQ(t.completions, 1);
 }
 
 }  // namespace

@@ -69,6 +69,14 @@ TEST(RectLayout, NestsAndScalesWithTheCanvas) {
   EXPECT_FLOAT_EQ(canvas.ScaleFor({540, 960}), 0.5F);
   canvas.matchWidthOrHeight = 1.0F;
   EXPECT_FLOAT_EQ(canvas.ScaleFor({1080, 3840}), 2.0F);
+  // Fitted, the whole reference stays on screen whichever side is short; turned, a lying screen scales as a standing one.
+  canvas.fitReference = true;
+  EXPECT_FLOAT_EQ(canvas.ScaleFor({2160, 1920}), 1.0F);
+  EXPECT_FLOAT_EQ(canvas.ScaleFor({1080, 3840}), 1.0F);
+  EXPECT_FLOAT_EQ(canvas.ScaleFor({1920, 540}), 0.28125F);
+  canvas.turnReference = true;
+  EXPECT_FLOAT_EQ(canvas.ScaleFor({1920, 540}), 0.5F);
+  EXPECT_FLOAT_EQ(canvas.ScaleFor({540, 1920}), 0.5F);
 }
 
 // Two overlapping buttons A and B (B later, so on top) in one canvas, plus extras the cases switch on.

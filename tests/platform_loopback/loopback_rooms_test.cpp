@@ -193,6 +193,22 @@ TEST_F(LoopbackRoomsTest, ACutPlayerBecomesInactiveAndTakesItsSeatBackWithinTheT
   EXPECT_FALSE(a->InRoom());
 }
 
+TEST_F(LoopbackRoomsTest, AChangeLostWithTheConnectionIsSentAgainWhenTheSeatIsTakenBack) {
+  Meet(5000);
+  b->SetLocalPlayerProperties({{"ready", false}, {"country", "Italy"}});
+  Pump();
+  ASSERT_TRUE(host->CutConnection(b->UserId()));
+  b->SetLocalPlayerProperties({{"ready", true}});  // never reaches the server
+  Pump();
+  ASSERT_FALSE(b->IsConnected());
+  ASSERT_TRUE(b->ReconnectAndRejoin());
+  Pump();
+  ASSERT_TRUE(b->InRoom());
+  const PropertyTable expected{{"country", "Italy"}, {"ready", true}};
+  EXPECT_EQ(b->LocalPlayer()->customProperties, expected);
+  EXPECT_EQ(a->FindPlayer(2)->customProperties, expected);
+}
+
 TEST_F(LoopbackRoomsTest, LeavingAsInactiveKeepsTheSeatAndFullLeavingTellsItIsGone) {
   Meet(5000);
   int leftRoom = 0;

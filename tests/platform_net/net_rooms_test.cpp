@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -198,6 +199,44 @@ TEST(NetRoomsLimits, AFullServerRefusesTheNextConnectionWithAReason) {
   }
   EXPECT_EQ(refusals, (std::vector<std::string>{"server_full", "refused"}));
   EXPECT_EQ(second->State(), ClientState::Disconnected);
+}
+
+TEST(NetRoomsTransport, ClosingWhileAWriteIsStuckFinishesTheWriteThenSendsTheClose) {
+  namespace asio = boost::asio;
+  namespace websocket = boost::beast::websocket;
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  // Far more than the socket buffers hold: the write is still in flight when the close is asked for.
+  const std::size_t size = 32U * 1024U * 1024U;
+  std::promise<void> readNow;
+  std::size_t received = 0;
+  boost::beast::error_code after;
+  int closeCode = 0;
+  std::thread peer([&, go = readNow.get_future()]() mutable {
+    websocket::stream<asio::ip::tcp::socket> ws(io);
+    acceptor.accept(ws.next_layer());
+    ws.accept();
+    ws.read_message_max(2 * size);
+    go.wait();
+    boost::beast::flat_buffer buffer;
+    ws.read(buffer);
+    received = buffer.size();
+    ws.read(buffer, after);
+    closeCode = ws.reason().code;
+  });
+  auto transport = OpenWebSocketTransport("ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()));
+  TransportEvent event;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!transport->Poll(event) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(event.kind, TransportEvent::Kind::Opened);
+  transport->Send(std::string(size, 'x'));
+  transport->Close();
+  readNow.set_value();
+  peer.join();
+  EXPECT_EQ(received, size);
+  EXPECT_EQ(after, websocket::error::closed);
+  EXPECT_EQ(closeCode, 1000);
 }
 
 TEST(RoomServerUrl, OptionThenEnvironmentThenDefault) {

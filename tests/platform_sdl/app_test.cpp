@@ -156,6 +156,54 @@ TEST_F(SdlAppTest, AWiderWindowKeepsTheGameScreenCentredBetweenBars) {
   EXPECT_PRED3(Near, PixelAt(*frame, 200, 50), kSkyRgb, 4);
 }
 
+// A key press as SDL delivers it.
+void PushKey(SDL_Keycode key, Uint16 mod) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = mod;
+  SDL_PushEvent(&event);
+  event.type = SDL_KEYUP;
+  SDL_PushEvent(&event);
+}
+
+TEST_F(SdlAppTest, TheWindowShrinksNoFurtherThanItsMinimumAndF11OrAltEnterFillTheDisplay) {
+  std::unique_ptr<SdlApp> app = Open(400, 500);
+  ASSERT_NE(app, nullptr);
+  app->engine().AddScene("Test", BuildScene);
+  app->engine().LoadScene(0);
+  app->Step(1.0 / 60.0);
+  int width = 0;
+  int height = 0;
+  SDL_SetWindowSize(&app->window(), 100, 80);
+  app->Step(1.0 / 60.0);
+  SDL_GetWindowSize(&app->window(), &width, &height);
+  EXPECT_EQ(width, 360);
+  EXPECT_EQ(height, 360);
+  SDL_SetWindowSize(&app->window(), 400, 500);
+  app->Step(1.0 / 60.0);
+
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  for (const Uint16 mod : {Uint16{KMOD_NONE}, Uint16{KMOD_LALT}}) {
+    SCOPED_TRACE(mod == KMOD_NONE ? "F11" : "Alt+Enter");
+    PushKey(mod == KMOD_NONE ? SDLK_F11 : SDLK_RETURN, mod);
+    app->Step(1.0 / 60.0);
+    EXPECT_TRUE(app->isFullscreen());
+    EXPECT_FALSE(app->engine().input().keyPressed(Key::Enter)) << "the toggle is not also an Enter";
+    SDL_GetWindowSize(&app->window(), &width, &height);
+    EXPECT_EQ(width, display.w);
+    EXPECT_EQ(height, display.h);
+    EXPECT_EQ(app->engine().input().screenHeight(), display.h) << "the game is told at once";
+    PushKey(mod == KMOD_NONE ? SDLK_F11 : SDLK_RETURN, mod);
+    app->Step(1.0 / 60.0);
+    EXPECT_FALSE(app->isFullscreen());
+    SDL_GetWindowSize(&app->window(), &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 500);
+  }
+}
+
 TEST_F(SdlAppTest, AScreenshotRunWritesThePngAfterItsFramesAndStops) {
   const std::string file = folder_ / "shot.png";
   std::unique_ptr<SdlApp> app = Open(120, 90, file, 3);

@@ -157,6 +157,41 @@ TEST_F(DrawScriptTest, RedrawShowsOneMarkerPerTouchedPointAndOneLinePerSegment) 
   EXPECT_EQ(last.sortingOrder, kLineSortingOrder);
 }
 
+// The newest turn is drawn wider than the rest, the border and the older turns at the lines' own width; an undo
+// hands the emphasis back to the turn before.
+TEST_F(DrawScriptTest, TheNewestTurnsSegmentsAreDrawnWider) {
+  const float base = 0.13F;  // the game screen's segment width
+  // Each line's owner (0 the border) and whether it is drawn wide.
+  const auto widths = [&] {
+    std::vector<std::pair<int, bool>> seen;
+    for (GameObject* child : game.draw().lines->children()) {
+      const auto* line = child->GetComponent<LineRenderer>();
+      const int owner = line->material == game.draw().linePlayer1 ? 1 : line->material == game.draw().linePlayer2 ? 2 : 0;
+      EXPECT_TRUE(line->width == base || line->width == base * 1.6F) << line->width;
+      seen.push_back({owner, line->width > base});
+    }
+    return seen;
+  };
+  const auto wide = [&](int owner) {
+    int count = 0;
+    for (const auto& [who, isWide] : widths()) count += who == owner && isWide ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(wide(0) + wide(1) + wide(2), 0) << "no turn played yet";
+  game.DragStep(0);  // player 1 to a fresh point: one step, the turn passes
+  ASSERT_TRUE(game.Settle());
+  EXPECT_EQ(wide(1), 1);
+  game.DragStep(1);  // player 2, also one step
+  ASSERT_TRUE(game.Settle());
+  EXPECT_EQ(wide(1), 0);
+  EXPECT_EQ(wide(2), 1);
+  EXPECT_EQ(wide(0), 0) << "the border keeps its width";
+  pm().UndoFull();
+  ASSERT_TRUE(game.Settle());
+  EXPECT_EQ(wide(1), 1) << "back to player 1's turn";
+  EXPECT_EQ(wide(2), 0);
+}
+
 struct UndoWhileAnimatingCase {
   const char* name;
   std::vector<int> dirs;  // human steps, made in one frame

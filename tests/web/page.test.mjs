@@ -200,13 +200,13 @@ describe('the page', () => {
     assert.equal(state.scene, 'MainMenu');
     // The loading screen is gone once the menu is drawn.
     await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'none');
-    // The buttons' light faces on the dark green, and bars beside the upright game on a wide window.
+    // The buttons' light faces on the dark green, which fills a wide window to its edges.
     const button = await pixelAt(page, centre(state.items.PlayButton));
     const above = await pixelAt(page, {x: 640, y: state.items.PlayButton.r[1] - 12});
     const side = await pixelAt(page, {x: 5, y: 400});
     assert.ok(button.every((c) => c > 200), `button face ${button}`);
     assert.ok(above[1] > above[0] + 20 && above[1] > above[2] + 20, `menu background ${above}`);
-    assert.deepEqual(side, [0, 0, 0]);
+    assert.ok(side[1] > side[0] + 20 && side[1] > side[2] + 20, `menu background at the edge ${side}`);
     // The labels are drawn: dark pixels of the caption across the middle of the button.
     const row = [];
     const {x, y} = centre(state.items.PlayButton);
@@ -335,10 +335,11 @@ describe('the page', () => {
     await until(page, (s) => s.items.PlayButton, 'the menu');
     const size = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
     await page.setViewportSize({width: 844, height: 390});
-    // Turned sideways the page is wider than the game: the game keeps its shape between bars.
-    const state = await until(page, (s) => s.items.PlayButton && s.items.PlayButton.r[0] > 300, 'the game between bars');
+    // Turned sideways the menu's column stands in the middle of the whole page, its green to the edges.
+    const state = await until(page, (s) => s.items.PlayButton && s.items.PlayButton.r[0] > 300, 'the menu laid out lying');
     assert.deepEqual(await size(), [844 * 3, 390 * 3]);
-    assert.deepEqual(await pixelAt(page, {x: 10, y: 200}), [0, 0, 0]);
+    const edge = await pixelAt(page, {x: 10, y: 200});
+    assert.ok(edge[1] > edge[0] + 20 && edge[1] > edge[2] + 20, `menu background at the edge ${edge}`);
     assert.ok(Math.abs(centre(state.items.PlayButton).x - 422) < 2, `centred: ${JSON.stringify(state.items.PlayButton)}`);
     await page.setViewportSize({width: 390, height: 844});
     await until(page, (s) => s.items.PlayButton && s.items.PlayButton.r[0] < 100, 'the whole screen again');
