@@ -48,6 +48,8 @@ class NetRooms : public ::testing::Test {
   void ConnectBoth() {
     ConnectSettings settings;
     settings.serverUrl = server->url();
+    // A version the server does not referee: its rooms carry any event, in any order.
+    settings.gameVersion = "transport";
     a->SetNickName("Ann");
     b->SetNickName("Bob");
     ASSERT_TRUE(a->ConnectUsingSettings(settings));
