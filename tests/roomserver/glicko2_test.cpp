@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "roomserver/glicko2.h"
+#include "roomserver/rating_book.h"
 
 namespace ps::rooms {
 namespace {
@@ -82,6 +83,35 @@ TEST(Glicko2, AThousandSeededMatchesOrderPlayersByTheirStrength) {
   std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return rated[x].rating < rated[y].rating; });
   EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
   for (const Glicko2Rating& r : rated) EXPECT_LT(r.deviation, 120.0);  // hundreds of games each leave it narrow
+}
+
+}  // namespace
+}  // namespace ps::rooms
+
+namespace ps::rooms {
+namespace {
+
+TEST(RatingBook, AMatchRatesBothAndIdlePeriodsWidenTheDeviation) {
+  constexpr std::int64_t kDay = 86400000;  // one rating period
+  RatingBook book;
+  EXPECT_EQ(book.RatingOf("ann", 0).rating, 1500.0);
+  EXPECT_EQ(book.RatingOf("ann", 0).deviation, 350.0);
+  book.Record("ann", "bob", 1000);
+  const Glicko2Pair expected = Glicko2RateMatch({}, {}, 1.0);
+  const Glicko2Rating ann = book.RatingOf("ann", 1000);
+  EXPECT_EQ(ann.rating, expected.a.rating);
+  EXPECT_EQ(book.RatingOf("bob", 1000).rating, expected.b.rating);
+  EXPECT_GT(ann.rating, 1500.0);
+  EXPECT_LT(ann.deviation, 350.0);
+  // A whole period without a match widens it once; a moment less does not.
+  EXPECT_EQ(book.RatingOf("ann", 1000 + kDay - 1).deviation, ann.deviation);
+  EXPECT_EQ(book.RatingOf("ann", 1000 + kDay).deviation, Glicko2Idle(ann, 1).deviation);
+  EXPECT_EQ(book.RatingOf("ann", 1000 + 30 * kDay).deviation, Glicko2Idle(ann, 30).deviation);
+  EXPECT_EQ(book.RatingOf("ann", 1000 + 30 * kDay).rating, ann.rating);
+  // The next match starts from the widened deviation.
+  const Glicko2Rating bob = book.RatingOf("bob", 1000 + 30 * kDay);
+  book.Record("bob", "ann", 1000 + 30 * kDay);
+  EXPECT_EQ(book.RatingOf("ann", 1000 + 30 * kDay).rating, Glicko2Update(Glicko2Idle(ann, 30), {{bob, 0.0}}).rating);
 }
 
 }  // namespace
