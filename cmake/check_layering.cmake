@@ -17,6 +17,7 @@ set(layers
   "common"
   "board platform"
   "roomserver platform"
+  "judge common board match roomserver platform"
   "countries common platform"
   "localization common platform"
   "sound common platform"
@@ -35,7 +36,7 @@ set(layers
   "apps/catalogue common countries localization platform platform/files platform/sdl"
   "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files platform/net"
   "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files platform/net"
-  "apps/server common roomserver platform platform/net"
+  "apps/server common roomserver judge platform platform/net"
   "apps/room_tools platform platform/room_client roomserver"
   "apps/web common board countries match screens platform platform/web platform/files"
   "apps/sdl_demo platform platform/sdl"
@@ -44,7 +45,7 @@ set(layers
 
 # The game logic and the platform core (the top of platform/ only) stay free of window, socket and file access.
 set(logic_dirs common board match ai input render online countries localization menus sound stats social consent
-  ads roomserver screens)
+  ads roomserver judge screens)
 set(banned
   "#[ \t]*include[ \t]*[<\"]SDL"
   "#[ \t]*include[ \t]*<sys/socket\\.h>"

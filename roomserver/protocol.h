@@ -57,6 +57,12 @@ inline constexpr const char* kRoomFull = "room_full";
 inline constexpr const char* kRoomExists = "room_exists";
 inline constexpr const char* kTooManyRooms = "too_many_rooms";
 inline constexpr const char* kServerFull = "server_full";
+// Refusals of a room's judge (rooms of a game version the server referees).
+inline constexpr const char* kNoMatch = "no_match";
+inline constexpr const char* kNotHost = "not_host";
+inline constexpr const char* kMatchLive = "match_live";
+inline constexpr const char* kNotYourTurn = "not_your_turn";
+inline constexpr const char* kIllegalStep = "illegal_step";
 }  // namespace errors
 
 // WebSocket close codes the server uses.

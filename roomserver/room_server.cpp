@@ -27,6 +27,8 @@ struct RoomServer::Room {
   int nextActor = 1;
   int master = 0;
   int active = 0;
+  std::unique_ptr<RoomJudge> judge;  // null for a game version the server does not referee
+  std::int64_t judgeDeadline = -1;   // the judge's filed deadline; -1: none
 };
 
 struct RoomServer::User {
@@ -355,6 +357,7 @@ void RoomServer::Create(Session& session, const ClientMessage& message, const st
   room->playerTtlMs = message.options.playerTtlMs;
   room->listed = message.options.listed;
   room->props = message.options.props;
+  if (const auto judge = judges_.find(room->version); judge != judges_.end()) room->judge = judge->second();
   Room& ref = *room;
   rooms_.emplace(room->key, std::move(room));
   stats_.rooms = rooms_.size();
@@ -437,6 +440,10 @@ void RoomServer::Deactivate(Room& room, Player& player, bool keepSeat) {
     RemovePlayer(room, actor);
   }
   if (room.master == actor) ElectMaster(room);
+  if (room.judge) {
+    room.judge->OnLeave(JudgeView(room), actor);
+    AfterJudge(room);
+  }
   UpdateListing(room);
   CloseRoomIfEmpty(room);
 }
@@ -474,6 +481,7 @@ void RoomServer::UpdateListing(Room& room) {
 
 void RoomServer::CloseRoomIfEmpty(Room& room) {
   if (!room.players.empty()) return;
+  if (room.judgeDeadline >= 0) judgeDeadlines_.erase({room.judgeDeadline, room.key});
   directory_.Release(room.version, room.name);
   rooms_.erase(room.key);
   stats_.rooms = rooms_.size();
@@ -510,11 +518,67 @@ void RoomServer::Tick() {
     UpdateListing(r);
     CloseRoomIfEmpty(r);
   }
+  while (!judgeDeadlines_.empty() && judgeDeadlines_.begin()->first <= now) {
+    const std::string key = judgeDeadlines_.begin()->second;
+    judgeDeadlines_.erase(judgeDeadlines_.begin());
+    const auto room = rooms_.find(key);
+    if (room == rooms_.end() || !room->second->judge) continue;
+    room->second->judgeDeadline = -1;
+    room->second->judge->OnTick(JudgeView(*room->second));
+    AfterJudge(*room->second);
+  }
 }
 
 std::optional<std::int64_t> RoomServer::NextDeadline() const {
-  if (deadlines_.empty()) return std::nullopt;
-  return std::get<0>(*deadlines_.begin());
+  std::optional<std::int64_t> next;
+  if (!deadlines_.empty()) next = std::get<0>(*deadlines_.begin());
+  if (!judgeDeadlines_.empty() && (!next || judgeDeadlines_.begin()->first < *next)) next = judgeDeadlines_.begin()->first;
+  return next;
+}
+
+void RoomServer::SetJudge(const std::string& version, RoomJudgeFactory factory) {
+  judges_[version] = std::move(factory);
+}
+
+JudgeRoom RoomServer::JudgeView(const Room& room) const {
+  JudgeRoom view;
+  view.master = room.master;
+  for (const auto& [actor, player] : room.players)
+    if (player.active) view.active.push_back(actor);
+  view.clock = ServiceClock();
+  return view;
+}
+
+bool RoomServer::Judged(Session& session, const ClientMessage& message, const JudgeVerdict& verdict) {
+  if (verdict.accepted()) return true;
+  AfterJudge(*session.room);  // a limit that ran out before the message is announced all the same
+  SendError(session, verdict.code, verdict.message, ClientTypeName(message.type), message.id);
+  return false;
+}
+
+void RoomServer::AfterJudge(Room& room) {
+  if (std::optional<JudgeDecision> decided = room.judge->TakeDecision()) {
+    const auto user = [&](int actor) {
+      const auto it = room.players.find(actor);
+      return it == room.players.end() ? std::string() : it->second.user;
+    };
+    Logf(LogLevel::Info, "room " + room.name + ": match decided for actor " + std::to_string(decided->winner) +
+                             " (" + decided->reason + ")");
+    Broadcast(room,
+              MakeText(Json{{"t", "decided"},
+                            {"winner", decided->winner},
+                            {"loser", decided->loser},
+                            {"player", decided->winnerSide},
+                            {"reason", decided->reason}}),
+              0);
+    if (decisionSink_) decisionSink_({room.version, room.name, user(decided->winner), user(decided->loser), *decided});
+  }
+  if (room.judgeDeadline >= 0) judgeDeadlines_.erase({room.judgeDeadline, room.key});
+  room.judgeDeadline = -1;
+  if (const auto ms = room.judge->MsUntilDeadline(ServiceClock())) {
+    room.judgeDeadline = clock_() + std::max<std::int64_t>(0, *ms);
+    judgeDeadlines_.emplace(room.judgeDeadline, room.key);
+  }
 }
 
 void RoomServer::SetNick(Session& session, const ClientMessage& message) {
@@ -542,6 +606,8 @@ void RoomServer::SetPlayerProps(Session& session, const ClientMessage& message) 
 
 void RoomServer::SetRoomProps(Session& session, const ClientMessage& message) {
   Room& room = *session.room;
+  if (room.judge && !Judged(session, message, room.judge->OnRoomProps(JudgeView(room), session.actor, message.props)))
+    return;
   auto merged = Merged(room.props, message.props, config_.limits.maxProperties);
   if (!merged)
     return SendError(session, errors::kTooManyProperties,
@@ -550,16 +616,24 @@ void RoomServer::SetRoomProps(Session& session, const ClientMessage& message) {
   room.props = std::move(*merged);
   Broadcast(room, MakeText(Json{{"t", "room_props"}, {"actor", session.actor}, {"props", message.props}}),
             session.actor);
+  if (room.judge) AfterJudge(room);
 }
 
 void RoomServer::RaiseEvent(Session& session, const ClientMessage& message) {
+  Room& room = *session.room;
+  if (room.judge && !Judged(session, message, room.judge->OnEvent(JudgeView(room), session.actor, message.code, message.content)))
+    return;
   // The sender is stamped here: a client cannot speak for another actor.
   Broadcast(*session.room,
             MakeText(Json{{"t", "event"}, {"code", message.code}, {"from", session.actor}, {"content", message.content}}),
             message.toAll ? 0 : session.actor);
+  if (room.judge) AfterJudge(room);
 }
 
 void RoomServer::RemoteCall(Session& session, const ClientMessage& message) {
+  Room& room = *session.room;
+  if (room.judge && !Judged(session, message, room.judge->OnCall(JudgeView(room), session.actor, message.method, message.args)))
+    return;
   Broadcast(*session.room,
             MakeText(Json{{"t", "rpc"},
                           {"view", message.view},
@@ -567,6 +641,7 @@ void RoomServer::RemoteCall(Session& session, const ClientMessage& message) {
                           {"from", session.actor},
                           {"args", message.args}}),
             session.actor);
+  if (room.judge) AfterJudge(room);
 }
 
 }  // namespace ps::rooms

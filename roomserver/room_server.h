@@ -15,6 +15,7 @@
 
 #include "roomserver/protocol.h"
 #include "roomserver/room_directory.h"
+#include "roomserver/room_judge.h"
 
 namespace ps::rooms {
 
@@ -53,11 +54,21 @@ struct RoomServerStats {
   std::size_t rooms = 0;
 };
 
+// A match a room's judge decided, with the players' identities (for ratings).
+struct DecidedMatch {
+  std::string version;
+  std::string room;
+  std::string winnerUser;
+  std::string loserUser;
+  JudgeDecision decision;
+};
+
 class RoomServer {
  public:
   using Clock = std::function<std::int64_t()>;               // milliseconds, never going backwards
   using RandomBytes = std::function<void(unsigned char* out, std::size_t count)>;
   using LogSink = std::function<void(LogLevel level, std::string_view line)>;
+  using DecisionSink = std::function<void(const DecidedMatch& match)>;
 
   // `random` makes user identities, secrets and room names; it must be unpredictable outside tests.
   RoomServer(Outbox& outbox, RoomDirectory& directory, Clock clock, RandomBytes random,
@@ -65,6 +76,11 @@ class RoomServer {
   ~RoomServer();
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
+
+  // Rooms of game version `version` made from now on are refereed by a judge from `factory`.
+  void SetJudge(const std::string& version, RoomJudgeFactory factory);
+  // Told of every match a judge decides.
+  void SetDecisionSink(DecisionSink sink) { decisionSink_ = std::move(sink); }
 
   // A transport accepted `connection`; it must say hello before anything else.
   void Connect(ConnectionId connection);
@@ -107,6 +123,11 @@ class RoomServer {
   void UpdateListing(Room& room);
   void CloseRoomIfEmpty(Room& room);
   Room* FindRoom(const std::string& version, const std::string& name);
+  JudgeRoom JudgeView(const Room& room) const;
+  // A judge's verdict on a message of `session`: false, with an error to the sender, when refused.
+  bool Judged(Session& session, const ClientMessage& message, const JudgeVerdict& verdict);
+  // After the judge saw something: announces its decision and files its next deadline.
+  void AfterJudge(Room& room);
 
   void SendTo(ConnectionId connection, const Text& text);
   void SendError(Session& session, const char* code, std::string_view message, std::string_view type,
@@ -132,6 +153,10 @@ class RoomServer {
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;  // by version, '\0', name
   // Inactive seats by the time their time-to-live ends: (deadline, room key, actor).
   std::set<std::tuple<std::int64_t, std::string, int>> deadlines_;
+  std::unordered_map<std::string, RoomJudgeFactory> judges_;  // by game version
+  // Judged rooms by the time their judge's limit runs out: (deadline, room key).
+  std::set<std::pair<std::int64_t, std::string>> judgeDeadlines_;
+  DecisionSink decisionSink_;
 };
 
 }  // namespace ps::rooms

@@ -72,7 +72,8 @@ class Bot : public std::enable_shared_from_this<Bot> {
         if (error) return self->Fail();
         ++self->totals_.connected;
         self->ws_.text(true);
-        self->Send(Json{{"t", "hello"}, {"v", 1}, {"game", "1.0"}, {"nick", "load"}}.dump());
+        // A version the server does not referee: the load is the relay alone.
+        self->Send(Json{{"t", "hello"}, {"v", 1}, {"game", "load"}, {"nick", "load"}}.dump());
         self->Read();
       });
     });

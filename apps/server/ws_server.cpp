@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "apps/server/web_root.h"
+#include "judge/match_judge.h"
 #include "roomserver/protocol.h"
 #include "roomserver/room_directory.h"
 #include "roomserver/room_server.h"
@@ -77,7 +78,10 @@ class Server final : public rooms::Outbox {
         signals_(io, SIGTERM, SIGINT),
         start_(std::chrono::steady_clock::now()),
         rooms_(*this, directory_, [this] { return NowMs(); }, SecureRandom, Config(options),
-               [this](rooms::LogLevel level, std::string_view line) { Log(level, line); }) {}
+               [this](rooms::LogLevel level, std::string_view line) { Log(level, line); }) {
+    // This game's rooms are refereed: the server keeps the board and decides the match.
+    rooms_.SetJudge(ps::kJudgedGameVersion, ps::MatchJudgeFactory());
+  }
 
   static rooms::RoomServerConfig Config(const ServerOptions& options) {
     rooms::RoomServerConfig config;

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "stats/stats_manager.h"
+#include "judge/match_judge.h"
 #include "tests/online/online_fixture.h"
 
 namespace ps {
@@ -47,6 +48,27 @@ class OnlineMatchTest : public ::testing::Test {
     ASSERT_TRUE(world_.StepUntil([&] { return Segments(other).size() == Segments(mover).size(); }));
     world_.Step();
   }
+  // Seeded random legal steps until the match is decided; both boards, turns and turn times stay equal.
+  void PlayToTheEnd(unsigned seed) {
+    std::mt19937 pick(seed);
+    std::vector<int> directions = {0, 1, 2, 3, 4, 5, 6, 7};
+    int steps = 0;
+    while (Live(*a_) || Live(*b_)) {
+      ASSERT_LT(steps, 400);
+      GameScreen& mover = Mover();
+      ASSERT_TRUE(world_.StepUntil([&] { return mover.pm().canControl || !Live(mover); }));
+      if (!Live(mover)) break;
+      std::shuffle(directions.begin(), directions.end(), pick);
+      const int dir = FirstLegalDirection(mover.pm(), directions);
+      ASSERT_GE(dir, 0);
+      const IntPair o = DirectionOffset(dir);
+      Play(mover.pm().currentLocation->x + o.x, mover.pm().currentLocation->y + o.y);
+      ++steps;
+      ASSERT_EQ(Segments(*a_), Segments(*b_)) << "after step " << steps;
+      ASSERT_EQ(a_->pm().PlayerNum, b_->pm().PlayerNum);
+      ASSERT_EQ(Duration(*a_), Duration(*b_));
+    }
+  }
   // Decides a live match by letting the player to move run out of time after one passed turn.
   void DecideByTimeout() {
     Play(4, 6);
@@ -80,24 +102,7 @@ TEST_F(OnlineMatchTest, AWholeMatchKeepsBothBoardsEqualAndEndsWithOneWinner) {
     EXPECT_EQ(game->pm().widgets.Player2Name->text, "Bruno");
   }
 
-  std::mt19937 pick(5);
-  std::vector<int> directions = {0, 1, 2, 3, 4, 5, 6, 7};
-  int steps = 0;
-  while (Live(*a_) || Live(*b_)) {
-    ASSERT_LT(steps, 400);
-    GameScreen& mover = Mover();
-    ASSERT_TRUE(world_.StepUntil([&] { return mover.pm().canControl || !Live(mover); }));
-    if (!Live(mover)) break;
-    std::shuffle(directions.begin(), directions.end(), pick);
-    const int dir = FirstLegalDirection(mover.pm(), directions);
-    ASSERT_GE(dir, 0);
-    const IntPair o = DirectionOffset(dir);
-    Play(mover.pm().currentLocation->x + o.x, mover.pm().currentLocation->y + o.y);
-    ++steps;
-    ASSERT_EQ(Segments(*a_), Segments(*b_)) << "after step " << steps;
-    ASSERT_EQ(a_->pm().PlayerNum, b_->pm().PlayerNum);
-    ASSERT_EQ(Duration(*a_), Duration(*b_));
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(5));
   world_.StepSeconds(0.5);
   EXPECT_NE(a_->pm().GetWinPlayer(), 0);
   EXPECT_EQ(a_->pm().GetWinPlayer(), b_->pm().GetWinPlayer());
@@ -451,6 +456,46 @@ TEST_F(OnlineMatchTest, AFullPrivateRoomIsTriedAgainUntilASeatIsFree) {
   ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel"); }));
   a_->TapObject("PlayAgainButton");
   ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(third); }));
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// The same games against a server that referees "1.0" rooms: it never refuses an honest message and decides
+// every match as both games do.
+TEST_F(OnlineMatchTest, ARefereeingServerDecidesEveryMatchAsBothGamesDo) {
+  rooms::RoomServer& server = world_.rooms().server();
+  server.SetJudge("1.0", MatchJudgeFactory());
+  std::vector<rooms::JudgeDecision> decided;
+  server.SetDecisionSink([&](const rooms::DecidedMatch& match) { decided.push_back(match.decision); });
+  Meet();
+  std::vector<std::string> refusals;
+  for (int i = 0; i < 2; ++i)
+    world_.client(i).onError.AddListener([&](const ServiceError& e) { refusals.push_back(e.code); });
+
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(9));
+  world_.StepSeconds(0.5);
+  ASSERT_EQ(decided.size(), 1u);
+  EXPECT_EQ(decided[0].winnerSide, a_->pm().GetWinPlayer());
+  EXPECT_EQ(decided[0].winnerSide, b_->pm().GetWinPlayer());
+  EXPECT_NE(decided[0].reason, "time");
+
+  // Again, decided by the clock: the server allows the network its 2 s, then agrees.
+  ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel") && Shown(*b_, "EndGamePanel"); }));
+  a_->TapObject("PlayAgainButton");
+  b_->TapObject("PlayAgainButton");
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_) && a_->pm().PlayerNum == b_->pm().PlayerNum; }));
+  world_.StepSeconds(0.2);
+  ASSERT_NO_FATAL_FAILURE(DecideByTimeout());
+  world_.StepSeconds(2.5, 0.25);
+  ASSERT_EQ(decided.size(), 2u);
+  EXPECT_EQ(decided[1].reason, "time");
+  EXPECT_EQ(decided[1].winnerSide, a_->pm().GetWinPlayer());
+  EXPECT_EQ(decided[1].winnerSide, b_->pm().GetWinPlayer());
+  EXPECT_EQ(refusals, std::vector<std::string>{});
 }
 
 }  // namespace

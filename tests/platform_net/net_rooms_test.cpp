@@ -46,9 +46,11 @@ class NetRooms : public ::testing::Test {
     }
     return false;
   }
-  void ConnectBoth() {
+  // By default in a version the server does not referee, whose rooms carry any event in any order.
+  void ConnectBoth(const std::string& version = "transport") {
     ConnectSettings settings;
     settings.serverUrl = server->url();
+    settings.gameVersion = version;
     a->SetNickName("Ann");
     b->SetNickName("Bob");
     ASSERT_TRUE(a->ConnectUsingSettings(settings));
@@ -173,6 +175,36 @@ TEST_F(NetRooms, MalformedAndOversizedMessagesGetErrorsWhileOthersPlayOn) {
   a->onEvent.AddListener([&](std::uint8_t, const RoomValue&, int) { ++events; });
   b->RaiseEvent(1, {{"turn", 0}}, EventReceivers::Others);
   EXPECT_TRUE(WaitFor([&] { return events == 1; }));
+}
+
+TEST_F(NetRooms, TheGamesRoomsAreRefereedAndAStepOutOfTurnReachesOnlyItsSender) {
+  ConnectBoth("1.0");
+  ASSERT_TRUE(a->CreateRoom("pitch", {2, 0, false}));
+  ASSERT_TRUE(WaitFor([&] { return a->InRoom(); }));
+  ASSERT_TRUE(b->JoinRoom("pitch"));
+  ASSERT_TRUE(WaitFor([&] { return b->InRoom() && a->PlayerCount() == 2; }));
+  std::vector<std::string> refused;
+  b->onError.AddListener([&](const ServiceError& e) { refused.push_back(e.code); });
+  std::vector<std::string> atHost;
+  a->onEvent.AddListener([&](std::uint8_t code, const RoomValue& content, int) {
+    atHost.push_back(std::to_string(code) + content.dump());
+  });
+  int atGuest = 0;
+  b->onEvent.AddListener([&](std::uint8_t, const RoomValue&, int) { ++atGuest; });
+  bool started = false;
+  b->onRemoteCall.AddListener([&](int, const std::string&, const RoomValue&, int) { started = true; });
+
+  a->SendRemoteCall(1, "SetStartingPlayer", RoomValue::array({1}));  // the host moves first
+  ASSERT_TRUE(WaitFor([&] { return started; }));
+  b->RaiseEvent(2, {{"turn", 0}, {"move", {4, 4}}}, EventReceivers::Others);
+  ASSERT_TRUE(WaitFor([&] { return !refused.empty(); }));
+  EXPECT_EQ(refused, std::vector<std::string>{"not_your_turn"});
+  a->RaiseEvent(2, {{"turn", 1}, {"move", {4, 4}}}, EventReceivers::Others);
+  ASSERT_TRUE(WaitFor([&] { return atGuest == 1; }));
+  b->RaiseEvent(2, {{"turn", 2}, {"move", {5, 3}}}, EventReceivers::Others);
+  // The host gets the guest's second step and never its refused first one.
+  ASSERT_TRUE(WaitFor([&] { return !atHost.empty(); }));
+  EXPECT_EQ(atHost, std::vector<std::string>{R"(2{"move":[5,3],"turn":2})"});
 }
 
 TEST(NetRoomsLimits, AFullServerRefusesTheNextConnectionWithAReason) {
