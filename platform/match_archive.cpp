@@ -1,0 +1,16 @@
+#include "platform/match_archive.h"
+
+#include <ctime>
+
+namespace ps {
+
+std::string ArchiveTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+}  // namespace ps
