@@ -73,6 +73,11 @@ NotationReading Refuse(NotationReading reading, std::string error) {
 
 }  // namespace
 
+int StepDirection(const MatchStep& step) {
+  const Edge& e = *step.edge;
+  return DirectionOf(e.point2->x - e.point1->x, e.point2->y - e.point1->y);
+}
+
 std::string_view MatchEndMark(MatchEnd end) {
   for (const EndMark& m : kEndMarks) {
     if (m.end == end && m.mark != '\0') return std::string_view(&m.mark, 1);
@@ -107,8 +112,7 @@ std::string WriteNotation(const Match& match, const NotationWriting& writing) {
   text += std::to_string(starter);
   text += kFieldSeparator;
   for (const MatchStep& step : match.steps()) {
-    const Edge& e = *step.edge;
-    text += static_cast<char>('0' + DirectionOf(e.point2->x - e.point1->x, e.point2->y - e.point1->y));
+    text += static_cast<char>('0' + StepDirection(step));
     if (step.result == MoveResult::EndTurn) text += kTurnSeparator;
   }
   if (writing.withResult && match.state() == MatchState::Decided) {

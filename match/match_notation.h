@@ -19,6 +19,9 @@ enum class MatchEnd {
   Left,     // a player left the match
 };
 
+// The direction (0 to 7) of a recorded step.
+int StepDirection(const MatchStep& step);
+
 // The mark of `end` in the notation: "g", "o", "s", "t", "l"; empty for None.
 std::string_view MatchEndMark(MatchEnd end);
 // The name of `end` as the archive and the logs write it: "goal", "own goal", "stuck", "time", "left", "none".

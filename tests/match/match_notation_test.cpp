@@ -26,7 +26,7 @@ void StepDir(Match& match, int dir) {
 // The steps of `match` as directions, oldest first.
 std::vector<int> Directions(const Match& match) {
   std::vector<int> dirs;
-  for (const MatchStep& s : match.steps()) dirs.push_back(DirectionOf(s.edge->point2->x - s.edge->point1->x, s.edge->point2->y - s.edge->point1->y));
+  for (const MatchStep& s : match.steps()) dirs.push_back(StepDirection(s));
   return dirs;
 }
 
