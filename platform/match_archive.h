@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
+
 namespace ps {
 
 // One step as archived.
@@ -47,5 +49,11 @@ class MatchArchive {
 
 // The current UTC time as an archive writes it ("2027-01-03T02:10:00Z").
 std::string ArchiveTimeNow();
+
+// `match` as a table of named values, for archives that keep each match as one stored table; the steps go in
+// one text, "direction,player,millis" per step joined by ";".
+SettingsValues ArchivedMatchValues(const ArchivedMatch& match);
+// The match of a table ArchivedMatchValues made; false (with `error` telling why) when a value is missing or bad.
+bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match, std::string& error);
 
 }  // namespace ps

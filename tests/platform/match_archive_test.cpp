@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_settings.h"
 #include "platform/files/sqlite_archive.h"
 #include "platform/headless/memory_archive.h"
 #include "platform/log.h"
@@ -101,6 +102,36 @@ TEST(MatchArchive, ArchiveTimeIsUtcInOneShape) {
   EXPECT_EQ(now[4], '-');
   EXPECT_EQ(now[10], 'T');
   EXPECT_EQ(now[19], 'Z');
+}
+
+// The table form the browser keeps each match in, through the stored settings' text and back.
+TEST(MatchArchive, TableFormRoundTripsAndRefusesBadValues) {
+  for (int n : {1, 2, 3, 12}) {
+    SettingsValues decoded;
+    std::string error;
+    ASSERT_TRUE(DecodeSettingsFile(EncodeSettingsFile(ArchivedMatchValues(Numbered(n))), decoded, error)) << error;
+    ArchivedMatch back;
+    ASSERT_TRUE(ArchivedMatchFromValues(decoded, back, error)) << error;
+    ExpectSame(back, Numbered(n));
+  }
+  EXPECT_EQ(std::get<std::string>(ArchivedMatchValues(Numbered(1)).at("steps")), "0,1,1;1,2,1001;2,1,2001;3,2,3001;4,1,4001;5,2,5001;6,1,6001;7,2,7001");
+  struct Bad {
+    const char* key;
+    SettingsValue value;
+    const char* error;
+  };
+  const Bad bad[] = {{"steps", std::string("8,1,0"), "bad steps"},       {"steps", std::string("1,3,0"), "bad steps"},
+                     {"steps", std::string("1,1"), "bad steps"},         {"steps", std::string("1,1,-5"), "bad steps"},
+                     {"steps", std::string("1,1,0;"), "bad steps"},      {"level", std::string("one"), "a number is missing"},
+                     {"notation", 5, "a text is missing"}};
+  for (const Bad& b : bad) {
+    SettingsValues values = ArchivedMatchValues(Numbered(1));
+    values[b.key] = b.value;
+    ArchivedMatch back;
+    std::string error;
+    EXPECT_FALSE(ArchivedMatchFromValues(values, back, error)) << b.key;
+    EXPECT_EQ(error, b.error) << b.key;
+  }
 }
 
 // Adds matches from `first` up for ever, writing a line to `report` after each commit.
