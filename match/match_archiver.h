@@ -22,7 +22,7 @@ class MatchArchiver final : public Component {
   int written() const { return written_; }
 
  private:
-  // Stores the current match; `decided` false for one left in the middle.
+  // Stores the current match, decided or left in the middle, once.
   void Write(const PlayManager& pm);
   std::int64_t NowMillis() const;
 

@@ -11,6 +11,8 @@
 
 namespace ps {
 
+class Edge;
+
 // The time of every step of one match, kept in step with its log (new steps stamped, taken-back ones dropped).
 class StepClock {
  public:
@@ -24,7 +26,7 @@ class StepClock {
  private:
   std::int64_t start_ = 0;
   std::vector<std::int64_t> times_;
-  std::vector<const void*> edges_;  // the segment of each stamped step, to tell a taken-back step from a new one
+  std::vector<const Edge*> edges_;  // the segment of each stamped step, to tell a taken-back step from a new one
 };
 
 // Who played and how a match decided outside its steps ended.
