@@ -11,6 +11,7 @@
 #include "localization/language_manager.h"
 #include "localization/string_keys.h"
 #include "match/game_manager.h"
+#include "match/match_archiver.h"
 #include "match/play_manager.h"
 #include "online/peer_text.h"
 #include "online/tarvix_connect.h"
@@ -443,6 +444,7 @@ void TarvixMultiplayer::OnTurnCompleted(int turn) { Log("Turn Completed " + std:
 void TarvixMultiplayer::OnTurnTimeEnds(int turn) {
   // A match decided by a step is not decided again by its clock.
   if (playManager == nullptr || playManager->gameEnded()) return;
+  if (auto* archiver = playManager->GetComponent<MatchArchiver>()) archiver->outsideEnd = MatchEnd::Time;
   playManager->Forfeit(playManager->PlayerNum == 1 ? 2 : 1);
   Log("Turn time ended! " + std::to_string(turn));
 }

@@ -13,6 +13,7 @@
 #include "input/physical_drag_threshold.h"
 #include "localization/string_keys.h"
 #include "localization/translated_text.h"
+#include "match/match_archiver.h"
 #include "match/pitch_colors.h"
 #include "screens/game_links.h"
 #include "screens/game_services.h"
@@ -591,6 +592,7 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   auto& directions = controllerObject.AddComponent<DirectionInput>();
   directions.gameController = &pm;
   auto& backKey = controllerObject.AddComponent<GameplayBackKey>();
+  controllerObject.AddComponent<MatchArchiver>();
 
   GameObject& board = scene.CreateObject("Board");
   const Vector3 origin = BoardToWorld(sizeX, sizeY, 0, 0);

@@ -63,6 +63,14 @@ void EngineMatch::NewMatch(int width, int height) {
   match_.Begin();
 }
 
+NotationReading EngineMatch::Load(std::string_view text) {
+  Match trial;
+  NotationReading reading = ReadNotation(text, trial);
+  if (reading.ok) ReadNotation(text, match_);
+  computerDue_ = false;
+  return reading;
+}
+
 bool EngineMatch::HumanMayAct() const {
   if (Decided() || computerDue_ || thinking_) return false;
   switch (mode_) {

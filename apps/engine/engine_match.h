@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/game_types.h"
 #include "match/match.h"
+#include "match/match_notation.h"
 #include "match/match_views.h"
 
 namespace ps {
@@ -46,6 +48,8 @@ class EngineMatch : public ComputerSeat {
   void RunComputer();
   // A fresh live match on a width by height pitch.
   void NewMatch(int width, int height);
+  // The match written in `text` (the game's notation); a refused text leaves the current match as it was.
+  NotationReading Load(std::string_view text);
 
   // Makes one human step in direction `dir` (0-7) and names what happened:
   // the board's result, "Rejected", "Off" (no point there) or "Refused" (the match is decided).

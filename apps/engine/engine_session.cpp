@@ -47,6 +47,8 @@ std::vector<std::string> EngineCommandHelp() {
       "                  3 down-right, 4 down, 5 down-left, 6 left, 7 up-left; one result word per step",
       "ai LEVEL          the computer plays one whole turn for the player to move (easy, medium, hard, expert)",
       "state             the match as one line of JSON",
+      "load NOTATION     play the match written in the game's notation (ps1-9x11-1-0.2.5); refused whole",
+      "save              the match in the game's notation",
       "undo              take back the newest step",
       "undofull          take back the newest run of steps of one player",
       "show              draw the pitch",
@@ -74,7 +76,9 @@ bool EngineSession::Handle(const std::string& line, std::ostream& out) {
     Move(words, out);
   } else if (command == "ai") {
     Ai(words, out);
-  } else if (command == "state" || command == "undo" || command == "undofull" || command == "show" ||
+  } else if (command == "load") {
+    Load(words, out);
+  } else if (command == "state" || command == "save" || command == "undo" || command == "undofull" || command == "show" ||
              command == "help" || command == "quit") {
     if (!noArguments) {
       Error(out, command + " takes no arguments");
@@ -82,6 +86,8 @@ bool EngineSession::Handle(const std::string& line, std::ostream& out) {
       return false;
     } else if (command == "state") {
       State(out);
+    } else if (command == "save") {
+      out << WriteNotation(match_.match(), {loadedEnd_}) << '\n';
     } else if (command == "undo" || command == "undofull") {
       command == "undo" ? match_.UndoOne() : match_.UndoFull();
       out << "ok\n";
@@ -115,6 +121,21 @@ void EngineSession::New(const Words& words, std::ostream& out) {
     height = *h;
   }
   match_.NewMatch(width, height);
+  loadedEnd_ = MatchEnd::Left;
+  out << "ok\n";
+}
+
+void EngineSession::Load(const Words& words, std::ostream& out) {
+  if (words.size() != 2) {
+    Error(out, "load takes one notation: load ps1-9x11-1-...");
+    return;
+  }
+  const NotationReading reading = match_.Load(words[1]);
+  if (!reading.ok) {
+    Error(out, EscapeUnprintable(reading.error));
+    return;
+  }
+  loadedEnd_ = reading.end == MatchEnd::Time ? MatchEnd::Time : MatchEnd::Left;
   out << "ok\n";
 }
 

@@ -27,11 +27,14 @@ class EngineSession {
   void New(const Words& words, std::ostream& out);
   void Move(const Words& words, std::ostream& out);
   void Ai(const Words& words, std::ostream& out);
+  void Load(const Words& words, std::ostream& out);
   void State(std::ostream& out) const;
   void Show(std::ostream& out) const;
 
   EngineOptions options_;
   EngineMatch match_;
+  // How the loaded match was decided outside its steps, so save writes it back the same.
+  MatchEnd loadedEnd_ = MatchEnd::Left;
 };
 
 // Answers the commands of `in` on `out` until quit or the end of the input; returns the exit code.

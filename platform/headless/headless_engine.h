@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/headless/audio_recorder.h"
 #include "platform/headless/device_recorder.h"
+#include "platform/headless/memory_archive.h"
 #include "platform/headless/resources_memory.h"
 #include "platform/headless/settings_memory.h"
 
@@ -29,6 +30,7 @@ namespace detail {
 struct HeadlessServices {
   explicit HeadlessServices(const HeadlessParams& params) : deviceService(params.device) {}
   MemorySettings settingsStore;
+  MemoryArchive matchArchive;
   MemoryResources resourceStore;
   RecordingAudioDevice audioDevice;
   RecordingDevice deviceService;
@@ -42,6 +44,8 @@ class HeadlessEngine : private detail::HeadlessServices, public Engine {
 
   // The in-memory services; valid for the engine's life.
   MemorySettings& memorySettings() { return settingsStore; }
+  // The in-memory match archive.
+  MemoryArchive& memoryArchive() { return matchArchive; }
   MemoryResources& memoryResources() { return resourceStore; }
   RecordingAudioDevice& recordingAudio() { return audioDevice; }
   RecordingDevice& recordingDevice() { return deviceService; }

@@ -22,6 +22,13 @@ namespace {
 
 constexpr double kScreenshotFrameTime = 1.0 / 60.0;
 
+// The archive file: the one asked for, else beside a settings file given on the command line, else the default.
+std::string ArchivePathFor(const SdlAppParams& params) {
+  if (!params.archiveFile.empty()) return params.archiveFile;
+  if (params.settingsFile.empty()) return DefaultArchivePath();
+  return (std::filesystem::path(params.settingsFile).parent_path() / "matches.sqlite").string();
+}
+
 bool ParseInt(std::string_view text, int low, int high, int& value) {
   const std::optional<int> parsed = ParseInteger(text, low, high);
   if (parsed) value = *parsed;
@@ -233,6 +240,8 @@ bool SdlApp::Open() {
 
   EngineParams engine;
   engine.services.Set<StoredSettings>(settings_.get());
+  archive_ = std::make_unique<SqliteArchive>(SqliteArchiveParams{ArchivePathFor(params_)});
+  engine.services.Set<MatchArchive>(archive_.get());
   engine.services.Set<Resources>(resources_.get());
   engine.services.Set<AudioDevice>(audio_.get());
   engine.services.Set<DeviceServices>(device_.get());

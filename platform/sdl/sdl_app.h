@@ -19,6 +19,7 @@
 #include "platform/engine.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/file_settings.h"
+#include "platform/files/sqlite_archive.h"
 #include "platform/sdl/desktop_audio.h"
 #include "platform/sdl/desktop_device.h"
 #include "platform/sdl/painter.h"
@@ -54,6 +55,7 @@ struct SdlAppParams {
   double maxFrameTime = 0.1;  // a longer real frame (a stall, a dragged window) counts as this long
   std::string assetFolder;    // empty: FindAssetFolder()
   std::string settingsFile;   // empty: DefaultSettingsPath()
+  std::string archiveFile;    // empty: "matches.sqlite" beside a given settings file, else DefaultArchivePath()
   float dpi = 0.0F;  // a plausible density: the one the game is told; else the display's (0 when unknown or nonsense)
   std::vector<std::string> sortingLayers = {"Default"};
   DesktopAudioParams audio;
@@ -135,6 +137,7 @@ class SdlApp {
   WindowPtr window_;
   RendererPtr renderer_;
   std::unique_ptr<FileSettings> settings_;
+  std::unique_ptr<SqliteArchive> archive_;
   std::unique_ptr<FileResources> resources_;
   std::unique_ptr<AudioDevice> audio_;
   std::unique_ptr<DesktopDevice> device_;

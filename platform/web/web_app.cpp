@@ -102,6 +102,7 @@ WebApp::WebApp(WebAppParams params)
       painter_(params_.painter) {
   EngineParams engine;
   engine.services.Set<StoredSettings>(&settings_);
+  engine.services.Set<MatchArchive>(&archive_);
   engine.services.Set<Resources>(&resources_);
   engine.services.Set<AudioDevice>(&audio_);
   engine.services.Set<DeviceServices>(&device_);

@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/room_service.h"
 #include "platform/web/canvas_painter.h"
+#include "platform/web/web_archive.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_keys.h"
@@ -99,6 +100,7 @@ class WebApp {
 
   WebAppParams params_;
   WebSettings settings_;
+  WebArchive archive_;
   WebResources resources_;
   WebAudioDevice audio_;
   WebDevice device_;

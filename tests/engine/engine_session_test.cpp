@@ -77,6 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"NewTooLarge", "new 9 100\n", "error: sizes must be whole numbers from 3 to 99\n"},
         ReplyCase{"AiWithoutLevel", "ai\n", "error: ai takes one level: ai easy|medium|hard|expert\n"},
         ReplyCase{"AiBadLevel", "ai master\n", "error: ai takes one level: ai easy|medium|hard|expert\n"},
+        ReplyCase{"SaveFresh", "save\n", "ps1-9x11-1-\n"},
+        ReplyCase{"SaveAfterSteps", "move 0 2 5\nsave\n", "EndTurn EndTurn Accepted\nps1-9x11-1-0.2.5\n"},
+        ReplyCase{"LoadKeepsTheResultMark", "load ps1-9x11-1-0.2.5-t2\nsave\nmove 0\n", "ok\nps1-9x11-1-0.2.5-t2\nRefused\n"},
+        ReplyCase{"LoadedMatchPlaysOn", "load ps1-9x11-2-0.\nmove 2\nsave\n", "ok\nEndTurn\nps1-9x11-2-0.2.\n"},
+        ReplyCase{"LoadRefusedKeepsTheMatch", "move 0\nload ps1-9x11-1-0.4\nsave\n",
+                  "EndTurn\nerror: step 2: direction 4 runs along a drawn segment\nps1-9x11-1-0.\n"},
+        ReplyCase{"LoadWithoutNotation", "load\n", "error: load takes one notation: load ps1-9x11-1-...\n"},
+        ReplyCase{"SaveArgument", "save now\n", "error: save takes no arguments\n"},
         ReplyCase{"ExtraArgument", "state now\nundo 2\nquit now\n",
                   "error: state takes no arguments\nerror: undo takes no arguments\nerror: quit takes no arguments\n"}),
     [](const ::testing::TestParamInfo<ReplyCase>& row) { return std::string(row.param.name); });
@@ -244,6 +252,21 @@ TEST_F(EngineScript, WholeMatchBetweenComputersEndsInADecision) {
   const std::regex decided(R"("winner":[12],)");
   EXPECT_TRUE(std::regex_search(out, decided)) << out.substr(out.rfind('{'));
   EXPECT_EQ(log.Count("Game ended won player:1") + log.Count("Game ended won player:2"), 1);
+}
+
+// A whole match between the computers, saved, loaded into a fresh session and saved again: the same text and state.
+TEST_F(EngineScript, SaveAndLoadRoundTripAWholeMatch) {
+  EngineOptions options;
+  options.seed = 5;
+  std::string script;
+  for (int i = 0; i < 200; ++i) script += "ai easy\n";
+  const std::string out = Run(script + "save\nstate\n", options);
+  const std::size_t stateAt = out.rfind('{');
+  const std::size_t saveAt = out.rfind('\n', stateAt - 2) + 1;
+  const std::string saved = out.substr(saveAt, stateAt - 1 - saveAt);
+  ASSERT_EQ(saved.rfind("ps1-9x11-1-", 0), 0u) << saved;
+  EXPECT_TRUE(std::regex_search(saved, std::regex("-[gos][12]$"))) << "a decided match carries its result: " << saved;
+  EXPECT_EQ(Run("new 3 3\nload " + saved + "\nsave\nstate\n"), "ok\nok\n" + saved + "\n" + out.substr(stateAt));
 }
 
 }  // namespace

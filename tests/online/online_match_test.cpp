@@ -142,6 +142,11 @@ TEST_F(OnlineMatchTest, APlayerWhoNeverMovesInTheFirstTurnLosesOnTimeOnBothSides
   EXPECT_EQ(a_->pm().GetWinPlayer(), 3 - starting);
   EXPECT_EQ(b_->pm().GetWinPlayer(), 3 - starting);
   EXPECT_EQ(log.Count("Turn time ended! 0"), 2);
+  ASSERT_TRUE(world_.StepUntil([&] { return a_->engine.memoryArchive().Count() == 1; }));
+  const ArchivedMatch stored = a_->engine.memoryArchive().Recent(1).front();
+  EXPECT_EQ(stored.kind, "online");
+  EXPECT_EQ(stored.how, "time");
+  EXPECT_EQ(stored.notation, std::string("ps1-9x11-") + std::to_string(starting) + "--t" + std::to_string(3 - starting));
 }
 
 // A modified game ends its turn with a start stamp `claimedMsAgo` before the moment it sends the step.
@@ -263,6 +268,8 @@ TEST_F(OnlineMatchTest, TheOpponentLeavingAMatchGivesTheWinAndTheSeatsEndChanges
   Leave(*b_);
   ASSERT_TRUE(world_.StepUntil([&] { return !Live(*a_); }));
   EXPECT_EQ(a_->pm().GetWinPlayer(), mine);
+  ASSERT_TRUE(world_.StepUntil([&] { return a_->engine.memoryArchive().Count() == 1; }));
+  EXPECT_EQ(a_->engine.memoryArchive().Recent(1).front().how, "left");
   ASSERT_TRUE(world_.StepUntil([&] { return Shown(*a_, "EndGamePanel"); }));
   // The kept seat ends after 5 s: the second notice of the same player neither restarts nor decides anything.
   world_.StepSeconds(6.0);

@@ -15,3 +15,6 @@ ps_add_test(platform_device_test
 ps_add_test(platform_processors_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/usable_processors_test.cpp
   DEPS ps_platform_files)
+ps_add_test(platform_archive_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/match_archive_test.cpp
+  DEPS ps_platform_archive ps_platform_headless ps_platform_files)

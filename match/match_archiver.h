@@ -1,0 +1,34 @@
+// Writes every match of the game screen to the engine's match archive: when it is decided, and when the screen
+// goes (the game quits or the player leaves) in the middle of one.
+#pragma once
+
+#include "match/match_record.h"
+#include "platform/game_object.h"
+
+namespace ps {
+
+class PlayManager;
+
+// A component beside the screen's PlayManager; it watches the match, so the controller needs no call of its own.
+class MatchArchiver final : public Component {
+ public:
+  void Start() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+  // How the next decision that no step made came about (a clock running out or a player leaving).
+  MatchEnd outsideEnd = MatchEnd::Left;
+  // How many records were handed to the archive; for tests.
+  int written() const { return written_; }
+
+ private:
+  // Stores the current match, decided or left in the middle, once.
+  void Write(const PlayManager& pm);
+  std::int64_t NowMillis() const;
+
+  StepClock clock_;
+  bool done_ = false;  // the current match is stored (or there is nothing to store)
+  int written_ = 0;
+};
+
+}  // namespace ps

@@ -1,0 +1,59 @@
+// The local archive of finished (and abandoned) matches: who played, how it ended, and every step with its time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+
+namespace ps {
+
+// One step as archived.
+struct ArchivedStep {
+  int direction = 0;          // 0 (up) to 7, clockwise
+  int player = 0;             // the mover, 1 or 2
+  std::int64_t millis = 0;    // since the match began
+};
+
+// One match as archived.
+struct ArchivedMatch {
+  std::int64_t id = 0;      // given by the archive when added; 0 before
+  std::string finishedAt;   // UTC, "2027-01-03T02:10:00Z"; the archive fills it in when empty
+  std::string kind;         // "computer", "two players", "cup" or "online"
+  int level = 0;            // the computer's level (1 to 4); 0 without a computer
+  std::string player1;
+  std::string player2;
+  std::string country1;
+  std::string country2;
+  int sizeX = 9;
+  int sizeY = 11;
+  int starter = 1;          // who made the first step
+  int winner = 0;           // 0 when the match was left undecided
+  std::string how;          // "goal", "own goal", "stuck", "time", "left" or "none"
+  std::string notation;     // the match in the game's notation
+  std::vector<ArchivedStep> steps;
+};
+
+// Where the matches are kept; a backend decides how they persist.
+class MatchArchive {
+ public:
+  virtual ~MatchArchive() = default;
+  // Stores `match` whole or not at all; false (with a log line) when it could not.
+  virtual bool Add(const ArchivedMatch& match) = 0;
+  // The newest `limit` matches, newest first, steps included.
+  virtual std::vector<ArchivedMatch> Recent(int limit) const = 0;
+  // How many matches are kept.
+  virtual int Count() const = 0;
+};
+
+// The current UTC time as an archive writes it ("2027-01-03T02:10:00Z").
+std::string ArchiveTimeNow();
+
+// `match` as a table of named values, for archives that keep each match as one stored table; the steps go in
+// one text, "direction,player,millis" per step joined by ";".
+SettingsValues ArchivedMatchValues(const ArchivedMatch& match);
+// The match of a table ArchivedMatchValues made; false (with `error` telling why) when a value is missing or bad.
+bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match, std::string& error);
+
+}  // namespace ps
