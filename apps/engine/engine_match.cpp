@@ -114,7 +114,7 @@ ComputerTurnReport EngineMatch::LastComputerTurn(std::size_t firstSegment) const
   if (lastLevel_ == GameDifficulty::Expert) {
     const ExpertResult& result = expert_->lastResult();
     report.directions = DirectionsSince(firstSegment);
-    report.steps = static_cast<int>(result.nodes);
+    report.steps = result.nodes;
     report.edges = static_cast<int>(result.turn.size());
     report.score = result.score;
     report.depth = result.depth;
