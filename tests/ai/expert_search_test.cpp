@@ -343,9 +343,49 @@ TEST(ExpertSearchTest, StopsOnRequestAndOnItsClockWithAWholeTurn) {
   timed.clock = &clock;
   timed.tableBits = 16;
   const ExpertResult r = ExpertSearch(timed).Search(board);
-  EXPECT_GE(r.depth, 2);
+  EXPECT_GE(r.depth, 1);
+  EXPECT_LE(r.elapsedMs, 300 + 5) << "the time cap holds before the second iteration is through";
   EXPECT_LT(r.nodes, 1024 * 400) << "the clock ended the search";
   expectWholeTurn(r, "timed");
+}
+
+
+// Lost whatever it does: one turn runs into a dead end after 17 steps, others end normally and let the opponent
+// score in its next turn. A loss one turn later is the better of the two, however many steps either takes.
+TEST(ExpertSearchTest, InALostPositionTheLossComesAsLateAsTurnsAllow) {
+  oracle::Position lost{5, 5, {4, 2, 1, 6, 1, 6, 6, 1, 4, 7, 4, 7, 5, 2, 0, 2, 5, 3, 0, 5, 0, 5, 2, 2}};
+  TwoBoards s(lost);
+  Solver solver(s.literal);
+  ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), 0) << "every turn loses";
+  ExpertBoard board = s.Board();
+  const ExpertResult result = ExpertSearch(NodeBudget(20000)).Search(board);
+  MoveResult last = MoveResult::None;
+  ASSERT_NE(solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, result.turn, last), nullptr);
+  EXPECT_EQ(MoveResultName(last), std::string(MoveResultName(MoveResult::EndTurn))) << "not the loss at once";
+  EXPECT_LT(result.score, -kExpertDecided) << "the loss is still seen";
+}
+
+// A turn never runs past one and a half times its budget, however rich the position: every clock reading moves
+// 5 ms on, a 10 ms budget allows 15, and the two first iterations of this position take far more than that.
+TEST(ExpertSearchTest, TheClockCapsEveryTurnAtOneAndAHalfTimesItsBudget) {
+  TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, oracle::kMidGamePlies));
+  ExpertBoard board = s.Board();
+  ExpertSettings free = NodeBudget(0);
+  free.maxDepth = 2;
+  const ExpertResult full = ExpertSearch(free).Search(board);
+  ASSERT_GT(full.nodes, 1024 * 8) << "the first two iterations cost more than the cap allows";
+  testing_support::TickingClock clock(5);
+  ExpertSettings timed;
+  timed.timeMs = 10;
+  timed.clock = &clock;
+  timed.tableBits = 16;
+  const ExpertResult r = ExpertSearch(timed).Search(board);
+  EXPECT_LE(r.elapsedMs, 15 + 5) << "the cap, and the one reading that ends the search";
+  EXPECT_LT(r.nodes, 1024 * 4);
+  Solver solver(s.literal);
+  MoveResult last = MoveResult::None;
+  ASSERT_NE(solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, r.turn, last), nullptr);
+  EXPECT_NE(last, MoveResult::Accepted) << "the turn is played to its end";
 }
 
 }  // namespace
