@@ -127,7 +127,25 @@ bool ExpertSearch::ShouldStop() {
   return settings_.timeMs > 0 && elapsed >= settings_.timeMs;
 }
 
+int ExpertSearch::HandWrittenValue(const ExpertBoard& board) {
+  ExpertSettings small;
+  small.tableBits = 10;
+  ExpertSearch search(small);
+  return search.HandValue(board);
+}
+
+void ExpertSearch::UseNet(ExpertBoard& board) const {
+  if (settings_.net && board.net() != settings_.net.get()) board.AttachNet(settings_.net);
+}
+
 int ExpertSearch::Evaluate(const ExpertBoard& b) {
+  const int hand = HandValue(b);
+  if (b.net() == nullptr) return hand;
+  // The network's part stays far from the scores of won and lost lines.
+  return hand + std::clamp(b.NetValue(), -20000, 20000);
+}
+
+int ExpertSearch::HandValue(const ExpertBoard& b) {
   const int me = b.player();
   const int target = b.WinCell(me);
   const int own = b.WinCell(3 - me);
@@ -342,6 +360,7 @@ void ExpertSearch::FinishTurn(ExpertBoard& b, std::vector<int>& turn) {
 }
 
 std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
+  UseNet(board);
   tieOrderReversed_ = helperIndex % 2 == 0;
   tieRotation_ = (helperIndex / 2 * 3) % kDirectionCount;
   watch_.Restart();
@@ -359,6 +378,7 @@ std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
 
 ExpertResult ExpertSearch::Search(ExpertBoard& board) {
   ExpertResult result;
+  UseNet(board);
   watch_.Restart();
   nodes_ = 0;
   completing_ = false;

@@ -25,6 +25,8 @@ struct ExpertSettings {
   bool useUnfinishedIteration = false;  // a budget cutting an iteration short keeps its best first step so far
   int threads = 1;                   // threads sharing the table (SearchOnThreads), 1 to 8; 1 keeps a node budget
                                      // deterministic
+  // A learned value added to the hand-written one at the leaves; null: the hand-written value alone.
+  std::shared_ptr<const ExpertNet> net;
   const MillisecondClock* clock = nullptr;      // null: the machine's steady clock
   const std::atomic<bool>* stop = nullptr;      // set from anywhere to end the search at the next check
 };
@@ -92,6 +94,8 @@ class ExpertSearch {
 
   // Extends `turn` (legal steps of the player to move) until the turn ends, by the best immediate result.
   static void FinishTurn(ExpertBoard& b, std::vector<int>& turn);
+  // The hand-written value of `board` for its player to move; what the network learns beside.
+  static int HandWrittenValue(const ExpertBoard& board);
 
   const ExpertSettings& settings() const { return settings_; }
   void SetSettings(const ExpertSettings& settings);
@@ -101,8 +105,12 @@ class ExpertSearch {
   // A won or lost node's distance from the root: turns count first, steps only within the same turn.
   int Distance(int depth, int ply) const { return (rootDepth_ - depth) * kTurnWeight + ply; }
   static constexpr int kTurnWeight = 512;  // more than the steps of any line
-  // The position's value for the player to move, by the best point where its turn can end.
+  // The position's value for the player to move, by the best point where its turn can end, and the network's.
   int Evaluate(const ExpertBoard& b);
+  // The hand-written part of Evaluate.
+  int HandValue(const ExpertBoard& b);
+  // Puts the settings' network on `board` when it is not there yet.
+  void UseNet(ExpertBoard& board) const;
   static constexpr int kThreatBonus = 60;  // the goal in reach through bounce points: a threat to answer
   bool ShouldStop();
   void OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, int* out, int& count) const;
