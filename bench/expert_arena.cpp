@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +17,8 @@
 
 #include "ai/backtrack_search.h"
 #include "ai/expert_board.h"
+#include "ai/expert_net.h"
+#include "bench/expert_net_file.h"
 #include "ai/expert_search.h"
 #include "ai/expert_worker.h"
 #include "board/directions.h"
@@ -34,9 +37,11 @@ struct PlayerSpec {
   double seconds = 0.1;
   std::int64_t nodes = 0;  // a node budget instead of the clock: the same games on any machine
   int threads = 1;
+  std::string netPath;  // the learned value's weights file; empty: the hand-written value alone
+  std::shared_ptr<const ExpertNet> net;
   std::string Name() const {
     if (!expert) return "hard";
-    const std::string on = threads != 1 ? "x" + std::to_string(threads) : "";
+    const std::string on = (threads != 1 ? "x" + std::to_string(threads) : "") + (net ? "+" + netPath : "");
     return nodes > 0 ? "expert@" + std::to_string(nodes) + "nodes" + on : "expert@" + std::to_string(seconds).substr(0, 5) + "s" + on;
   }
 };
@@ -60,6 +65,7 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
     settings.timeMs = spec.nodes > 0 ? 0 : static_cast<std::int64_t>(spec.seconds * 1000.0);
     settings.maxNodes = spec.nodes;
     settings.threads = spec.threads;
+    settings.net = spec.net;
     ExpertBoard board(match.board(), match.ball(), match.playerToMove());
     const auto start = std::chrono::steady_clock::now();
     const ExpertResult result = SearchOnThreads(board, settings);
@@ -142,6 +148,12 @@ int PlayGame(const PlayerSpec& a, const PlayerSpec& b, std::uint64_t openingSeed
 bool ParseSpec(const char* text, PlayerSpec& spec) {
   std::string body = text;
   spec = PlayerSpec{};
+  if (const std::size_t at = body.find('@'); at != std::string::npos) {
+    spec.netPath = body.substr(at + 1);
+    body.resize(at);
+    spec.net = ReadNetFile(spec.netPath);
+    if (!spec.net) return false;
+  }
   if (const std::size_t slash = body.find('/'); slash != std::string::npos) {
     spec.threads = std::atoi(body.c_str() + slash + 1);
     body.resize(slash);
@@ -203,7 +215,8 @@ int Usage() {
                "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions;\n"
                "         --a expert/T before it searches on T threads)\n"
                "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
-               "        expert specs may end in /T to search on T threads (0: all the machine has)\n"
+               "        expert specs may end in /T to search on T threads (0: all the machine has), then in @FILE to add\n"
+               "        the learned value of the weights FILE\n"
                "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
   return 2;
 }
