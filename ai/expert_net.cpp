@@ -172,16 +172,31 @@ bool ExpertNet::Fits(const ExpertBoard& board) const {
   return board.sizeX() == layout_.sizeX() && board.sizeY() == layout_.sizeY();
 }
 
+namespace {
+
+// Plain loops of a fixed length over arrays that do not overlap: the compiler turns them into vector adds where
+// the target has them (SSE2 and AVX2 on desktops, SIMD128 in the browser).
+void AddColumn(std::int16_t* __restrict sum, const std::int16_t* __restrict column) {
+  for (int i = 0; i < kExpertNetHidden; ++i) sum[i] = static_cast<std::int16_t>(sum[i] + column[i]);
+}
+
+void SubtractColumn(std::int16_t* __restrict sum, const std::int16_t* __restrict column) {
+  for (int i = 0; i < kExpertNetHidden; ++i) sum[i] = static_cast<std::int16_t>(sum[i] - column[i]);
+}
+
+}  // namespace
+
 void ExpertNet::Update(std::int16_t* sums, int cell, int dir, int sign) const {
-  for (int player = 1; player <= 2; ++player) {
-    const std::int16_t* column = &w1_[static_cast<std::size_t>(layout_.SegmentFeature(player, cell, dir)) * kExpertNetHidden];
-    std::int16_t* sum = sums + (player - 1) * kExpertNetHidden;
-    // Plain loops over fixed lengths: the compiler turns them into vector adds where the target has them.
-    if (sign > 0) {
-      for (int i = 0; i < kExpertNetHidden; ++i) sum[i] = static_cast<std::int16_t>(sum[i] + column[i]);
-    } else {
-      for (int i = 0; i < kExpertNetHidden; ++i) sum[i] = static_cast<std::int16_t>(sum[i] - column[i]);
-    }
+  const std::int16_t* w1 = w1_.data();
+  const auto column = [&](int player) {
+    return w1 + static_cast<std::size_t>(layout_.SegmentFeature(player, cell, dir)) * kExpertNetHidden;
+  };
+  if (sign > 0) {
+    AddColumn(sums, column(1));
+    AddColumn(sums + kExpertNetHidden, column(2));
+  } else {
+    SubtractColumn(sums, column(1));
+    SubtractColumn(sums + kExpertNetHidden, column(2));
   }
 }
 
@@ -198,13 +213,17 @@ void ExpertNet::Refresh(const ExpertBoard& board, std::int16_t* sums) const {
 
 int ExpertNet::Evaluate(const ExpertBoard& board, const std::int16_t* sums) const {
   const int player = board.player();
-  const std::int16_t* sum = sums + (player - 1) * kExpertNetHidden;
-  const std::int16_t* ball = &w1_[static_cast<std::size_t>(layout_.BallFeature(player, board.ball())) * kExpertNetHidden];
-  std::int32_t total = 0;
+  const std::int16_t* __restrict sum = sums + (player - 1) * kExpertNetHidden;
+  const std::int16_t* __restrict ball =
+      &w1_[static_cast<std::size_t>(layout_.BallFeature(player, board.ball())) * kExpertNetHidden];
+  const std::int16_t* __restrict out = w2_.data();
+  alignas(32) std::int16_t hidden[kExpertNetHidden];
   for (int i = 0; i < kExpertNetHidden; ++i) {
-    const int a = std::clamp(sum[i] + ball[i], 0, kNetScaleIn);
-    total += a * w2_[static_cast<std::size_t>(i)];
+    const std::int16_t a = static_cast<std::int16_t>(sum[i] + ball[i]);
+    hidden[i] = a < 0 ? std::int16_t{0} : a > kNetScaleIn ? std::int16_t{kNetScaleIn} : a;
   }
+  std::int32_t total = 0;
+  for (int i = 0; i < kExpertNetHidden; ++i) total += std::int32_t{hidden[i]} * out[i];
   const std::int64_t scaled = (std::int64_t{total} + b2_) * kNetValueUnit;
   return static_cast<int>(scaled / (kNetScaleIn * kNetScaleOut));
 }

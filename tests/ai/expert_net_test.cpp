@@ -10,9 +10,13 @@
 
 #include "ai/expert_board.h"
 #include "ai/expert_net.h"
+#include "ai/expert_player.h"
 #include "ai/expert_search.h"
 #include "board/directions.h"
 #include "board/map.h"
+#include "platform/files/file_resources.h"
+#include "platform/headless/resources_memory.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "tests/ai/expert_fixtures.h"
 #include "tests/oracle/positions.h"
@@ -180,6 +184,42 @@ TEST(ExpertNetTest, TheSearchWithTheNetworkKeepsItsPromises) {
   EXPECT_NE(c.score, a.score) << "the network's value reaches the search";
   EXPECT_EQ(board.hash(), hash);
   EXPECT_EQ(board.Played(), 0);
+}
+
+
+// The game reads the weights through its resources; a missing or broken file leaves the hand-written value
+// alone and says so in the log.
+TEST(ExpertNetTest, TheGameLoadsTheWeightsThroughItsResourcesOrSaysWhyNot) {
+  ScopedLogCapture log;
+  const std::vector<std::string>& lines = log.lines();
+  const std::string good = ExpertNet::Quantise(GridWeights(4))->ToBytes();
+  std::string bad = good;
+  bad[700] = static_cast<char>(bad[700] ^ 1);
+  MemoryResources fine;
+  fine.AddText("Expert/value_net.bin", good);
+  MemoryResources broken;
+  broken.AddText("Expert/value_net.bin", bad);
+  MemoryResources none;
+  EXPECT_NE(LoadExpertNet(fine), nullptr);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(LoadExpertNet(broken), nullptr);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Expert network refused (expert network file with a wrong checksum): the hand-written value plays");
+  EXPECT_EQ(LoadExpertNet(none), nullptr);
+  EXPECT_EQ(lines.back(), "Expert network missing: the hand-written value plays");
+}
+
+// The weights the game ships load through the file resources, for the game's pitch.
+TEST(ExpertNetTest, TheShippedWeightsLoadForTheGamesPitch) {
+  FileResourcesParams params;
+  params.assetFolder = PS_ASSET_DIR;
+  FileResources files(params);
+  const std::shared_ptr<const ExpertNet> net = LoadExpertNet(files);
+  ASSERT_NE(net, nullptr);
+  Map map(9, 11);
+  ExpertBoard board = BoardAt(map, {});
+  board.AttachNet(net);
+  EXPECT_EQ(board.net(), net.get());
 }
 
 }  // namespace
