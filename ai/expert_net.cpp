@@ -158,8 +158,9 @@ std::shared_ptr<const ExpertNet> ExpertNet::FromBytes(std::string_view bytes, st
     return fine;
   };
   const auto h = static_cast<std::size_t>(kExpertNetHidden);
-  const bool fine = read(net->w1_, static_cast<std::size_t>(features) * h, kMaxWeight) &
-                    read(net->b1_, h, 4 * kMaxWeight) & read(net->w2_, h, 32767);
+  bool fine = read(net->w1_, static_cast<std::size_t>(features) * h, kMaxWeight);
+  fine = read(net->b1_, h, 4 * kMaxWeight) && fine;
+  fine = read(net->w2_, h, 32767) && fine;
   net->b2_ = static_cast<std::int32_t>(GetU(bytes, at, 4));
   if (!fine) {
     error = "expert network file with weights out of range";
