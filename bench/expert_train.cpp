@@ -260,10 +260,11 @@ bool WriteNet(const std::string& path, const ExpertNet& net) {
 int Usage() {
   std::fprintf(stderr,
                "usage: ps_expert_train play --out DATA [--net FILE] [--games N] [--nodes N] [--jobs J] [--seed S] [--random R]\n"
-               "       ps_expert_train fit --out FILE [--epochs E] [--rate R] [--seed S] DATA...\n"
+               "       ps_expert_train fit --out FILE [--epochs E] [--rate R] [--result-weight W] [--seed S] DATA...\n"
                "       ps_expert_train generations --dir FOLDER [--count G] [--games N] [--nodes N] [--jobs J] [--seed S]\n"
                "  play: self-play games of the expert (with the network FILE, if given); fit: a network from the data\n"
-               "  generations: G rounds of play with the newest network and a fit on the last two rounds' data\n");
+               "  generations: G rounds of play with the newest network and a fit on the last two rounds' data\n"
+               "  (the fit's target: W (default 0.5) of the game's result, the rest the search's value)\n");
   return 2;
 }
 
@@ -300,6 +301,7 @@ int main(int argc, char** argv) {
     else if (arg == "--random") play.randomTurns = std::atof(v);
     else if (arg == "--epochs") fit.epochs = std::max(1, std::atoi(v));
     else if (arg == "--rate") fit.rate = static_cast<float>(std::atof(v));
+    else if (arg == "--result-weight") fit.resultWeight = std::clamp(static_cast<float>(std::atof(v)), 0.0f, 1.0f);
     else if (arg == "--seed") play.seed = fit.seed = std::strtoull(v, nullptr, 10);
     else return Usage();
   }
