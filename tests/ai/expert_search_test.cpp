@@ -338,11 +338,7 @@ TEST(ExpertSearchTest, StopsOnRequestAndOnItsClockWithAWholeTurn) {
   expectWholeTurn(early, "stopped");
   // Every clock reading moves 5 ms on: a 200 ms budget ends after a few checks.
   testing_support::TickingClock clock(5);
-  ExpertSettings timed;
-  timed.timeMs = 200;
-  timed.clock = &clock;
-  timed.tableBits = 16;
-  const ExpertResult r = ExpertSearch(timed).Search(board);
+  const ExpertResult r = ExpertSearch(testing_support::ClockBudget(200, clock)).Search(board);
   EXPECT_GE(r.depth, 1);
   EXPECT_LE(r.elapsedMs, 300 + 5) << "the time cap holds before the second iteration is through";
   EXPECT_LT(r.nodes, 1024 * 400) << "the clock ended the search";
@@ -375,11 +371,7 @@ TEST(ExpertSearchTest, TheClockCapsEveryTurnAtOneAndAHalfTimesItsBudget) {
   const ExpertResult full = ExpertSearch(free).Search(board);
   ASSERT_GT(full.nodes, 1024 * 8) << "the first two iterations cost more than the cap allows";
   testing_support::TickingClock clock(5);
-  ExpertSettings timed;
-  timed.timeMs = 10;
-  timed.clock = &clock;
-  timed.tableBits = 16;
-  const ExpertResult r = ExpertSearch(timed).Search(board);
+  const ExpertResult r = ExpertSearch(testing_support::ClockBudget(10, clock)).Search(board);
   EXPECT_LE(r.elapsedMs, 15 + 5) << "the cap, and the one reading that ends the search";
   EXPECT_LT(r.nodes, 1024 * 4);
   Solver solver(s.literal);
