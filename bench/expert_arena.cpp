@@ -55,6 +55,7 @@ struct Totals {
   std::int64_t expertMs = 0;
   std::int64_t expertTurns = 0;
   std::int64_t maxTurnMs = 0;
+  std::int64_t maxSearchMs = 0;  // by the search's own clock, from its start to its answer
   bool trace = false;  // every expert turn on the error stream
 };
 
@@ -75,6 +76,7 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
     totals.expertMs += ms;
     totals.expertTurns += 1;
     totals.maxTurnMs = std::max<std::int64_t>(totals.maxTurnMs, ms);
+    totals.maxSearchMs = std::max(totals.maxSearchMs, result.elapsedMs);
     if (totals.trace) {
       std::fprintf(stderr, "  player %d: score %d depth %d nodes %lld %lld ms\n", match.playerToMove(), result.score,
                    result.depth, static_cast<long long>(result.nodes), static_cast<long long>(ms));
@@ -291,9 +293,10 @@ int main(int argc, char** argv) {
               b.Name().c_str(), totals.games, totals.winsA, 100 * score, 100 * (centre - half), 100 * (centre + half),
               totals.stepsCap);
   if (totals.expertTurns > 0) {
-    std::printf("expert turns %lld, mean %.0f ms, max %lld ms, %.0f nodes/s\n", static_cast<long long>(totals.expertTurns),
+    std::printf("expert turns %lld, mean %.0f ms, max %lld ms (%lld ms by the search's clock), %.0f nodes/s\n",
+                static_cast<long long>(totals.expertTurns),
                 static_cast<double>(totals.expertMs) / static_cast<double>(totals.expertTurns),
-                static_cast<long long>(totals.maxTurnMs),
+                static_cast<long long>(totals.maxTurnMs), static_cast<long long>(totals.maxSearchMs),
                 totals.expertMs > 0 ? 1000.0 * static_cast<double>(totals.expertNodes) / static_cast<double>(totals.expertMs) : 0.0);
   }
   return 0;
