@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "ai/expert_board.h"
+#include "ai/expert_player.h"
 #include "ai/expert_search.h"
 #include "ai/expert_worker.h"
 #include "tests/ai/expert_fixtures.h"
 #include "board/directions.h"
 #include "board/map.h"
+#include "platform/files/file_resources.h"
 #include "tests/ai/search_fixtures.h"
 #include "tests/oracle/literal_map.h"
 #include "tests/oracle/positions.h"
@@ -252,6 +254,58 @@ TEST(ExpertSearchTest, TacticsSuite) {
       EXPECT_LT(result.score, -(kExpertWinScore - 1000)) << where << ": the search sees the loss";
     }
   }
+}
+
+// Whether some turn of the player to move ends normally with no goal in reach for the opponent, on the expert
+// board (its rules and win finder are checked against the reference above; the reference is too slow here).
+bool SomeTurnKeepsTheGoalSafe(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen) {
+  for (int d = 0; d < kDirectionCount; ++d) {
+    const MoveResult r = b.Result(d);
+    if (r != MoveResult::Accepted && r != MoveResult::EndTurn) continue;
+    b.Play(d);
+    const bool safe = seen.insert(b.hash()).second &&
+                      (r == MoveResult::EndTurn ? !ExpertSearch::CanWinThisTurn(b) : SomeTurnKeepsTheGoalSafe(b, seen));
+    b.Undo();
+    if (safe) return true;
+  }
+  return false;
+}
+
+// On the game's pitch with the shipped network the same promises hold: every goal within the turn is taken,
+// and no turn hands the opponent a goal when another turn does not.
+TEST(ExpertSearchTest, TheShippedNetworkKeepsThePromisesOnTheFullPitch) {
+  FileResourcesParams params;
+  params.assetFolder = PS_ASSET_DIR;
+  FileResources files(params);
+  ExpertSettings settings = NodeBudget(20000);
+  settings.net = LoadExpertNet(files);
+  ASSERT_NE(settings.net, nullptr);
+  int wins = 0;
+  int safe = 0;
+  // Positions 3 and 8, and many past 25, hold bounce chains that take the exhaustive check seconds.
+  for (std::uint64_t seed = 1; seed <= 25; ++seed) {
+    if (seed == 3 || seed == 8) continue;
+    TwoBoards s(oracle::RandomPosition(seed, 9, 11, 20 + static_cast<int>(seed % 3) * 10));
+    if (s.ball.ended) continue;
+    ExpertBoard board = s.Board();
+    const bool canWin = ExpertSearch::CanWinThisTurn(board);
+    std::unordered_set<std::uint64_t> seen;
+    const bool canKeepSafe = !canWin && SomeTurnKeepsTheGoalSafe(board, seen);
+    const ExpertResult result = ExpertSearch(settings).Search(board);
+    MoveResult last = MoveResult::None;
+    for (const int d : result.turn) last = board.Play(d);
+    if (canWin) {
+      ++wins;
+      EXPECT_EQ(MoveResultName(last), std::string(MoveResultName(MoveResult::Win))) << "seed " << seed;
+    } else if (canKeepSafe) {
+      ++safe;
+      EXPECT_EQ(MoveResultName(last), std::string(MoveResultName(MoveResult::EndTurn))) << "seed " << seed;
+      EXPECT_FALSE(ExpertSearch::CanWinThisTurn(board)) << "seed " << seed << ": the opponent scores at once";
+    }
+    for (std::size_t i = 0; i < result.turn.size(); ++i) board.Undo();
+  }
+  EXPECT_GT(wins, 0) << "positions with a goal within the turn";
+  EXPECT_GT(safe, 10) << "positions where a turn keeps the opponent from scoring";
 }
 
 // The shared table keeps each field of an entry whole, signs included, and a key it does not hold is a miss.
