@@ -74,6 +74,11 @@ std::uint64_t ExpertBoard::SegmentKey(int cell, int dir) const {
   return keys_[Idx(cell) * 4 + static_cast<unsigned>(dir)];
 }
 
+void ExpertBoard::AttachNet(std::shared_ptr<const ExpertNet> net) {
+  net_ = net && net->Fits(*this) ? std::move(net) : nullptr;
+  if (net_) net_->Refresh(*this, sums_.data());
+}
+
 MoveResult ExpertBoard::Play(int dir) {
   const MoveResult result = Result(dir);
   const int to = Neighbor(ball_, dir);
@@ -81,6 +86,7 @@ MoveResult ExpertBoard::Play(int dir) {
   drawn_[Idx(ball_)] |= static_cast<std::uint8_t>(1u << dir);
   drawn_[Idx(to)] |= static_cast<std::uint8_t>(1u << ((dir + 4) & 7));
   hash_ ^= SegmentKey(ball_, dir) ^ ballKeys_[Idx(ball_)] ^ ballKeys_[Idx(to)];
+  if (net_) net_->Update(sums_.data(), ball_, dir, 1);
   ball_ = to;
   if (result == MoveResult::EndTurn) {
     player_ = 3 - player_;
@@ -96,6 +102,7 @@ void ExpertBoard::Undo() {
   drawn_[Idx(last.from)] &= static_cast<std::uint8_t>(~(1u << dir));
   drawn_[Idx(ball_)] &= static_cast<std::uint8_t>(~(1u << ((dir + 4) & 7)));
   hash_ ^= SegmentKey(last.from, dir) ^ ballKeys_[Idx(ball_)] ^ ballKeys_[Idx(last.from)];
+  if (net_) net_->Update(sums_.data(), last.from, dir, -1);
   if (player_ != last.player) hash_ ^= kExpertSideKey;
   player_ = last.player;
   ball_ = last.from;

@@ -2,8 +2,12 @@
 // and a Zobrist hash; it owns its data, so a search may run on it away from the match's board.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "ai/expert_net.h"
 
 #include "board/move_result.h"
 
@@ -33,6 +37,14 @@ class ExpertBoard {
   unsigned FreeDirections(int cell) const { return exits_[Idx(cell)] & ~static_cast<unsigned>(drawn_[Idx(cell)]) & 0xFFu; }
   int Neighbor(int cell, int dir) const { return cell + step_[static_cast<unsigned>(dir)]; }
   bool Touched(int cell) const { return mark_[Idx(cell)] != 0 || drawn_[Idx(cell)] != 0; }
+  // Directions from `cell` whose segment is drawn, the pitch border included.
+  unsigned DrawnDirections(int cell) const { return drawn_[Idx(cell)]; }
+
+  // Keeps `net`'s running sums from now on (null, or a network of another pitch: none).
+  void AttachNet(std::shared_ptr<const ExpertNet> net);
+  const ExpertNet* net() const { return net_.get(); }
+  // The learned value for the player to move; only with a network attached.
+  int NetValue() const { return net_->Evaluate(*this, sums_.data()); }
 
   // What the step from the ball in direction `dir` means for the player to move, by the board's rules.
   MoveResult Result(int dir) const;
@@ -68,6 +80,8 @@ class ExpertBoard {
   std::vector<std::uint64_t> keys_;  // [cell * 4 + dir] for directions 0-3; the others use the far end
   std::vector<std::uint64_t> ballKeys_;
   std::vector<Played_> history_;
+  std::shared_ptr<const ExpertNet> net_;
+  alignas(32) std::array<std::int16_t, 2 * kExpertNetHidden> sums_{};
 };
 
 // The hash term of the player to move being player 2.

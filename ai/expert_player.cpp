@@ -9,8 +9,21 @@
 #include "match/match.h"
 #include "match/match_views.h"
 #include "platform/log.h"
+#include "platform/resources.h"
 
 namespace ps {
+
+std::shared_ptr<const ExpertNet> LoadExpertNet(Resources& resources) {
+  const std::optional<std::string> bytes = resources.LoadText(kExpertNetResource);
+  if (!bytes) {
+    Log("Expert network missing: the hand-written value plays");
+    return nullptr;
+  }
+  std::string error;
+  std::shared_ptr<const ExpertNet> net = ExpertNet::FromBytes(*bytes, error);
+  if (!net) Log("Expert network refused (" + error + "): the hand-written value plays");
+  return net;
+}
 
 MatchMark MarkOf(const Match& match) { return {&match, match.steps().size(), match.playerToMove()}; }
 

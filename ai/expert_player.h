@@ -16,6 +16,15 @@ namespace ps {
 class ComputerSeat;
 class Match;
 
+class Resources;
+
+// The resource name of the expert's learned value (a weights file of the assets).
+inline constexpr const char* kExpertNetResource = "Expert/value_net.bin";
+
+// The expert's learned value from the game's resources; null, with a log line saying why, when the file is
+// missing or broken: the hand-written value then plays alone.
+std::shared_ptr<const ExpertNet> LoadExpertNet(Resources& resources);
+
 // Default think time per turn on the desktop, in seconds.
 inline constexpr double kExpertDefaultThinkSeconds = 1.0;
 

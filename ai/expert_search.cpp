@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kMaxPly = 512;
 constexpr int kInfinity = kExpertWinScore + 1;
-constexpr int kDecided = kExpertWinScore - 10000;  // scores beyond this are won or lost positions
+constexpr int kDecided = kExpertDecided;
 constexpr std::uint8_t kExact = 1;
 constexpr std::uint8_t kLower = 2;
 constexpr std::uint8_t kUpper = 3;
@@ -19,8 +19,8 @@ constexpr std::int64_t kCheckStride = 1024;  // nodes between two looks at the c
 constexpr int kBounceBonus = 8;  // a step that keeps the turn goes first: such lines cut off the most
 
 // Decided scores are stored relative to the node, so a stored win keeps its distance wherever it is read.
-int ToTable(int v, int ply) { return v > kDecided ? v + ply : v < -kDecided ? v - ply : v; }
-int FromTable(int v, int ply) { return v > kDecided ? v - ply : v < -kDecided ? v + ply : v; }
+int ToTable(int v, int distance) { return v > kDecided ? v + distance : v < -kDecided ? v - distance : v; }
+int FromTable(int v, int distance) { return v > kDecided ? v - distance : v < -kDecided ? v + distance : v; }
 
 int Chebyshev(int x1, int y1, int x2, int y2) { return std::max(std::abs(x1 - x2), std::abs(y1 - y2)); }
 
@@ -121,14 +121,31 @@ std::vector<int> ExpertSearch::FindWinningTurn(ExpertBoard& board) {
 bool ExpertSearch::ShouldStop() {
   if (settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed)) return true;
   const std::int64_t elapsed = settings_.timeMs > 0 ? watch_.ElapsedMilliseconds() : 0;
-  if (completing_ || iterationDepth_ <= settings_.minDepth) {
-    return settings_.timeMs > 0 && elapsed >= settings_.timeMs * std::max<std::int64_t>(settings_.hardTimeFactor, 1);
-  }
+  if (settings_.timeMs > 0 && elapsed * 100 >= settings_.timeMs * std::max(settings_.hardTimePercent, 100)) return true;
+  if (completing_ || iterationDepth_ <= settings_.minDepth) return false;
   if (settings_.maxNodes > 0 && nodes_ >= settings_.maxNodes) return true;
   return settings_.timeMs > 0 && elapsed >= settings_.timeMs;
 }
 
+int ExpertSearch::HandWrittenValue(const ExpertBoard& board) {
+  ExpertSettings small;
+  small.tableBits = 10;
+  ExpertSearch search(small);
+  return search.HandValue(board);
+}
+
+void ExpertSearch::UseNet(ExpertBoard& board) const {
+  if (settings_.net && board.net() != settings_.net.get()) board.AttachNet(settings_.net);
+}
+
 int ExpertSearch::Evaluate(const ExpertBoard& b) {
+  const int hand = HandValue(b);
+  if (b.net() == nullptr) return hand;
+  // The network's part stays far from the scores of won and lost lines.
+  return hand + std::clamp(b.NetValue(), -20000, 20000);
+}
+
+int ExpertSearch::HandValue(const ExpertBoard& b) {
   const int me = b.player();
   const int target = b.WinCell(me);
   const int own = b.WinCell(3 - me);
@@ -214,12 +231,13 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
   const int alphaStart = alpha;
   ExpertTable::Entry entry;
   int ttMove = -1;
+  const int distance = Distance(depth, ply);
   if (table_->Probe(b.hash(), entry)) {
     ttMove = entry.move == 0xFF ? -1 : entry.move;
     // Only an entry whose horizon falls on the same side to move ends the search here: the value at the horizon
     // leans towards the player to move, and values of both leanings would be compared at the root.
     if (ply > 0 && entry.depth >= depth && (entry.depth - depth) % 2 == 0) {
-      const int v = FromTable(entry.value, ply);
+      const int v = FromTable(entry.value, distance);
       if (entry.bound == kExact) return v;
       if (entry.bound == kLower) alpha = std::max(alpha, v);
       if (entry.bound == kUpper) beta = std::min(beta, v);
@@ -228,7 +246,7 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
   }
 
   const unsigned free = b.FreeDirections(b.ball());
-  if (free == 0) return -(kExpertWinScore - ply);
+  if (free == 0) return -(kExpertWinScore - distance);
   int moves[kDirectionCount];
   int count = 0;
   OrderMoves(b, free, ttMove, moves, count);
@@ -242,9 +260,9 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
     pvLength_[next] = ply + 1;
     int v = 0;
     if (r == MoveResult::Win) {
-      v = kExpertWinScore - ply - 1;
+      v = kExpertWinScore - distance - 1;
     } else if (r == MoveResult::Lose) {
-      v = -(kExpertWinScore - ply - 1);
+      v = -(kExpertWinScore - distance - 1);
     } else if (r == MoveResult::Accepted) {
       b.Play(dir);
       v = Negamax(b, depth, alpha, beta, ply + 1);
@@ -272,7 +290,7 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
     if (alpha >= beta) break;
   }
 
-  entry.value = ToTable(best, ply);
+  entry.value = ToTable(best, distance);
   entry.depth = static_cast<std::int16_t>(depth);
   entry.bound = best <= alphaStart ? kUpper : best >= beta ? kLower : kExact;
   entry.move = static_cast<std::uint8_t>(bestMove);
@@ -308,6 +326,7 @@ std::vector<int> ExpertSearch::CompleteTurn(ExpertBoard& b) {
       continue;
     }
     aborted_ = false;
+    rootDepth_ = 1;
     Negamax(b, 1, -kInfinity, kInfinity, 0);
     progress = !aborted_ && follow();
   }
@@ -341,6 +360,7 @@ void ExpertSearch::FinishTurn(ExpertBoard& b, std::vector<int>& turn) {
 }
 
 std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
+  UseNet(board);
   tieOrderReversed_ = helperIndex % 2 == 0;
   tieRotation_ = (helperIndex / 2 * 3) % kDirectionCount;
   watch_.Restart();
@@ -348,6 +368,7 @@ std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
   completing_ = false;
   for (int depth = 1 + (helperIndex % 2); depth <= std::max(settings_.maxDepth, 1); ++depth) {
     iterationDepth_ = depth;
+    rootDepth_ = depth;
     aborted_ = false;
     const int v = Negamax(board, depth, -kInfinity, kInfinity, 0);
     if (aborted_ || std::abs(v) > kDecided) break;
@@ -357,6 +378,7 @@ std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
 
 ExpertResult ExpertSearch::Search(ExpertBoard& board) {
   ExpertResult result;
+  UseNet(board);
   watch_.Restart();
   nodes_ = 0;
   completing_ = false;
@@ -369,13 +391,16 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
   }
   for (int depth = 1; depth <= std::max(settings_.maxDepth, 1); ++depth) {
     iterationDepth_ = depth;
+    rootDepth_ = depth;
     aborted_ = false;
     rootBest_ = -kInfinity;
     const int v = Negamax(board, depth, -kInfinity, kInfinity, 0);
     if (aborted_) {
-      // The best first step of the cut-off iteration, found after the last one's best was searched first.
+      // The best first step of the cut-off iteration, found after the last one's best was searched first. The
+      // time cap may cut one of the first iterations: a step searched through them is the better founded.
       const bool stopped = settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed);
-      if (settings_.useUnfinishedIteration && !stopped && rootBest_ > -kDecided && pvLength_[0] > 0) {
+      const bool keep = settings_.useUnfinishedIteration || depth <= settings_.minDepth;
+      if (keep && !stopped && pvLength_[0] > 0 && (rootBest_ > -kDecided || result.turn.empty())) {
         result.score = rootBest_;
         result.turn = CompleteTurn(board);
       }

@@ -17,12 +17,16 @@ struct ExpertSettings {
   std::int64_t timeMs = 1000;        // soft budget per turn; 0 or less: no time limit
   std::int64_t maxNodes = 0;         // node budget; 0: none. With no time limit the search is deterministic.
   int maxDepth = 64;                 // deepest iteration, in turns
-  int minDepth = 2;                  // iterations finished whatever the budgets say (a stop request still ends them)
-  std::int64_t hardTimeFactor = 8;   // the minimum depth gives up after this many times the time budget
+  int minDepth = 2;                  // iterations finished whatever the node budget says (the time cap and a stop
+                                     // request still end them)
+  int hardTimePercent = 150;         // no turn takes longer than this share of the time budget, the first
+                                     // iterations and the finishing of the turn included
   int tableBits = 20;                // the transposition table holds 2^tableBits entries
   bool useUnfinishedIteration = false;  // a budget cutting an iteration short keeps its best first step so far
   int threads = 1;                   // threads sharing the table (SearchOnThreads), 1 to 8; 1 keeps a node budget
                                      // deterministic
+  // A learned value added to the hand-written one at the leaves; null: the hand-written value alone.
+  std::shared_ptr<const ExpertNet> net;
   const MillisecondClock* clock = nullptr;      // null: the machine's steady clock
   const std::atomic<bool>* stop = nullptr;      // set from anywhere to end the search at the next check
 };
@@ -30,7 +34,7 @@ struct ExpertSettings {
 // What a search found for the player to move.
 struct ExpertResult {
   std::vector<int> turn;     // the directions of the whole chosen turn, in order; empty when no step is free
-  int score = 0;             // from the mover's side; above kExpertWinScore - 1000 a forced win, below minus that a loss
+  int score = 0;             // from the mover's side; above kExpertDecided a forced win, below minus that a loss
   int depth = 0;             // turns of the deepest finished iteration
   std::int64_t nodes = 0;    // positions visited
   std::int64_t elapsedMs = 0;
@@ -38,6 +42,8 @@ struct ExpertResult {
 };
 
 inline constexpr int kExpertWinScore = 1000000;
+// Scores beyond plus or minus this are won or lost positions; the nearer to kExpertWinScore, the fewer turns.
+inline constexpr int kExpertDecided = kExpertWinScore - 100000;
 
 // The transposition table: safe to share between searches on several threads without locks. A slot holds the
 // key mixed with its data, so a slot torn by two writers at once reads as a miss, never as a wrong entry.
@@ -88,14 +94,23 @@ class ExpertSearch {
 
   // Extends `turn` (legal steps of the player to move) until the turn ends, by the best immediate result.
   static void FinishTurn(ExpertBoard& b, std::vector<int>& turn);
+  // The hand-written value of `board` for its player to move; what the network learns beside.
+  static int HandWrittenValue(const ExpertBoard& board);
 
   const ExpertSettings& settings() const { return settings_; }
   void SetSettings(const ExpertSettings& settings);
 
  private:
   int Negamax(ExpertBoard& b, int depth, int alpha, int beta, int ply);
-  // The position's value for the player to move, by the best point where its turn can end.
+  // A won or lost node's distance from the root: turns count first, steps only within the same turn.
+  int Distance(int depth, int ply) const { return (rootDepth_ - depth) * kTurnWeight + ply; }
+  static constexpr int kTurnWeight = 512;  // more than the steps of any line
+  // The position's value for the player to move, by the best point where its turn can end, and the network's.
   int Evaluate(const ExpertBoard& b);
+  // The hand-written part of Evaluate.
+  int HandValue(const ExpertBoard& b);
+  // Puts the settings' network on `board` when it is not there yet.
+  void UseNet(ExpertBoard& board) const;
   static constexpr int kThreatBonus = 60;  // the goal in reach through bounce points: a threat to answer
   bool ShouldStop();
   void OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, int* out, int& count) const;
@@ -113,6 +128,7 @@ class ExpertSearch {
   bool aborted_ = false;
   bool completing_ = false;  // finishing a turn: only a stop request ends the search
   int iterationDepth_ = 1;
+  int rootDepth_ = 1;  // the depth the running Negamax was called with at the root
   bool tieOrderReversed_ = false;
   int tieRotation_ = 0;  // helpers past the first two also start their ties at another direction
   int rootBest_ = 0;  // the best value at the root in the running iteration

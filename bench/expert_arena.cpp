@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 
 #include "ai/backtrack_search.h"
 #include "ai/expert_board.h"
+#include "ai/expert_net.h"
+#include "bench/expert_net_file.h"
 #include "ai/expert_search.h"
 #include "ai/expert_worker.h"
 #include "board/directions.h"
@@ -37,9 +40,11 @@ struct PlayerSpec {
   double seconds = 0.1;
   std::int64_t nodes = 0;  // a node budget instead of the clock: the same games on any machine
   int threads = 1;
+  std::string netPath;  // the learned value's weights file; empty: the hand-written value alone
+  std::shared_ptr<const ExpertNet> net;
   std::string Name() const {
     if (!expert) return "hard";
-    const std::string on = threads != 1 ? "x" + std::to_string(threads) : "";
+    const std::string on = (threads != 1 ? "x" + std::to_string(threads) : "") + (net ? "+" + netPath : "");
     return nodes > 0 ? "expert@" + std::to_string(nodes) + "nodes" + on : "expert@" + std::to_string(seconds).substr(0, 5) + "s" + on;
   }
 };
@@ -53,6 +58,7 @@ struct Totals {
   std::int64_t expertMs = 0;
   std::int64_t expertTurns = 0;
   std::int64_t maxTurnMs = 0;
+  std::int64_t maxSearchMs = 0;  // by the search's own clock, from its start to its answer
   bool trace = false;  // every expert turn on the error stream
 };
 
@@ -63,6 +69,7 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
     settings.timeMs = spec.nodes > 0 ? 0 : static_cast<std::int64_t>(spec.seconds * 1000.0);
     settings.maxNodes = spec.nodes;
     settings.threads = spec.threads;
+    settings.net = spec.net;
     ExpertBoard board(match.board(), match.ball(), match.playerToMove());
     const auto start = std::chrono::steady_clock::now();
     const ExpertResult result = SearchOnThreads(board, settings);
@@ -72,6 +79,7 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
     totals.expertMs += ms;
     totals.expertTurns += 1;
     totals.maxTurnMs = std::max<std::int64_t>(totals.maxTurnMs, ms);
+    totals.maxSearchMs = std::max(totals.maxSearchMs, result.elapsedMs);
     if (totals.trace) {
       std::fprintf(stderr, "  player %d: score %d depth %d nodes %lld %lld ms\n", match.playerToMove(), result.score,
                    result.depth, static_cast<long long>(result.nodes), static_cast<long long>(ms));
@@ -145,6 +153,12 @@ int PlayGame(const PlayerSpec& a, const PlayerSpec& b, std::uint64_t openingSeed
 bool ParseSpec(const char* text, PlayerSpec& spec) {
   std::string body = text;
   spec = PlayerSpec{};
+  if (const std::size_t at = body.find('@'); at != std::string::npos) {
+    spec.netPath = body.substr(at + 1);
+    body.resize(at);
+    spec.net = ReadNetFile(spec.netPath);
+    if (!spec.net) return false;
+  }
   if (const std::size_t slash = body.find('/'); slash != std::string::npos) {
     const std::optional<int> threads = ParseInteger(std::string_view(body).substr(slash + 1), 0, 1024);
     if (!threads) return false;
@@ -209,7 +223,8 @@ int Usage() {
                "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions;\n"
                "         --a expert/T before it searches on T threads)\n"
                "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
-               "        expert specs may end in /T to search on T threads (0: all the machine has)\n"
+               "        expert specs may end in /T to search on T threads (0: all the machine has), then in @FILE to add\n"
+               "        the learned value of the weights FILE\n"
                "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
   return 2;
 }
@@ -285,9 +300,10 @@ int main(int argc, char** argv) {
               b.Name().c_str(), totals.games, totals.winsA, 100 * score, 100 * (centre - half), 100 * (centre + half),
               totals.stepsCap);
   if (totals.expertTurns > 0) {
-    std::printf("expert turns %lld, mean %.0f ms, max %lld ms, %.0f nodes/s\n", static_cast<long long>(totals.expertTurns),
+    std::printf("expert turns %lld, mean %.0f ms, max %lld ms (%lld ms by the search's clock), %.0f nodes/s\n",
+                static_cast<long long>(totals.expertTurns),
                 static_cast<double>(totals.expertMs) / static_cast<double>(totals.expertTurns),
-                static_cast<long long>(totals.maxTurnMs),
+                static_cast<long long>(totals.maxTurnMs), static_cast<long long>(totals.maxSearchMs),
                 totals.expertMs > 0 ? 1000.0 * static_cast<double>(totals.expertNodes) / static_cast<double>(totals.expertMs) : 0.0);
   }
   return 0;

@@ -393,6 +393,7 @@ void ComputerPlayer::Awake() {
   ExpertSettings settings;
   const double seconds = maker != nullptr ? thinkSeconds : std::min(thinkSeconds, kInPlaceThinkSeconds);
   settings.timeMs = static_cast<std::int64_t>(seconds * 1000.0);
+  settings.net = LoadExpertNet(engine().resources());
   expert_ = std::make_unique<ExpertOpponent>(*pm, makeJob(), settings);
   hint_ = std::make_unique<ExpertHint>(makeJob(), settings);
   pm->backTracker = this;

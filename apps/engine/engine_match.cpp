@@ -9,6 +9,7 @@
 #include "board/map.h"
 #include "board/move_result.h"
 #include "board/point.h"
+#include "platform/files/file_resources.h"
 #include "platform/log.h"
 
 namespace ps {
@@ -35,6 +36,9 @@ EngineMatch::EngineMatch(int width, int height, GameType mode, double thinkSecon
       expert_(std::make_unique<ExpertOpponent>(*this, MakeEngineJob(threads, threadedJob_))) {
   tracker_->useResult = true;
   expert_->settings.timeMs = static_cast<std::int64_t>(thinkSeconds * 1000.0);
+  // The Expert's learned value from the asset folder, as the game reads it.
+  FileResources assets;
+  expert_->settings.net = LoadExpertNet(assets);
   match_.Begin();
 }
 
@@ -122,7 +126,7 @@ ComputerTurnReport EngineMatch::LastComputerTurn(std::size_t firstSegment) const
   if (lastLevel_ == GameDifficulty::Expert) {
     const ExpertResult& result = expert_->lastResult();
     report.directions = DirectionsSince(firstSegment);
-    report.steps = static_cast<int>(result.nodes);
+    report.steps = result.nodes;
     report.edges = static_cast<int>(result.turn.size());
     report.score = result.score;
     report.depth = result.depth;

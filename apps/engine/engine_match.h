@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ class ThreadedExpertJob;
 // What the computer's last turn did.
 struct ComputerTurnReport {
   std::vector<int> directions;  // the steps played, in order
-  int steps = 0;                // nodes the search took from its queue
+  std::int64_t steps = 0;       // nodes the search took from its queue (the expert's pass 2^31 in seconds)
   bool fallback = false;        // the search found no candidate and played its fallback turn
   int edges = 0;                // the chosen candidate's TotalEdges
   int score = 0;                // the chosen candidate's FullScore

@@ -158,6 +158,18 @@ void EngineSession::Move(const Words& words, std::ostream& out) {
   out << JoinWords(results) << '\n';
 }
 
+std::string ComputerTurnLine(const ComputerTurnReport& report) {
+  std::string reply = JoinWords({"played", DirectionWords(report.directions)});
+  reply += " steps=" + std::to_string(report.steps);
+  if (report.fallback) {
+    reply += " fallback";
+  } else {
+    reply += " edges=" + std::to_string(report.edges) + " score=" + std::to_string(report.score);
+    if (report.depth > 0) reply += " depth=" + std::to_string(report.depth);
+  }
+  return reply;
+}
+
 void EngineSession::Ai(const Words& words, std::ostream& out) {
   const std::optional<GameDifficulty> level = words.size() == 2 ? ParseDifficulty(words[1]) : std::nullopt;
   if (!level) {
@@ -169,15 +181,7 @@ void EngineSession::Ai(const Words& words, std::ostream& out) {
     return;
   }
   const ComputerTurnReport report = match_.PlayComputerTurn(*level);
-  std::string reply = JoinWords({"played", DirectionWords(report.directions)});
-  reply += " steps=" + std::to_string(report.steps);
-  if (report.fallback) {
-    reply += " fallback";
-  } else {
-    reply += " edges=" + std::to_string(report.edges) + " score=" + std::to_string(report.score);
-    if (report.depth > 0) reply += " depth=" + std::to_string(report.depth);
-  }
-  out << reply << '\n';
+  out << ComputerTurnLine(report) << '\n';
 }
 
 void EngineSession::State(std::ostream& out) const {

@@ -40,6 +40,9 @@ class EngineSession {
 // Answers the commands of `in` on `out` until quit or the end of the input; returns the exit code.
 int RunEngine(std::istream& in, std::ostream& out, const EngineOptions& options);
 
+// The reply of `ai` to a computer turn: the steps, the positions searched and the chosen line's figures.
+std::string ComputerTurnLine(const ComputerTurnReport& report);
+
 // The command list printed by help, one command per line.
 std::vector<std::string> EngineCommandHelp();
 

@@ -1,5 +1,5 @@
 # Stages what the page needs into one folder for its data package: string tables, pictures, the catalogue and
-# its flags, the links file, the rate, privacy and advert texts and pictures, and the sounds as Ogg Opus (a fraction of the WAV files' size, decoded by the browsers).
+# its flags, the links file, the rate, privacy and advert texts and pictures, the expert's weights, and the sounds as Ogg Opus (a fraction of the WAV files' size, decoded by the browsers).
 # Run as: cmake -DSOURCE=<repo> -DSTAGE=<folder> -DFLAGS=<flag folder> -DOPUSENC=<opusenc> -P stage_assets.cmake
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/Languages ${STAGE}/Pictures ${STAGE}/countries ${STAGE}/Flags ${STAGE}/Sounds)
@@ -9,8 +9,8 @@ file(COPY ${tables} DESTINATION ${STAGE}/Languages)
 file(GLOB pictures ${SOURCE}/assets/Pictures/*.png)
 file(COPY ${pictures} DESTINATION ${STAGE}/Pictures)
 file(COPY ${SOURCE}/assets/countries/catalogue.txt DESTINATION ${STAGE}/countries)
-foreach(folder Config Consent Adverts Social Quorvel)
-  file(COPY ${SOURCE}/assets/${folder} DESTINATION ${STAGE} FILES_MATCHING PATTERN "*.txt" PATTERN "*.png")
+foreach(folder Config Consent Adverts Social Quorvel Expert)
+  file(COPY ${SOURCE}/assets/${folder} DESTINATION ${STAGE} FILES_MATCHING PATTERN "*.txt" PATTERN "*.png" PATTERN "*.bin")
 endforeach()
 
 # Only the flags the catalogue names.

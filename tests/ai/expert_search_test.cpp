@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "ai/expert_board.h"
+#include "ai/expert_player.h"
 #include "ai/expert_search.h"
 #include "ai/expert_worker.h"
 #include "tests/ai/expert_fixtures.h"
 #include "board/directions.h"
 #include "board/map.h"
+#include "platform/files/file_resources.h"
 #include "tests/ai/search_fixtures.h"
 #include "tests/oracle/literal_map.h"
 #include "tests/oracle/positions.h"
@@ -254,6 +256,58 @@ TEST(ExpertSearchTest, TacticsSuite) {
   }
 }
 
+// Whether some turn of the player to move ends normally with no goal in reach for the opponent, on the expert
+// board (its rules and win finder are checked against the reference above; the reference is too slow here).
+bool SomeTurnKeepsTheGoalSafe(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen) {
+  for (int d = 0; d < kDirectionCount; ++d) {
+    const MoveResult r = b.Result(d);
+    if (r != MoveResult::Accepted && r != MoveResult::EndTurn) continue;
+    b.Play(d);
+    const bool safe = seen.insert(b.hash()).second &&
+                      (r == MoveResult::EndTurn ? !ExpertSearch::CanWinThisTurn(b) : SomeTurnKeepsTheGoalSafe(b, seen));
+    b.Undo();
+    if (safe) return true;
+  }
+  return false;
+}
+
+// On the game's pitch with the shipped network the same promises hold: every goal within the turn is taken,
+// and no turn hands the opponent a goal when another turn does not.
+TEST(ExpertSearchTest, TheShippedNetworkKeepsThePromisesOnTheFullPitch) {
+  FileResourcesParams params;
+  params.assetFolder = PS_ASSET_DIR;
+  FileResources files(params);
+  ExpertSettings settings = NodeBudget(20000);
+  settings.net = LoadExpertNet(files);
+  ASSERT_NE(settings.net, nullptr);
+  int wins = 0;
+  int safe = 0;
+  // Positions 3 and 8, and many past 25, hold bounce chains that take the exhaustive check seconds.
+  for (std::uint64_t seed = 1; seed <= 25; ++seed) {
+    if (seed == 3 || seed == 8) continue;
+    TwoBoards s(oracle::RandomPosition(seed, 9, 11, 20 + static_cast<int>(seed % 3) * 10));
+    if (s.ball.ended) continue;
+    ExpertBoard board = s.Board();
+    const bool canWin = ExpertSearch::CanWinThisTurn(board);
+    std::unordered_set<std::uint64_t> seen;
+    const bool canKeepSafe = !canWin && SomeTurnKeepsTheGoalSafe(board, seen);
+    const ExpertResult result = ExpertSearch(settings).Search(board);
+    MoveResult last = MoveResult::None;
+    for (const int d : result.turn) last = board.Play(d);
+    if (canWin) {
+      ++wins;
+      EXPECT_EQ(MoveResultName(last), std::string(MoveResultName(MoveResult::Win))) << "seed " << seed;
+    } else if (canKeepSafe) {
+      ++safe;
+      EXPECT_EQ(MoveResultName(last), std::string(MoveResultName(MoveResult::EndTurn))) << "seed " << seed;
+      EXPECT_FALSE(ExpertSearch::CanWinThisTurn(board)) << "seed " << seed << ": the opponent scores at once";
+    }
+    for (std::size_t i = 0; i < result.turn.size(); ++i) board.Undo();
+  }
+  EXPECT_GT(wins, 0) << "positions with a goal within the turn";
+  EXPECT_GT(safe, 10) << "positions where a turn keeps the opponent from scoring";
+}
+
 // The shared table keeps each field of an entry whole, signs included, and a key it does not hold is a miss.
 TEST(ExpertTableTest, EntriesComeBackWholeAndOtherKeysMiss) {
   ExpertTable table(10);
@@ -338,14 +392,46 @@ TEST(ExpertSearchTest, StopsOnRequestAndOnItsClockWithAWholeTurn) {
   expectWholeTurn(early, "stopped");
   // Every clock reading moves 5 ms on: a 200 ms budget ends after a few checks.
   testing_support::TickingClock clock(5);
-  ExpertSettings timed;
-  timed.timeMs = 200;
-  timed.clock = &clock;
-  timed.tableBits = 16;
-  const ExpertResult r = ExpertSearch(timed).Search(board);
-  EXPECT_GE(r.depth, 2);
+  const ExpertResult r = ExpertSearch(testing_support::ClockBudget(200, clock)).Search(board);
+  EXPECT_GE(r.depth, 1);
+  EXPECT_LE(r.elapsedMs, 300 + 5) << "the time cap holds before the second iteration is through";
   EXPECT_LT(r.nodes, 1024 * 400) << "the clock ended the search";
   expectWholeTurn(r, "timed");
+}
+
+
+// Lost whatever it does: one turn runs into a dead end after 17 steps, others end normally and let the opponent
+// score in its next turn. A loss one turn later is the better of the two, however many steps either takes.
+TEST(ExpertSearchTest, InALostPositionTheLossComesAsLateAsTurnsAllow) {
+  oracle::Position lost{5, 5, {4, 2, 1, 6, 1, 6, 6, 1, 4, 7, 4, 7, 5, 2, 0, 2, 5, 3, 0, 5, 0, 5, 2, 2}};
+  TwoBoards s(lost);
+  Solver solver(s.literal);
+  ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), 0) << "every turn loses";
+  ExpertBoard board = s.Board();
+  const ExpertResult result = ExpertSearch(NodeBudget(20000)).Search(board);
+  MoveResult last = MoveResult::None;
+  ASSERT_NE(solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, result.turn, last), nullptr);
+  EXPECT_EQ(MoveResultName(last), std::string(MoveResultName(MoveResult::EndTurn))) << "not the loss at once";
+  EXPECT_LT(result.score, -kExpertDecided) << "the loss is still seen";
+}
+
+// A turn never runs past one and a half times its budget, however rich the position: every clock reading moves
+// 5 ms on, a 10 ms budget allows 15, and the two first iterations of this position take far more than that.
+TEST(ExpertSearchTest, TheClockCapsEveryTurnAtOneAndAHalfTimesItsBudget) {
+  TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, oracle::kMidGamePlies));
+  ExpertBoard board = s.Board();
+  ExpertSettings free = NodeBudget(0);
+  free.maxDepth = 2;
+  const ExpertResult full = ExpertSearch(free).Search(board);
+  ASSERT_GT(full.nodes, 1024 * 8) << "the first two iterations cost more than the cap allows";
+  testing_support::TickingClock clock(5);
+  const ExpertResult r = ExpertSearch(testing_support::ClockBudget(10, clock)).Search(board);
+  EXPECT_LE(r.elapsedMs, 15 + 5) << "the cap, and the one reading that ends the search";
+  EXPECT_LT(r.nodes, 1024 * 4);
+  Solver solver(s.literal);
+  MoveResult last = MoveResult::None;
+  ASSERT_NE(solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, r.turn, last), nullptr);
+  EXPECT_NE(last, MoveResult::Accepted) << "the turn is played to its end";
 }
 
 }  // namespace

@@ -217,6 +217,20 @@ TEST_F(EngineScript, AiFallbackTurn) {
   EXPECT_NE(out.find(R"("toMove":2,"ball":[3,8],"winner":0)"), std::string::npos) << out;
 }
 
+// An expert turn of a long think counts past 2^31 positions; the reply prints the whole count.
+TEST(EngineReplyTest, ComputerTurnLinePrintsTheWholePositionCount) {
+  ComputerTurnReport report;
+  report.directions = {0, 3};
+  report.steps = 5000000123LL;
+  report.edges = 2;
+  report.score = -4;
+  report.depth = 9;
+  EXPECT_EQ(ComputerTurnLine(report), "played 0 3 steps=5000000123 edges=2 score=-4 depth=9");
+  report.fallback = true;
+  report.steps = 3;
+  EXPECT_EQ(ComputerTurnLine(report), "played 0 3 steps=3 fallback");
+}
+
 // Replays the directions of every "played" reply with move in a second session and compares the boards.
 TEST_F(EngineScript, AiRepliesMatchTheBoardAndRepeatWithTheSeed) {
   const std::regex played(R"(played((?: [0-7])+) steps=(\d+) (edges=\d+ score=-?\d+|fallback))");

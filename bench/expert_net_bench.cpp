@@ -1,0 +1,73 @@
+// The learned value's cost: one evaluation from the running sums, a step and its take-back with and without
+// the sums, and the expert search's positions per second with and without the network, on mid-game positions.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "ai/expert_board.h"
+#include "ai/expert_net.h"
+#include "ai/expert_search.h"
+#include "bench/expert_net_file.h"
+#include "board/map.h"
+#include "tests/oracle/positions.h"
+#include "tests/oracle/signature.h"
+
+namespace ps {
+namespace {
+
+std::shared_ptr<const ExpertNet> ShippedNet() {
+  static const std::shared_ptr<const ExpertNet> net = ReadNetFile(PS_ASSET_DIR "/Expert/value_net.bin");
+  return net;
+}
+
+struct Position {
+  Map map{9, 11};
+  ExpertBoard board;
+  explicit Position(int plies) {
+    const oracle::Ball ball = oracle::Replay(map, oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, plies).dirs);
+    board = ExpertBoard(map, ball.point, ball.player);
+  }
+};
+
+void NetValue(benchmark::State& state) {
+  Position p(oracle::kMidGamePlies);
+  p.board.AttachNet(ShippedNet());
+  if (p.board.net() == nullptr) return state.SkipWithError("no network");
+  for (auto _ : state) benchmark::DoNotOptimize(p.board.NetValue());
+}
+
+void StepAndTakeBack(benchmark::State& state) {
+  Position p(oracle::kMidGamePlies);
+  if (state.range(0) != 0) p.board.AttachNet(ShippedNet());
+  int dir = 0;
+  while (p.board.Result(dir) == MoveResult::Rejected) ++dir;
+  for (auto _ : state) {
+    p.board.Play(dir);
+    p.board.Undo();
+    benchmark::DoNotOptimize(p.board.hash());
+  }
+}
+
+void Search(benchmark::State& state) {
+  Position p(static_cast<int>(state.range(1)));
+  ExpertSettings settings;
+  settings.timeMs = 0;
+  settings.maxNodes = 2000000;
+  if (state.range(0) != 0) settings.net = ShippedNet();
+  std::int64_t nodes = 0;
+  for (auto _ : state) {
+    ExpertSearch search(settings);
+    nodes += search.Search(p.board).nodes;
+  }
+  state.counters["positions/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(NetValue);
+BENCHMARK(StepAndTakeBack)->ArgName("net")->Arg(0)->Arg(1);
+BENCHMARK(Search)->ArgNames({"net", "plies"})->Args({0, 8})->Args({1, 8})->Args({0, oracle::kMidGamePlies})
+    ->Args({1, oracle::kMidGamePlies})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ps
+
+BENCHMARK_MAIN();
