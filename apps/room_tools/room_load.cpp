@@ -1,7 +1,6 @@
 // paper-soccer-room-load: starts the room server, opens many two-player rooms from this (separate) process,
 // exchanges step events at a set rate and reports throughput, relay latency, CPU and memory of the server.
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "platform/option_number.h"
+#include "platform/process/child_server.h"
 
 namespace {
 
@@ -197,33 +197,6 @@ void RaiseFileLimit() {
   }
 }
 
-pid_t StartServer(const std::string& bin, int& port, int connections) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // A run that dies leaves no server behind to hold its output open.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    const std::string max = std::to_string(connections + 100);
-    execl(bin.c_str(), bin.c_str(), "--bind", "127.0.0.1", "--port", "0", "--log-level", "warning",
-          "--max-connections", max.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string line;
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-  close(out[0]);
-  const auto colon = line.rfind(':', line.find(" ("));
-  port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-  return pid;
-}
-
 void RunFor(asio::io_context& io, double seconds) {
   io.restart();
   io.run_for(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
@@ -262,10 +235,14 @@ int main(int argc, char** argv) {
   }
   RaiseFileLimit();
   signal(SIGPIPE, SIG_IGN);
-  int port = 0;
-  const pid_t server = StartServer(o.serverBin, port, o.rooms * 2);
+  const ps::ChildServer started = ps::StartChildServer(
+      {o.serverBin, {"--bind", "127.0.0.1", "--port", "0", "--log-level", "warning", "--max-connections",
+                     std::to_string(o.rooms * 2 + 100)}});
+  const pid_t server = started.pid;
+  const int port = started.port;
   if (server <= 0 || port == 0) {
     std::fputs("paper-soccer-room-load: the server did not start\n", stderr);
+    if (server > 0) kill(server, SIGKILL);
     return 1;
   }
   asio::io_context io(1);
