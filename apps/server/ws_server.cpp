@@ -256,6 +256,7 @@ class StreamConnection final : public Connection {
   void Queue(const rooms::Text& text) override {
     const auto session = session_.lock();
     if (session && !session->Send(text)) {
+      closing_ = true;
       server_.Log(rooms::LogLevel::Warning, "connection " + std::to_string(id_) + " cut: it does not read");
     }
   }
