@@ -8,11 +8,8 @@
 #include <unistd.h>
 
 #include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -250,45 +247,33 @@ std::vector<std::string> TlsServerArgs() {
           "--tls-key", folder + "tls_test_key.pem"};
 }
 
-TEST(NetRoomsTls, TheServerSpeaksWssAndTheClientRefusesACertificateItDoesNotTrust) {
-  namespace asio = boost::asio;
-  namespace beast = boost::beast;
-  namespace ssl = asio::ssl;
-  ServerProcess server(TlsServerArgs());
-  ASSERT_GT(server.port(), 0);
-
-  // A peer that trusts the test certificate gets its welcome over TLS.
-  asio::io_context io;
-  ssl::context tls(ssl::context::tls_client);
-  beast::error_code ec;
-  tls.load_verify_file(TlsServerArgs()[7], ec);
-  ASSERT_FALSE(ec) << ec.message();
-  tls.set_verify_mode(ssl::verify_peer);
-  beast::websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, tls);
-  beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(10));
-  beast::get_lowest_layer(ws).connect(
-      asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server.port())), ec);
-  ASSERT_FALSE(ec) << ec.message();
-  ws.next_layer().handshake(ssl::stream_base::client, ec);
-  ASSERT_FALSE(ec) << ec.message();
-  beast::get_lowest_layer(ws).expires_never();
-  ws.handshake("127.0.0.1", "/", ec);
-  ASSERT_FALSE(ec) << ec.message();
-  ws.text(true);
-  ws.write(asio::buffer(std::string(R"({"t":"hello","v":1,"game":"1.0","nick":"Ann"})")));
-  beast::flat_buffer buffer;
-  ws.read(buffer);
-  EXPECT_NE(beast::buffers_to_string(buffer.data()).find(R"("t":"welcome")"), std::string::npos);
-  ws.close(beast::websocket::close_code::normal);
-
-  // The game's client checks the certificate against the system's authorities: this one is not among them.
-  auto transport = OpenWebSocketTransport("wss://127.0.0.1:" + std::to_string(server.port()));
+// The first event of a transport to `url`: Opened, or Closed when it could not open.
+TransportEvent FirstEvent(const std::string& url) {
+  auto transport = OpenWebSocketTransport(url);
   TransportEvent event;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!transport->Poll(event) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(event.kind, TransportEvent::Kind::Closed);
-  EXPECT_FALSE(event.wasOpen);
+  return event;
+}
+
+TEST(NetRoomsTls, TheClientOpensWssToAServerWhoseCertificateItTrustsAndRefusesOthers) {
+  const std::vector<std::string> args = TlsServerArgs();
+  ServerProcess server(args);
+  ASSERT_GT(server.port(), 0);
+  const std::string url = "wss://127.0.0.1:" + std::to_string(server.port());
+  // The system's authorities do not know the test certificate.
+  unsetenv("SSL_CERT_FILE");
+  const TransportEvent refused = FirstEvent(url);
+  EXPECT_EQ(refused.kind, TransportEvent::Kind::Closed);
+  EXPECT_FALSE(refused.wasOpen);
+  // Trusted as an authority, it opens (its name is the address the client asked for).
+  setenv("SSL_CERT_FILE", args[7].c_str(), 1);
+  const TransportEvent opened = FirstEvent(url);
+  unsetenv("SSL_CERT_FILE");
+  EXPECT_EQ(opened.kind, TransportEvent::Kind::Opened);
+  // A plain connection to the TLS server does not open.
+  EXPECT_EQ(FirstEvent("ws://127.0.0.1:" + std::to_string(server.port())).kind, TransportEvent::Kind::Closed);
 }
 
 TEST(RoomServerUrl, OptionThenEnvironmentThenDefault) {
