@@ -1,9 +1,7 @@
 // paper-soccer-soak: starts the room server on a free port, optionally a proxy that delays, jitters and cuts
 // connections, and pairs of bots that meet in private rooms; then checks that every match decided on both sides
 // has the same board and the same winner on both, and prints the counts.
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "apps/bot/tcp_proxy.h"
 #include "platform/log.h"
 #include "platform/parse_int.h"
+#include "platform/process/child_server.h"
 
 namespace {
 
@@ -32,39 +31,6 @@ constexpr const char* kUsage =
     "Plays --matches matches decided on both sides for every pair of bots (through a proxy when a delay,\n"
     "jitter or cut is asked for) and exits 1 unless each of them has one board and one winner on both sides;\n"
     "when --max-seconds run out first, prints each pair's count and where its two bots stand.\n";
-
-// The server on a free port of 127.0.0.1; the port comes from its first line.
-pid_t StartServer(const std::string& bin, int& port) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // A run that dies leaves no server behind to hold its output open.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(bin.c_str(), bin.c_str(), "--bind", "127.0.0.1", "--port", "0", "--log-level", "error",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string line;
-  pollfd p{out[0], POLLIN, 0};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  char c = 0;
-  while (c != '\n' && std::chrono::steady_clock::now() < deadline) {
-    if (poll(&p, 1, 100) <= 0) continue;
-    if (read(out[0], &c, 1) != 1) break;
-    line.push_back(c);
-  }
-  close(out[0]);
-  const auto colon = line.rfind(':', line.find(" ("));
-  port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-  return pid;
-}
 
 struct PairCount {
   std::size_t decidedA = 0;   // decided with the opponent present, as each side saw it
@@ -156,8 +122,10 @@ int main(int argc, char** argv) {
   }
   signal(SIGPIPE, SIG_IGN);
   ps::SetLogSink([](std::string_view) {});
-  int serverPort = 0;
-  const pid_t server = StartServer(serverBin, serverPort);
+  const ps::ChildServer started =
+      ps::StartChildServer({serverBin, {"--bind", "127.0.0.1", "--port", "0", "--log-level", "error"}});
+  const pid_t server = started.pid;
+  const int serverPort = started.port;
   if (server <= 0 || serverPort <= 0) {
     std::cerr << "paper-soccer-soak: the server did not start\n";
     if (server > 0) kill(server, SIGKILL);

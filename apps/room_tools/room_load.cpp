@@ -1,20 +1,17 @@
 // paper-soccer-room-load: starts the room server, opens many two-player rooms from this (separate) process,
 // exchanges step events at a set rate and reports throughput, relay latency, CPU and memory of the server.
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>  // before Boost: its awaitable header needs std::exchange
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,13 +20,12 @@
 #include <vector>
 
 #include "platform/option_number.h"
+#include "platform/process/child_server.h"
+#include "platform/ws/ws_session.h"
 
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -60,23 +56,26 @@ struct Totals {
 class Bot : public std::enable_shared_from_this<Bot> {
  public:
   Bot(asio::io_context& io, Totals& totals, int room, bool creator)
-      : ws_(io), totals_(totals), room_(room), creator_(creator) {}
+      : io_(io), totals_(totals), room_(room), creator_(creator) {}
 
-  void Start(const tcp::endpoint& endpoint, std::function<void()> onReady) {
+  void Start(int port, std::function<void()> onReady) {
     onReady_ = std::move(onReady);
-    beast::get_lowest_layer(ws_).async_connect(endpoint, [self = shared_from_this()](const beast::error_code& ec) {
-      if (ec) return self->Fail();
-      beast::error_code ignored;
-      beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
-      self->ws_.async_handshake("127.0.0.1", "/", [self](const beast::error_code& error) {
-        if (error) return self->Fail();
+    const std::weak_ptr<Bot> weak = shared_from_this();
+    ps::ws::SessionEvents events;
+    events.onOpen = [weak](const std::shared_ptr<ps::ws::Session>&) {
+      if (const auto self = weak.lock()) {
         ++self->totals_.connected;
-        self->ws_.text(true);
         // A version the server does not referee: the load is the relay alone.
         self->Send(Json{{"t", "hello"}, {"v", 1}, {"game", "load"}, {"nick", "load"}}.dump());
-        self->Read();
-      });
-    });
+      }
+    };
+    events.onMessage = [weak](std::string_view text, bool) {
+      if (const auto self = weak.lock()) self->OnMessage(std::string(text));
+    };
+    events.onEnd = [weak](std::uint16_t, const std::string&, bool) {
+      if (const auto self = weak.lock()) self->Fail();
+    };
+    session_ = ps::ws::Connect(io_, {"127.0.0.1", std::to_string(port)}, {}, std::move(events));
   }
 
   void Join() { Send(Json{{"t", "join"}, {"room", RoomName()}}.dump()); }
@@ -102,31 +101,7 @@ class Bot : public std::enable_shared_from_this<Bot> {
     }
   }
 
-  void Send(std::string text) {
-    queue_.push_back(std::move(text));
-    if (!writing_) WriteNext();
-  }
-  void WriteNext() {
-    if (queue_.empty()) {
-      writing_ = false;
-      return;
-    }
-    writing_ = true;
-    ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
-      if (ec) return self->Fail();
-      self->queue_.pop_front();
-      self->WriteNext();
-    });
-  }
-
-  void Read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
-      if (ec) return self->Fail();
-      self->OnMessage(beast::buffers_to_string(self->buffer_.data()));
-      self->buffer_.consume(self->buffer_.size());
-      self->Read();
-    });
-  }
+  void Send(std::string text) { session_->Send(std::make_shared<const std::string>(std::move(text))); }
 
   void OnMessage(const std::string& text) {
     // Step events are the hot path: read the stamp without a full parse of every message type.
@@ -154,10 +129,8 @@ class Bot : public std::enable_shared_from_this<Bot> {
     }
   }
 
-  websocket::stream<beast::tcp_stream> ws_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
-  bool writing_ = false;
+  asio::io_context& io_;
+  std::shared_ptr<ps::ws::Session> session_;
   bool failed_ = false;
   Totals& totals_;
   int room_;
@@ -198,33 +171,6 @@ void RaiseFileLimit() {
   }
 }
 
-pid_t StartServer(const std::string& bin, int& port, int connections) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // A run that dies leaves no server behind to hold its output open.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    const std::string max = std::to_string(connections + 100);
-    execl(bin.c_str(), bin.c_str(), "--bind", "127.0.0.1", "--port", "0", "--log-level", "warning",
-          "--max-connections", max.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string line;
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-  close(out[0]);
-  const auto colon = line.rfind(':', line.find(" ("));
-  port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-  return pid;
-}
-
 void RunFor(asio::io_context& io, double seconds) {
   io.restart();
   io.run_for(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
@@ -263,14 +209,17 @@ int main(int argc, char** argv) {
   }
   RaiseFileLimit();
   signal(SIGPIPE, SIG_IGN);
-  int port = 0;
-  const pid_t server = StartServer(o.serverBin, port, o.rooms * 2);
+  const ps::ChildServer started = ps::StartChildServer(
+      {o.serverBin, {"--bind", "127.0.0.1", "--port", "0", "--log-level", "warning", "--max-connections",
+                     std::to_string(o.rooms * 2 + 100)}});
+  const pid_t server = started.pid;
+  const int port = started.port;
   if (server <= 0 || port == 0) {
     std::fputs("paper-soccer-room-load: the server did not start\n", stderr);
+    if (server > 0) kill(server, SIGKILL);
     return 1;
   }
   asio::io_context io(1);
-  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
   Totals totals;
   RunFor(io, 0.2);
   const ProcessUsage base = Usage(server);
@@ -287,13 +236,13 @@ int main(int argc, char** argv) {
       auto a = std::make_shared<Bot>(io, totals, i, true);
       auto b = std::make_shared<Bot>(io, totals, i, false);
       rooms.emplace_back(a, b);
-      b->Start(endpoint, [&, a, b] {
+      b->Start(port, [&, a, b] {
         a->onCreated = [&, b] {
           b->Join();
           --inFlight;
           launch();
         };
-        a->Start(endpoint, nullptr);
+        a->Start(port, nullptr);
       });
     }
   };
@@ -336,7 +285,7 @@ int main(int argc, char** argv) {
     }
     if (now - loadBegin < std::chrono::duration<double>(o.seconds)) {
       pace.expires_after(std::chrono::microseconds(500));
-      pace.async_wait([&](const beast::error_code& ec) {
+      pace.async_wait([&](const boost::system::error_code& ec) {
         if (!ec) tick();
       });
     }

@@ -8,11 +8,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -20,6 +18,7 @@
 
 #include "apps/server/web_root.h"
 #include "judge/match_judge.h"
+#include "platform/ws/ws_accept.h"
 #include "roomserver/protocol.h"
 #include "roomserver/room_directory.h"
 #include "roomserver/room_server.h"
@@ -37,7 +36,6 @@ using rooms::ConnectionId;
 
 constexpr std::size_t kReadCap = 64 * 1024;        // larger frames close the connection (1009)
 constexpr std::size_t kWriteQueueCap = 1024 * 1024; // a reader this far behind is dropped
-constexpr std::size_t kIdleBufferBytes = 1024;
 constexpr std::int64_t kPingAfterMs = 10000;  // silence before the server pings
 constexpr std::int64_t kDropAfterMs = 15000;  // silence that drops the connection
 constexpr auto kRequestTimeout = std::chrono::seconds(10);  // to send a whole request head, also between requests
@@ -247,54 +245,42 @@ template <class Stream>
 class StreamConnection final : public Connection {
  public:
   template <class... Args>
-  StreamConnection(Server& server, Args&&... args) : server_(server), ws_(std::forward<Args>(args)...) {}
+  StreamConnection(Server& server, Args&&... args) : server_(server), stream_(std::forward<Args>(args)...) {}
 
   void Start() override {
-    if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
-      beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
-      ws_.next_layer().async_handshake(ssl::stream_base::server,
-                                       [self = Self()](const beast::error_code& ec) { self->OnTls(ec); });
+    if constexpr (std::is_same_v<Stream, ws::TlsStream>) {
+      beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
+      stream_.async_handshake(ssl::stream_base::server,
+                              [self = Self()](const beast::error_code& ec) { self->OnTls(ec); });
     } else {
       OnTls({});
     }
   }
 
   void Queue(const rooms::Text& text) override {
-    if (closing_ || dead_) return;
-    queuedBytes_ += text->size();
-    if (queuedBytes_ > kWriteQueueCap) {
-      // A peer that does not read is cut; its pending operations end and report it gone.
-      server_.Log(rooms::LogLevel::Warning, "connection " + std::to_string(id_) + " cut: it does not read");
+    const auto session = session_.lock();
+    if (session && !session->Send(text)) {
       closing_ = true;
-      DropQueued();
-      beast::error_code ignored;
-      beast::get_lowest_layer(ws_).socket().close(ignored);
-      return;
+      server_.Log(rooms::LogLevel::Warning, "connection " + std::to_string(id_) + " cut: it does not read");
     }
-    queue_.push_back(text);
-    if (!writing_) WriteNext();
   }
 
   void Heartbeat(std::int64_t nowMs) override {
-    if (dead_ || id_ == 0) return;
+    const auto session = session_.lock();
+    if (!session) return;
     const std::int64_t silent = nowMs - lastHeard_;
     if (silent >= kDropAfterMs) {
       server_.Log(rooms::LogLevel::Info, "connection " + std::to_string(id_) + " dropped: silent for 15 s");
-      beast::error_code ignored;
-      beast::get_lowest_layer(ws_).socket().close(ignored);
-    } else if (silent >= kPingAfterMs && !pingSent_ && !closing_) {
+      session->Cut();
+    } else if (silent >= kPingAfterMs && !pingSent_) {
       pingSent_ = true;
-      queue_.push_back(nullptr);  // a ping takes its turn among the writes
-      if (!writing_) WriteNext();
+      session->Ping();
     }
   }
 
   void CloseWith(std::uint16_t code, std::string reason) override {
-    if (closing_ || dead_) return;
     closing_ = true;
-    closeCode_ = code;
-    closeReason_ = std::move(reason);
-    if (!writing_) DoClose();
+    if (const auto session = session_.lock()) session->Close(code, std::move(reason));
   }
 
  private:
@@ -312,8 +298,8 @@ class StreamConnection final : public Connection {
     request_.emplace();
     request_->header_limit(kWebHeaderLimit);
     request_->body_limit(0);  // the page's requests carry no body
-    beast::get_lowest_layer(ws_).expires_after(kRequestTimeout);
-    http::async_read(ws_.next_layer(), buffer_, *request_,
+    beast::get_lowest_layer(stream_).expires_after(kRequestTimeout);
+    http::async_read(stream_, buffer_, *request_,
                      [self = Self()](const beast::error_code& error, std::size_t) { self->OnRequest(error); });
   }
 
@@ -345,50 +331,44 @@ class StreamConnection final : public Connection {
     response->body() = std::move(answer.body);
     response->keep_alive(keepAlive);
     if (answer.status != 304) response->content_length(answer.length);
-    http::async_write(ws_.next_layer(), *response,
+    http::async_write(stream_, *response,
                       [self = Self(), response, keepAlive](const beast::error_code& error, std::size_t) {
                         if (!error && keepAlive) return self->ReadRequest();
                         beast::error_code ignored;
-                        beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                        beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
                       });
   }
 
+  // The stream moves into the session, which holds this connection until it ends (and until then, the rooms hear
+  // of it); the connection only looks at the session.
   void Upgrade() {
-    beast::get_lowest_layer(ws_).expires_never();
-    buffer_.consume(buffer_.size());
-    websocket::stream_base::timeout timeout{};
-    timeout.handshake_timeout = std::chrono::seconds(10);
-    timeout.idle_timeout = websocket::stream_base::none();
-    timeout.keep_alive_pings = false;
-    ws_.set_option(timeout);
-    // Pongs (and pings) count as hearing from the peer.
-    ws_.control_callback([this](websocket::frame_type, beast::string_view) { Heard(); });
-    ws_.read_message_max(kReadCap);
-    ws_.auto_fragment(false);
-    ws_.async_accept(request_->release(), [self = Self()](const beast::error_code& error) { self->OnAccept(error); });
+    beast::get_lowest_layer(stream_).expires_never();
+    ws::SessionOptions options;
+    options.readCap = kReadCap;
+    options.writeQueueCap = kWriteQueueCap;
+    options.handshakeTimeoutMs = 10000;
+    options.closeTimeoutMs = 10000;
+    ws::SessionEvents events;
+    events.onOpen = [self = Self()](std::shared_ptr<ws::Session> session) { self->OnAccept(session); };
+    events.onHeard = [self = Self()] { self->Heard(); };
+    events.onMessage = [self = Self()](std::string_view text, bool isText) { self->OnMessage(text, isText); };
+    events.onEnd = [self = Self()](std::uint16_t, const std::string&, bool) { self->Die(); };
+    ws::Accept(std::move(stream_), request_->get(), options, std::move(events));
+    request_.reset();
   }
 
-  void OnAccept(const beast::error_code& ec) {
-    if (ec) return;
-    ws_.text(true);
+  void OnAccept(const std::shared_ptr<ws::Session>& session) {
     Heard();
     id_ = server_.NextId();
     if (!server_.Admit(id_, Self())) {
       // Told why, then closed; the rooms never saw it.
-      refused_ = true;
-      queue_.push_back(std::make_shared<const std::string>(
+      session->Send(std::make_shared<const std::string>(
           R"({"code":"server_full","message":"the server holds its largest number of connections","t":"error"})"));
-      closing_ = true;
-      closeCode_ = rooms::close_codes::kTryLater;
-      closeReason_ = "server full";
-      WriteNext();
+      session->Close(rooms::close_codes::kTryLater, "server full");
       return;
     }
-    Read();
-  }
-
-  void Read() {
-    ws_.async_read(buffer_, [self = Self()](const beast::error_code& ec, std::size_t) { self->OnRead(ec); });
+    admitted_ = true;
+    session_ = session;
   }
 
   void Heard() {
@@ -396,81 +376,30 @@ class StreamConnection final : public Connection {
     pingSent_ = false;
   }
 
-  void OnRead(const beast::error_code& ec) {
-    if (ec) return Die();
+  void OnMessage(std::string_view text, bool isText) {
     Heard();
-    if (!closing_) {
-      if (!ws_.got_text()) {
-        server_.Received(id_, "binary");  // not JSON: answered with bad_json, like any other garbage
-      } else {
-        const auto data = buffer_.cdata();
-        server_.Received(id_, std::string_view(static_cast<const char*>(data.data()), data.size()));
-      }
-    }
-    buffer_.consume(buffer_.size());
-    if (buffer_.capacity() > kIdleBufferBytes) buffer_.shrink_to_fit();
-    Read();
+    if (closing_) return;
+    // Not JSON: answered with bad_json, like any other garbage.
+    server_.Received(id_, isText ? text : std::string_view("binary"));
   }
-
-  void WriteNext() {
-    if (queue_.empty()) {
-      writing_ = false;
-      if (closing_) DoClose();
-      return;
-    }
-    writing_ = true;
-    if (!queue_.front()) {
-      ws_.async_ping({}, [self = Self()](const beast::error_code& ec) {
-        if (ec || self->dead_) return self->Die();
-        self->queue_.pop_front();
-        self->WriteNext();
-      });
-      return;
-    }
-    ws_.async_write(asio::buffer(*queue_.front()), [self = Self()](const beast::error_code& ec, std::size_t) {
-      if (ec || self->dead_) return self->Die();
-      self->queuedBytes_ -= self->queue_.front()->size();
-      self->queue_.pop_front();
-      self->WriteNext();
-    });
-  }
-
-  void DoClose() {
-    if (closeSent_) return;
-    closeSent_ = true;
-    ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(closeCode_), closeReason_),
-                    [self = Self()](const beast::error_code&) {
-                      // A refused connection has no read loop to notice the end.
-                      if (self->refused_) self->dead_ = true;
-                    });
-  }
-
-  // The write in flight still reads its message until it ends; the rest goes.
-  void DropQueued() { queue_.erase(writing_ ? queue_.begin() + 1 : queue_.begin(), queue_.end()); }
 
   void Die() {
-    if (dead_) return;
+    if (dead_ || !admitted_) return;
     dead_ = true;
-    DropQueued();
-    if (!refused_) server_.Gone(id_);
+    server_.Gone(id_);
   }
 
   Server& server_;
-  websocket::stream<Stream> ws_;
+  Stream stream_;  // until the upgrade
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> request_;
-  std::deque<rooms::Text> queue_;
-  std::size_t queuedBytes_ = 0;
+  std::weak_ptr<ws::Session> session_;
   ConnectionId id_ = 0;
   std::int64_t lastHeard_ = 0;
   bool pingSent_ = false;
-  bool writing_ = false;
   bool closing_ = false;
-  bool closeSent_ = false;
   bool dead_ = false;
-  bool refused_ = false;
-  std::uint16_t closeCode_ = rooms::close_codes::kNormal;
-  std::string closeReason_;
+  bool admitted_ = false;
 };
 
 void Server::Accept() {
@@ -488,8 +417,7 @@ void Server::Accept() {
     socket.set_option(tcp::no_delay(true), ignored);
     std::shared_ptr<Connection> connection;
     if (tls_) {
-      connection = std::make_shared<StreamConnection<beast::ssl_stream<beast::tcp_stream>>>(*this, std::move(socket),
-                                                                                              *tls_);
+      connection = std::make_shared<StreamConnection<ws::TlsStream>>(*this, std::move(socket), *tls_);
     } else {
       connection = std::make_shared<StreamConnection<beast::tcp_stream>>(*this, std::move(socket));
     }

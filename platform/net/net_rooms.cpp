@@ -1,12 +1,11 @@
 #include "platform/net/net_rooms.h"
 
 #include <atomic>
-#include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -16,18 +15,16 @@
 #include <thread>
 
 #include "platform/room_client/room_client.h"
+#include "platform/ws/ws_session.h"
 
 namespace ps {
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
-using tcp = asio::ip::tcp;
 
-// How long the close handshake may take; the transport's owner waits a little longer before it drops everything.
-constexpr auto kCloseTimeout = std::chrono::seconds(1);
+// How long the close handshake may take (ms); the transport's owner waits a little longer before it drops everything.
+constexpr int kCloseTimeoutMs = 1000;
 
 // Milliseconds on the monotonic clock, shared by the client and its transports.
 double SteadyMs() {
@@ -103,153 +100,61 @@ class Inbox {
   bool over_ = false;
 };
 
-class LinkBase {
+// The transport's view of its session: the close it asked for is not reported back, a cut is.
+class Link final : public std::enable_shared_from_this<Link> {
  public:
-  virtual ~LinkBase() = default;
-  virtual void Start() = 0;
-  virtual void Write(std::string text) = 0;
-  virtual void Close(bool cut) = 0;
-};
+  explicit Link(Inbox& inbox) : inbox_(inbox) {}
 
-template <class Next>
-class Link final : public LinkBase, public std::enable_shared_from_this<Link<Next>> {
- public:
-  template <class... Args>
-  Link(asio::io_context& io, Url url, Inbox& inbox, Args&&... args)
-      : resolver_(io), ws_(std::forward<Args>(args)...), url_(std::move(url)), inbox_(inbox) {}
-
-  void Start() override {
-    resolver_.async_resolve(url_.host, url_.port,
-                            [self = Self()](const beast::error_code& ec, tcp::resolver::results_type results) {
-                              if (ec || self->closing_) return self->Fail();
-                              auto& layer = beast::get_lowest_layer(self->ws_);
-                              layer.expires_after(std::chrono::seconds(5));
-                              layer.async_connect(results, [self](const beast::error_code& error,
-                                                                  const tcp::endpoint&) { self->OnConnect(error); });
-                            });
+  void Start(asio::io_context& io, const Url& url, ssl::context* tls) {
+    ws::SessionOptions options;
+    options.connectTimeoutMs = 5000;
+    options.handshakeTimeoutMs = 5000;
+    options.idleTimeoutMs = 20000;
+    options.keepAlivePings = true;
+    options.readCap = 1024 * 1024;
+    options.closeTimeoutMs = kCloseTimeoutMs;
+    const std::weak_ptr<Link> weak = shared_from_this();
+    ws::SessionEvents events;
+    events.onOpen = [weak](const std::shared_ptr<ws::Session>&) {
+      if (const auto self = weak.lock()) self->inbox_.Push({TransportEvent::Kind::Opened, "", 0, false, SteadyMs()});
+    };
+    events.onMessage = [weak](std::string_view text, bool) {
+      if (const auto self = weak.lock())
+        self->inbox_.Push({TransportEvent::Kind::Message, std::string(text), 0, true, SteadyMs()});
+    };
+    events.onEnd = [weak](std::uint16_t code, std::string reason, bool wasOpen) {
+      if (const auto self = weak.lock()) self->OnEnd(code, std::move(reason), wasOpen);
+    };
+    session_ = ws::Connect(io, {url.host, url.port, url.target, tls}, options, std::move(events));
+    if (closing_) session_->Cut();
   }
 
-  void Write(std::string text) override {
-    if (!open_ || closing_) return;
-    queue_.push_back(std::move(text));
-    if (!writing_) WriteNext();
+  void Write(std::string text) {
+    if (closing_ || !session_) return;
+    session_->Send(std::make_shared<const std::string>(std::move(text)));
   }
 
-  void Close(bool cut) override {
+  void Close(bool cut) {
     if (closing_) return;
     closing_ = true;
     reportClose_ = cut;
-    if (cut || !open_ || reported_) return Drop();
-    // One write at a time: the close frame follows what is already queued.
-    if (!writing_) SendClose();
+    if (!session_) return;
+    if (cut) return session_->Cut();
+    session_->Close(1000, "");
   }
 
  private:
-  std::shared_ptr<Link> Self() { return this->shared_from_this(); }
-
-  void OnConnect(const beast::error_code& ec) {
-    if (ec || closing_) return Fail();
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
-    if constexpr (std::is_same_v<Next, beast::ssl_stream<beast::tcp_stream>>) {
-      // The server name for certificate selection (the macro form is an old-style cast).
-      if (SSL_ctrl(ws_.next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
-                   static_cast<void*>(const_cast<char*>(url_.host.c_str()))) != 1)
-        return Fail();
-      ws_.next_layer().set_verify_callback(ssl::host_name_verification(url_.host));
-      ws_.next_layer().async_handshake(ssl::stream_base::client,
-                                       [self = Self()](const beast::error_code& error) {
-                                         if (error || self->closing_) return self->Fail();
-                                         self->Handshake();
-                                       });
-    } else {
-      Handshake();
-    }
-  }
-
-  void Handshake() {
-    beast::get_lowest_layer(ws_).expires_never();
-    websocket::stream_base::timeout timeout{};
-    timeout.handshake_timeout = std::chrono::seconds(5);
-    timeout.idle_timeout = std::chrono::seconds(20);
-    timeout.keep_alive_pings = true;
-    ws_.set_option(timeout);
-    ws_.read_message_max(1024 * 1024);
-    ws_.async_handshake(url_.host, url_.target, [self = Self()](const beast::error_code& ec) {
-      if (ec || self->closing_) return self->Fail();
-      self->open_ = true;
-      self->ws_.text(true);
-      self->inbox_.Push({TransportEvent::Kind::Opened, "", 0, false, SteadyMs()});
-      self->Read();
-    });
-  }
-
-  void Read() {
-    ws_.async_read(buffer_, [self = Self()](const beast::error_code& ec, std::size_t) {
-      if (ec) return self->Fail();
-      const auto data = self->buffer_.cdata();
-      self->inbox_.Push({TransportEvent::Kind::Message,
-                         std::string(static_cast<const char*>(data.data()), data.size()), 0, true, SteadyMs()});
-      self->buffer_.consume(self->buffer_.size());
-      self->Read();
-    });
-  }
-
-  void WriteNext() {
-    if (queue_.empty()) {
-      writing_ = false;
-      if (closing_) SendClose();
-      return;
-    }
-    writing_ = true;
-    ws_.async_write(asio::buffer(queue_.front()), [self = Self()](const beast::error_code& ec, std::size_t) {
-      if (ec) return self->Fail();
-      self->queue_.pop_front();
-      self->WriteNext();
-    });
-  }
-
-  // The close handshake, timed by the stream itself: the socket's own timer must stay off while a read is pending.
-  void SendClose() {
-    if (closeSent_) return;
-    closeSent_ = true;
-    websocket::stream_base::timeout timeout{};
-    ws_.get_option(timeout);
-    timeout.handshake_timeout = kCloseTimeout;
-    ws_.set_option(timeout);
-    ws_.async_close(websocket::close_code::normal, [self = Self()](const beast::error_code&) { self->Drop(); });
-  }
-
-  // Every pending operation ends at once.
-  void Drop() {
-    resolver_.cancel();
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().close(ignored);
-  }
-
   // The connection is over; the main thread hears it once, unless it closed it itself.
-  void Fail() {
-    if (reported_) return;
-    reported_ = true;
+  void OnEnd(std::uint16_t code, std::string reason, bool wasOpen) {
     inbox_.MarkOver();
     if (closing_ && !reportClose_) return;
-    const auto reason = ws_.reason();
-    inbox_.Push({TransportEvent::Kind::Closed, std::string(reason.reason.c_str()),
-                 static_cast<std::uint16_t>(reason.code), open_, SteadyMs()});
+    inbox_.Push({TransportEvent::Kind::Closed, std::move(reason), code, wasOpen, SteadyMs()});
   }
 
-  tcp::resolver resolver_;
-  websocket::stream<Next> ws_;
-  Url url_;
   Inbox& inbox_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
-  bool open_ = false;
-  bool writing_ = false;
+  std::shared_ptr<ws::Session> session_;
   bool closing_ = false;
-  bool closeSent_ = false;
   bool reportClose_ = false;
-  bool reported_ = false;
 };
 
 class WebSocketTransport final : public RoomTransport {
@@ -264,12 +169,10 @@ class WebSocketTransport final : public RoomTransport {
       tls_.emplace(ssl::context::tls_client);
       tls_->set_default_verify_paths();
       tls_->set_verify_mode(ssl::verify_peer);
-      link_ = std::make_shared<Link<beast::ssl_stream<beast::tcp_stream>>>(io_, *url, inbox_, io_, *tls_);
-    } else {
-      link_ = std::make_shared<Link<beast::tcp_stream>>(io_, *url, inbox_, io_);
     }
+    link_ = std::make_shared<Link>(inbox_);
     lastAlive_ = SteadyMs();
-    asio::post(io_, [link = link_] { link->Start(); });
+    asio::post(io_, [this, link = link_, url = *url] { link->Start(io_, url, tls_ ? &*tls_ : nullptr); });
     WatchStall();
     thread_ = std::thread([this] { io_.run(); });
   }
@@ -303,7 +206,7 @@ class WebSocketTransport final : public RoomTransport {
  private:
   void WatchStall() {
     stall_.expires_after(std::chrono::seconds(1));
-    stall_.async_wait([this](const beast::error_code& ec) {
+    stall_.async_wait([this](const boost::system::error_code& ec) {
       if (ec || stopping_) return;
       const int limit = stallMs_.load();
       if (limit > 0 && SteadyMs() - lastAlive_.load() > limit && link_) link_->Close(true);
@@ -316,7 +219,7 @@ class WebSocketTransport final : public RoomTransport {
   asio::steady_timer stall_;
   std::optional<ssl::context> tls_;
   Inbox inbox_;
-  std::shared_ptr<LinkBase> link_;
+  std::shared_ptr<Link> link_;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
   std::atomic<double> lastAlive_{0.0};

@@ -271,6 +271,43 @@ TEST(NetRoomsTransport, ClosingWhileAWriteIsStuckFinishesTheWriteThenSendsTheClo
   EXPECT_EQ(closeCode, 1000);
 }
 
+// A server with its test certificate (self-signed, for localhost and 127.0.0.1).
+std::vector<std::string> TlsServerArgs() {
+  const char* source = std::getenv("PS_SOURCE_DIR");
+  const std::string folder = std::string(source != nullptr ? source : ".") + "/tests/server/";
+  return {"--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--tls-cert", folder + "tls_test_cert.pem",
+          "--tls-key", folder + "tls_test_key.pem"};
+}
+
+// The first event of a transport to `url`: Opened, or Closed when it could not open.
+TransportEvent FirstEvent(const std::string& url) {
+  auto transport = OpenWebSocketTransport(url);
+  TransportEvent event;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!transport->Poll(event) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return event;
+}
+
+TEST(NetRoomsTls, TheClientOpensWssToAServerWhoseCertificateItTrustsAndRefusesOthers) {
+  const std::vector<std::string> args = TlsServerArgs();
+  ServerProcess server(args);
+  ASSERT_GT(server.port(), 0);
+  const std::string url = "wss://127.0.0.1:" + std::to_string(server.port());
+  // The system's authorities do not know the test certificate.
+  unsetenv("SSL_CERT_FILE");
+  const TransportEvent refused = FirstEvent(url);
+  EXPECT_EQ(refused.kind, TransportEvent::Kind::Closed);
+  EXPECT_FALSE(refused.wasOpen);
+  // Trusted as an authority, it opens (its name is the address the client asked for).
+  setenv("SSL_CERT_FILE", args[7].c_str(), 1);
+  const TransportEvent opened = FirstEvent(url);
+  unsetenv("SSL_CERT_FILE");
+  EXPECT_EQ(opened.kind, TransportEvent::Kind::Opened);
+  // A plain connection to the TLS server does not open.
+  EXPECT_EQ(FirstEvent("ws://127.0.0.1:" + std::to_string(server.port())).kind, TransportEvent::Kind::Closed);
+}
+
 TEST(RoomServerUrl, OptionThenEnvironmentThenDefault) {
   unsetenv(kRoomServerEnv);
   EXPECT_EQ(ResolveRoomServerUrl(""), "ws://127.0.0.1:7777");

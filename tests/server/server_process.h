@@ -1,18 +1,15 @@
 // The room server as a child process of a test, on the port it reports.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/process/child_server.h"
 
 namespace ps {
 
@@ -20,39 +17,9 @@ namespace ps {
 class ServerProcess {
  public:
   explicit ServerProcess(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      // A test that dies leaves no server behind to hold its output open.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      std::vector<char*> argv;
-      static std::string path = PS_SERVER_PATH;
-      argv.push_back(path.data());
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      if (poll(&p, 1, 100) <= 0) continue;
-      char c[256];
-      const ssize_t n = read(out[0], c, sizeof c);
-      if (n <= 0) break;
-      line.append(c, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    const auto colon = line.rfind(':', line.find(" ("));
-    if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+    const ChildServer child = StartChildServer({PS_SERVER_PATH, std::move(args)});
+    pid_ = child.pid;
+    port_ = child.port;
   }
   ~ServerProcess() {
     if (pid_ > 0 && !stopped_) {
