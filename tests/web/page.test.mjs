@@ -450,17 +450,18 @@ describe('the page', () => {
     await heard(second, `joined:${room}:2`);
     await heard(second, 'players:Anna,Bartek \u00f3');
     await heard(first, 'entered:Bartek \u00f3');
-    // A player property and a room event travel from the first page to the second, and back.
+    // A player property and a room event travel from the first page to the second, and back. Codes 1 and 2 are
+    // steps, which the server judges in the game's own rooms; these are codes it only relays.
     await first.page.evaluate(() => ccall('ps_web_probe_room_send', null, ['string', 'number', 'string'],
-                                          ['{"country":"Poland"}', 1, '{"turn":1,"move":3}']));
+                                          ['{"country":"Poland"}', 5, '{"turn":1,"move":3}']));
     await heard(second, 'properties:Anna:{"country":"Poland"}');
-    await heard(second, 'event:1:{"move":3,"turn":1}:Anna');
+    await heard(second, 'event:5:{"move":3,"turn":1}:Anna');
     await second.page.evaluate(() => ccall('ps_web_probe_room_send', null, ['string', 'number', 'string'],
-                                           ['{"ready":true}', 2, '{"turn":2,"move":7}']));
+                                           ['{"ready":true}', 6, '{"turn":2,"move":7}']));
     await heard(first, 'properties:Bartek \u00f3:{"ready":true}');
-    const firstLog = await heard(first, 'event:2:{"move":7,"turn":2}:Bartek \u00f3');
+    const firstLog = await heard(first, 'event:6:{"move":7,"turn":2}:Bartek \u00f3');
     // Nobody hears its own event.
-    assert.ok(!firstLog.some((e) => e.startsWith('event:1:')), JSON.stringify(firstLog));
+    assert.ok(!firstLog.some((e) => e.startsWith('event:5:')), JSON.stringify(firstLog));
     assert.deepEqual(first.errors, []);
     assert.deepEqual(second.errors, []);
     await first.context.close();
