@@ -21,6 +21,7 @@
 #include "menus/main_menu_manager.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_keyboard.h"
+#include "menus/lying_layout.h"
 #include "menus/overlay.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
@@ -547,6 +548,14 @@ void BuildMainMenuScene(Scene& scene) {
   };
   AddSettingsNotice(canvasObject);
   AddMenuKeyboard(scene, canvasObject);
+  std::vector<GameObject*> folded;
+  // The lists (countries, the cup, the tables) keep their standing column.
+  for (UI_MenuScreen* panel : manager.MenuPanels) {
+    const std::string& name = panel->gameObject().name();
+    if (name != "SelectCountry" && name != "Championship" && name != "Leaderboards") folded.push_back(&panel->gameObject());
+  }
+  if (GameObject* help = canvasObject.FindChild("Help")) folded.push_back(help);
+  AddLyingLayout(canvasObject, std::move(folded));
 }
 
 }  // namespace ps

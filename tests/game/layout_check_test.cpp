@@ -271,11 +271,16 @@ class LayoutCheck {
     }
   }
 
-  // Whether the finger and reading sizes are held on `view` in this shape. The menus are still one standing column
-  // fitted into the screen: on a short lying screen (a phone on its side, 640 x 480) they come out too small.
+  // Whether the finger and reading sizes are held on `view` in this shape. On a phone lying on its side the menu's
+  // panels are folded in two; its lists and pop-ups, and every menu on a 4:3 desktop, are still the standing column.
   bool Sized(const std::string& view) const {
-    const bool shortLying = shape_.width > shape_.height && shape_.height < 600;
-    return !shortLying || view == "Match" || view == "EndOfMatch" || view == "LeaveDialog";
+    if (view == "Match" || view == "EndOfMatch" || view == "LeaveDialog") return true;
+    if (shape_.width <= shape_.height || shape_.height >= 600) return true;
+    if (shape_.width < 2 * shape_.height) return false;
+    for (const char* standing : {"SelectCountry", "Championship", "Leaderboards", "RatePanel", "Privacy", "QuitDialog"}) {
+      if (view == standing) return false;
+    }
+    return true;
   }
   // The cup's team names and round heads are still drawn below the reading size on phones.
   bool IsBracketLabel(const std::string& name) const {

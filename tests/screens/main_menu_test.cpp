@@ -824,5 +824,35 @@ INSTANTIATE_TEST_SUITE_P(Menu, PanelLayout,
                          ::testing::Values(ScreenCase{"Tall", 1080, 1920}, ScreenCase{"Wide", 1920, 1080}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Turned on its side, a phone's menu folds in two: the title on the left, the buttons it pushed below on the
+// right, all a finger's size; stood up again, the column comes back exactly as it was.
+TEST(LyingMenu, APhoneOnItsSideFoldsTheMenuAndStandingUnfoldsIt) {
+  GameScreen game({.mode = std::nullopt, .width = 390, .height = 844});
+  const auto rect = [&game](const char* name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect(); };
+  const Rect title = rect("Title");
+  const Rect help = rect("HelpButton");
+  const Rect play = rect("PlayButton");
+  ASSERT_GT(title.y, help.y);  // standing: one column, the title above help
+  game.engine.SetScreen(844, 390, 160.0F);
+  game.engine.StepFrames(2);
+  const Rect lyingTitle = rect("Title");
+  const Rect lyingHelp = rect("HelpButton");
+  EXPECT_LT(lyingTitle.x + lyingTitle.width, lyingHelp.x);  // help now right of the title
+  for (const char* name : {"PlayButton", "HelpButton", "StatisticsButton", "RateButton", "MuteToggle"}) {
+    const Rect r = rect(name);
+    EXPECT_GE(std::min(r.width, r.height), 44.0F) << name;
+    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= 844 && r.y + r.height <= 390) << name;
+  }
+  // A larger lying window is a desktop's: still folded.
+  game.engine.SetScreen(1280, 800, 160.0F);
+  game.engine.StepFrames(2);
+  EXPECT_LT(rect("Title").x + rect("Title").width, rect("HelpButton").x);
+  game.engine.SetScreen(390, 844, 160.0F);
+  game.engine.StepFrames(2);
+  EXPECT_EQ(rect("Title"), title);
+  EXPECT_EQ(rect("HelpButton"), help);
+  EXPECT_EQ(rect("PlayButton"), play);
+}
+
 }  // namespace
 }  // namespace ps
