@@ -1,6 +1,7 @@
 #include "menus/lying_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/engine.h"
@@ -105,7 +106,7 @@ void LyingLayout::Record(GameObject& object) {
   }
 }
 
-Vector2 LyingLayout::Fold(GameObject& panel) {
+Vector2 LyingLayout::Fold(GameObject& panel, Vector2 screen) {
   std::vector<Piece> pieces;
   Collect(panel, column, pieces);
   std::vector<Piece> upper;
@@ -115,12 +116,22 @@ Vector2 LyingLayout::Fold(GameObject& panel) {
   Stack(lower, gap / 2.0F);
   const Rect left = PiecesBounds(upper);
   const Rect right = PiecesBounds(lower);
-  const float width = left.width + gap + right.width;
+  const Vector2 twoColumns{left.width + gap + right.width, std::max(left.height, right.height)};
+  // A screen not much wider than tall gets the one column with its gaps closed instead, when that is larger.
+  Stack(pieces, gap / 4.0F);
+  const Rect one = PiecesBounds(pieces);
+  const auto scale = [this, screen](Vector2 need) {
+    return std::min(screen.x / (need.x + 2.0F * margin), screen.y / (need.y + 2.0F * margin));
+  };
+  if (scale(one.size()) > scale(twoColumns)) {
+    Place(pieces, one.center() * -1.0F);
+    return one.size();
+  }
   // Each half centred in the height, the two side by side about the middle.
-  const float x0 = -width / 2.0F;
+  const float x0 = -twoColumns.x / 2.0F;
   Place(upper, {x0 - left.x, -left.center().y});
   Place(lower, {x0 + left.width + gap - right.x, -right.center().y});
-  return {width, std::max(left.height, right.height)};
+  return twoColumns;
 }
 
 void LyingLayout::Unfold() {
@@ -148,7 +159,7 @@ void LyingLayout::LateUpdate() {
     Unfold();
     folded_ = Folds(screen, input.screenDpi());
     needs_.clear();
-    for (GameObject* panel : panels) needs_.push_back(folded_ ? Fold(*panel) : Vector2{});
+    for (GameObject* panel : panels) needs_.push_back(folded_ ? Fold(*panel, screen) : Vector2{});
   }
   if (!folded_) {
     if (recorded_) SetReference(*canvas, standingReference_);
@@ -165,13 +176,18 @@ void LyingLayout::LateUpdate() {
 void LyingLayout::SetReference(Canvas& canvas, Vector2 reference) {
   if (canvas.referenceResolution == reference) return;
   const Vector2 screen = engine().input().screenSize();
-  const Vector2 before = screen * (1.0F / canvas.ScaleFor(screen));
+  const auto size = [&canvas, screen] {
+    const float scale = canvas.ScaleFor(screen);
+    return Vector2{screen.x / scale, screen.y / scale};
+  };
+  const Vector2 before = size();
   canvas.referenceResolution = reference;
-  const Vector2 after = screen * (1.0F / canvas.ScaleFor(screen));
+  const Vector2 after = size();
+  const auto same = [](Vector2 a, Vector2 b) { return std::abs(a.x - b.x) < 0.5F && std::abs(a.y - b.y) < 0.5F; };
   // A panel sized to the whole canvas while it slides in keeps covering it.
   for (GameObject* child : canvas.gameObject().children()) {
     auto* rect = child->GetComponent<RectTransform>();
-    if (rect != nullptr && rect->anchorMin == rect->anchorMax && rect->sizeDelta == before) rect->sizeDelta = after;
+    if (rect != nullptr && rect->anchorMin == rect->anchorMax && same(rect->sizeDelta, before)) rect->sizeDelta = after;
   }
 }
 

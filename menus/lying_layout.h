@@ -1,5 +1,6 @@
 // The menu's panels on a screen lying on its side: each standing column folded in two, its upper half on the left
-// and its lower half on the right, so the buttons keep a finger's size on a low screen.
+// and its lower half on the right (or, on a screen nearly square, one column with its gaps closed), so the buttons
+// keep a finger's size on a low screen.
 #pragma once
 
 #include <vector>
@@ -17,7 +18,7 @@ class LyingLayout : public Component {
  public:
   Vector2 column{1080.0F, 1920.0F};  // the standing design every panel is drawn for
   float gap = 80.0F;                 // canvas units between the two halves
-  float margin = 40.0F;              // canvas units kept free around the folded panels
+  float margin = 24.0F;              // canvas units kept free around the folded panels
   std::vector<GameObject*> panels;
 
   // Whether a screen of `pixels` at `dpi` gets the folded panels.
@@ -34,8 +35,8 @@ class LyingLayout : public Component {
     Vector2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
   };
   void Record(GameObject& object);
-  // Folds one panel's pieces; returns the size the folded panel needs.
-  Vector2 Fold(GameObject& panel);
+  // Folds one panel's pieces for a screen of `screen` pixels; returns the size the folded panel needs.
+  Vector2 Fold(GameObject& panel, Vector2 screen);
   void Unfold();
   // Scales the canvas for `reference`, keeping panels sized to the whole canvas covering it.
   void SetReference(Canvas& canvas, Vector2 reference);

@@ -491,11 +491,11 @@ void BuildHelp(const MenuBuild& b) {
     BuildHelpSlide(helpObject, static_cast<int>(i), pictures[i], ball);
     help.Slides.push_back(helpObject.FindChild("HelpSlide" + std::to_string(i + 1)));
   }
-  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 135}, {-40, 40}},
+  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 165}, {-40, 40}},
                                keys::kHelpNext, [target] { target->NextSlide(); }, 44)
                          .gameObject();
   helpObject.AddComponent<UI_Overlay>().close = [target] { target->CloseHelp(); };
-  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 135}, {40, 40}}, keys::kHelpGotIt,
+  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 165}, {40, 40}}, keys::kHelpGotIt,
             [target] { target->CloseHelp(); }, 44);
   b.manager.helpMenu = &help;
   helpObject.SetActive(false);

@@ -272,11 +272,10 @@ class LayoutCheck {
   }
 
   // Whether the finger and reading sizes are held on `view` in this shape. On a phone lying on its side the menu's
-  // panels are folded in two; its lists and pop-ups, and every menu on a 4:3 desktop, are still the standing column.
+  // panels are folded; its lists and pop-ups are still the standing column.
   bool Sized(const std::string& view) const {
     if (view == "Match" || view == "EndOfMatch" || view == "LeaveDialog") return true;
     if (shape_.width <= shape_.height || shape_.height >= 600) return true;
-    if (shape_.width < 2 * shape_.height) return false;
     for (const char* standing : {"SelectCountry", "Championship", "Leaderboards", "RatePanel", "Privacy", "QuitDialog"}) {
       if (view == standing) return false;
     }
