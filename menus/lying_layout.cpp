@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "menus/main_menu_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 
@@ -165,10 +166,25 @@ void LyingLayout::LateUpdate() {
     if (recorded_) SetReference(*canvas, standingReference_);
     return;
   }
-  // The canvas is scaled for the folded panel on show (the last when several are), else as it stands.
+  // The canvas is scaled for the panel on show: an overlay over the panels, else the panel shown last.
+  GameObject* shown = lastShown_ != nullptr && lastShown_->activeInHierarchy() ? lastShown_ : nullptr;
+  for (GameObject* panel : panels) {
+    if (panel->activeInHierarchy() && (shown == nullptr || panel->GetComponent<UI_MenuScreen>() == nullptr)) shown = panel;
+  }
+  SetFor(shown);
+}
+
+void LyingLayout::Show(GameObject* panel) {
+  lastShown_ = panel;
+  SetFor(panel);
+}
+
+void LyingLayout::SetFor(GameObject* panel) {
+  auto* canvas = GetComponent<Canvas>();
+  if (canvas == nullptr || !recorded_) return;
   Vector2 need{};
-  for (std::size_t i = 0; i < panels.size() && i < needs_.size(); ++i) {
-    if (panels[i]->activeInHierarchy()) need = needs_[i];
+  for (std::size_t i = 0; folded_ && i < panels.size() && i < needs_.size(); ++i) {
+    if (panels[i] == panel) need = needs_[i];
   }
   SetReference(*canvas, need.x > 0.0F ? need + Vector2{2.0F * margin, 2.0F * margin} : standingReference_);
 }

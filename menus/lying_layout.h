@@ -23,6 +23,8 @@ class LyingLayout : public Component {
 
   // Whether a screen of `pixels` at `dpi` gets the folded panels.
   static bool Folds(Vector2 pixels, float dpi);
+  // Scales the canvas for `panel` on show now (a panel not folded, or none, as the column stands).
+  void Show(GameObject* panel);
   // Whether the panels are folded now.
   bool folded() const { return folded_; }
 
@@ -38,6 +40,7 @@ class LyingLayout : public Component {
   // Folds one panel's pieces for a screen of `screen` pixels; returns the size the folded panel needs.
   Vector2 Fold(GameObject& panel, Vector2 screen);
   void Unfold();
+  void SetFor(GameObject* panel);
   // Scales the canvas for `reference`, keeping panels sized to the whole canvas covering it.
   void SetReference(Canvas& canvas, Vector2 reference);
 
@@ -46,7 +49,8 @@ class LyingLayout : public Component {
   Vector2 appliedFor_{};
   Vector2 standingReference_{};
   std::vector<Placed> placed_;
-  std::vector<Vector2> needs_;  // each panel's folded size
+  std::vector<Vector2> needs_;
+  GameObject* lastShown_ = nullptr;  // the menu's panel on show  // each panel's folded size
 };
 
 // Adds the fold to the menu's canvas for `panels`.

@@ -792,6 +792,12 @@ TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
   const ScreenCase& c = GetParam();
   GameScreen game({.mode = std::nullopt, .width = c.width, .height = c.height});
   const auto rect = [&game](const std::string& name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect(); };
+  // Each measured as shown: a lying screen scales the canvas for the panel on show.
+  const auto show = [&game](const char* panel) {
+    Menu(game).SwitchToPanel(std::string_view{panel}, false);
+    game.engine.StepFrames(2);
+  };
+  show("SinglePlayer");
   const std::vector<std::string> single = {"SinglePlayerTitle", "CountrySP",        "DifficultyTitle",  "DifficultyPicker",
                                            "DifficultyExpert",  "StartSinglePlayer", "SinglePlayerBack"};
   for (std::size_t i = 0; i < single.size(); ++i) {
@@ -800,6 +806,7 @@ TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
       EXPECT_FALSE(Overlap(rect(single[i]), rect(single[j]))) << single[i] << " and " << single[j];
     }
   }
+  show("Leaderboards");
   const Rect title = rect("LeaderboardsTitle");
   const Rect back = rect("LeaderboardsBack");
   std::vector<const Text*> cells;
@@ -843,10 +850,11 @@ TEST(LyingMenu, APhoneOnItsSideFoldsTheMenuAndStandingUnfoldsIt) {
     EXPECT_GE(std::min(r.width, r.height), 44.0F) << name;
     EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= 844 && r.y + r.height <= 390) << name;
   }
-  // A larger lying window is a desktop's: still folded.
-  game.engine.SetScreen(1280, 800, 160.0F);
+  // A lying window nearly square gets one column with its gaps closed: larger than the standing column fitted in.
+  game.engine.SetScreen(640, 480, 160.0F);
   game.engine.StepFrames(2);
-  EXPECT_LT(rect("Title").x + rect("Title").width, rect("HelpButton").x);
+  EXPECT_GT(rect("Title").y, rect("HelpButton").y);
+  EXPECT_GE(rect("HelpButton").height, 48.0F);
   game.engine.SetScreen(390, 844, 160.0F);
   game.engine.StepFrames(2);
   EXPECT_EQ(rect("Title"), title);
