@@ -21,9 +21,12 @@
 #include "platform/layout.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "common/navigation.h"
+#include "ads/own_adverts.h"
+#include "screens/advert_cards.h"
 #include "screens/game_scenes.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 
@@ -319,6 +322,17 @@ std::vector<View> Views() {
     views.push_back({panel, false, [panel](Engine& e) { ShowPanel(e, panel); }});
   }
   views.push_back({"Help", false, [](Engine& e) { Menu(e).SwitchToHelp(); }});
+  // Each of the game's own advert cards, as its catalogue gives it.
+  for (const char* card : {"online", "championship", "rate"}) {
+    views.push_back({std::string("AdvertCard-") + card, false, [card](Engine& e) {
+                       const auto text = e.resources().LoadText(kAdvertCatalogue);
+                       ASSERT_TRUE(text.has_value());
+                       for (const AdvertCard& c : ParseAdvertCatalogue(*text)) {
+                         if (c.name == card) PresentCard(e, c);
+                       }
+                       ASSERT_NE(e.Find("CardDismiss", true), nullptr) << card;
+                     }});
+  }
   views.push_back({"QuitDialog", false, [](Engine& e) { Press(e, "QuitButton"); }});
   views.push_back({"RatePanel", false, [](Engine& e) { Press(e, "RateButton"); }});
   views.push_back({"Privacy", false, [](Engine& e) {
