@@ -265,7 +265,7 @@ void BuildChampionship(const MenuBuild& b) {
   for (int c = 0; c < 4; ++c) {
     const float x = (static_cast<float>(c) - 1.5F) * kColumnWidth;
     if (c < 3) {
-      Translate(MakeLabel(bracketObject, "BracketHead" + std::to_string(c), At(x, 470, {kColumnWidth, 60}), "", 30), kHeads[c]);
+      Translate(MakeLabel(bracketObject, "BracketHead" + std::to_string(c), At(x, 470, {kColumnWidth + 40, 60}), "", 34), kHeads[c]);
     }
     std::vector<UI_ChampionshipBracket::Slot> column;
     const int places = kPlaces[static_cast<std::size_t>(c)];
@@ -276,7 +276,7 @@ void BuildChampionship(const MenuBuild& b) {
       slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 20, {100, 64}), nullptr);
       slot.flag->preserveAspect = true;
       slot.flag->raycastTarget = false;
-      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 6, 46}), "?", 30);
+      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 6, 50}), "?", 40);
       column.push_back(slot);
     }
     bracket.columns.push_back(std::move(column));

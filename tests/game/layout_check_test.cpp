@@ -240,7 +240,7 @@ class LayoutCheck {
       }
       if (text == nullptr) continue;
       const std::string name = item.object->name() + " \"" + item.text.substr(0, 24) + "\"";
-      const bool readable = sized && !IsBracketLabel(item.object->name());
+      const bool readable = sized;
       if (readable && static_cast<float>(size) < figures.smallestText) {
         figures.smallestText = static_cast<float>(size);
         figures.smallestTextName = at + " " + name;
@@ -248,7 +248,7 @@ class LayoutCheck {
       if (readable && static_cast<float>(size) + 0.5F < kMinTextUnits) report(name + " is drawn " + std::to_string(size) + " units high");
       const bool overflows = static_cast<float>(text->width) > item.rect.width + 2.0F ||
                              static_cast<float>(text->height) > item.rect.height + 2.0F;
-      if (overflows && (readable || !IsBracketLabel(item.object->name()))) {
+      if (overflows) {
         report(name + " does not fit its box");
       }
       const float w = static_cast<float>(text->width);
@@ -283,10 +283,6 @@ class LayoutCheck {
       if (view == standing) return false;
     }
     return true;
-  }
-  // The cup's team names and round heads are still drawn below the reading size on phones.
-  bool IsBracketLabel(const std::string& name) const {
-    return std::min(shape_.width, shape_.height) < 480 && name.rfind("Bracket", 0) == 0;
   }
 
   Shape shape_;

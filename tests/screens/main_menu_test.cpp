@@ -588,6 +588,8 @@ std::string TextOf(GameScreen& game, const std::string& name) { return game.Find
 
 // A country's name as the bracket writes it.
 std::string Upper(const std::string& name) { return LanguageManager::ToUpperS(name); }
+// The bracket labels a team by the first three letters of its name (the test's names are ASCII).
+std::string Label(const std::string& name) { return Upper(name).substr(0, 3); }
 
 TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   SettingsValues onDisk;
@@ -630,7 +632,7 @@ TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   EXPECT_TRUE(cup.NextIsFinal());
   const std::string finalist = cup.Opponent();
   EXPECT_EQ(TextOf(game, "CupNextMatch"), "Final (Hard): ITALY - " + Upper(finalist));
-  EXPECT_EQ(TextOf(game, "Bracket2_1Name"), Upper(finalist));
+  EXPECT_EQ(TextOf(game, "Bracket2_1Name"), Label(finalist));
   Press(game, "StartChampionship");
   EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Hard);
   EXPECT_EQ(game.pm().countryPlayer2->name, finalist);
@@ -641,7 +643,7 @@ TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   // After the cup's last match the way on is the cup's panel, with the trophy.
   BackToTheBracket(game);
   EXPECT_EQ(Menu(game).HistoryNames(), (std::vector<std::string>{"Main", "Championship"}));
-  EXPECT_EQ(TextOf(game, "Bracket3_0Name"), "ITALY");
+  EXPECT_EQ(TextOf(game, "Bracket3_0Name"), "ITA");
   EXPECT_FALSE(Shown(game, "Main"));
   EXPECT_TRUE(Shown(game, "CupTrophy"));
   EXPECT_FALSE(Shown(game, "StartChampionship"));
@@ -675,7 +677,7 @@ TEST(ChampionshipTest, ALostMatchEndsTheCupAndOnlyAFinalCountsAsOne) {
     BackToTheBracket(game);
     EXPECT_FALSE(Shown(game, "CupTrophy"));
     EXPECT_FALSE(Shown(game, "StartChampionship"));
-    EXPECT_EQ(TextOf(game, "Bracket3_0Name"), Upper(cup.teams[static_cast<std::size_t>(cup.Champion())]));
+    EXPECT_EQ(TextOf(game, "Bracket3_0Name"), Label(cup.teams[static_cast<std::size_t>(cup.Champion())]));
     EXPECT_EQ(TextOf(game, "CupNextMatch"), "");
     // A new cup starts from the panel.
     Press(game, "NewCupButton");
