@@ -17,6 +17,17 @@ namespace ps {
 
 namespace {
 
+// The first three letters of `name`: the bracket's label, large enough to read on a phone.
+std::string ShortName(const std::string& name) {
+  std::size_t end = 0;
+  for (int letters = 0; end < name.size(); ++end) {
+    const auto byte = static_cast<unsigned char>(name[end]);
+    if ((byte & 0xC0U) != 0x80U && letters++ == 3) break;
+  }
+  return name.substr(0, end);
+}
+
+
 constexpr float kDimmed = 0.3F;
 // A branch still open is faint chalk; the way a winner went is gold; a loser's is fainter still.
 constexpr Color kBranchOpen{1.0F, 1.0F, 1.0F, 0.45F};
@@ -187,7 +198,7 @@ void UI_ChampionshipBracket::Refresh() {
         slot.flag->color.a = out ? kDimmed : 1.0F;
       }
       if (slot.name != nullptr) {
-        slot.name->text = country != nullptr ? LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), country->name)) : "?";
+        slot.name->text = country != nullptr ? ShortName(LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), country->name))) : "?";
         slot.name->color.a = out ? kDimmed : 1.0F;
       }
       if (c < links.size() && i < links[c].size() && links[c][i] != nullptr) {

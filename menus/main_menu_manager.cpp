@@ -4,6 +4,7 @@
 
 #include "localization/language_manager.h"
 #include "menus/confirm_dialog.h"
+#include "menus/lying_layout.h"
 #include "menus/overlay.h"
 #include "menus/ui_difficulty.h"
 #include "platform/engine.h"
@@ -114,6 +115,10 @@ void MainMenuManager::SwitchToPanel(UI_MenuScreen* newPanel, bool animate) {
   const int b = IndexOf(newPanel);
   activePanel = newPanel;
   newPanel->gameObject().SetActive(true);
+  // A lying screen scales the canvas for the panel on show: sized after that.
+  if (GameObject* canvas = newPanel->gameObject().parent()) {
+    if (auto* layout = canvas->GetComponent<LyingLayout>()) layout->Show(&newPanel->gameObject());
+  }
   if (old != nullptr && old->RT == nullptr) old->FindRect();
   if (old != nullptr && old->RT != nullptr) SetRectToCenterParentSize(*old->RT);
   if (newPanel->RT == nullptr) return;

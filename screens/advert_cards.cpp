@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ads/ad_timer.h"
 #include "ads/own_adverts.h"
@@ -16,6 +17,8 @@
 #include "platform/drawing.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/layout.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
@@ -82,6 +85,52 @@ void RunOffer(Engine& engine, const std::string& action) {
   pm->BackToMenu();
 }
 
+// Where a card's pieces lie: standing, the picture above the words; lying, the picture left of them.
+struct CardPlaces {
+  Vector2 reference;
+  Vector2 page;
+  Vector2 picture;  // centre; the picture is square
+  float pictureSide;
+  float wordsX;  // the centre of the title, text and buttons
+};
+constexpr CardPlaces kStandingCard{{1080.0F, 1920.0F}, {1000.0F, 1500.0F}, {0.0F, 350.0F}, 600.0F, 0.0F};
+constexpr CardPlaces kLyingCard{{1560.0F, 1040.0F}, {1500.0F, 960.0F}, {-470.0F, 60.0F}, 500.0F, 260.0F};
+
+// Lays the card out again whenever the screen changes between standing and lying.
+class CardLayout : public Component {
+ public:
+  void LateUpdate() override {
+    const Input& input = engine().input();
+    const bool lying = IsWide(ChooseLayout(input.screenSize(), input.screenDpi()));
+    if (applied_ && lying == lying_) return;
+    applied_ = true;
+    lying_ = lying;
+    const CardPlaces& at = lying ? kLyingCard : kStandingCard;
+    if (auto* canvas = GetComponent<Canvas>()) canvas->referenceResolution = at.reference;
+    const auto rect = [this](std::string_view name) -> RectTransform* {
+      for (RectTransform* piece : gameObject().GetComponentsInChildren<RectTransform>(true)) {
+        if (piece->gameObject().name() == name) return piece;
+      }
+      return nullptr;
+    };
+    if (auto* page = rect("CardPage")) page->sizeDelta = at.page;
+    if (auto* picture = rect("CardPicture")) {
+      picture->anchoredPosition = at.picture;
+      picture->sizeDelta = {at.pictureSide, at.pictureSide};
+    }
+    // The words keep their heights from the standing card, moved up beside the picture when lying.
+    const float rise = lying ? 340.0F : 0.0F;
+    for (const auto& [name, y] : {std::pair{"CardTitle", -40.0F}, {"CardText", -240.0F}, {"CardAction", -480.0F}}) {
+      if (auto* piece = rect(name)) piece->anchoredPosition = {at.wordsX, y + rise};
+    }
+    if (auto* dismiss = rect("CardDismiss")) dismiss->anchoredPosition = {at.wordsX, 50.0F};
+  }
+
+ private:
+  bool applied_ = false;
+  bool lying_ = false;
+};
+
 void BuildCard(GameObject& root, Engine& engine, const AdvertCard& card) {
   const StringTable texts = CardTexts(engine);
   const auto text = [&texts](const std::string& key) {
@@ -124,12 +173,9 @@ void BuildCard(GameObject& root, Engine& engine, const AdvertCard& card) {
                });
   }
   MakeButton(page, "CardDismiss", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 135}, {0, 50}}, face, text("close"), 44, close);
+  root.AddComponent<CardLayout>();
 }
 
-void PresentCard(Engine& engine, const AdvertCard& card) {
-  Engine* owner = &engine;
-  engine.Instantiate(ObjectTemplate("AdvertCard", [owner, card](GameObject& root) { BuildCard(root, *owner, card); }));
-}
 
 // Whether the screen is at rest: no question, pop-up or card open, no panel of the menu but its first one.
 bool ScreenAtRest(Engine& engine) {
@@ -185,6 +231,11 @@ class AdvertBreaks : public Component {
 };
 
 }  // namespace
+
+void PresentCard(Engine& engine, const AdvertCard& card) {
+  Engine* owner = &engine;
+  engine.Instantiate(ObjectTemplate("AdvertCard", [owner, card](GameObject& root) { BuildCard(root, *owner, card); }));
+}
 
 void UseOwnAdverts(Engine& engine) {
   if (engine.services().Find<AdvertSource>() != nullptr) return;

@@ -7,6 +7,7 @@ namespace ps {
 
 class Engine;
 class Scene;
+struct AdvertCard;
 
 // Resource names of the card catalogue and of the cards' texts ("Adverts/values_de").
 inline constexpr const char* kAdvertCatalogue = "Adverts/catalogue";
@@ -14,6 +15,9 @@ inline constexpr const char* kAdvertTexts = "Adverts/values";
 
 // Sets the game's own advert source as the engine's, unless the engine has one already.
 void UseOwnAdverts(Engine& engine);
+
+// Shows `card` over the screen.
+void PresentCard(Engine& engine, const AdvertCard& card);
 
 // The start-up scene: only the advert timer, which opens the menu, and the breaks at which a card may come.
 void BuildStartupScene(Scene& scene);

@@ -21,6 +21,7 @@
 #include "menus/main_menu_manager.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_keyboard.h"
+#include "menus/lying_layout.h"
 #include "menus/overlay.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
@@ -264,7 +265,7 @@ void BuildChampionship(const MenuBuild& b) {
   for (int c = 0; c < 4; ++c) {
     const float x = (static_cast<float>(c) - 1.5F) * kColumnWidth;
     if (c < 3) {
-      Translate(MakeLabel(bracketObject, "BracketHead" + std::to_string(c), At(x, 470, {kColumnWidth, 60}), "", 30), kHeads[c]);
+      Translate(MakeLabel(bracketObject, "BracketHead" + std::to_string(c), At(x, 470, {kColumnWidth + 40, 60}), "", 34), kHeads[c]);
     }
     std::vector<UI_ChampionshipBracket::Slot> column;
     const int places = kPlaces[static_cast<std::size_t>(c)];
@@ -275,7 +276,7 @@ void BuildChampionship(const MenuBuild& b) {
       slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 20, {100, 64}), nullptr);
       slot.flag->preserveAspect = true;
       slot.flag->raycastTarget = false;
-      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 6, 46}), "?", 30);
+      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 6, 50}), "?", 40);
       column.push_back(slot);
     }
     bracket.columns.push_back(std::move(column));
@@ -490,11 +491,11 @@ void BuildHelp(const MenuBuild& b) {
     BuildHelpSlide(helpObject, static_cast<int>(i), pictures[i], ball);
     help.Slides.push_back(helpObject.FindChild("HelpSlide" + std::to_string(i + 1)));
   }
-  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 135}, {-40, 40}},
+  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 165}, {-40, 40}},
                                keys::kHelpNext, [target] { target->NextSlide(); }, 44)
                          .gameObject();
   helpObject.AddComponent<UI_Overlay>().close = [target] { target->CloseHelp(); };
-  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 135}, {40, 40}}, keys::kHelpGotIt,
+  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 165}, {40, 40}}, keys::kHelpGotIt,
             [target] { target->CloseHelp(); }, 44);
   b.manager.helpMenu = &help;
   helpObject.SetActive(false);
@@ -548,6 +549,14 @@ void BuildMainMenuScene(Scene& scene) {
   };
   AddSettingsNotice(canvasObject);
   AddMenuKeyboard(scene, canvasObject);
+  std::vector<GameObject*> folded;
+  // The lists (countries, the cup, the tables) keep their standing column.
+  for (UI_MenuScreen* panel : manager.MenuPanels) {
+    const std::string& name = panel->gameObject().name();
+    if (name != "SelectCountry" && name != "Championship" && name != "Leaderboards") folded.push_back(&panel->gameObject());
+  }
+  if (GameObject* help = canvasObject.FindChild("Help")) folded.push_back(help);
+  AddLyingLayout(canvasObject, std::move(folded));
 }
 
 }  // namespace ps

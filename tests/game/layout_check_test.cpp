@@ -21,9 +21,12 @@
 #include "platform/layout.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "common/navigation.h"
+#include "ads/own_adverts.h"
+#include "screens/advert_cards.h"
 #include "screens/game_scenes.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 
@@ -233,7 +236,7 @@ class LayoutCheck {
       }
       if (text == nullptr) continue;
       const std::string name = item.object->name() + " \"" + item.text.substr(0, 24) + "\"";
-      const bool readable = sized && !IsBracketLabel(item.object->name());
+      const bool readable = sized;
       if (readable && static_cast<float>(size) < figures.smallestText) {
         figures.smallestText = static_cast<float>(size);
         figures.smallestTextName = at + " " + name;
@@ -241,7 +244,7 @@ class LayoutCheck {
       if (readable && static_cast<float>(size) + 0.5F < kMinTextUnits) report(name + " is drawn " + std::to_string(size) + " units high");
       const bool overflows = static_cast<float>(text->width) > item.rect.width + 2.0F ||
                              static_cast<float>(text->height) > item.rect.height + 2.0F;
-      if (overflows && (readable || !IsBracketLabel(item.object->name()))) {
+      if (overflows) {
         report(name + " does not fit its box");
       }
       const float w = static_cast<float>(text->width);
@@ -267,15 +270,15 @@ class LayoutCheck {
     }
   }
 
-  // Whether the finger and reading sizes are held on `view` in this shape. The menus are still one standing column
-  // fitted into the screen: on a short lying screen (a phone on its side, 640 x 480) they come out too small.
+  // Whether the finger and reading sizes are held on `view` in this shape. On a phone lying on its side the menu's
+  // panels are folded; its lists and pop-ups are still the standing column.
   bool Sized(const std::string& view) const {
-    const bool shortLying = shape_.width > shape_.height && shape_.height < 600;
-    return !shortLying || view == "Match" || view == "EndOfMatch" || view == "LeaveDialog";
-  }
-  // The cup's team names and round heads are still drawn below the reading size on phones.
-  bool IsBracketLabel(const std::string& name) const {
-    return std::min(shape_.width, shape_.height) < 480 && name.rfind("Bracket", 0) == 0;
+    if (view == "Match" || view == "EndOfMatch" || view == "LeaveDialog") return true;
+    if (shape_.width <= shape_.height || shape_.height >= 600) return true;
+    for (const char* standing : {"SelectCountry", "Championship", "Leaderboards", "RatePanel", "Privacy"}) {
+      if (view == standing) return false;
+    }
+    return true;
   }
 
   Shape shape_;
@@ -311,6 +314,17 @@ std::vector<View> Views() {
     views.push_back({panel, false, [panel](Engine& e) { ShowPanel(e, panel); }});
   }
   views.push_back({"Help", false, [](Engine& e) { Menu(e).SwitchToHelp(); }});
+  // Each of the game's own advert cards, as its catalogue gives it.
+  for (const char* card : {"online", "championship", "rate"}) {
+    views.push_back({std::string("AdvertCard-") + card, false, [card](Engine& e) {
+                       const auto text = e.resources().LoadText(kAdvertCatalogue);
+                       ASSERT_TRUE(text.has_value());
+                       for (const AdvertCard& c : ParseAdvertCatalogue(*text)) {
+                         if (c.name == card) PresentCard(e, c);
+                       }
+                       ASSERT_NE(e.Find("CardDismiss", true), nullptr) << card;
+                     }});
+  }
   views.push_back({"QuitDialog", false, [](Engine& e) { Press(e, "QuitButton"); }});
   views.push_back({"RatePanel", false, [](Engine& e) { Press(e, "RateButton"); }});
   views.push_back({"Privacy", false, [](Engine& e) {

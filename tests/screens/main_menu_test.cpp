@@ -588,6 +588,8 @@ std::string TextOf(GameScreen& game, const std::string& name) { return game.Find
 
 // A country's name as the bracket writes it.
 std::string Upper(const Engine& engine, const std::string& name) { return LanguageManager::ToUpperS(engine, name); }
+// The bracket labels a team by the first three letters of its name (the test's names are ASCII).
+std::string Label(const Engine& engine, const std::string& name) { return Upper(engine, name).substr(0, 3); }
 
 TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   SettingsValues onDisk;
@@ -630,7 +632,7 @@ TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   EXPECT_TRUE(cup.NextIsFinal());
   const std::string finalist = cup.Opponent();
   EXPECT_EQ(TextOf(game, "CupNextMatch"), "Final (Hard): ITALY - " + Upper(game.engine, finalist));
-  EXPECT_EQ(TextOf(game, "Bracket2_1Name"), Upper(game.engine, finalist));
+  EXPECT_EQ(TextOf(game, "Bracket2_1Name"), Label(game.engine, finalist));
   Press(game, "StartChampionship");
   EXPECT_EQ(game.pm().gameDifficulty, GameDifficulty::Hard);
   EXPECT_EQ(game.pm().countryPlayer2->name, finalist);
@@ -641,7 +643,7 @@ TEST(ChampionshipTest, AWholeCupWonSurvivesARestartAndCounts) {
   // After the cup's last match the way on is the cup's panel, with the trophy.
   BackToTheBracket(game);
   EXPECT_EQ(Menu(game).HistoryNames(), (std::vector<std::string>{"Main", "Championship"}));
-  EXPECT_EQ(TextOf(game, "Bracket3_0Name"), "ITALY");
+  EXPECT_EQ(TextOf(game, "Bracket3_0Name"), "ITA");
   EXPECT_FALSE(Shown(game, "Main"));
   EXPECT_TRUE(Shown(game, "CupTrophy"));
   EXPECT_FALSE(Shown(game, "StartChampionship"));
@@ -675,7 +677,7 @@ TEST(ChampionshipTest, ALostMatchEndsTheCupAndOnlyAFinalCountsAsOne) {
     BackToTheBracket(game);
     EXPECT_FALSE(Shown(game, "CupTrophy"));
     EXPECT_FALSE(Shown(game, "StartChampionship"));
-    EXPECT_EQ(TextOf(game, "Bracket3_0Name"), Upper(game.engine, cup.teams[static_cast<std::size_t>(cup.Champion())]));
+    EXPECT_EQ(TextOf(game, "Bracket3_0Name"), Label(game.engine, cup.teams[static_cast<std::size_t>(cup.Champion())]));
     EXPECT_EQ(TextOf(game, "CupNextMatch"), "");
     // A new cup starts from the panel.
     Press(game, "NewCupButton");
@@ -792,6 +794,12 @@ TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
   const ScreenCase& c = GetParam();
   GameScreen game({.mode = std::nullopt, .width = c.width, .height = c.height});
   const auto rect = [&game](const std::string& name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect(); };
+  // Each measured as shown: a lying screen scales the canvas for the panel on show.
+  const auto show = [&game](const char* panel) {
+    Menu(game).SwitchToPanel(std::string_view{panel}, false);
+    game.engine.StepFrames(2);
+  };
+  show("SinglePlayer");
   const std::vector<std::string> single = {"SinglePlayerTitle", "CountrySP",        "DifficultyTitle",  "DifficultyPicker",
                                            "DifficultyExpert",  "StartSinglePlayer", "SinglePlayerBack"};
   for (std::size_t i = 0; i < single.size(); ++i) {
@@ -800,6 +808,7 @@ TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
       EXPECT_FALSE(Overlap(rect(single[i]), rect(single[j]))) << single[i] << " and " << single[j];
     }
   }
+  show("Leaderboards");
   const Rect title = rect("LeaderboardsTitle");
   const Rect back = rect("LeaderboardsBack");
   std::vector<const Text*> cells;
@@ -823,6 +832,37 @@ TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
 INSTANTIATE_TEST_SUITE_P(Menu, PanelLayout,
                          ::testing::Values(ScreenCase{"Tall", 1080, 1920}, ScreenCase{"Wide", 1920, 1080}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Turned on its side, a phone's menu folds in two: the title on the left, the buttons it pushed below on the
+// right, all a finger's size; stood up again, the column comes back exactly as it was.
+TEST(LyingMenu, APhoneOnItsSideFoldsTheMenuAndStandingUnfoldsIt) {
+  GameScreen game({.mode = std::nullopt, .width = 390, .height = 844});
+  const auto rect = [&game](const char* name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect(); };
+  const Rect title = rect("Title");
+  const Rect help = rect("HelpButton");
+  const Rect play = rect("PlayButton");
+  ASSERT_GT(title.y, help.y);  // standing: one column, the title above help
+  game.engine.SetScreen(844, 390, 160.0F);
+  game.engine.StepFrames(2);
+  const Rect lyingTitle = rect("Title");
+  const Rect lyingHelp = rect("HelpButton");
+  EXPECT_LT(lyingTitle.x + lyingTitle.width, lyingHelp.x);  // help now right of the title
+  for (const char* name : {"PlayButton", "HelpButton", "StatisticsButton", "RateButton", "MuteToggle"}) {
+    const Rect r = rect(name);
+    EXPECT_GE(std::min(r.width, r.height), 44.0F) << name;
+    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= 844 && r.y + r.height <= 390) << name;
+  }
+  // A lying window nearly square gets one column with its gaps closed: larger than the standing column fitted in.
+  game.engine.SetScreen(640, 480, 160.0F);
+  game.engine.StepFrames(2);
+  EXPECT_GT(rect("Title").y, rect("HelpButton").y);
+  EXPECT_GE(rect("HelpButton").height, 48.0F);
+  game.engine.SetScreen(390, 844, 160.0F);
+  game.engine.StepFrames(2);
+  EXPECT_EQ(rect("Title"), title);
+  EXPECT_EQ(rect("HelpButton"), help);
+  EXPECT_EQ(rect("PlayButton"), play);
+}
 
 }  // namespace
 }  // namespace ps

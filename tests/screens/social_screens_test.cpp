@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "ads/own_adverts.h"
 #include "consent/gdpr_consent_panel.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "menus/main_menu_manager.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "screens/advert_cards.h"
 #include "social/social_system.h"
 #include "tests/game/game_screen.h"
 
@@ -219,6 +221,25 @@ TEST(SocialScreensTest, TheReviewQuestionsYesAndNo) {
       EXPECT_EQ(game.engine.recordingDevice().openedUrls()[0], "https://game.example/page?id=org.example.soccer");
     }
   }
+}
+
+// An advert card stands its picture above its words on a standing screen and beside them on a lying one, and
+// follows the phone when it turns while the card is open.
+TEST(SocialScreensTest, AnAdvertCardTurnsWithTheScreen) {
+  GameScreen game({.mode = std::nullopt, .width = 390, .height = 844, .adverts = true});
+  PresentCard(game.engine, {"rate", "Adverts/rate", "rate_title", "rate_text", "rate"});
+  game.engine.StepFrames(2);
+  const auto rect = [&game](const char* name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect(); };
+  EXPECT_GT(rect("CardPage").height, rect("CardPage").width);
+  EXPECT_GT(rect("CardPicture").y, rect("CardTitle").y + rect("CardTitle").height);
+  game.engine.SetScreen(844, 390, 160.0F);
+  game.engine.StepFrames(2);
+  EXPECT_GT(rect("CardPage").width, rect("CardPage").height);
+  EXPECT_LT(rect("CardPicture").x + rect("CardPicture").width, rect("CardTitle").x);
+  for (const char* button : {"CardAction", "CardDismiss", "CardClose"}) EXPECT_GE(rect(button).height, 44.0F) << button;
+  game.engine.SetScreen(390, 844, 160.0F);
+  game.engine.StepFrames(2);
+  EXPECT_GT(rect("CardPage").height, rect("CardPage").width);
 }
 
 }  // namespace
