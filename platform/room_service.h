@@ -199,6 +199,7 @@ class RoomService {
   Event<const RoomPlayer&> onPlayerNickNameChanged;
   Event<std::uint8_t, const RoomValue&, int> onEvent;                          // code, content, sender's actor
   Event<int, const std::string&, const RoomValue&, int> onRemoteCall;          // view, method, args, sender
+  Event<double, double> onRated;           // a rated match of this player: its rating before and after
   Event<ServiceError> onError;             // any other refusal (bad property, rate limit, ...)
 };
 

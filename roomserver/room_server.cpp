@@ -274,19 +274,15 @@ void RoomServer::Hello(Session& session, const ClientMessage& message) {
                      "this server speaks protocol " + std::to_string(kProtocolVersion), "hello", message.id);
   bool resumed = false;
   User* user = nullptr;
-  if (!message.user.empty()) {
+  std::string secret;
+  if (ranked_.store != nullptr) {
+    user = LastingUser(session, message, resumed, secret);
+  } else if (!message.user.empty()) {
     const auto it = users_.find(message.user);
     if (it != users_.end() && SameSecret(it->second->secret, message.secret)) {
       user = it->second.get();
       resumed = true;
-      const ConnectionId old = user->connection;
-      // Claimed first, so dropping the old connection keeps the user record.
-      user->connection = session.id;
-      if (old != 0 && old != session.id) {
-        Logf(LogLevel::Info, "connection " + std::to_string(old) + " replaced by " + std::to_string(session.id));
-        outbox_.Close(old, close_codes::kReplaced, "session resumed elsewhere");
-        Disconnect(old);
-      }
+      TakeOver(*user, session);
     } else {
       Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " could not resume a session");
     }
@@ -300,6 +296,7 @@ void RoomServer::Hello(Session& session, const ClientMessage& message) {
     user = fresh.get();
     users_.emplace(user->id, std::move(fresh));
   }
+  if (ranked_.store == nullptr) secret = user->secret;
   user->connection = session.id;
   session.user = user;
   session.welcomed = true;
@@ -314,11 +311,88 @@ void RoomServer::Hello(Session& session, const ClientMessage& message) {
   SendTo(session.id, MakeText(Json{{"t", "welcome"},
                                    {"protocol", kProtocolVersion},
                                    {"user", user->id},
-                                   {"secret", user->secret},
+                                   {"secret", secret},
                                    {"resumed", resumed},
                                    {"nick", session.nick},
                                    {"clock", ServiceClock()},
                                    {"limits", limits}}));
+}
+
+void RoomServer::TakeOver(User& user, Session& session) {
+  const ConnectionId old = user.connection;
+  // Claimed first, so dropping the old connection keeps the user record.
+  user.connection = session.id;
+  if (old == 0 || old == session.id) return;
+  Logf(LogLevel::Info, "connection " + std::to_string(old) + " replaced by " + std::to_string(session.id));
+  outbox_.Close(old, close_codes::kReplaced, "session resumed elsewhere");
+  Disconnect(old);
+}
+
+RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage& message, bool& resumed,
+                                          std::string& secret) {
+  User* user = nullptr;
+  if (!message.user.empty()) {
+    const std::optional<StoredPlayer> stored = ranked_.store->Find(message.user);
+    // An unknown identity is hashed all the same, so the answer takes as long as for a wrong secret.
+    StoredPlayer probe;
+    probe.secretHash = std::string(64, '0');
+    probe.salt = std::string(32, '0');
+    if (stored) probe = *stored;
+    const bool proven = ranked_.hasher->Matches(probe.salt, message.secret, probe.secretHash) && stored.has_value();
+    if (proven) {
+      auto it = users_.find(message.user);
+      if (it == users_.end()) {
+        auto known = std::make_unique<User>();
+        known->id = message.user;
+        it = users_.emplace(known->id, std::move(known)).first;
+      }
+      user = it->second.get();
+      resumed = true;
+      secret = message.secret;
+      TakeOver(*user, session);
+      return user;
+    }
+    Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " could not resume a session");
+  }
+  StoredPlayer player;
+  secret = RandomHex(32);
+  player.salt = RandomHex(16);
+  player.secretHash = ranked_.hasher->Hash(player.salt, secret);
+  player.nick = message.nick.value_or("");
+  player.rating = ranked_.rating.newcomer;
+  bool added = false;
+  for (int attempt = 0; attempt < 8 && !added; ++attempt) {
+    player.id = RandomHex(16);
+    added = users_.count(player.id) == 0 && ranked_.store->Add(player);
+  }
+  if (!added) Logf(LogLevel::Error, "a new player could not be stored; its identity lasts for this connection only");
+  auto fresh = std::make_unique<User>();
+  fresh->id = player.id;
+  user = fresh.get();
+  users_.emplace(user->id, std::move(fresh));
+  return user;
+}
+
+void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
+  if (ranked_.store == nullptr || !match.listed || match.winnerUser.empty() || match.loserUser.empty()) return;
+  const std::int64_t now = ranked_.wallClock ? ranked_.wallClock() : 0;
+  const std::optional<RatedMatch> rated =
+      ranked_.store->Rate({match.matchId, match.winnerUser, match.loserUser, match.decision.reason, now}, ranked_.rating);
+  if (!rated) {
+    Logf(LogLevel::Warning, "room " + room.name + ": the match could not be rated");
+    return;
+  }
+  const auto tell = [&](int actor, const Glicko2Rating& before, const Glicko2Rating& after) {
+    const auto it = room.players.find(actor);
+    if (it == room.players.end() || !it->second.active) return;
+    SendTo(it->second.connection, MakeText(Json{{"t", "rated"},
+                                                {"match", rated->id},
+                                                {"before", before.rating},
+                                                {"after", after.rating},
+                                                {"deviation", after.deviation}}));
+  };
+  tell(match.decision.winner, rated->winnerBefore, rated->winnerAfter);
+  tell(match.decision.loser, rated->loserBefore, rated->loserAfter);
 }
 
 RoomServer::Room* RoomServer::FindRoom(const std::string& version, const std::string& name) {
@@ -571,7 +645,10 @@ void RoomServer::AfterJudge(Room& room) {
                             {"player", decided->winnerSide},
                             {"reason", decided->reason}}),
               0);
-    if (decisionSink_) decisionSink_({room.version, room.name, user(decided->winner), user(decided->loser), *decided});
+    const DecidedMatch match{room.version, room.name, user(decided->winner), user(decided->loser), *decided,
+                             RandomHex(16), room.listed};
+    RateDecided(room, match);
+    if (decisionSink_) decisionSink_(match);
   }
   if (room.judgeDeadline >= 0) judgeDeadlines_.erase({room.judgeDeadline, room.key});
   room.judgeDeadline = -1;

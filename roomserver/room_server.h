@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "roomserver/player_store.h"
 #include "roomserver/protocol.h"
 #include "roomserver/room_directory.h"
 #include "roomserver/room_judge.h"
@@ -61,6 +62,16 @@ struct DecidedMatch {
   std::string winnerUser;
   std::string loserUser;
   JudgeDecision decision;
+  std::string matchId;  // unique per decided match
+  bool listed = true;   // false for a private room, whose matches are not rated
+};
+
+// Lasting identities and ratings: without them identities live in memory only and nothing is rated.
+struct RankedPlay {
+  PlayerStore* store = nullptr;
+  const SecretHasher* hasher = nullptr;
+  std::function<std::int64_t()> wallClock;  // milliseconds since 1970, stored with ratings
+  RatingBookConfig rating{};
 };
 
 class RoomServer {
@@ -81,6 +92,9 @@ class RoomServer {
   void SetJudge(const std::string& version, RoomJudgeFactory factory);
   // Told of every match a judge decides.
   void SetDecisionSink(DecisionSink sink) { decisionSink_ = std::move(sink); }
+  // Identities are issued and checked through `ranked.store` from now on, and listed refereed rooms' matches are
+  // rated there; both players are told with `rated`. The store and hasher must outlive the server.
+  void SetRankedPlay(RankedPlay ranked) { ranked_ = std::move(ranked); }
 
   // A transport accepted `connection`; it must say hello before anything else.
   void Connect(ConnectionId connection);
@@ -106,6 +120,11 @@ class RoomServer {
 
   void Handle(Session& session, const ClientMessage& message);
   void Hello(Session& session, const ClientMessage& message);
+  // The user proven by `message`'s identity and secret, or a new lasting one; `secret` is what the client keeps.
+  User* LastingUser(Session& session, const ClientMessage& message, bool& resumed, std::string& secret);
+  // `session` becomes `user`'s connection; an older one is closed.
+  void TakeOver(User& user, Session& session);
+  void RateDecided(Room& room, const DecidedMatch& match);
   void JoinRandom(Session& session, const ClientMessage& message);
   void Create(Session& session, const ClientMessage& message, const std::string& name);
   void Join(Session& session, const ClientMessage& message, Room& room, bool created);
@@ -157,6 +176,7 @@ class RoomServer {
   // Judged rooms by the time their judge's limit runs out: (deadline, room key).
   std::set<std::pair<std::int64_t, std::string>> judgeDeadlines_;
   DecisionSink decisionSink_;
+  RankedPlay ranked_;
 };
 
 }  // namespace ps::rooms

@@ -71,6 +71,7 @@ BotRunner::BotRunner(const BotParams& params) : params_(params) {
   for (const char* flag : {"Flags/it", "Flags/de", "Flags/br", "Flags/fr"}) r.AddPicture(flag, 32, 24);
   r.AddText("Languages/values", "wins=wins\n");
   rooms_ = CreateNetworkRoomService();
+  rooms_->onRated.AddListener([this](double before, double after) { ratings_.emplace_back(before, after); });
   engine_->services().Set<RoomService>(rooms_.get());
   ConnectSettings connect;
   connect.serverUrl = params.serverUrl;

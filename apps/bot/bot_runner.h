@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/game_types.h"
@@ -44,6 +45,8 @@ class BotRunner {
   // Every match played to a decision has been recorded and no more are wanted.
   bool Done() const;
   const std::vector<BotMatch>& matches() const { return matches_; }
+  // Every rating change the server reported, in order: before and after.
+  const std::vector<std::pair<double, double>>& ratings() const { return ratings_; }
   // Where this bot stands, in one line: its connection, its room and the match on its screen.
   std::string Status() const;
   const BotParams& params() const { return params_; }
@@ -53,6 +56,7 @@ class BotRunner {
   std::unique_ptr<RoomService> rooms_;
   std::unique_ptr<HeadlessEngine> engine_;
   std::vector<BotMatch> matches_;
+  std::vector<std::pair<double, double>> ratings_;
   double lastDecidedAt_ = 0.0;  // real seconds of the engine
   bool wasLive_ = false;
   bool askedAgain_ = true;

@@ -74,7 +74,13 @@ int main(int argc, char** argv) {
   }
   ps::BotRunner bot(params);
   std::size_t reported = 0;
+  std::size_t ratingsReported = 0;
   const auto report = [&] {
+    for (; ratingsReported < bot.ratings().size(); ++ratingsReported) {
+      const auto [before, after] = bot.ratings()[ratingsReported];
+      std::printf("rating %.1f -> %.1f\n", before, after);
+      std::fflush(stdout);
+    }
     for (; reported < bot.matches().size(); ++reported) {
       const ps::BotMatch& m = bot.matches()[reported];
       const auto steps = static_cast<std::size_t>(std::count(m.board.begin(), m.board.end(), ';'));

@@ -27,6 +27,7 @@ std::string ServerUsage() {
          "  --tls-cert FILE         certificate chain (PEM); with --tls-key serves wss://\n"
          "  --tls-key FILE          private key (PEM)\n"
          "  --web-root DIR          also serve the page's files from DIR over HTTP on the same port\n"
+         "  --data DIR              keep players and rated matches in DIR/players.sqlite\n"
          "  --clock-start MS        first value of the service clock (default 0)\n"
          "  --help                  this text\n";
 }
@@ -71,6 +72,9 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.tlsKey = value;
     } else if (arg == "--web-root") {
       o.webRoot = value;
+      ok = !value.empty();
+    } else if (arg == "--data") {
+      o.dataDir = value;
       ok = !value.empty();
     } else if (arg == "--clock-start") {
       ok = Store(ParseInteger<std::uint32_t>(value, 0, UINT32_MAX), o.clockStart);

@@ -19,6 +19,7 @@ struct ServerOptions {
   std::string tlsCert;                // with tlsKey: wss:// instead of ws://
   std::string tlsKey;
   std::string webRoot;                // non-empty: also serve this folder's files over HTTP on the same port
+  std::string dataDir;                // non-empty: lasting identities and ratings in DIR/players.sqlite
   std::uint32_t clockStart = 0;       // the service clock's first value (2147473647 wraps after 10 s)
 };
 

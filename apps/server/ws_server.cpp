@@ -16,6 +16,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "apps/server/player_store_sqlite.h"
 #include "apps/server/web_root.h"
 #include "judge/match_judge.h"
 #include "platform/ws/ws_accept.h"
@@ -101,6 +102,16 @@ class Server final : public rooms::Outbox {
   void Log(rooms::LogLevel level, std::string_view line) const {
     if (level < options_.logLevel) return;
     std::cerr << "[" << LevelName(level) << "] " << line << '\n';
+  }
+
+  // Lasting identities and ratings through `store` from now on.
+  void UseStore(rooms::PlayerStore& store) {
+    static const Sha256SecretHasher hasher;
+    rooms_.SetRankedPlay({&store, &hasher, [] {
+                            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+                          }});
   }
 
   bool Listen() {
@@ -460,9 +471,19 @@ int RunServer(const ServerOptions& options) {
       return 2;
     }
   }
+  std::unique_ptr<SqlitePlayerStore> store;
+  if (!options.dataDir.empty()) {
+    std::string error;
+    store = SqlitePlayerStore::Open(options.dataDir + "/players.sqlite", error);
+    if (!store) {
+      std::cerr << "paper-soccer-server: " << error << '\n';
+      return 2;
+    }
+  }
   // One thread: the rooms are not shared between threads.
   asio::io_context io(1);
   Server server(io, options, std::move(tls), std::move(web));
+  if (store) server.UseStore(*store);
   if (!server.Listen()) return 1;
   io.run();
   server.Log(rooms::LogLevel::Info, "stopped");

@@ -312,6 +312,11 @@ void RoomClient::HandleMessage(const Json& message, double receivedAtMs) {
     const auto it = message.find("content");
     const RoomValue content = it == message.end() ? RoomValue() : *it;
     onEvent.Invoke(static_cast<std::uint8_t>(*code), content, static_cast<int>(*from));
+  } else if (type == "rated") {
+    const auto before = message.find("before");
+    const auto after = message.find("after");
+    if (before == message.end() || after == message.end() || !before->is_number() || !after->is_number()) return;
+    onRated.Invoke(before->get<double>(), after->get<double>());
   } else if (type == "rpc") {
     const auto view = IntField(message, "view");
     const auto method = TextField(message, "method");

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "judge/match_judge.h"
 #include "platform/loopback/loopback_rooms.h"
+#include "roomserver/player_store.h"
 
 namespace ps {
 namespace {
@@ -226,6 +228,45 @@ TEST_F(LoopbackRoomsTest, LeavingAsInactiveKeepsTheSeatAndFullLeavingTellsItIsGo
   ASSERT_TRUE(b->LeaveRoom(false));
   Pump();
   EXPECT_EQ(log, std::vector<std::string>{"a left 2"});
+}
+
+// Stands in for a real hash: only whether the client hears of its new rating matters here.
+class PlainHasher final : public rooms::SecretHasher {
+ public:
+  std::string Hash(std::string_view salt, std::string_view secret) const override {
+    return std::string(salt) + ":" + std::string(secret);
+  }
+  bool Matches(std::string_view salt, std::string_view secret, std::string_view hash) const override {
+    return Hash(salt, secret) == hash;
+  }
+};
+
+TEST_F(LoopbackRoomsTest, BothPlayersOfARatedMatchHearTheirRatingBeforeAndAfter) {
+  rooms::MemoryPlayerStore store;
+  const PlainHasher hasher;
+  host->server().SetRankedPlay({&store, &hasher, [] { return std::int64_t{1}; }});
+  host->server().SetJudge("1.0", MatchJudgeFactory());
+  std::vector<std::pair<double, double>> ratedA, ratedB;
+  a->onRated.AddListener([&](double before, double after) { ratedA.emplace_back(before, after); });
+  b->onRated.AddListener([&](double before, double after) { ratedB.emplace_back(before, after); });
+  Connect(*a, "Ann");
+  Connect(*b, "Bob");
+  ASSERT_TRUE(a->CreateRoom("open", {2, 0, true}));
+  Pump();
+  ASSERT_TRUE(b->JoinRoom("open"));
+  Pump();
+  ASSERT_TRUE(a->SendRemoteCall(1, "SetStartingPlayer", RoomValue::array({2})));
+  Pump();
+  now += 60000;  // Bob, to move first, lets his time run out
+  host->Tick();
+  Pump();
+  ASSERT_EQ(ratedA.size(), 1u);
+  ASSERT_EQ(ratedB.size(), 1u);
+  EXPECT_EQ(ratedA[0].first, 1500.0);
+  EXPECT_GT(ratedA[0].second, 1600.0);
+  EXPECT_EQ(ratedB[0].first, 1500.0);
+  EXPECT_LT(ratedB[0].second, 1400.0);
+  host->server().SetRankedPlay({});  // the store goes before the rooms
 }
 
 TEST_F(LoopbackRoomsTest, PrivateRoomsMeetByExactNameAndAFullRoomRefuses) {

@@ -35,5 +35,11 @@ TEST(ServerOptionsTest, ABadNumberIsNamedWithItsOption) {
   }
 }
 
+TEST(ServerOptionsTest, TheDataFolderIsOptionalButNeverEmpty) {
+  EXPECT_EQ(ParseServerOptions({}).options.dataDir, "");  // without it nothing is kept
+  EXPECT_EQ(ParseServerOptions({"--data", "state"}).options.dataDir, "state");
+  EXPECT_EQ(ParseServerOptions({"--data", ""}).error, "bad value '' for --data");
+}
+
 }  // namespace
 }  // namespace ps::server

@@ -1,0 +1,81 @@
+// Lasting players and their rated matches: the interface the rooms rate through, a hasher for the players'
+// secrets, and a store in memory for tests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "roomserver/rating_book.h"
+
+namespace ps::rooms {
+
+// One player as stored: never the secret itself, only its salted hash.
+struct StoredPlayer {
+  std::string id;
+  std::string secretHash;  // hex
+  std::string salt;        // hex
+  std::string nick;
+  Glicko2Rating rating{};
+  std::int64_t ratedMs = 0;  // when its last match was rated; 0: never
+};
+
+// A decided match offered for rating; `id` is unique per match.
+struct MatchToRate {
+  std::string id;
+  std::string winner;
+  std::string loser;
+  std::string reason;
+  std::int64_t nowMs = 0;  // wall clock, milliseconds since 1970
+};
+
+// A rated match: both players' ratings before and after.
+struct RatedMatch {
+  std::string id;
+  std::string winner;
+  std::string loser;
+  std::string reason;
+  Glicko2Rating winnerBefore, winnerAfter, loserBefore, loserAfter;
+};
+
+// Both players' ratings after `match`, their idle periods counted first.
+RatedMatch RateStoredMatch(const MatchToRate& match, const StoredPlayer& winner, const StoredPlayer& loser,
+                           const RatingBookConfig& config);
+
+class PlayerStore {
+ public:
+  virtual ~PlayerStore() = default;
+  // The player `id`; empty when unknown or unreadable.
+  virtual std::optional<StoredPlayer> Find(const std::string& id) = 0;
+  // Adds a new player; false when the id is taken or the write failed.
+  virtual bool Add(const StoredPlayer& player) = 0;
+  // Rates `match` in one step: both players and the match row, or nothing. Empty when the match was rated before,
+  // a player is unknown or the write failed.
+  virtual std::optional<RatedMatch> Rate(const MatchToRate& match, const RatingBookConfig& config) = 0;
+};
+
+// Hashes the players' secrets with their salts; compares in constant time.
+class SecretHasher {
+ public:
+  virtual ~SecretHasher() = default;
+  // The hash of `secret` with `salt` (hex).
+  virtual std::string Hash(std::string_view salt, std::string_view secret) const = 0;
+  // True when `secret` hashes with `salt` to `hash`; its time does not depend on where they differ.
+  virtual bool Matches(std::string_view salt, std::string_view secret, std::string_view hash) const = 0;
+};
+
+// Players and matches in memory, for tests and servers that keep nothing.
+class MemoryPlayerStore final : public PlayerStore {
+ public:
+  std::optional<StoredPlayer> Find(const std::string& id) override;
+  bool Add(const StoredPlayer& player) override;
+  std::optional<RatedMatch> Rate(const MatchToRate& match, const RatingBookConfig& config) override;
+
+ private:
+  std::map<std::string, StoredPlayer> players_;
+  std::map<std::string, RatedMatch> matches_;
+};
+
+}  // namespace ps::rooms
