@@ -18,8 +18,6 @@ class DrawScript;
 class Text;
 class RectTransform;
 
-inline constexpr std::string_view kReplaySceneName = "Replay";
-
 // Walks the chosen match (GameManager's replayMatch) and redraws the pitch at each change. Keys: left and right
 // a step, down and up a turn, space plays or pauses.
 class ReplayViewer : public Component, public ShownMatch, public BackKeyHandler {
