@@ -42,7 +42,7 @@ bool ReplayViewer::Show(const ArchivedMatch& match) {
   }
   if (playersText != nullptr) {
     const auto name = [](const std::string& player, const std::string& country) {
-      return player.empty() ? country : player;
+      return country.empty() ? player : country;
     };
     playersText->text = name(match.player1, match.country1) + "  -  " + name(match.player2, match.country2);
   }
