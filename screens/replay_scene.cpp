@@ -24,6 +24,11 @@ namespace ps {
 
 namespace {
 
+// The design's size, and the band at its top and bottom the controls take.
+constexpr float kDesignWidth = 1080.0F;
+constexpr float kDesignHeight = 1920.0F;
+constexpr float kControlsBand = 340.0F;
+
 constexpr std::array kSpeeds = {1.0, 2.0, 4.0, 8.0};  // steps a second
 
 std::string SpeedCaption(double speed) { return "x" + std::to_string(static_cast<int>(speed)); }
@@ -139,13 +144,32 @@ void ReplaySlider::SeekToPointer() {
   viewer->SeekFraction((engine().input().pointerPosition().x - r.x) / r.width);
 }
 
+void ReplayLayout::Awake() { Apply(engine().input().screenSize()); }
+
+void ReplayLayout::LateUpdate() {
+  const Vector2 screen = engine().input().screenSize();
+  if (!(screen == laidOutFor_)) Apply(screen);
+}
+
+void ReplayLayout::Apply(Vector2 screenSize) {
+  laidOutFor_ = screenSize;
+  if (camera == nullptr || screenSize.x <= 0.0F || screenSize.y <= 0.0F) return;
+  // The design shows whole on any shape; the pitch (goals and a margin included) fills what the controls leave.
+  const float designHeight = std::min(screenSize.y, screenSize.x * kDesignHeight / kDesignWidth);
+  const float designWidth = designHeight * kDesignWidth / kDesignHeight;
+  const float pitchHeight = designHeight * (kDesignHeight - 2.0F * kControlsBand) / kDesignHeight;
+  const float perUnit = std::min(pitchHeight / (static_cast<float>(sizeY - 1) + 2.6F),
+                                 0.96F * designWidth / (static_cast<float>(sizeX - 1) + 0.8F));
+  camera->orthographicSize = screenSize.y / (2.0F * perUnit);
+}
+
 void BuildReplayScene(Scene& scene) {
   AddGameServices(scene);
   const GameManager* settings = GameManager::Instance.of(scene.engine());
   const int sizeX = settings != nullptr ? std::max(settings->replayMatch.sizeX, 3) : 9;
   const int sizeY = settings != nullptr ? std::max(settings->replayMatch.sizeY, 3) : 11;
   const PitchDrawing pitch = BuildPitchDrawing(scene, sizeX, sizeY);
-  auto& layout = pitch.camera->gameObject().AddComponent<GameplayLayout>();
+  auto& layout = pitch.camera->gameObject().AddComponent<ReplayLayout>();
   layout.camera = pitch.camera;
   layout.sizeX = sizeX;
   layout.sizeY = sizeY;
@@ -168,21 +192,21 @@ void BuildReplayScene(Scene& scene) {
 
   // The step and turn controls across the top, the slider under them, clear of the goal.
   const auto topButton = [&](const char* name, float x, std::string caption, std::function<void()> onClick) {
-    return &MakeButton(canvasObject, name, {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {180, 150}, {x, -32}}, face,
+    return &MakeButton(canvasObject, name, {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {180, 135}, {x, -24}}, face,
                        std::move(caption), 52, std::move(onClick));
   };
   topButton("TurnBackButton", -400, "|<", [v] { v->TurnBack(); });
   topButton("StepBackButton", -200, "<", [v] { v->StepBack(); });
-  viewer.playButton = &MakeButton(canvasObject, "PlayButton", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {180, 150}, {0, -32}},
+  viewer.playButton = &MakeButton(canvasObject, "PlayButton", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {180, 135}, {0, -24}},
                                   face, "", 40, [v] { v->TogglePlay(); });
   Translated(*viewer.playButton, keys::kReplayPlay);
   topButton("StepForwardButton", 200, ">", [v] { v->StepForward(); });
   topButton("TurnForwardButton", 400, ">|", [v] { v->TurnForward(); });
 
-  Image& track = MakeImage(canvasObject, "ReplaySlider", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {940, 90}, {0, -200}}, nullptr,
+  Image& track = MakeImage(canvasObject, "ReplaySlider", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {940, 135}, {0, -170}}, nullptr,
                            {1.0F, 1.0F, 1.0F, 0.18F});
   track.gameObject().AddComponent<ReplaySlider>().viewer = v;
-  Image& thumb = MakeImage(track.gameObject(), "ReplaySliderThumb", {{0, 0.5F}, {0, 0.5F}, {0.5F, 0.5F}, {44, 90}, {0, 0}},
+  Image& thumb = MakeImage(track.gameObject(), "ReplaySliderThumb", {{0, 0.5F}, {0, 0.5F}, {0.5F, 0.5F}, {44, 135}, {0, 0}},
                            nullptr, {1.0F, 0.84F, 0.2F, 1.0F});
   thumb.raycastTarget = false;
   viewer.sliderThumb = thumb.gameObject().GetComponent<RectTransform>();

@@ -8,11 +8,13 @@
 #include "match/match_replay.h"
 #include "match/match_views.h"
 #include "platform/game_object.h"
+#include "platform/geometry.h"
 #include "platform/match_archive.h"
 #include "platform/ui.h"
 
 namespace ps {
 
+class Camera;
 class CountryInfo;
 class DrawScript;
 class Text;
@@ -76,6 +78,23 @@ class ReplaySlider : public Selectable {
  private:
   void SeekToPointer();
   bool dragging_ = false;
+};
+
+// Zooms the camera so that the whole pitch fits between the controls above and below it, on any screen shape.
+class ReplayLayout : public Component {
+ public:
+  Camera* camera = nullptr;
+  int sizeX = 9;
+  int sizeY = 11;
+  // Lays the screen out for a screen of `screenSize` pixels.
+  void Apply(Vector2 screenSize);
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  Vector2 laidOutFor_{};
 };
 
 // Builds the replay screen into `scene`.

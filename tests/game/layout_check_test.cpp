@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "localization/language_manager.h"
+#include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "menus/confirm_dialog.h"
 #include "menus/main_menu_manager.h"
@@ -40,6 +41,8 @@ struct View {
   std::string name;
   bool match = false;  // on the game screen rather than the menu
   std::function<void(Engine&)> open;
+  // The pitch must take its share of the short side (the replay gives room to its controls instead).
+  bool pitchShare = true;
 };
 
 struct Problem {
@@ -123,7 +126,7 @@ class LayoutCheck {
     Run(2);
     if (view.open) view.open(engine);
     Run(90);
-    Inspect(view.name, problems, figures);
+    Inspect(view.name, view.pitchShare, problems, figures);
     // PS_KEEP_PICTURES=DIR keeps what each screen looked like, to look at by eye.
     if (const char* keep = std::getenv("PS_KEEP_PICTURES")) {
       if (SurfacePtr frame = app_->StepAndCapture(1.0 / 60.0)) {
@@ -138,7 +141,7 @@ class LayoutCheck {
     for (int i = 0; i < frames; ++i) app_->Step(1.0 / 60.0);
   }
 
-  void Inspect(const std::string& where, std::vector<Problem>& problems, Figures& figures) {
+  void Inspect(const std::string& where, bool pitchShare, std::vector<Problem>& problems, Figures& figures) {
     Engine& engine = app_->engine();
     const Vector2 screenSize = engine.input().screenSize();
     const Rect screen{0, 0, screenSize.x, screenSize.y};
@@ -260,6 +263,7 @@ class LayoutCheck {
       if (!Inside(item.rect, screen, 1.0F)) report(name + " is cut by the screen's edge");
     }
     for (const DrawItem* grass : FindDrawItems(list, "Grass")) {
+      if (!pitchShare) break;
       const bool wide = screenSize.x > screenSize.y;
       const float share = wide ? grass->rect.height / screenSize.y : grass->rect.width / screenSize.x;
       figures.pitchShare = share;
@@ -307,9 +311,17 @@ std::vector<View> Views() {
                    }});
   views.push_back({"LeaveDialog", true, [](Engine& e) { Press(e, "MenuButton"); }});
   for (const char* panel : {"Main", "PlayMode", "SinglePlayer", "Hotseat", "Championship", "Online", "OnlinePrivate",
-                            "Leaderboards", "SelectCountry"}) {
+                            "Leaderboards", "SelectCountry", "Matches"}) {
     views.push_back({panel, false, [panel](Engine& e) { ShowPanel(e, panel); }});
   }
+  views.push_back({"Replay", false, [](Engine& e) {
+                     if (GameManager* settings = GameManager::Instance.of(e)) {
+                       settings->replayMatch.notation = "ps1-9x11-1-0.2.56.-t2";
+                       settings->replayMatch.country1 = "Italy";
+                       settings->replayMatch.country2 = "Brazil";
+                     }
+                     e.LoadScene(kReplaySceneName);
+                   }, false});
   views.push_back({"Help", false, [](Engine& e) { Menu(e).SwitchToHelp(); }});
   views.push_back({"QuitDialog", false, [](Engine& e) { Press(e, "QuitButton"); }});
   views.push_back({"RatePanel", false, [](Engine& e) { Press(e, "RateButton"); }});
