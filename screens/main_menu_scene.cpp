@@ -192,9 +192,9 @@ void BuildMatches(const MenuBuild& b) {
     };
     entry.flag1 = flag("Flag1", {0, 0.5F}, 20);
     entry.flag2 = flag("Flag2", {1, 0.5F}, -20);
-    entry.result = &MakeLabel(row.gameObject(), n + "Result", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 70}, {0, 22}}, "", 40,
+    entry.result = &MakeLabel(row.gameObject(), n + "Result", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 70}, {0, 26}}, "", 42,
                               TextAlignment::MiddleCenter, kButtonTextColor);
-    entry.date = &MakeLabel(row.gameObject(), n + "Date", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 50}, {0, -36}}, "", 30,
+    entry.date = &MakeLabel(row.gameObject(), n + "Date", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 56}, {0, -38}}, "", 38,
                             TextAlignment::MiddleCenter, kButtonTextColor);
     list.rows.push_back(entry);
   }

@@ -21,6 +21,7 @@
 #include "platform/draw_list.h"
 #include "platform/layout.h"
 #include "platform/log.h"
+#include "platform/match_archive.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/ui.h"
@@ -311,9 +312,25 @@ std::vector<View> Views() {
                    }});
   views.push_back({"LeaveDialog", true, [](Engine& e) { Press(e, "MenuButton"); }});
   for (const char* panel : {"Main", "PlayMode", "SinglePlayer", "Hotseat", "Championship", "Online", "OnlinePrivate",
-                            "Leaderboards", "SelectCountry", "Matches"}) {
+                            "Leaderboards", "SelectCountry"}) {
     views.push_back({panel, false, [panel](Engine& e) { ShowPanel(e, panel); }});
   }
+  views.push_back({"Matches", false, [](Engine& e) {
+                     // A full list: as many matches as it shows rows, the longest result in front.
+                     if (MatchArchive* archive = e.services().Find<MatchArchive>(); archive != nullptr && archive->Count() == 0) {
+                       for (int i = 0; i < 6; ++i) {
+                         ArchivedMatch match;
+                         match.kind = "two players";
+                         match.country1 = i % 2 == 0 ? "Italy" : "Brazil";
+                         match.country2 = i % 2 == 0 ? "Brazil" : "Italy";
+                         match.notation = "ps1-9x11-1-0.2.-t1";
+                         match.winner = 1;
+                         match.how = "time";
+                         archive->Add(match);
+                       }
+                     }
+                     ShowPanel(e, "Matches");
+                   }});
   views.push_back({"Replay", false, [](Engine& e) {
                      if (GameManager* settings = GameManager::Instance.of(e)) {
                        settings->replayMatch.notation = "ps1-9x11-1-0.2.56.-t2";
