@@ -10,6 +10,8 @@ inline constexpr std::string_view kGameplaySceneName = "Gameplay";
 inline constexpr std::string_view kMainMenuSceneName = "MainMenu";
 // The first scene of a run: it starts the advert source and opens the menu.
 inline constexpr std::string_view kStartupSceneName = "Startup";
+// The replay of a past match, opened from the menu's list of matches and from the game screen's end panel.
+inline constexpr std::string_view kReplaySceneName = "Replay";
 
 // The menu's panel navigation, as the back key needs it; a component implementing it in a loaded scene
 // is found when the back key is released.

@@ -127,6 +127,13 @@ inline constexpr std::string_view kCountryChoose = "country_choose";
 inline constexpr std::string_view kCountryPlayer1 = "country_player_1";
 inline constexpr std::string_view kCountryPlayer2 = "country_player_2";
 
+// ---- past matches ----
+inline constexpr std::string_view kMenuMatches = "menu_matches";
+inline constexpr std::string_view kMatchesNone = "matches_none";
+inline constexpr std::string_view kWatchAgain = "watch_again";
+inline constexpr std::string_view kReplayPlay = "replay_play";
+inline constexpr std::string_view kReplayPause = "replay_pause";
+
 // Every key above, for checks that a table is complete.
 inline constexpr std::array kScreenKeys = {
     kMenuPlay, kMenuQuickGame, kMenuTwoPlayers, kMenuChampionship, kMenuOnline, kMenuRandomOpponent,
@@ -141,6 +148,7 @@ inline constexpr std::array kScreenKeys = {
     kStatsEasy, kStatsMedium, kStatsHard, kStatsOnline, kStatsChampionship, kStatsTotal, kCountryChoose,
     kCountryPlayer1, kCountryPlayer2, kMenuYes, kMenuNo, kCupQuarterFinal, kCupSemiFinal,
     kCupFinal, kCupWon, kCupLost, kCupNew, kStatsAllMatches, kDifficultyExpert, kStatsExpert,
+    kMenuMatches, kMatchesNone, kWatchAgain, kReplayPlay, kReplayPause,
 };
 
 }  // namespace ps::keys

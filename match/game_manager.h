@@ -8,6 +8,7 @@
 #include "common/game_types.h"
 #include "common/navigation.h"
 #include "match/championship.h"
+#include "platform/match_archive.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
 
@@ -31,6 +32,8 @@ class GameManager : public Component {
   GameType gameType = GameType::SinglePlayer;
   // The computer's strength; loaded from the stored settings when the component starts.
   GameDifficulty gameDifficulty = GameDifficulty::Easy;
+  // The match the replay screen shows next; "Watch again" and the list of past matches choose it.
+  ArchivedMatch replayMatch;
 
   // "Medium", "Hard", "Expert", or "Easy" for Easy and any other value.
   static std::string_view GetDifficultyString(GameDifficulty difficulty);

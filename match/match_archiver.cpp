@@ -54,8 +54,6 @@ void MatchArchiver::OnDestroy() {
 
 void MatchArchiver::Write(const PlayManager& pm) {
   done_ = true;
-  MatchArchive* archive = engine().services().Find<MatchArchive>();
-  if (archive == nullptr) return;
   MatchRecordInfo info;
   info.kind = KindName(pm.gameType);
   // Against the computer the player has seat 1.
@@ -66,7 +64,10 @@ void MatchArchiver::Write(const PlayManager& pm) {
   info.country1 = CountryName(pm.countryPlayer1);
   info.country2 = CountryName(pm.countryPlayer2);
   info.outside = outsideEnd;
-  archive->Add(RecordOf(pm.match, info, clock_));
+  last_ = RecordOf(pm.match, info, clock_);
+  MatchArchive* archive = engine().services().Find<MatchArchive>();
+  if (archive == nullptr) return;
+  archive->Add(last_);
   ++written_;
 }
 

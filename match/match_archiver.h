@@ -4,6 +4,7 @@
 
 #include "match/match_record.h"
 #include "platform/game_object.h"
+#include "platform/match_archive.h"
 
 namespace ps {
 
@@ -20,6 +21,8 @@ class MatchArchiver final : public Component {
   MatchEnd outsideEnd = MatchEnd::Left;
   // How many records were handed to the archive; for tests.
   int written() const { return written_; }
+  // The newest record made on this screen (with no id); empty before the first.
+  const ArchivedMatch& lastRecord() const { return last_; }
 
  private:
   // Stores the current match, decided or left in the middle, once.
@@ -29,6 +32,7 @@ class MatchArchiver final : public Component {
   StepClock clock_;
   bool done_ = false;  // the current match is stored (or there is nothing to store)
   int written_ = 0;
+  ArchivedMatch last_;
 };
 
 }  // namespace ps

@@ -11,6 +11,7 @@
 #include "online/tarvix_connect.h"
 #include "screens/advert_cards.h"
 #include "screens/main_menu_scene.h"
+#include "screens/replay_scene.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -96,6 +97,7 @@ std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {
     BuildGameplayScene(scene, gameplay);
     addLaunch(scene);
   });
+  engine.AddScene(std::string(kReplaySceneName), [](Scene& scene) { BuildReplayScene(scene); });
   return std::string(launch.mode && !askFirst ? kGameplaySceneName : kStartupSceneName);
 }
 

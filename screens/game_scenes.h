@@ -1,4 +1,4 @@
-// The game's scenes (the start-up scene, "MainMenu" and "Gameplay") registered with an engine, with the choices
+// The game's scenes (the start-up scene, "MainMenu", "Gameplay" and "Replay") registered with an engine, with the choices
 // of the command line.
 #pragma once
 
@@ -27,7 +27,7 @@ struct GameLaunch {
   GameplaySceneParams gameplay{};
 };
 
-// Registers the start-up scene (build index 0), "MainMenu" (1) and "Gameplay" (2), and the game's own advert
+// Registers the start-up scene (build index 0), "MainMenu" (1), "Gameplay" (2) and "Replay" (3), and the game's own advert
 // source unless the engine has one; the launch choices apply to the first of the menu and the match screen
 // built. Returns the name of the scene to load first: the start-up scene, or "Gameplay" for a chosen mode (an
 // online one on a first start goes through the menu, which asks about privacy and then opens the match).

@@ -13,6 +13,7 @@
 #include "input/physical_drag_threshold.h"
 #include "localization/string_keys.h"
 #include "localization/translated_text.h"
+#include "match/game_manager.h"
 #include "match/match_archiver.h"
 #include "match/pitch_colors.h"
 #include "screens/game_links.h"
@@ -34,6 +35,7 @@
 #include "render/rect_highlight.h"
 #include "render/step_pointer.h"
 #include "screens/match_celebration.h"
+#include "screens/replay_scene.h"
 #include "screens/turn_signs.h"
 #include "social/social_system.h"
 
@@ -208,6 +210,15 @@ void AddWinnerRays(GameObject& box, Image& winFlag) {
   rays.TurnTo(0.0F);
 }
 
+// Opens the replay screen on the match the screen just stored.
+void WatchAgain(PlayManager& pm) {
+  const auto* archiver = pm.GetComponent<MatchArchiver>();
+  GameManager* settings = GameManager::Instance.of(pm.engine());
+  if (archiver == nullptr || settings == nullptr || archiver->lastRecord().notation.empty()) return;
+  settings->replayMatch = archiver->lastRecord();
+  pm.engine().LoadScene(kReplaySceneName);
+}
+
 void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_Timer*& timer, GameplayBackKey& backKey) {
   GameObject& canvasObject = scene.CreateObject("Canvas");
   auto& canvas = canvasObject.AddComponent<Canvas>();
@@ -277,7 +288,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   pm.widgets.TurnTimer1 = turnTimer(1, {0.5F, 0}, {-420, 150});
   pm.widgets.TurnTimer2 = turnTimer(2, {0.5F, 1}, {-420, -150});
 
-  GameObject& end = BuildPanel(canvasObject, "EndGamePanel", {860, 820});
+  GameObject& end = BuildPanel(canvasObject, "EndGamePanel", {860, 990});
   end.AddComponent<UI_EndGame>();
   GameObject& box = *end.FindChild("Box");
   pm.widgets.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
@@ -287,6 +298,9 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   pm.widgets.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
   // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
   pm.widgets.winText->Initialise();
+  Translated(MakeButton(box, "WatchAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 150}, {0, 390}}, face, "", 46,
+                        [controller] { WatchAgain(*controller); }),
+             keys::kWatchAgain);
   Translated(MakeButton(box, "PlayAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 150}, {0, 220}}, face, "", 46,
                         [controller] { controller->PlayAgain(); }),
              keys::kPlayAgain);
@@ -574,26 +588,12 @@ void GameplayLayout::PlaceName(Text* name, const GameObject* flagHolder, Vector2
 
 // ---- the screen ----
 
-void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
-  AddGameServices(scene);
-  const int sizeX = std::max(params.sizeX, 3);
-  const int sizeY = std::max(params.sizeY, 3);
+PitchDrawing BuildPitchDrawing(Scene& scene, int sizeX, int sizeY) {
   const PictureHandle square = Load(scene, "Pictures/square");
   const PictureHandle circle = CirclePicture();
-
   GameObject& cameraObject = scene.CreateObject("Main Camera");
   auto& camera = cameraObject.AddComponent<Camera>();
   camera.backgroundColor = kBackground;
-
-  GameObject& controllerObject = scene.CreateObject("GameController");
-  auto& pm = controllerObject.AddComponent<PlayManager>(MatchSettings{sizeX, sizeY, GameType::SinglePlayer, GameDifficulty::Easy});
-  auto& computer = controllerObject.AddComponent<ComputerPlayer>();
-  computer.useResult = params.useResult;
-  computer.thinkSeconds = params.thinkSeconds;
-  auto& directions = controllerObject.AddComponent<DirectionInput>();
-  directions.gameController = &pm;
-  auto& backKey = controllerObject.AddComponent<GameplayBackKey>();
-  controllerObject.AddComponent<MatchArchiver>();
 
   GameObject& board = scene.CreateObject("Board");
   const Vector3 origin = BoardToWorld(sizeX, sizeY, 0, 0);
@@ -604,11 +604,6 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   ballSpace.transform().localPosition = origin;
   SpriteRenderer& ball =
       AddSprite(ballSpace, "Ball", Load(scene, "Pictures/ball"), {}, {0.62F, 0.62F}, Color::White(), kBallOrder);
-  computer.hintLine = &AddLine(ballSpace, "HintLine", {}, kLineWidth, kHintChalk, kHintOrder);
-  computer.hintLine->gameObject().SetActive(false);
-  computer.hintMarks = &ballSpace.CreateChild("HintMarks");
-  computer.hintMarks->SetActive(false);
-  computer.hintMarkPrefab = DotTemplate("HintMark", circle, 0.3F, kHintChalk);
 
   auto& draw = board.AddComponent<DrawScript>();
   draw.MapParent = &board;
@@ -621,6 +616,39 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   draw.linePlayer1 = MakeMaterial("linePlayer1", kPlayer1FallbackColor);
   draw.linePlayer2 = MakeMaterial("linePlayer2", kPlayer2FallbackColor);
   draw.colorVisit = kMarker;
+  return {&camera, &board, &decor, &ballSpace, &draw};
+}
+
+void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
+  AddGameServices(scene);
+  const int sizeX = std::max(params.sizeX, 3);
+  const int sizeY = std::max(params.sizeY, 3);
+  const PictureHandle square = Load(scene, "Pictures/square");
+  const PictureHandle circle = CirclePicture();
+  const PitchDrawing pitch = BuildPitchDrawing(scene, sizeX, sizeY);
+  Camera& camera = *pitch.camera;
+  GameObject& cameraObject = camera.gameObject();
+  GameObject& board = *pitch.board;
+  GameObject& decor = *pitch.decor;
+  GameObject& ballSpace = *pitch.ballSpace;
+  DrawScript& draw = *pitch.draw;
+
+  GameObject& controllerObject = scene.CreateObject("GameController");
+  auto& pm = controllerObject.AddComponent<PlayManager>(MatchSettings{sizeX, sizeY, GameType::SinglePlayer, GameDifficulty::Easy});
+  auto& computer = controllerObject.AddComponent<ComputerPlayer>();
+  computer.useResult = params.useResult;
+  computer.thinkSeconds = params.thinkSeconds;
+  auto& directions = controllerObject.AddComponent<DirectionInput>();
+  directions.gameController = &pm;
+  auto& backKey = controllerObject.AddComponent<GameplayBackKey>();
+  controllerObject.AddComponent<MatchArchiver>();
+
+  computer.hintLine = &AddLine(ballSpace, "HintLine", {}, kLineWidth, kHintChalk, kHintOrder);
+  computer.hintLine->gameObject().SetActive(false);
+  computer.hintMarks = &ballSpace.CreateChild("HintMarks");
+  computer.hintMarks->SetActive(false);
+  computer.hintMarkPrefab = DotTemplate("HintMark", circle, 0.3F, kHintChalk);
+
   draw.shownMatch = &pm;
   pm.drawScript = &draw;
   auto& pointer = board.AddComponent<StepPointer>();

@@ -34,6 +34,20 @@ struct GameplaySceneParams {
 // Where there is no worker thread the expert thinks inside a frame, with at most this many seconds.
 inline constexpr double kInPlaceThinkSeconds = 0.3;
 
+class DrawScript;
+
+// The pitch drawn as the game screen draws it.
+struct PitchDrawing {
+  Camera* camera = nullptr;
+  GameObject* board = nullptr;      // the board's root, the kick-off point at its origin
+  GameObject* decor = nullptr;      // the grass and its lines, in the board's point space
+  GameObject* ballSpace = nullptr;  // the ball's parent, in the same space
+  DrawScript* draw = nullptr;       // draws the shown match; its shownMatch is for the caller to link
+};
+
+// Builds the camera and the drawing of a sizeX by sizeY pitch into `scene`; the caller lays the camera out.
+PitchDrawing BuildPitchDrawing(Scene& scene, int sizeX, int sizeY);
+
 // Builds the game screen into `scene` (with the long-lived services, kept once).
 void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params = {});
 

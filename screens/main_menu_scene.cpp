@@ -29,6 +29,7 @@
 #include "menus/ui_effects.h"
 #include "screens/game_links.h"
 #include "screens/launch_reader.h"
+#include "screens/match_list.h"
 #include "screens/social_services.h"
 #include "platform/device.h"
 #include "platform/drawing.h"
@@ -125,7 +126,9 @@ void BuildMain(const MenuBuild& b) {
   Button& stats = KeyButton(b, main, "StatisticsButton", At(0, 80, {760, 140}), keys::kMenuStatistics, {});
   auto& leaderboards = stats.gameObject().AddComponent<UI_BtnLeaderboardsPage>();
   stats.onClick.AddListener([&leaderboards] { leaderboards.OnClick(); });
-  KeyButton(b, main, "HelpButton", At(0, -80, {760, 140}), keys::kMenuHelp, [manager] { manager->SwitchToHelp(); });
+  KeyButton(b, main, "HelpButton", At(-195, -80, {370, 140}), keys::kMenuHelp, [manager] { manager->SwitchToHelp(); });
+  KeyButton(b, main, "MatchesButton", At(195, -80, {370, 140}), keys::kMenuMatches,
+            [manager] { manager->SwitchToPanel(std::string_view{"Matches"}, true); });
 
   // Rating, sharing, other games and privacy in one row.
   GameObject& social = MakeRect(main, "SocialRow", At(0, -270, {1040, 140}));
@@ -167,6 +170,38 @@ void BuildMain(const MenuBuild& b) {
   toggle.image = &muteFace;
   toggle.soundOn = muteFace.sprite;
   toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
+}
+
+// The past matches, newest first; a row opens its replay.
+void BuildMatches(const MenuBuild& b) {
+  GameObject& panel = Panel(b, "Matches", keys::kMenuMatches);
+  auto& list = panel.AddComponent<MatchList>();
+  constexpr int kRows = 6;
+  MatchList* opener = &list;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string n = "MatchRow" + std::to_string(i);
+    Button& row = MakeButton(panel, n, At(0, 460 - 170.0F * static_cast<float>(i), {960, 150}), b.face, "", 40,
+                             [opener, i] { opener->Open(i); });
+    row.gameObject().AddComponent<UI_Button>();
+    MatchListRow entry;
+    entry.button = &row;
+    const auto flag = [&](const char* name, Vector2 anchor, float x) {
+      Image& image = MakeImage(row.gameObject(), n + name, {anchor, anchor, anchor, {120, 80}, {x, 0}}, nullptr);
+      image.preserveAspect = true;
+      image.raycastTarget = false;
+      return &image;
+    };
+    entry.flag1 = flag("Flag1", {0, 0.5F}, 20);
+    entry.flag2 = flag("Flag2", {1, 0.5F}, -20);
+    entry.result = &MakeLabel(row.gameObject(), n + "Result", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 70}, {0, 26}}, "", 42,
+                              TextAlignment::MiddleCenter, kButtonTextColor);
+    entry.date = &MakeLabel(row.gameObject(), n + "Date", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 56}, {0, -38}}, "", 38,
+                            TextAlignment::MiddleCenter, kButtonTextColor);
+    list.rows.push_back(entry);
+  }
+  Text& none = MakeLabel(panel, "MatchesNone", At(0, 200, {900, 120}), "", 48);
+  Translate(none, keys::kMatchesNone);
+  list.emptyNote = &none.gameObject();
 }
 
 // What the online entry says while the room server cannot be reached, with a retry; hidden until then.
@@ -538,6 +573,7 @@ void BuildMainMenuScene(Scene& scene) {
   BuildLeaderboards(b);
   BuildSelectCountry(b);
   BuildHelp(b);
+  BuildMatches(b);
   // The back key on the main panel and the Quit button ask before the game quits.
   ConfirmDialog& quit = BuildConfirmDialog(canvasObject, {.name = "QuitDialog", .questionKey = keys::kMenuQuitQuestion,
                                                           .yesKey = keys::kMenuYes, .noKey = keys::kMenuNo});

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "localization/language_manager.h"
+#include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "menus/confirm_dialog.h"
 #include "menus/main_menu_manager.h"
 #include "platform/draw_list.h"
 #include "platform/layout.h"
 #include "platform/log.h"
+#include "platform/match_archive.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/sdl/sdl_app.h"
@@ -43,6 +45,8 @@ struct View {
   std::string name;
   bool match = false;  // on the game screen rather than the menu
   std::function<void(Engine&)> open;
+  // The pitch must take its share of the short side (the replay gives room to its controls instead).
+  bool pitchShare = true;
 };
 
 struct Problem {
@@ -126,7 +130,7 @@ class LayoutCheck {
     Run(2);
     if (view.open) view.open(engine);
     Run(90);
-    Inspect(view.name, problems, figures);
+    Inspect(view.name, view.pitchShare, problems, figures);
     // PS_KEEP_PICTURES=DIR keeps what each screen looked like, to look at by eye.
     if (const char* keep = std::getenv("PS_KEEP_PICTURES")) {
       if (SurfacePtr frame = app_->StepAndCapture(1.0 / 60.0)) {
@@ -141,7 +145,7 @@ class LayoutCheck {
     for (int i = 0; i < frames; ++i) app_->Step(1.0 / 60.0);
   }
 
-  void Inspect(const std::string& where, std::vector<Problem>& problems, Figures& figures) {
+  void Inspect(const std::string& where, bool pitchShare, std::vector<Problem>& problems, Figures& figures) {
     Engine& engine = app_->engine();
     const Vector2 screenSize = engine.input().screenSize();
     const Rect screen{0, 0, screenSize.x, screenSize.y};
@@ -263,6 +267,7 @@ class LayoutCheck {
       if (!Inside(item.rect, screen, 1.0F)) report(name + " is cut by the screen's edge");
     }
     for (const DrawItem* grass : FindDrawItems(list, "Grass")) {
+      if (!pitchShare) break;
       const bool wide = screenSize.x > screenSize.y;
       const float share = wide ? grass->rect.height / screenSize.y : grass->rect.width / screenSize.x;
       figures.pitchShare = share;
@@ -313,6 +318,30 @@ std::vector<View> Views() {
                             "Leaderboards", "SelectCountry"}) {
     views.push_back({panel, false, [panel](Engine& e) { ShowPanel(e, panel); }});
   }
+  views.push_back({"Matches", false, [](Engine& e) {
+                     // A full list: as many matches as it shows rows, the longest result in front.
+                     if (MatchArchive* archive = e.services().Find<MatchArchive>(); archive != nullptr && archive->Count() == 0) {
+                       for (int i = 0; i < 6; ++i) {
+                         ArchivedMatch match;
+                         match.kind = "two players";
+                         match.country1 = i % 2 == 0 ? "Italy" : "Brazil";
+                         match.country2 = i % 2 == 0 ? "Brazil" : "Italy";
+                         match.notation = "ps1-9x11-1-0.2.-t1";
+                         match.winner = 1;
+                         match.how = "time";
+                         archive->Add(match);
+                       }
+                     }
+                     ShowPanel(e, "Matches");
+                   }});
+  views.push_back({"Replay", false, [](Engine& e) {
+                     if (GameManager* settings = GameManager::Instance.of(e)) {
+                       settings->replayMatch.notation = "ps1-9x11-1-0.2.56.-t2";
+                       settings->replayMatch.country1 = "Italy";
+                       settings->replayMatch.country2 = "Brazil";
+                     }
+                     e.LoadScene(kReplaySceneName);
+                   }, false});
   views.push_back({"Help", false, [](Engine& e) { Menu(e).SwitchToHelp(); }});
   // Each of the game's own advert cards, as its catalogue gives it.
   for (const char* card : {"online", "championship", "rate"}) {

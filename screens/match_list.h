@@ -1,0 +1,52 @@
+// The menu's list of past matches, newest first: each row shows the two flags, the result and the date, and a
+// press opens its replay.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/game_object.h"
+#include "platform/match_archive.h"
+
+namespace ps {
+
+class Button;
+class Image;
+class Text;
+
+// One row of the list.
+struct MatchListRow {
+  Button* button = nullptr;
+  Image* flag1 = nullptr;
+  Image* flag2 = nullptr;
+  Text* result = nullptr;  // "Italy 1 : 0 Spain"
+  Text* date = nullptr;    // "2027-01-03 02:10"
+};
+
+// Fills its rows from the engine's match archive each time the panel is shown.
+class MatchList : public Component {
+ public:
+  std::vector<MatchListRow> rows;
+  GameObject* emptyNote = nullptr;  // shown while there is no match to list
+
+  // The matches listed now, newest first.
+  const std::vector<ArchivedMatch>& matches() const { return matches_; }
+  // Opens the replay of listed match `index`.
+  void Open(int index);
+  // Reads the archive again and redraws the rows.
+  void Refresh();
+
+ protected:
+  void OnEnable() override { Refresh(); }
+
+ private:
+  std::vector<ArchivedMatch> matches_;
+};
+
+// The result line of `match`: each side's country (or player) with the score between them, "1 : 0", or "-"
+// when the match was left undecided.
+std::string MatchResultLine(const ArchivedMatch& match, const std::string& name1, const std::string& name2);
+// The date of `match` as the list shows it: "2027-01-03 02:10" from "2027-01-03T02:10:00Z".
+std::string MatchListDate(const ArchivedMatch& match);
+
+}  // namespace ps

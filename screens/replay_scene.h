@@ -1,0 +1,103 @@
+// The replay screen "Replay": the pitch of a past match at any of its steps, with step, turn, play and slider
+// controls, keys, mouse and touch.
+#pragma once
+
+#include <string_view>
+
+#include "common/navigation.h"
+#include "match/match_replay.h"
+#include "match/match_views.h"
+#include "platform/game_object.h"
+#include "platform/geometry.h"
+#include "platform/match_archive.h"
+#include "platform/ui.h"
+
+namespace ps {
+
+class Camera;
+class CountryInfo;
+class DrawScript;
+class Text;
+class RectTransform;
+
+// Walks the chosen match (GameManager's replayMatch) and redraws the pitch at each change. Keys: left and right
+// a step, down and up a turn, space plays or pauses.
+class ReplayViewer : public Component, public ShownMatch, public BackKeyHandler {
+ public:
+  DrawScript* draw = nullptr;        // borrowed
+  Text* stepText = nullptr;          // "12 / 40"
+  Text* playersText = nullptr;       // who played
+  Text* speedText = nullptr;         // the speed button's caption
+  Button* playButton = nullptr;      // captioned play or pause
+  RectTransform* sliderThumb = nullptr;  // moved along its parent, the slider's track
+
+  // Shows `match` from its kick-off; false (logged) when its notation is refused.
+  bool Show(const ArchivedMatch& match);
+  const MatchReplay& replay() const { return replay_; }
+
+  void StepForward() { Changed(replay_.StepForward()); }
+  void StepBack() { Changed(replay_.StepBack()); }
+  void TurnForward() { Changed(replay_.TurnForward()); }
+  void TurnBack() { Changed(replay_.TurnBack()); }
+  // Shows the step at `fraction` (0 to 1) of the match.
+  void SeekFraction(float fraction);
+  void TogglePlay();
+  // The next of the speeds 1, 2, 4 and 8 steps a second, round again.
+  void NextSpeed();
+
+  const Match* CurrentMatch() const override { return &replay_.match(); }
+  const CountryInfo* SideCountry(int player) const override { return player == 1 ? country1_ : country2_; }
+  // Back to the menu.
+  void OnBackKey() override;
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  // Redraws the pitch and the controls when `moved`; the play caption always.
+  void Changed(bool moved);
+  void ShowControls();
+
+  MatchReplay replay_;
+  const CountryInfo* country1_ = nullptr;
+  const CountryInfo* country2_ = nullptr;
+  double speed_ = 2.0;
+  bool shownPlaying_ = false;
+};
+
+// The slider over the whole match: a press or a drag on its track seeks.
+class ReplaySlider : public Selectable {
+ public:
+  ReplayViewer* viewer = nullptr;
+  void OnPointerPress() override;
+
+ protected:
+  void Update() override;
+
+ private:
+  void SeekToPointer();
+  bool dragging_ = false;
+};
+
+// Zooms the camera so that the whole pitch fits between the controls above and below it, on any screen shape.
+class ReplayLayout : public Component {
+ public:
+  Camera* camera = nullptr;
+  int sizeX = 9;
+  int sizeY = 11;
+  // Lays the screen out for a screen of `screenSize` pixels.
+  void Apply(Vector2 screenSize);
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  Vector2 laidOutFor_{};
+};
+
+// Builds the replay screen into `scene`.
+void BuildReplayScene(Scene& scene);
+
+}  // namespace ps

@@ -1,0 +1,154 @@
+// The replay screen: "Watch again" on the end panel opens the match just played, its controls land on the boards
+// of that match, and the menu lists the archive's matches newest first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/directions.h"
+#include "board/point.h"
+#include "match/match.h"
+#include "match/match_notation.h"
+#include "match/play_manager.h"
+#include "platform/headless/memory_archive.h"
+#include "platform/ui.h"
+#include "render/draw_script.h"
+#include "screens/replay_scene.h"
+#include "tests/game/game_screen.h"
+
+namespace ps {
+namespace {
+
+const std::vector<int> kQuickEnd = {4, 5, 3, 6, 2, 7, 1, 0};
+
+// Taps a control and runs the frames its press and release take.
+void Press(GameScreen& game, const std::string& name) {
+  game.TapObject(name);
+  game.engine.StepFrames(2);
+}
+
+ReplayViewer& Viewer(GameScreen& game) { return *game.Find("ReplayController").GetComponent<ReplayViewer>(); }
+
+// The board after the first `steps` of `directions`, played afresh.
+void ExpectShownAfter(GameScreen& game, const std::vector<int>& directions, int steps) {
+  Match reference;
+  reference.Begin();
+  for (int i = 0; i < steps; ++i) {
+    const IntPair o = DirectionOffset(directions[static_cast<std::size_t>(i)]);
+    ASSERT_TRUE(reference.StepBy(o.x, o.y).recorded());
+  }
+  const ReplayViewer& viewer = Viewer(game);
+  ASSERT_EQ(viewer.replay().position(), steps);
+  EXPECT_EQ(viewer.replay().match().steps().size(), reference.steps().size());
+  EXPECT_EQ(viewer.replay().match().ball()->x, reference.ball()->x);
+  EXPECT_EQ(viewer.replay().match().ball()->y, reference.ball()->y);
+  EXPECT_EQ(viewer.replay().match().playerToMove(), reference.playerToMove());
+  // The pitch drawn shows the ball where the replay has it.
+  const Vector3 ball = game.Find("Ball").transform().localPosition;
+  EXPECT_EQ(ball.x, static_cast<float>(reference.ball()->x));
+  EXPECT_EQ(ball.y, static_cast<float>(reference.ball()->y));
+  EXPECT_EQ(game.Find("ReplayStep").GetComponent<Text>()->text,
+            std::to_string(steps) + " / " + std::to_string(directions.size()));
+}
+
+TEST(ReplayScreenTest, WatchAgainOpensTheMatchJustPlayedAndItsControlsWalkIt) {
+  GameScreen game({.mode = GameType::Hotseat});
+  for (int step = 0; step < 300 && !game.pm().gameEnded(); ++step) {
+    game.DragStep(FirstLegalDirection(game.pm(), kQuickEnd));
+    ASSERT_TRUE(game.Settle());
+  }
+  ASSERT_TRUE(game.pm().gameEnded());
+  const int winner = game.pm().match.winner();
+  std::vector<int> directions;
+  for (const MatchStep& s : game.pm().match.steps()) directions.push_back(StepDirection(s));
+  ASSERT_GE(directions.size(), 3U);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.Find("WatchAgainButton").activeInHierarchy(); }));
+  game.TapObject("WatchAgainButton");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.activeScene().name() == "Replay"; }));
+  game.engine.StepFrames(2);
+  ASSERT_EQ(Viewer(game).replay().stepCount(), static_cast<int>(directions.size()));
+  EXPECT_EQ(Viewer(game).replay().reading().directions, directions);
+  EXPECT_EQ(Viewer(game).replay().reading().winner, winner);
+  ExpectShownAfter(game, directions, 0);
+
+  Press(game, "StepForwardButton");
+  ExpectShownAfter(game, directions, 1);
+  game.engine.PressKey(Key::Right);
+  game.engine.Step();
+  game.engine.ReleaseKey(Key::Right);
+  game.engine.Step();
+  ExpectShownAfter(game, directions, 2);
+  Press(game, "StepBackButton");
+  ExpectShownAfter(game, directions, 1);
+  // A turn forward ends where the played match passed the turn next (or at its end); a turn back at the start
+  // of the turn before.
+  int turnEnd = 2;
+  while (turnEnd < static_cast<int>(directions.size()) && !Viewer(game).replay().AtTurnStart(turnEnd)) ++turnEnd;
+  int turnStart = turnEnd - 1;
+  while (turnStart > 0 && !Viewer(game).replay().AtTurnStart(turnStart)) --turnStart;
+  Press(game, "TurnForwardButton");
+  ExpectShownAfter(game, directions, turnEnd);
+  Press(game, "TurnBackButton");
+  ExpectShownAfter(game, directions, turnStart);
+
+  // The slider's right end is the last step, with the decision shown.
+  const Rect track = game.Find("ReplaySlider").GetComponent<RectTransform>()->PixelRect();
+  game.engine.Tap(track.x + track.width - 1.0F, track.center().y);
+  game.engine.StepFrames(2);
+  ExpectShownAfter(game, directions, static_cast<int>(directions.size()));
+  EXPECT_EQ(Viewer(game).replay().match().state(), MatchState::Decided);
+
+  // Play from the end starts again at the kick-off and runs to the end on its own.
+  Press(game, "PlayButton");
+  EXPECT_TRUE(Viewer(game).replay().playing());
+  ASSERT_TRUE(game.engine.StepUntil([&] { return !Viewer(game).replay().playing(); }));
+  ExpectShownAfter(game, directions, static_cast<int>(directions.size()));
+
+  game.TapObject("MenuButton");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.activeScene().name() == "MainMenu"; }));
+}
+
+ArchivedMatch Stored(const char* at, const char* country1, const char* country2, const char* notation, int winner) {
+  ArchivedMatch match;
+  match.finishedAt = at;
+  match.kind = "two players";
+  match.country1 = country1;
+  match.country2 = country2;
+  match.notation = notation;
+  match.winner = winner;
+  match.how = winner == 0 ? "none" : "time";
+  return match;
+}
+
+TEST(ReplayScreenTest, TheMenuListsPastMatchesNewestFirstAndARowOpensItsReplay) {
+  GameScreen game({.mode = std::nullopt});
+  ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
+  MemoryArchive& archive = game.engine.memoryArchive();
+  ASSERT_TRUE(archive.Add(Stored("2027-01-01T10:00:00Z", "Italy", "Germany", "ps1-9x11-1-0.2.-t1", 1)));
+  ASSERT_TRUE(archive.Add(Stored("2027-01-02T11:30:00Z", "Brazil", "Italy", "ps1-9x11-1-0.", 0)));
+  ASSERT_TRUE(archive.Add(Stored("2027-01-03T02:10:00Z", "Germany", "Brazil", "ps1-9x11-2-4.4.0-t2", 2)));
+  game.TapObject("MatchesButton");
+  game.engine.StepSeconds(0.6);  // the panel's slide
+  const auto row = [&](int i, const char* part) {
+    return game.Find("MatchRow" + std::to_string(i) + part).GetComponent<Text>()->text;
+  };
+  EXPECT_EQ(row(0, "Result"), "Germany  0 : 1  Brazil");
+  EXPECT_EQ(row(0, "Date"), "2027-01-03 02:10");
+  EXPECT_EQ(row(1, "Result"), "Brazil  -  Italy");
+  EXPECT_EQ(row(1, "Date"), "2027-01-02 11:30");
+  EXPECT_EQ(row(2, "Result"), "Italy  1 : 0  Germany");
+  EXPECT_EQ(row(2, "Date"), "2027-01-01 10:00");
+  EXPECT_TRUE(game.Find("MatchRow2").activeInHierarchy());
+  EXPECT_FALSE(game.Find("MatchRow3").activeInHierarchy());
+  EXPECT_TRUE(game.Find("MatchRow0Flag1").activeInHierarchy());
+  EXPECT_FALSE(game.Find("MatchesNone").activeInHierarchy());
+
+  game.TapObject("MatchRow1");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.activeScene().name() == "Replay"; }));
+  game.engine.StepFrames(2);
+  EXPECT_EQ(Viewer(game).replay().stepCount(), 1);
+  EXPECT_EQ(game.Find("ReplayPlayers").GetComponent<Text>()->text, "Brazil  -  Italy");
+}
+
+}  // namespace
+}  // namespace ps
