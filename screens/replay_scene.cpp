@@ -184,6 +184,7 @@ void BuildReplayScene(Scene& scene) {
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
   canvas.fitReference = true;
+  canvas.turnReference = true;  // a lying screen keeps the controls as large as a standing one
   GameObject& events = scene.CreateObject("EventSystem");
   events.AddComponent<EventSystem>();
   events.AddComponent<PhysicalDragThreshold>();
@@ -192,21 +193,21 @@ void BuildReplayScene(Scene& scene) {
 
   // The step and turn controls across the top, the slider under them, clear of the goal.
   const auto topButton = [&](const char* name, float x, std::string caption, std::function<void()> onClick) {
-    return &MakeButton(canvasObject, name, {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {180, 135}, {x, -24}}, face,
+    return &MakeButton(canvasObject, name, {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {180, 150}, {x, -24}}, face,
                        std::move(caption), 52, std::move(onClick));
   };
   topButton("TurnBackButton", -400, "|<", [v] { v->TurnBack(); });
   topButton("StepBackButton", -200, "<", [v] { v->StepBack(); });
-  viewer.playButton = &MakeButton(canvasObject, "PlayButton", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {180, 135}, {0, -24}},
+  viewer.playButton = &MakeButton(canvasObject, "PlayButton", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {180, 150}, {0, -24}},
                                   face, "", 40, [v] { v->TogglePlay(); });
   Translated(*viewer.playButton, keys::kReplayPlay);
   topButton("StepForwardButton", 200, ">", [v] { v->StepForward(); });
   topButton("TurnForwardButton", 400, ">|", [v] { v->TurnForward(); });
 
-  Image& track = MakeImage(canvasObject, "ReplaySlider", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {940, 135}, {0, -170}}, nullptr,
+  Image& track = MakeImage(canvasObject, "ReplaySlider", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {940, 150}, {0, -190}}, nullptr,
                            {1.0F, 1.0F, 1.0F, 0.18F});
   track.gameObject().AddComponent<ReplaySlider>().viewer = v;
-  Image& thumb = MakeImage(track.gameObject(), "ReplaySliderThumb", {{0, 0.5F}, {0, 0.5F}, {0.5F, 0.5F}, {44, 135}, {0, 0}},
+  Image& thumb = MakeImage(track.gameObject(), "ReplaySliderThumb", {{0, 0.5F}, {0, 0.5F}, {0.5F, 0.5F}, {44, 150}, {0, 0}},
                            nullptr, {1.0F, 0.84F, 0.2F, 1.0F});
   thumb.raycastTarget = false;
   viewer.sliderThumb = thumb.gameObject().GetComponent<RectTransform>();
