@@ -15,7 +15,7 @@
 namespace ps {
 
 class Camera;
-class CountryInfo;
+struct CountryInfo;
 class DrawScript;
 class Text;
 class RectTransform;

@@ -335,14 +335,16 @@ describe('the page', () => {
     await until(page, (s) => s.items.PlayButton, 'the menu');
     const size = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
     await page.setViewportSize({width: 844, height: 390});
-    // Turned sideways the menu's column stands in the middle of the whole page, its green to the edges.
-    const state = await until(page, (s) => s.items.PlayButton && s.items.PlayButton.r[0] > 300, 'the menu laid out lying');
+    // Turned sideways the menu folds into two columns over the whole page, its green to the edges: Play on the
+    // left, Help on the right.
+    const state = await until(page, (s) => s.items.HelpButton && centre(s.items.HelpButton).x > 422,
+                              'the menu laid out lying');
     assert.deepEqual(await size(), [844 * 3, 390 * 3]);
-    const edge = await pixelAt(page, {x: 10, y: 200});
+    const edge = await pixelAt(page, {x: 5, y: 380});
     assert.ok(edge[1] > edge[0] + 20 && edge[1] > edge[2] + 20, `menu background at the edge ${edge}`);
-    assert.ok(Math.abs(centre(state.items.PlayButton).x - 422) < 2, `centred: ${JSON.stringify(state.items.PlayButton)}`);
+    assert.ok(centre(state.items.PlayButton).x < 422, `folded: ${JSON.stringify(state.items.PlayButton)}`);
     await page.setViewportSize({width: 390, height: 844});
-    await until(page, (s) => s.items.PlayButton && s.items.PlayButton.r[0] < 100, 'the whole screen again');
+    await until(page, (s) => s.items.HelpButton && centre(s.items.HelpButton).x < 390, 'the upright column again');
     assert.deepEqual(await size(), [390 * 3, 844 * 3]);
     assert.deepEqual(errors, []);
     await context.close();
