@@ -3,6 +3,7 @@
 // may offer any one.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -87,9 +88,10 @@ class OnlineSeat {
   virtual void BeginMatch() = 0;
   // Decides a live match for `winner` (the other side's clock ran out, or it left); nothing otherwise.
   virtual void Forfeit(int winner) = 0;
-  // Gives player 1 and 2 their countries and shown names (an empty name shows none), then redraws the board.
-  virtual void SetSides(CountryInfo* country1, CountryInfo* country2, std::string_view name1,
-                        std::string_view name2) = 0;
+  // Gives player 1 and 2 their countries and shown names (an empty name shows none), then redraws the board. The
+  // names go by reference: a view passed by value through this interface arrived damaged in the browser build.
+  virtual void SetSides(CountryInfo* country1, CountryInfo* country2, const std::string& name1,
+                        const std::string& name2) = 0;
 };
 
 }  // namespace ps

@@ -321,8 +321,8 @@ void PlayManager::UpdatePlayerIdentities() {
   dress(widgets.flag2, countryPlayer2);
 }
 
-void PlayManager::SetSides(CountryInfo* country1, CountryInfo* country2, std::string_view name1,
-                           std::string_view name2) {
+void PlayManager::SetSides(CountryInfo* country1, CountryInfo* country2, const std::string& name1,
+                           const std::string& name2) {
   countryPlayer1 = country1;
   countryPlayer2 = country2;
   UpdatePlayerName(name1, 1);

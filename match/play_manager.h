@@ -215,7 +215,8 @@ class PlayManager : public Component,
   bool ComputerBusy() const override { return willStartAI || aiEngaged || aiWaiting; }
   void BeginMatch() override { match.Begin(); }
   void Forfeit(int winner) override { WaitAndEnd(winner); }
-  void SetSides(CountryInfo* country1, CountryInfo* country2, std::string_view name1, std::string_view name2) override;
+  void SetSides(CountryInfo* country1, CountryInfo* country2, const std::string& name1,
+                const std::string& name2) override;
 
  protected:
   void Awake() override;
