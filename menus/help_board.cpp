@@ -15,9 +15,7 @@ namespace ps {
 namespace {
 
 // The game screen's pitch, in small (its grass comes from the pitch's colours).
-constexpr Color kChalk{0.97F, 0.98F, 0.95F, 1.0F};
 constexpr Color kPointDot{1.0F, 1.0F, 1.0F, 0.4F};
-constexpr Color kNet{1.0F, 1.0F, 1.0F, 0.14F};
 constexpr Color kGold{1.0F, 0.84F, 0.2F, 1.0F};
 constexpr float kBorderWidth = 8.0F;
 constexpr float kStepWidth = 13.0F;

@@ -45,9 +45,7 @@ namespace {
 
 // Scene look.
 constexpr Color kBackground{0.07F, 0.25F, 0.12F, 1.0F};
-constexpr Color kChalk{0.97F, 0.98F, 0.95F, 1.0F};
 constexpr Color kFaintChalk{1.0F, 1.0F, 1.0F, 0.22F};
-constexpr Color kNet{1.0F, 1.0F, 1.0F, 0.14F};
 constexpr Color kGridDot{1.0F, 1.0F, 1.0F, 0.33F};
 constexpr Color kMarker{0.95F, 0.97F, 0.93F, 1.0F};
 constexpr Color kHighlight{1.0F, 0.84F, 0.2F, 1.0F};
