@@ -57,6 +57,8 @@ inline constexpr const char* kRoomFull = "room_full";
 inline constexpr const char* kRoomExists = "room_exists";
 inline constexpr const char* kTooManyRooms = "too_many_rooms";
 inline constexpr const char* kServerFull = "server_full";
+// The room is held by another server process: the reply's "url" names it; connect there and ask again.
+inline constexpr const char* kRoomElsewhere = "room_elsewhere";
 // Refusals of a room's judge (rooms of a game version the server referees).
 inline constexpr const char* kNoMatch = "no_match";
 inline constexpr const char* kNotHost = "not_host";

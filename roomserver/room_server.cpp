@@ -51,6 +51,7 @@ struct RoomServer::Session {
   std::int64_t lastRefill = 0;
   int refusedInWindow = 0;
   std::int64_t windowStart = 0;
+  std::uint64_t waiting = 0;  // the ticket of the directory answer a join waits for; 0: none
 };
 
 namespace {
@@ -124,7 +125,7 @@ void RoomServer::SendTo(ConnectionId connection, const Text& text) {
 }
 
 void RoomServer::SendError(Session& session, const char* code, std::string_view message, std::string_view type,
-                           std::int64_t id) {
+                           std::int64_t id, std::string_view url) {
   ++stats_.refused;
   if (code != errors::kRateLimited)  // rate refusals are logged once per window
     Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " refused " +
@@ -133,6 +134,7 @@ void RoomServer::SendError(Session& session, const char* code, std::string_view 
   Json j{{"t", "error"}, {"code", code}, {"message", message}};
   if (!type.empty()) j["re"] = std::string(type.substr(0, 40));
   if (id != 0) j["id"] = id;
+  if (!url.empty()) j["url"] = url;
   SendTo(session.id, MakeText(j));
 }
 
@@ -211,6 +213,10 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
     return false;
   };
   const auto needNoRoom = [&]() {
+    if (session.waiting != 0) {
+      SendError(session, errors::kAlreadyInRoom, "a join is under way", type, message.id);
+      return false;
+    }
     if (session.room == nullptr) return true;
     SendError(session, errors::kAlreadyInRoom, "already in a room; leave it first", type, message.id);
     return false;
@@ -226,25 +232,11 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
       if (needNoRoom()) JoinRandom(session, message);
       break;
     case ClientType::Create:
-      if (needNoRoom()) Create(session, message, message.room);
+      if (needNoRoom()) Create(session, message, false);
       break;
     case ClientType::Join:
-      if (needNoRoom()) {
-        Room* room = FindRoom(session.version, message.room);
-        if (room == nullptr)
-          SendError(session, errors::kRoomNotFound, "no room of that name", type, message.id);
-        else
-          Join(session, message, *room, false);
-      }
-      break;
     case ClientType::JoinOrCreate:
-      if (needNoRoom()) {
-        Room* room = FindRoom(session.version, message.room);
-        if (room == nullptr)
-          Create(session, message, message.room);
-        else
-          Join(session, message, *room, false);
-      }
+      if (needNoRoom()) JoinNamed(session, message);
       break;
     case ClientType::Leave:
       if (needRoom()) Leave(session, message.inactive, true);
@@ -400,32 +392,90 @@ RoomServer::Room* RoomServer::FindRoom(const std::string& version, const std::st
   return it == rooms_.end() ? nullptr : it->second.get();
 }
 
-void RoomServer::JoinRandom(Session& session, const ClientMessage& message) {
-  const auto listing = directory_.FindOpen(session.version, message.randomMaxPlayers);
-  Room* room = listing && listing->process == config_.process ? FindRoom(session.version, listing->name) : nullptr;
-  if (room == nullptr)
-    return SendError(session, errors::kNoRandomRoom, "no open room to join", "join_random", message.id);
-  Join(session, message, *room, false);
+RoomDirectory::Answer RoomServer::Await(Session& session,
+                                        std::function<void(Session* session, std::optional<RoomListing> room)> then) {
+  const std::uint64_t ticket = ++lastTicket_;
+  session.waiting = ticket;
+  return [this, alive = std::weak_ptr<char>(alive_), id = session.id, ticket,
+          then = std::move(then)](std::optional<RoomListing> room) {
+    if (alive.expired()) return;
+    Session* waiting = nullptr;
+    if (const auto it = sessions_.find(id); it != sessions_.end() && it->second->waiting == ticket) {
+      waiting = it->second.get();
+      waiting->waiting = 0;
+    }
+    then(waiting, std::move(room));
+  };
 }
 
-void RoomServer::Create(Session& session, const ClientMessage& message, const std::string& requested) {
+void RoomServer::Redirect(Session& session, const ClientMessage& message, const RoomListing& room) {
+  const std::string_view type = ClientTypeName(message.type);
+  if (room.address.empty())
+    return SendError(session, errors::kRoomNotFound, "the room's server cannot be named", type, message.id);
+  ++stats_.redirected;
+  SendError(session, errors::kRoomElsewhere, "the room is held by another server", type, message.id, room.address);
+}
+
+void RoomServer::JoinRandom(Session& session, const ClientMessage& message) {
+  directory_.TakeOpen(session.version, message.randomMaxPlayers,
+                      Await(session, [this, message](Session* waiting, std::optional<RoomListing> listing) {
+                        if (waiting == nullptr) return;
+                        if (listing && listing->process != config_.process) return Redirect(*waiting, message, *listing);
+                        // A listing of this process may lag behind a room that just filled or closed.
+                        Room* room = listing ? FindRoom(waiting->version, listing->name) : nullptr;
+                        if (room == nullptr || static_cast<int>(room->players.size()) >= room->maxPlayers)
+                          return SendError(*waiting, errors::kNoRandomRoom, "no open room to join", "join_random",
+                                           message.id);
+                        Join(*waiting, message, *room, false);
+                      }));
+}
+
+void RoomServer::JoinNamed(Session& session, const ClientMessage& message) {
+  // A room of this process is joined without asking the directory.
+  if (Room* room = FindRoom(session.version, message.room)) return Join(session, message, *room, false);
+  if (message.type == ClientType::JoinOrCreate) return Create(session, message, true);
+  directory_.Find(session.version, message.room,
+                  Await(session, [this, message](Session* waiting, std::optional<RoomListing> listing) {
+                    if (waiting == nullptr) return;
+                    if (listing && listing->process != config_.process) return Redirect(*waiting, message, *listing);
+                    Room* room = FindRoom(waiting->version, message.room);
+                    if (room == nullptr)
+                      return SendError(*waiting, errors::kRoomNotFound, "no room of that name", "join", message.id);
+                    Join(*waiting, message, *room, false);
+                  }));
+}
+
+void RoomServer::Create(Session& session, const ClientMessage& message, bool orJoin) {
   const std::string_view type = ClientTypeName(message.type);
   if (rooms_.size() >= config_.maxRooms) {
     Logf(LogLevel::Warning, "room refused: the server holds its largest number of rooms");
     return SendError(session, errors::kTooManyRooms, "the server holds its largest number of rooms", type, message.id);
   }
-  std::string name = requested;
-  RoomListing listing{session.version, name, config_.process, message.options.maxPlayers, false};
-  if (name.empty()) {
-    do {
-      listing.name = "room-" + RandomHex(8);
-    } while (!directory_.Claim(listing));
-  } else if (!directory_.Claim(listing)) {
-    return SendError(session, errors::kRoomExists, "a room of that name exists", type, message.id);
-  }
+  const RoomListing listing{session.version, message.room.empty() ? "room-" + RandomHex(8) : message.room,
+                            config_.process, "", message.options.maxPlayers, false};
+  directory_.Claim(listing, Await(session, [this, message, listing, orJoin](Session* waiting,
+                                                                             std::optional<RoomListing> holder) {
+    const std::string_view asked = ClientTypeName(message.type);
+    if (!holder) {
+      // Claimed: a requester that left meanwhile gets no room, and the name is free again.
+      if (waiting == nullptr) return directory_.Release(listing.version, listing.name);
+      return MakeRoom(*waiting, message, listing.name);
+    }
+    if (waiting == nullptr) return;
+    if (message.room.empty()) return Create(*waiting, message, orJoin);  // a made-up name was taken: another
+    if (!orJoin) return SendError(*waiting, errors::kRoomExists, "a room of that name exists", asked, message.id);
+    if (holder->process != config_.process) return Redirect(*waiting, message, *holder);
+    Room* room = FindRoom(listing.version, listing.name);
+    if (room == nullptr)  // claimed here by a join that is still on its way
+      return SendError(*waiting, errors::kRoomExists, "a room of that name is being made", asked, message.id);
+    Join(*waiting, message, *room, false);
+  }));
+}
+
+void RoomServer::MakeRoom(Session& session, const ClientMessage& message, const std::string& name) {
   auto room = std::make_unique<Room>();
   room->version = session.version;
-  room->name = listing.name;
+  room->name = name;
   room->key = RoomKey(room->version, room->name);
   room->maxPlayers = message.options.maxPlayers;
   room->playerTtlMs = message.options.playerTtlMs;
