@@ -472,13 +472,14 @@ void RedisRoomDirectory::Run() {
       if (!redis) {
         std::string error;
         redis = Connection::Open(options_.redis, error);
+        // Changes are queued from before the registration's snapshot, so none falls between the two.
+        up_ = redis != nullptr;
         // Registered in full: Redis may have restarted empty, or missed changes while away.
         if (redis != nullptr && Renew(*redis, true)) {
           if (saidAway) Log(LogLevel::Info, "directory: Redis at " + Where(options_.redis) + " is back");
           saidAway = false;
           retryMs = kFirstRetryMs;
           due = Clock::now() + renewEvery;
-          up_ = true;
         } else {
           lost(error.empty() ? "no answer" : error);
         }
