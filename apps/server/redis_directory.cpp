@@ -461,7 +461,7 @@ void RedisRoomDirectory::Run() {
     if (saidAway) return;
     saidAway = true;
     Log(LogLevel::Warning, "directory: Redis at " + Where(options_.redis) + " cannot be reached (" + why +
-                               "); this server matches players among its own rooms until it is back");
+                               "); meanwhile this server matches players among its own rooms");
   };
   std::unique_lock lock(mutex_);
   while (true) {

@@ -77,8 +77,8 @@ class Cluster : public ::testing::Test {
     ASSERT_FALSE(redis->WaitForLine("Ready to accept connections").empty()) << redis->Text();
   }
 
-  // A server on a free port, registered in the directory.
-  Node& StartNode(const std::string& id) {
+  // A server on a free port, registered in the directory (unless Redis is away).
+  Node& StartNode(const std::string& id, bool registered = true) {
     Node node;
     node.id = id;
     node.process = std::make_unique<LoggedProcess>(
@@ -89,7 +89,9 @@ class Cluster : public ::testing::Test {
     const std::string listening = node.process->WaitForLine("listening on");
     node.port = PortOfListeningLine(listening).value_or(0);
     EXPECT_GT(node.port, 0) << node.process->Text();
-    EXPECT_FALSE(node.process->WaitForLine("directory: node " + id + " registered").empty()) << node.process->Text();
+    if (registered) {
+      EXPECT_FALSE(node.process->WaitForLine("directory: node " + id + " registered").empty()) << node.process->Text();
+    }
     nodes.push_back(std::move(node));
     return nodes.back();
   }
@@ -303,6 +305,31 @@ TEST_F(Cluster, RedisGoneAndBackDisturbsNoMatchAndMatchmakingResumes) {
   EXPECT_TRUE(Relays(guest, host, 2));
   EXPECT_TRUE(Relays(local, alone, 3));
   for (const Node* node : {&a, &b}) EXPECT_EQ(node->process->Count("cannot be reached"), 1u) << node->process->Text();
+}
+
+TEST_F(Cluster, AServerStartedWithoutRedisPlaysAloneAndJoinsTheOthersWhenRedisComes) {
+  redis->Kill(SIGKILL);
+  const Node& early = StartNode("early", false);
+  ASSERT_FALSE(early.process->WaitForLine("cannot be reached").empty()) << early.process->Text();
+  RoomService& host = Client(early, "Host");
+  JoinRandomOrWait(host);
+  ASSERT_TRUE(WaitFor([&] { return host.InRoom(); }));
+  RoomService& guest = Client(early, "Guest");
+  JoinRandomOrWait(guest);
+  ASSERT_TRUE(WaitFor([&] { return guest.InRoom() && host.PlayerCount() == 2; }));
+  RoomService& waiting = Client(early, "Waiting");
+  ASSERT_TRUE(waiting.CreateRoom("kept", {2, 0, false}));
+  ASSERT_TRUE(WaitFor([&] { return waiting.InRoom(); }));
+
+  StartRedis();
+  ASSERT_FALSE(early.process->WaitForLine("is back").empty()) << early.process->Text();
+  const Node& late = StartNode("late");
+  RoomService& comer = Client(late, "Comer");
+  ASSERT_TRUE(comer.JoinRoom("kept"));
+  ASSERT_TRUE(WaitFor([&] { return comer.InRoom() && waiting.PlayerCount() == 2; }))
+      << early.process->Text() << late.process->Text();
+  EXPECT_TRUE(Relays(host, guest, 4));
+  EXPECT_EQ(early.process->Count("cannot be reached"), 1u) << early.process->Text();
 }
 
 TEST_F(Cluster, TwoNodesRacingForOneNameMakeOneRoom) {
