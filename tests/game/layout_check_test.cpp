@@ -30,6 +30,7 @@
 #include "ads/own_adverts.h"
 #include "screens/advert_cards.h"
 #include "screens/game_scenes.h"
+#include "screens/match_list.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 
 namespace ps {
@@ -333,6 +334,14 @@ std::vector<View> Views() {
                        }
                      }
                      ShowPanel(e, "Matches");
+                   }});
+  views.push_back({"MatchesRefused", false, [](Engine& e) {
+                     // The longest reason a refused match gets, over the list.
+                     ShowPanel(e, "Matches");
+                     ASSERT_NE(e.Find("Matches", true), nullptr);
+                     MatchList* list = e.Find("Matches", true)->GetComponent<MatchList>();
+                     ASSERT_NE(list, nullptr);
+                     EXPECT_FALSE(list->OpenShared("ps1-9x11-1-0.2.56.4"));
                    }});
   views.push_back({"Replay", false, [](Engine& e) {
                      if (GameManager* settings = GameManager::Instance.of(e)) {
