@@ -70,6 +70,18 @@ void ScriptedSteps::Update() {
 
 namespace {
 
+// Chooses a shared match for the replay screen, then opens it.
+class OpenSharedReplay : public Component {
+ public:
+  std::string notation;
+
+ protected:
+  void Start() override {
+    if (GameManager* settings = GameManager::Instance.of(engine())) settings->replayMatch = SharedMatchRecord(notation);
+    engine().LoadScene(kReplaySceneName);
+  }
+};
+
 // An online launch on a first start: the menu asks about privacy (the room server sees the nickname), and the
 // answer, whichever it is, goes on to the match.
 class MatchAfterConsent : public Component {
@@ -112,11 +124,12 @@ std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {
   });
   const std::string replay = launch.replay;
   engine.AddScene(std::string(kReplaySceneName), [pending, replay](Scene& scene) {
-    // A launch with a shared match opens its replay first.
+    // A launch with a shared match opens its replay first: once the services are awake, with it chosen.
     if (*pending && !replay.empty()) {
       *pending = false;
       AddGameServices(scene);
-      if (GameManager* settings = GameManager::Instance.of(scene.engine())) settings->replayMatch = SharedMatchRecord(replay);
+      scene.CreateObject("OpenSharedReplay").AddComponent<OpenSharedReplay>().notation = replay;
+      return;
     }
     BuildReplayScene(scene);
   });
