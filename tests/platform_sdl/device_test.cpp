@@ -65,6 +65,27 @@ TEST(SdlDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
   EXPECT_TRUE(log.HasPrefix("Could not share \"Again\""));
 }
 
+TEST(SdlDeviceTest, TheClipboardIsWrittenAndReadAtOnce) {
+  std::string clipboard;
+  bool accept = true;
+  DesktopDeviceParams params;
+  params.copyText = [&](const std::string& text) {
+    if (accept) clipboard = text;
+    return accept;
+  };
+  params.pasteText = [&] { return clipboard; };
+  DesktopDevice device(params);
+  ScopedLogCapture log;
+  EXPECT_TRUE(device.SetClipboardText("ps1-9x11-1-0.2.5"));
+  std::vector<std::string> read;
+  device.RequestClipboardText([&](std::string text) { read.push_back(std::move(text)); });
+  EXPECT_EQ(read, std::vector<std::string>{"ps1-9x11-1-0.2.5"}) << "answered during the call";
+  accept = false;
+  EXPECT_FALSE(device.SetClipboardText("other"));
+  EXPECT_TRUE(log.HasPrefix("The clipboard refused the text"));
+  EXPECT_EQ(device.PageAddress(), "") << "no page to link to";
+}
+
 TEST(SdlDeviceTest, EnvironmentTellsLanguageAndReachability) {
   const struct Case {
     std::map<std::string, std::string> env;
