@@ -46,15 +46,21 @@ TEST(SdlDeviceTest, OnlyHttpsAndMailAddressesAreOpened) {
   }
 }
 
-TEST(SdlDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
-  std::string clipboard;
-  bool accept = true;
+// A clipboard held in `clipboard`, refusing new texts while `accept` is false.
+DesktopDeviceParams HeldClipboard(std::string& clipboard, const bool& accept) {
   DesktopDeviceParams params;
-  params.copyText = [&](const std::string& text) {
+  params.copyText = [&clipboard, &accept](const std::string& text) {
     if (accept) clipboard = text;
     return accept;
   };
-  DesktopDevice device(params);
+  params.pasteText = [&clipboard] { return clipboard; };
+  return params;
+}
+
+TEST(SdlDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
+  std::string clipboard;
+  bool accept = true;
+  DesktopDevice device(HeldClipboard(clipboard, accept));
   ScopedLogCapture log;
   device.ShareText("Paper Soccer", "Come and play with me");
   EXPECT_EQ(clipboard, "Come and play with me");
@@ -68,13 +74,7 @@ TEST(SdlDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
 TEST(SdlDeviceTest, TheClipboardIsWrittenAndReadAtOnce) {
   std::string clipboard;
   bool accept = true;
-  DesktopDeviceParams params;
-  params.copyText = [&](const std::string& text) {
-    if (accept) clipboard = text;
-    return accept;
-  };
-  params.pasteText = [&] { return clipboard; };
-  DesktopDevice device(params);
+  DesktopDevice device(HeldClipboard(clipboard, accept));
   ScopedLogCapture log;
   EXPECT_TRUE(device.SetClipboardText("ps1-9x11-1-0.2.5"));
   std::vector<std::string> read;
