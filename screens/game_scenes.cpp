@@ -53,7 +53,9 @@ void LaunchChoices::Awake() {
 void LaunchChoices::Start() {
   if (launch.replayRefused.empty()) return;
   // A shared match that could not be opened: the list of matches says why.
-  if (MainMenuManager* menu = MainMenuManager::Instance.of(engine())) menu->SwitchToPanel(std::string_view{"Matches"}, false);
+  if (MainMenuManager* menu = MainMenuManager::Instance.of(engine())) {
+    menu->SwitchToPanel(std::string_view{"Matches"}, false);
+  }
   if (GameObject* panel = engine().Find("Matches", true)) {
     if (auto* list = panel->GetComponent<MatchList>()) list->ShowRefused(launch.replayRefused);
   }

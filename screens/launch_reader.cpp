@@ -76,7 +76,8 @@ SharedMatch ReadSharedMatch(std::string_view text) {
   const std::size_t query = text.find('?');
   if (query != std::string_view::npos && text.find("://") != std::string_view::npos) {
     const std::size_t fragment = text.find('#', query);
-    const LaunchQuery read = ReadLaunchQuery(text.substr(query, fragment == std::string_view::npos ? fragment : fragment - query));
+    const std::size_t length = fragment == std::string_view::npos ? fragment : fragment - query;
+    const LaunchQuery read = ReadLaunchQuery(text.substr(query, length));
     if (!read.problems.empty()) {
       shared.error = read.problems.front();
     } else if (read.launch.replay.empty()) {

@@ -178,7 +178,8 @@ void AddPasteControl(const MenuBuild& b, GameObject& panel, MatchList& list) {
   MatchList* target = &list;
   KeyButton(b, panel, "MatchesPaste", {{1, 0}, {1, 0}, {1, 0}, {300, 135}, {-40, 40}}, keys::kMatchesPaste,
             [target] { target->Paste(); }, 44);
-  GameObject& notice = MakeImage(b.canvas, "MatchesRefused", FillParent(), nullptr, {0.0F, 0.0F, 0.0F, 0.6F}).gameObject();
+  constexpr Color kDim{0.0F, 0.0F, 0.0F, 0.6F};
+  GameObject& notice = MakeImage(b.canvas, "MatchesRefused", FillParent(), nullptr, kDim).gameObject();
   GameObject& box = MakeImage(notice, "MatchesRefusedBox", At(0, 0, {1000, 520}), nullptr, kPanelColor).gameObject();
   list.refusedText = &MakeLabel(box, "MatchesRefusedText", {{0, 1}, {1, 1}, {0.5F, 1}, {-60, 320}, {0, -20}}, "", 36);
   Translated(MakeButton(box, "MatchesRefusedClose", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 135}, {0, 30}}, b.face, "",

@@ -157,7 +157,9 @@ void ReplayShare::Copy() {
   Caption(keys::kReplayCopied);
 }
 
-void ReplayShare::Start() { Caption(engine().device().PageAddress().empty() ? keys::kReplayCopy : keys::kReplayCopyLink); }
+void ReplayShare::Start() {
+  Caption(engine().device().PageAddress().empty() ? keys::kReplayCopy : keys::kReplayCopyLink);
+}
 
 void ReplayShare::Update() {
   if (copiedLeft_ <= 0.0F) return;

@@ -21,7 +21,8 @@ StoredText Read(const std::string& key) { return StoredText(ps_web_storage_read(
 
 WebArchive::WebArchive(WebArchiveParams params) : params_(std::move(params)) {
   const StoredText stored = Read(params_.key);
-  const std::optional<int> count = stored ? ParseInteger(std::string_view(stored.get()), 0, 1 << 30) : std::optional<int>(0);
+  const std::optional<int> count =
+      stored ? ParseInteger(std::string_view(stored.get()), 0, 1 << 30) : std::optional<int>(0);
   if (count) {
     count_ = *count;
   } else {

@@ -714,7 +714,9 @@ var LibraryPaperSoccer = {
   },
   // A hidden page may be closed without a word, and a closed or left one runs no more: both reach the game.
   ps_web_lifecycle_open: function() {
-    document.addEventListener('visibilitychange', function() { if (document.visibilityState === 'hidden') _ps_web_page_going(); });
+    document.addEventListener('visibilitychange', function() {
+      if (document.visibilityState === 'hidden') _ps_web_page_going();
+    });
     window.addEventListener('pagehide', function() { _ps_web_page_going(); });
   },
 };
