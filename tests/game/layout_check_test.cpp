@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "localization/language_manager.h"
+#include "localization/translated_text.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "menus/confirm_dialog.h"
@@ -350,6 +351,17 @@ std::vector<View> Views() {
                        settings->replayMatch.country2 = "Brazil";
                      }
                      e.LoadScene(kReplaySceneName);
+                   }, false});
+  views.push_back({"ReplayInAPage", false, [](Engine& e) {
+                     // In a browser the share button copies a link, and says so.
+                     e.LoadScene(kReplaySceneName);
+                     e.RunFrame(1.0 / 60.0);
+                     GameObject* caption = e.Find("ShareButtonText", true);
+                     ASSERT_NE(caption, nullptr);
+                     auto* translated = caption->GetComponent<TranstatedText>();
+                     ASSERT_NE(translated, nullptr);
+                     translated->key = "replay_copy_link";
+                     translated->UpdateText();
                    }, false});
   views.push_back({"Help", false, [](Engine& e) { Menu(e).SwitchToHelp(); }});
   // Each of the game's own advert cards, as its catalogue gives it.
