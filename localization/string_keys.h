@@ -133,6 +133,11 @@ inline constexpr std::string_view kMatchesNone = "matches_none";
 inline constexpr std::string_view kWatchAgain = "watch_again";
 inline constexpr std::string_view kReplayPlay = "replay_play";
 inline constexpr std::string_view kReplayPause = "replay_pause";
+inline constexpr std::string_view kMatchesPaste = "matches_paste";
+inline constexpr std::string_view kMatchesRefused = "matches_refused";
+inline constexpr std::string_view kReplayCopy = "replay_copy";
+inline constexpr std::string_view kReplayCopyLink = "replay_copy_link";
+inline constexpr std::string_view kReplayCopied = "replay_copied";
 
 // Every key above, for checks that a table is complete.
 inline constexpr std::array kScreenKeys = {
@@ -148,7 +153,8 @@ inline constexpr std::array kScreenKeys = {
     kStatsEasy, kStatsMedium, kStatsHard, kStatsOnline, kStatsChampionship, kStatsTotal, kCountryChoose,
     kCountryPlayer1, kCountryPlayer2, kMenuYes, kMenuNo, kCupQuarterFinal, kCupSemiFinal,
     kCupFinal, kCupWon, kCupLost, kCupNew, kStatsAllMatches, kDifficultyExpert, kStatsExpert,
-    kMenuMatches, kMatchesNone, kWatchAgain, kReplayPlay, kReplayPause,
+    kMenuMatches, kMatchesNone, kWatchAgain, kReplayPlay, kReplayPause, kMatchesPaste, kMatchesRefused, kReplayCopy,
+    kReplayCopyLink, kReplayCopied,
 };
 
 }  // namespace ps::keys

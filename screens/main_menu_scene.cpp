@@ -172,6 +172,23 @@ void BuildMain(const MenuBuild& b) {
   toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
 }
 
+// Paste, across from Back, opens a match shared as text or a link; a notice over the menu says why one was
+// refused, until closed.
+void AddPasteControl(const MenuBuild& b, GameObject& panel, MatchList& list) {
+  MatchList* target = &list;
+  KeyButton(b, panel, "MatchesPaste", {{1, 0}, {1, 0}, {1, 0}, {300, 135}, {-40, 40}}, keys::kMatchesPaste,
+            [target] { target->Paste(); }, 44);
+  constexpr Color kDim{0.0F, 0.0F, 0.0F, 0.6F};
+  GameObject& notice = MakeImage(b.canvas, "MatchesRefused", FillParent(), nullptr, kDim).gameObject();
+  GameObject& box = MakeImage(notice, "MatchesRefusedBox", At(0, 0, {1000, 520}), nullptr, kPanelColor).gameObject();
+  list.refusedText = &MakeLabel(box, "MatchesRefusedText", {{0, 1}, {1, 1}, {0.5F, 1}, {-60, 320}, {0, -20}}, "", 36);
+  Translated(MakeButton(box, "MatchesRefusedClose", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 135}, {0, 30}}, b.face, "",
+                        44, [target] { target->ShowRefused({}); }),
+             keys::kMenuNoticeClose);
+  list.refusedNotice = &notice;
+  notice.SetActive(false);
+}
+
 // The past matches, newest first; a row opens its replay.
 void BuildMatches(const MenuBuild& b) {
   GameObject& panel = Panel(b, "Matches", keys::kMenuMatches);
@@ -202,6 +219,7 @@ void BuildMatches(const MenuBuild& b) {
   Text& none = MakeLabel(panel, "MatchesNone", At(0, 200, {900, 120}), "", 48);
   Translate(none, keys::kMatchesNone);
   list.emptyNote = &none.gameObject();
+  AddPasteControl(b, panel, list);
 }
 
 // What the online entry says while the room server cannot be reached, with a retry; hidden until then.

@@ -89,6 +89,8 @@ class WebApp {
   void LoseKeyboard();
   void FeedScroll(float lines);
   void SaveSettings();
+  // The page was hidden, closed or left: whoever plays a match keeps it (onGameMayEnd), and the settings are saved.
+  void PageGoing();
 
   explicit WebApp(WebAppParams params);
 

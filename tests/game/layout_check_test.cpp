@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "localization/language_manager.h"
+#include "localization/translated_text.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "menus/confirm_dialog.h"
@@ -30,6 +31,7 @@
 #include "ads/own_adverts.h"
 #include "screens/advert_cards.h"
 #include "screens/game_scenes.h"
+#include "screens/match_list.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 
 namespace ps {
@@ -334,6 +336,14 @@ std::vector<View> Views() {
                      }
                      ShowPanel(e, "Matches");
                    }});
+  views.push_back({"MatchesRefused", false, [](Engine& e) {
+                     // The longest reason a refused match gets, over the list.
+                     ShowPanel(e, "Matches");
+                     ASSERT_NE(e.Find("Matches", true), nullptr);
+                     MatchList* list = e.Find("Matches", true)->GetComponent<MatchList>();
+                     ASSERT_NE(list, nullptr);
+                     EXPECT_FALSE(list->OpenShared("ps1-9x11-1-0.2.56.4"));
+                   }});
   views.push_back({"Replay", false, [](Engine& e) {
                      if (GameManager* settings = GameManager::Instance.of(e)) {
                        settings->replayMatch.notation = "ps1-9x11-1-0.2.56.-t2";
@@ -341,6 +351,17 @@ std::vector<View> Views() {
                        settings->replayMatch.country2 = "Brazil";
                      }
                      e.LoadScene(kReplaySceneName);
+                   }, false});
+  views.push_back({"ReplayInAPage", false, [](Engine& e) {
+                     // In a browser the share button copies a link, and says so.
+                     e.LoadScene(kReplaySceneName);
+                     e.RunFrame(1.0 / 60.0);
+                     GameObject* caption = e.Find("ShareButtonText", true);
+                     ASSERT_NE(caption, nullptr);
+                     auto* translated = caption->GetComponent<TranstatedText>();
+                     ASSERT_NE(translated, nullptr);
+                     translated->key = "replay_copy_link";
+                     translated->UpdateText();
                    }, false});
   views.push_back({"Help", false, [](Engine& e) { Menu(e).SwitchToHelp(); }});
   // Each of the game's own advert cards, as its catalogue gives it.
