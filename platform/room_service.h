@@ -130,7 +130,8 @@ class RoomService {
   // Stops answering the server's heartbeat in the background while the main loop stalls.
   virtual void StopFallbackAcknowledgement() = 0;
 
-  // The authentication values for the next connection; empty: the service assigns a user identity.
+  // The authentication values for the next connection; empty: the service assigns a user identity. Once set,
+  // a welcome replaces them with the identity it gave.
   virtual const AuthValues* GetAuthValues() const = 0;
   virtual void SetAuthValues(const AuthValues* values) = 0;
   // The user identity the service gave this client; empty before the first connection.

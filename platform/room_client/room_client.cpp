@@ -218,6 +218,8 @@ void RoomClient::HandleMessage(const Json& message, double receivedAtMs) {
   if (type == "welcome") {
     userId_ = TextField(message, "user").value_or("");
     secret_ = TextField(message, "secret").value_or("");
+    // The identity the server gave is the one to send next time.
+    if (auth_ && !userId_.empty() && !secret_.empty()) auth_ = AuthValues{userId_, secret_};
     if (const auto nick = TextField(message, "nick")) nick_ = *nick;
     welcomed_ = true;
     state_ = ClientState::ConnectedToMaster;
