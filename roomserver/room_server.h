@@ -124,7 +124,10 @@ class RoomServer {
   User* LastingUser(Session& session, const ClientMessage& message, bool& resumed, std::string& secret);
   // `session` becomes `user`'s connection; an older one is closed.
   void TakeOver(User& user, Session& session);
+  // Archives a decided match (rated when its room is listed) and tells both players their new ratings.
   void RateDecided(Room& room, const DecidedMatch& match);
+  // Answers the leaderboard, profile and archive questions from the store.
+  void AnswerRanked(Session& session, const ClientMessage& message);
   void JoinRandom(Session& session, const ClientMessage& message);
   void Create(Session& session, const ClientMessage& message, const std::string& name);
   void Join(Session& session, const ClientMessage& message, Room& room, bool created);
