@@ -113,6 +113,15 @@ inline constexpr std::string_view kStatsOnline = "stats_online";
 inline constexpr std::string_view kStatsChampionship = "stats_championship";
 inline constexpr std::string_view kStatsTotal = "stats_total";
 inline constexpr std::string_view kStatsAllMatches = "stats_all_matches";
+// The panel's tabs (this device's record, and the online table under kStatsOnline) and the online table's texts.
+inline constexpr std::string_view kStatsTabDevice = "stats_tab_device";
+inline constexpr std::string_view kStatsRating = "stats_rating";
+inline constexpr std::string_view kStatsRank = "stats_rank";
+inline constexpr std::string_view kStatsUnranked = "stats_unranked";
+inline constexpr std::string_view kStatsOnlineOffline = "stats_online_offline";
+inline constexpr std::string_view kStatsOnlineLoading = "stats_online_loading";
+inline constexpr std::string_view kStatsOnlineNone = "stats_online_none";
+inline constexpr std::string_view kStatsOnlineEmpty = "stats_online_empty";
 
 // ---- championship ----
 inline constexpr std::string_view kCupQuarterFinal = "cup_quarter_final";
@@ -155,6 +164,8 @@ inline constexpr std::array kScreenKeys = {
     kCupFinal, kCupWon, kCupLost, kCupNew, kStatsAllMatches, kDifficultyExpert, kStatsExpert,
     kMenuMatches, kMatchesNone, kWatchAgain, kReplayPlay, kReplayPause, kMatchesPaste, kMatchesRefused, kReplayCopy,
     kReplayCopyLink, kReplayCopied,
+    kStatsTabDevice, kStatsRating, kStatsRank,
+    kStatsUnranked, kStatsOnlineOffline, kStatsOnlineLoading, kStatsOnlineNone, kStatsOnlineEmpty,
 };
 
 }  // namespace ps::keys

@@ -65,6 +65,10 @@ inline constexpr const char* kNotHost = "not_host";
 inline constexpr const char* kMatchLive = "match_live";
 inline constexpr const char* kNotYourTurn = "not_your_turn";
 inline constexpr const char* kIllegalStep = "illegal_step";
+// Refusals of the leaderboard, profile and archive questions.
+inline constexpr const char* kNoRankedPlay = "no_ranked_play";
+inline constexpr const char* kPlayerNotFound = "player_not_found";
+inline constexpr const char* kMatchNotFound = "match_not_found";
 }  // namespace errors
 
 // WebSocket close codes the server uses.
@@ -90,6 +94,9 @@ enum class ClientType {
   Event,
   Rpc,
   Time,
+  Leaderboard,
+  Profile,
+  MatchRecord,
 };
 
 // The wire name of a client message type, e.g. "join_random".
@@ -133,6 +140,8 @@ struct ClientMessage {
   Json args = Json::array();
   // time
   std::int64_t clientTime = 0;
+  // profile: whose (the `user` field; empty: the sender's); match: the archived match's id
+  std::string matchId;
 };
 
 // Why a message was refused before it reached the rooms.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "roomserver/ranked_answers.h"
+
 namespace ps::rooms {
 
 struct RoomServer::Player {
@@ -29,6 +31,7 @@ struct RoomServer::Room {
   int active = 0;
   std::unique_ptr<RoomJudge> judge;  // null for a game version the server does not referee
   std::int64_t judgeDeadline = -1;   // the judge's filed deadline; -1: none
+  std::map<int, std::string> goneUsers;  // the users of actors who left, for a decision made as they go
 };
 
 struct RoomServer::User {
@@ -256,6 +259,11 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
     case ClientType::Time:
       SendTo(session.id, MakeText(Json{{"t", "time"}, {"c", message.clientTime}, {"s", ServiceClock()}}));
       break;
+    case ClientType::Leaderboard:
+    case ClientType::Profile:
+    case ClientType::MatchRecord:
+      AnswerRanked(session, message);
+      break;
   }
 }
 
@@ -341,6 +349,7 @@ RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage&
       user = it->second.get();
       resumed = true;
       secret = message.secret;
+      if (message.nick && *message.nick != stored->nick) ranked_.store->Rename(stored->id, *message.nick);
       TakeOver(*user, session);
       return user;
     }
@@ -366,14 +375,18 @@ RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage&
 }
 
 void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
-  if (ranked_.store == nullptr || !match.listed || match.winnerUser.empty() || match.loserUser.empty()) return;
+  if (ranked_.store == nullptr || match.winnerUser.empty() || match.loserUser.empty()) return;
   const std::int64_t now = ranked_.wallClock ? ranked_.wallClock() : 0;
-  const std::optional<RatedMatch> rated =
-      ranked_.store->Rate({match.matchId, match.winnerUser, match.loserUser, match.decision.reason, now}, ranked_.rating);
+  // Every judged match is archived; only those of listed rooms move the ratings.
+  const std::optional<RatedMatch> rated = ranked_.store->Rate(
+      {match.matchId, match.winnerUser, match.loserUser, match.decision.reason, now, match.listed,
+       match.decision.record.dump(-1, ' ', false, Json::error_handler_t::replace)},
+      ranked_.rating);
   if (!rated) {
-    Logf(LogLevel::Warning, "room " + room.name + ": the match could not be rated");
+    Logf(LogLevel::Warning, "room " + room.name + ": the match could not be archived");
     return;
   }
+  if (!rated->rated) return;
   const auto tell = [&](int actor, const Glicko2Rating& before, const Glicko2Rating& after) {
     const auto it = room.players.find(actor);
     if (it == room.players.end() || !it->second.active) return;
@@ -385,6 +398,23 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
   };
   tell(match.decision.winner, rated->winnerBefore, rated->winnerAfter);
   tell(match.decision.loser, rated->loserBefore, rated->loserAfter);
+}
+
+void RoomServer::AnswerRanked(Session& session, const ClientMessage& message) {
+  const std::string_view type = ClientTypeName(message.type);
+  if (ranked_.store == nullptr)
+    return SendError(session, errors::kNoRankedPlay, "this server keeps no ratings", type, message.id);
+  if (message.type == ClientType::Leaderboard)
+    return SendTo(session.id, MakeText(LeaderboardAnswer(*ranked_.store, session.user->id)));
+  if (message.type == ClientType::Profile) {
+    const std::optional<Json> profile =
+        ProfileAnswer(*ranked_.store, message.user.empty() ? session.user->id : message.user);
+    if (!profile) return SendError(session, errors::kPlayerNotFound, "no such player", type, message.id);
+    return SendTo(session.id, MakeText(*profile));
+  }
+  const std::optional<Json> archived = MatchAnswer(*ranked_.store, message.matchId);
+  if (!archived) return SendError(session, errors::kMatchNotFound, "no such match", type, message.id);
+  SendTo(session.id, MakeText(*archived));
 }
 
 RoomServer::Room* RoomServer::FindRoom(const std::string& version, const std::string& name) {
@@ -577,6 +607,7 @@ void RoomServer::RemovePlayer(Room& room, int actor) {
   if (it == room.players.end()) return;
   const std::string userId = it->second.user;
   if (!it->second.active) deadlines_.erase({it->second.deadline, room.key, actor});
+  if (room.judge) room.goneUsers[actor] = userId;
   room.players.erase(it);
   if (auto user = users_.find(userId); user != users_.end()) {
     user->second->inactiveSeats.erase(room.key);
@@ -684,7 +715,9 @@ void RoomServer::AfterJudge(Room& room) {
   if (std::optional<JudgeDecision> decided = room.judge->TakeDecision()) {
     const auto user = [&](int actor) {
       const auto it = room.players.find(actor);
-      return it == room.players.end() ? std::string() : it->second.user;
+      if (it != room.players.end()) return it->second.user;
+      const auto gone = room.goneUsers.find(actor);
+      return gone == room.goneUsers.end() ? std::string() : gone->second;
     };
     Logf(LogLevel::Info, "room " + room.name + ": match decided for actor " + std::to_string(decided->winner) +
                              " (" + decided->reason + ")");
@@ -710,6 +743,7 @@ void RoomServer::AfterJudge(Room& room) {
 
 void RoomServer::SetNick(Session& session, const ClientMessage& message) {
   session.nick = message.nick.value_or("");
+  if (ranked_.store != nullptr) ranked_.store->Rename(session.user->id, session.nick);
   if (session.room == nullptr) return;
   session.room->players.at(session.actor).nick = session.nick;
   Broadcast(*session.room, MakeText(Json{{"t", "nick"}, {"actor", session.actor}, {"nick", session.nick}}),

@@ -125,10 +125,13 @@ class RoomServer {
   User* LastingUser(Session& session, const ClientMessage& message, bool& resumed, std::string& secret);
   // `session` becomes `user`'s connection; an older one is closed.
   void TakeOver(User& user, Session& session);
+  // Archives a decided match (rated when its room is listed) and tells both players their new ratings.
   void RateDecided(Room& room, const DecidedMatch& match);
   // A directory answer for `session`'s pending request; `then` gets null when the session is gone meanwhile.
   RoomDirectory::Answer Await(Session& session,
                               std::function<void(Session* session, std::optional<RoomListing> room)> then);
+  // Answers the leaderboard, profile and archive questions from the store.
+  void AnswerRanked(Session& session, const ClientMessage& message);
   void JoinRandom(Session& session, const ClientMessage& message);
   void JoinNamed(Session& session, const ClientMessage& message);
   // Claims `message.room` (empty: a fresh name) and makes the room; `orJoin` joins a room that holds the name.

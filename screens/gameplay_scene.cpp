@@ -25,6 +25,7 @@
 #include "menus/ui_effects.h"
 #include "menus/ui_timer.h"
 #include "menus/ui_turn_timer.h"
+#include "online/online_standing.h"
 #include "online/tarvix_multiplayer.h"
 #include "online/ui_disconnected.h"
 #include "platform/drawing.h"
@@ -289,13 +290,17 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   GameObject& end = BuildPanel(canvasObject, "EndGamePanel", {860, 990});
   end.AddComponent<UI_EndGame>();
   GameObject& box = *end.FindChild("Box");
-  pm.widgets.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
+  pm.widgets.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -60}}, nullptr);
   pm.widgets.winFlag->preserveAspect = true;
   AddWinnerRays(box, *pm.widgets.winFlag);
   // The winner line is composed by the controller; its empty key keeps the table from overwriting it.
-  pm.widgets.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
+  pm.widgets.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 96}, {0, -305}}, "", 64), "");
   // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
   pm.widgets.winText->Initialise();
+  // A rated online match's change of rating, under the winner line.
+  auto& ratingChange = pm.gameObject().AddComponent<UI_RatingChange>();
+  ratingChange.line = &MakeLabel(box, "RatingChangeText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 46}, {0, -402}}, "", 36);
+  ratingChange.panel = &end;
   Translated(MakeButton(box, "WatchAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 150}, {0, 390}}, face, "", 46,
                         [controller] { WatchAgain(*controller); }),
              keys::kWatchAgain);

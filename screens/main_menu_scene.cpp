@@ -27,6 +27,7 @@
 #include "menus/settings_notice.h"
 #include "menus/ui_difficulty.h"
 #include "menus/ui_effects.h"
+#include "online/online_standing.h"
 #include "screens/game_links.h"
 #include "screens/launch_reader.h"
 #include "screens/match_list.h"
@@ -424,6 +425,28 @@ class UI_StatsTable : public Component {
 
 namespace {
 
+// The chosen tab of the statistics panel.
+constexpr Color kChosenTabColor{1.0F, 0.84F, 0.2F, 1.0F};
+
+// The online page: the player's rating and rank, a line saying why the table is missing, and the best players.
+void BuildOnlineTable(GameObject& page) {
+  auto& table = page.AddComponent<UI_OnlineLeaderboard>();
+  table.standing = &MakeLabel(page, "OnlineStanding", Top(-270, {1000, 80}), "", 48);
+  table.status = &MakeLabel(page, "OnlineBoardStatus", Top(-380, {1000, 160}), "", 44);
+  constexpr int kLines = 10;
+  constexpr float kPitch = 64.0F;
+  GameObject& board = MakeRect(page, "OnlineBoard", Top(-380, {1000, kPitch * kLines}));
+  for (int i = 0; i < kLines; ++i) {
+    const float y = kPitch * kLines / 2.0F - kPitch * (static_cast<float>(i) + 0.5F);
+    const std::string name = "OnlineBoardLine" + std::to_string(i + 1);
+    UI_OnlineLeaderboard::Row row;
+    row.rank = &MakeLabel(board, name + "Rank", At(-420, y, {140, kPitch}), "", 40, TextAlignment::MiddleRight);
+    row.nick = &MakeLabel(board, name + "Nick", At(-20, y, {600, kPitch}), "", 40, TextAlignment::MiddleLeft);
+    row.rating = &MakeLabel(board, name + "Rating", At(400, y, {200, kPitch}), "", 40, TextAlignment::MiddleRight);
+    table.rows.push_back(row);
+  }
+}
+
 void BuildLeaderboards(const MenuBuild& b) {
   GameObject& panel = Panel(b, "Leaderboards", keys::kStatsTitle);
   struct Line {
@@ -443,12 +466,29 @@ void BuildLeaderboards(const MenuBuild& b) {
       {"StatsFinals", keys::kStatsChampionship, &StatsManager::ch_final_wins, &StatsManager::ch_final_loss, 0},
       {"StatsAll", keys::kStatsAllMatches, &StatsManager::total_wins, &StatsManager::total_loss, 0},
   }};
+  // This device's record and the online table are two pages, chosen by the tabs above the back button.
+  GameObject& devicePage = MakeRect(panel, "StatsDevicePage", FillParent());
+  GameObject& onlinePage = MakeRect(panel, "StatsOnlinePage", FillParent());
+  BuildOnlineTable(onlinePage);
+  onlinePage.SetActive(false);
+  const auto choose = [&panel, &devicePage, &onlinePage](bool online) {
+    devicePage.SetActive(!online);
+    onlinePage.SetActive(online);
+    for (const auto& [name, chosen] : {std::pair{"StatsTabDevice", !online}, std::pair{"StatsTabOnline", online}}) {
+      if (GameObject* tab = panel.FindChild(name)) tab->GetComponent<Image>()->color = chosen ? kChosenTabColor : kButtonColor;
+    }
+  };
+  KeyButton(b, panel, "StatsTabDevice", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {440, 135}, {-235, 200}}, keys::kStatsTabDevice,
+            [choose] { choose(false); }, 44);
+  KeyButton(b, panel, "StatsTabOnline", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {440, 135}, {235, 200}}, keys::kStatsOnline,
+            [choose] { choose(true); }, 44);
+  choose(false);
   // Right below the title, with rows close enough for the whole table to fit on a wide screen too.
   constexpr float kPitch = 72.0F;
   constexpr float kTopLevelGap = 16.0F;  // above each row that is not one against the computer
   float height = kPitch * static_cast<float>(lines.size() + 2);
   for (const Line& line : lines) height += line.indent == 0.0F ? kTopLevelGap : 0.0F;
-  GameObject& table = MakeRect(panel, "StatsTable", Top(-250, {1000, height}));
+  GameObject& table = MakeRect(devicePage, "StatsTable", Top(-250, {1000, height}));
   auto& stats = table.AddComponent<UI_StatsTable>();
   const auto cell = [&table](std::string name, float x, float y, float w, TextAlignment align, int size) -> Text& {
     return MakeLabel(table, std::move(name), At(x, y, {w, kPitch}), "", size, align);
@@ -604,10 +644,10 @@ void BuildMainMenuScene(Scene& scene) {
   AddSettingsNotice(canvasObject);
   AddMenuKeyboard(scene, canvasObject);
   std::vector<GameObject*> folded;
-  // The lists (countries, the cup, the tables) keep their standing column.
+  // The lists (countries, the cup) keep their standing column.
   for (UI_MenuScreen* panel : manager.MenuPanels) {
     const std::string& name = panel->gameObject().name();
-    if (name != "SelectCountry" && name != "Championship" && name != "Leaderboards") folded.push_back(&panel->gameObject());
+    if (name != "SelectCountry" && name != "Championship") folded.push_back(&panel->gameObject());
   }
   if (GameObject* help = canvasObject.FindChild("Help")) folded.push_back(help);
   AddLyingLayout(canvasObject, std::move(folded));

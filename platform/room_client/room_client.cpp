@@ -224,6 +224,8 @@ void RoomClient::HandleMessage(const Json& message, double receivedAtMs) {
   if (type == "welcome") {
     userId_ = TextField(message, "user").value_or("");
     secret_ = TextField(message, "secret").value_or("");
+    // The identity the server gave is the one to send next time.
+    if (auth_ && !userId_.empty() && !secret_.empty()) auth_ = AuthValues{userId_, secret_};
     if (const auto nick = TextField(message, "nick")) nick_ = *nick;
     welcomed_ = true;
     state_ = ClientState::ConnectedToMaster;
@@ -269,6 +271,7 @@ void RoomClient::HandleMessage(const Json& message, double receivedAtMs) {
     bestRoundTrip_ = best->roundTripMs;
     return;
   }
+  if (type == "leaderboard") return HandleLeaderboard(message);
   if (type == "joined") return HandleJoined(message);
   if (type == "error") return HandleError(message);
   if (type == "left") {
@@ -518,6 +521,31 @@ bool RoomClient::SendRemoteCall(int viewId, std::string_view method, const RoomV
   SendJson(Json{{"t", "rpc"}, {"view", viewId}, {"method", name}, {"args", list}});
   onRemoteCall.Invoke(viewId, name, list, localActor_);
   return true;
+}
+
+bool RoomClient::RequestLeaderboard() {
+  if (!welcomed_) return false;
+  SendJson(Json{{"t", "leaderboard"}});
+  return true;
+}
+
+void RoomClient::HandleLeaderboard(const Json& message) {
+  Leaderboard board;
+  if (const auto top = message.find("top"); top != message.end() && top->is_array()) {
+    for (const auto& line : *top) {
+      const auto rating = line.find("rating");
+      if (!line.is_object() || rating == line.end() || !rating->is_number()) continue;
+      board.top.push_back({static_cast<int>(IntField(line, "rank").value_or(0)), TextField(line, "user").value_or(""),
+                           TextField(line, "nick").value_or(""), rating->get<double>()});
+    }
+  }
+  if (const auto you = message.find("you"); you != message.end() && you->is_object()) {
+    const auto rating = you->find("rating");
+    board.known = rating != you->end() && rating->is_number();
+    if (board.known) board.rating = rating->get<double>();
+    board.rank = static_cast<int>(IntField(*you, "rank").value_or(0));
+  }
+  onLeaderboard.Invoke(board);
 }
 
 std::int32_t RoomClient::ServerTimestamp() const {

@@ -57,6 +57,7 @@ class RoomClient final : public RoomService {
   bool RaiseEvent(std::uint8_t code, const RoomValue& content, EventReceivers receivers) override;
   bool SendRemoteCall(int viewId, std::string_view method, const RoomValue& args) override;
   std::int32_t ServerTimestamp() const override;
+  bool RequestLeaderboard() override;
 
   // The best round trip of the recent clock samples, in milliseconds; empty before the first.
   std::optional<double> ClockRoundTripMs() const;
@@ -69,6 +70,7 @@ class RoomClient final : public RoomService {
   void HandleMessage(const nlohmann::json& message, double receivedAtMs);
   void HandleJoined(const nlohmann::json& message);
   void HandleError(const nlohmann::json& message);
+  void HandleLeaderboard(const nlohmann::json& message);
   void Closed(std::uint16_t code, bool wasOpen);
   void SendJson(const nlohmann::json& message);
   void SendTimeRequest();

@@ -103,11 +103,13 @@ std::unique_ptr<WebApp> WebApp::Create(WebAppParams params) {
 WebApp::WebApp(WebAppParams params)
     : params_(std::move(params)),
       settings_(params_.settings),
+      identity_(std::make_unique<WebSettings>(params_.identity)),
       resources_(params_.resources),
       device_(params_.device),
       painter_(params_.painter) {
   EngineParams engine;
   engine.services.Set<StoredSettings>(&settings_);
+  engine.services.Set<IdentityVault>(&identity_);
   engine.services.Set<MatchArchive>(&archive_);
   engine.services.Set<Resources>(&resources_);
   engine.services.Set<AudioDevice>(&audio_);

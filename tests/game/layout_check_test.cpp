@@ -282,7 +282,7 @@ class LayoutCheck {
   bool Sized(const std::string& view) const {
     if (view == "Match" || view == "EndOfMatch" || view == "LeaveDialog") return true;
     if (shape_.width <= shape_.height || shape_.height >= 600) return true;
-    for (const char* standing : {"SelectCountry", "Championship", "Leaderboards", "RatePanel", "Privacy"}) {
+    for (const char* standing : {"SelectCountry", "Championship", "RatePanel", "Privacy"}) {
       if (view == standing) return false;
     }
     return true;
@@ -320,6 +320,11 @@ std::vector<View> Views() {
                             "Leaderboards", "SelectCountry"}) {
     views.push_back({panel, false, [panel](Engine& e) { ShowPanel(e, panel); }});
   }
+  // The statistics' online tab, offline here: the line saying it needs the network.
+  views.push_back({"LeaderboardsOnline", false, [](Engine& e) {
+                     ShowPanel(e, "Leaderboards");
+                     Press(e, "StatsTabOnline");
+                   }});
   views.push_back({"Matches", false, [](Engine& e) {
                      // A full list: as many matches as it shows rows, the longest result in front.
                      if (MatchArchive* archive = e.services().Find<MatchArchive>(); archive != nullptr && archive->Count() == 0) {

@@ -819,11 +819,11 @@ TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
     EXPECT_TRUE(OnScreen(r, c)) << cell->gameObject().name();
     EXPECT_FALSE(Overlap(r, title)) << cell->gameObject().name();
     EXPECT_FALSE(Overlap(r, back)) << cell->gameObject().name();
-    // Rows apart: cells of another row share no height with this one.
+    // Rows apart: cells of another row share no height with this one (rows that abut may meet to a rounding).
     for (const Text* other : cells) {
       const Rect o = other->GetComponent<RectTransform>()->PixelRect();
       if (o.y != r.y) {
-        EXPECT_FALSE(Overlap({0, r.y, 1, r.height}, {0, o.y, 1, o.height})) << cell->gameObject().name();
+        EXPECT_FALSE(Overlap({0, r.y + 0.01F, 1, r.height - 0.02F}, {0, o.y, 1, o.height})) << cell->gameObject().name();
       }
     }
   }

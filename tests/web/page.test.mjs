@@ -532,6 +532,43 @@ describe('the page', () => {
     }
   });
 
+  test('the online identity is kept in local storage of its own, never in the settings, and lasts across a reload', async () => {
+    const data = mkdtempSync(join(tmpdir(), 'ps-web-data-'));
+    const ranked = await serveWithRoomServer(testPageFolder, ['--data', data]);
+    try {
+      const room = `id-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
+      const side = await open(phone, `${ranked.url}?mode=online&room=${room}`);
+      const waiting = (s) => s.items.WaitingRoomName?.t?.endsWith(`: ${room}`);
+      const kept = async () => {
+        const end = Date.now() + 20000;
+        for (;;) {
+          const stored = await side.page.evaluate(() => [localStorage.getItem('paper-soccer-identity'),
+                                                         localStorage.getItem('paper-soccer-settings')]);
+          const user = /\ns\tUser\t([0-9a-f]{32})\n/.exec(stored[0] ?? '');
+          const secret = /\ns\tSecret\t([0-9a-f]{64})\n/.exec(stored[0] ?? '');
+          if (user && secret) return {user: user[1], secret: secret[1], settings: stored[1] ?? ''};
+          if (Date.now() > end) throw new Error(`no identity kept: ${JSON.stringify(stored)}`);
+          await side.page.waitForTimeout(50);
+        }
+      };
+      await until(side.page, waiting, 'the page in its room');
+      const first = await kept();
+      assert.ok(!first.settings.includes(first.secret), 'the secret stays out of the settings');
+      // The next visit says hello as the same player: the server welcomes it back with the same secret.
+      await side.page.reload();
+      await firstFrame(side.page);
+      await until(side.page, waiting, 'the page in its room again');
+      const again = await kept();
+      assert.equal(again.user, first.user);
+      assert.equal(again.secret, first.secret);
+      assert.deepEqual(side.errors, []);
+      await side.context.close();
+    } finally {
+      await ranked.close();
+      rmSync(data, {recursive: true, force: true});
+    }
+  });
+
   test('a bad value in the page\'s address is named and the menu starts', async () => {
     const cases = [['?mode=online&room=abcdefghijklmnopqrstuvwxy', 'room must be at most 24 characters'],
                    ['?mode=network&v=2', 'mode must be single, hotseat or online, not "network"'],
