@@ -6,6 +6,9 @@
 #include "localization/string_keys.h"
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/layout.h"
 #include "platform/ui.h"
 #include "platform/utf8.h"
 
@@ -82,12 +85,20 @@ std::string TurnSigns::LineFor(int side) const {
   return {};
 }
 
+bool TurnSigns::FacesTopPlayer(int side) const {
+  if (side != 2 || game == nullptr || game->gameType != GameType::Hotseat) return false;
+  // Round a phone or tablet lying between them, the players sit at its two ends; before a desktop screen, side by side.
+  const Input& input = engine().input();
+  return ChooseLayout(input.screenSize(), input.screenDpi()) != LayoutClass::Desktop;
+}
+
 void TurnSigns::Update() {
   // The room between the goal's post and the grass's edge.
   const float room = (static_cast<float>(sizeX / 2) - 1.0F + 0.7F) * 0.95F;
   for (int side = 1; side <= 2; ++side) {
     TextMesh* line = lines[static_cast<std::size_t>(side - 1)];
     if (line == nullptr) continue;
+    line->transform().localRotation = FacesTopPlayer(side) ? 180.0F : 0.0F;
     const std::string text = LineFor(side);
     if (text == line->text) continue;
     line->text = text;

@@ -280,7 +280,7 @@ class LayoutCheck {
   bool Sized(const std::string& view) const {
     if (view == "Match" || view == "EndOfMatch" || view == "LeaveDialog") return true;
     if (shape_.width <= shape_.height || shape_.height >= 600) return true;
-    for (const char* standing : {"SelectCountry", "Championship", "Leaderboards", "RatePanel", "Privacy"}) {
+    for (const char* standing : {"Leaderboards"}) {
       if (view == standing) return false;
     }
     return true;
