@@ -30,6 +30,7 @@
 #include "ads/own_adverts.h"
 #include "screens/advert_cards.h"
 #include "screens/game_scenes.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 
 namespace ps {
@@ -368,16 +369,27 @@ TEST(LayoutCheckTest, EveryScreenFitsEveryShapeInEveryScript) {
   ASSERT_NE(std::getenv("PS_SOURCE_DIR"), nullptr) << "the tests are run with the source folder in PS_SOURCE_DIR";
   ScopedLogCapture log;
   const Shape shapes[] = {{390, 844}, {844, 390}, {820, 1180}, {1280, 800}, {1920, 1080}, {640, 480}};
-  const char* languages[] = {"English", "German", "Russian", "Japanese"};
+  // The game's language, and the device's, which the rating and privacy pop-ups follow. None of the game's own
+  // languages is written in Arabic script; the pop-ups are, on a device set to Arabic, over the menu in English.
+  struct Language {
+    const char* name;
+    const char* locale;
+    bool popUpsOnly = false;
+  };
+  const Language languages[] = {{"English", "en_GB.UTF-8"}, {"German", "de_DE.UTF-8"}, {"Russian", "ru_RU.UTF-8"},
+                                {"Japanese", "ja_JP.UTF-8"}, {"Arabic", "ar_EG.UTF-8", true}};
   const std::vector<View> views = Views();
   std::vector<Problem> problems;
   for (const Shape& shape : shapes) {
     Figures figures;
-    for (const char* language : languages) {
+    for (const Language& language : languages) {
+      testing::ScopedEnvironment locale("LC_ALL", language.locale);
       testing::ScratchFolder folder;
-      LayoutCheck check(shape, language, folder.path().string());
+      LayoutCheck check(shape, language.name, folder.path().string());
       ASSERT_TRUE(check.ok());
-      for (const View& view : views) check.Check(view, problems, figures);
+      for (const View& view : views) {
+        if (!language.popUpsOnly || view.name == "RatePanel" || view.name == "Privacy") check.Check(view, problems, figures);
+      }
     }
     std::printf("%dx%d %s: smallest target %.0f (%s), smallest text %.0f (%s), pitch %.0f%% of the short side\n",
                 shape.width, shape.height, LayoutName(ChooseLayout({static_cast<float>(shape.width), static_cast<float>(shape.height)}, kUnitDpi)),
