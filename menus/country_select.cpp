@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "countries/country_manager.h"
+#include "localization/language_manager.h"
 #include "menus/main_menu_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -20,6 +21,10 @@ void UI_BtnSelectCountry::OnButtonClick() {
 
 void UI_CountrySelect::OnEnable() {
   if (uiCountries.empty()) GenerateCountryUI();
+  // Each tile is named in the language chosen since the list was last shown.
+  for (GameObject* tile : uiCountries) {
+    if (auto* label = tile->GetComponentInChildren<Text>(true)) label->text = LanguageManager::GetS(engine(), tile->name());
+  }
 }
 
 void UI_CountrySelect::GenerateCountryUI() {
@@ -30,7 +35,7 @@ void UI_CountrySelect::GenerateCountryUI() {
     GameObject& tile = engine().Instantiate(CountryPrefab, {.parent = CountryGrid});
     tile.SetName(country.name);
     tile.transform().localScale = {1.0F, 1.0F, 1.0F};
-    if (auto* label = tile.GetComponentInChildren<Text>(true)) label->text = country.name;
+    if (auto* label = tile.GetComponentInChildren<Text>(true)) label->text = LanguageManager::GetS(engine(), country.name);
     const std::vector<Image*> images = tile.GetComponentsInChildren<Image>(true);
     if (images.size() > 1) images[1]->sprite = country.sprite;
     uiCountries.push_back(&tile);

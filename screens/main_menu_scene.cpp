@@ -544,7 +544,8 @@ void BuildSelectCountry(const MenuBuild& b) {
   arrangement.Add(edge.gameObject(), {{0, 0}, {1, 0}, {0.5F, 0}, {0, 24}, {0, 0}});
   arrangement.Add(view, {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-80, -230}, {0, -83}});
   arrangement.Add(header.gameObject(), {{0, 1}, {1, 1}, {0.5F, 1}, {0, 190}, {0, 0}});
-  arrangement.Add(*title, {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {1000, 130}, {0, -30}});
+  // Between the back button and the same room on the right, so a long title is drawn smaller rather than under it.
+  arrangement.Add(*title, {{0, 1}, {1, 1}, {0.5F, 1}, {-800, 130}, {0, -30}});
   arrangement.Add(footer.gameObject(), {{0, 1}, {0, 1}, {0, 1}, {380, 190}, {0, 0}});
   arrangement.Add(*back, {{0, 0}, {0, 0}, {0, 0}, {300, 135}, {40, 27}});
   arrangement.Apply();
