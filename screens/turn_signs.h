@@ -38,12 +38,19 @@ class TurnSigns : public Component {
   // touch screen, the top one reads it from the far end.
   bool FacesTopPlayer(int side) const;
 
+  // Keeps the signs close to the goal lines (`compact`, where the flags share the bands beyond them) or gives them
+  // the bands' depth.
+  void Place(bool compact);
+
   // The width in board units of a line of `lineHeight` saying `text`, as the scene's font draws it, near enough.
   static float EstimatedWidth(const std::string& text, float lineHeight);
 
  protected:
   void Start() override;
   void Update() override;
+
+ private:
+  bool compact_ = false;
 };
 
 }  // namespace ps
