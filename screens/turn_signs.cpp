@@ -58,7 +58,7 @@ void TurnSigns::Place(bool compact) {
   const float cx = static_cast<float>(sizeX / 2);
   const float top = static_cast<float>(sizeY - 1);
   // How far beyond the goal line the arrow's tail and tip and the turn line sit.
-  const float tailOut = compact ? 0.85F : 1.45F;
+  const float tailOut = compact ? 0.68F : 1.45F;
   const float tipOut = compact ? 0.12F : 0.3F;
   const float lineOut = compact ? 0.42F : 0.85F;
   for (int side = 1; side <= 2; ++side) {
@@ -68,7 +68,8 @@ void TurnSigns::Place(bool compact) {
     // Player 1 keeps the bottom goal and attacks upwards; player 2 the other way round.
     const float goalLine = side == 1 ? 0.0F : top;
     const float out = side == 1 ? -1.0F : 1.0F;  // from the goal line away from the pitch
-    const float x = (cx - 1.0F - 0.7F) / 2.0F;   // between the grass's edge and the goal's post
+    // Between the grass's edge and the goal's post; nearer the post where the corner buttons reach the bands.
+    const float x = (cx - 1.0F - 0.7F) / 2.0F + (compact ? 0.2F : 0.0F);
     const float tail = goalLine + out * tailOut;
     const float tip = goalLine + out * tipOut;
     const float head = tip + out * 0.32F;

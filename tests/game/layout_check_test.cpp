@@ -267,6 +267,44 @@ class LayoutCheck {
       if (!Inside(drawn, screen, 1.0F) && Inside(item.rect, screen, 1.0F)) report(name + " leaves the screen");
       if (!Inside(item.rect, screen, 1.0F)) report(name + " is cut by the screen's edge");
     }
+    // On the game screen the signs around the pitch (flags, scores, attack arrows, turn lines) keep apart from each
+    // other and from the controls in the corners.
+    if (where == "Match") {
+      std::vector<std::pair<Rect, std::string>> signs;
+      for (const char* name : {"Flag1", "Flag2"}) {
+        for (const DrawItem* flag : FindDrawItems(list, name)) signs.push_back({flag->rect, name});
+      }
+      for (const char* name : {"AttackArrow1", "AttackArrow2"}) {
+        for (const DrawItem* arrow : FindDrawItems(list, name)) {
+          float x0 = 1e9F, y0 = 1e9F, x1 = -1e9F, y1 = -1e9F;
+          for (const Vector2& p : arrow->points) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+          }
+          const float half = arrow->width / 2.0F;
+          signs.push_back({{x0 - half, y0 - half, x1 - x0 + 2.0F * half, y1 - y0 + 2.0F * half}, name});
+        }
+      }
+      for (const char* name : {"Score1", "Score2", "TurnLine1", "TurnLine2"}) {
+        for (const DrawItem* text : FindDrawItems(list, name)) {
+          if (text->text.empty()) continue;
+          const TextTexture* drawn = painter.Render(text->text, text->font, static_cast<int>(std::lround(text->fontSize)), 0,
+                                                    HorizontalAlignment::Center);
+          if (drawn == nullptr) continue;
+          const Vector2 size{static_cast<float>(drawn->width), static_cast<float>(drawn->height)};
+          // The line's box holds the font's spacing above and below the letters: a fifth of it may touch.
+          const float inset = 0.2F * size.y;
+          signs.push_back({{text->rect.x - size.x / 2.0F, text->rect.y - size.y / 2.0F + inset, size.x, size.y - 2.0F * inset}, name});
+        }
+      }
+      for (std::size_t i = 0; i < signs.size(); ++i) {
+        for (std::size_t j = i + 1; j < signs.size(); ++j) {
+          if (Intersect(signs[i].first, signs[j].first, 1.0F)) report(signs[i].second + " overlaps " + signs[j].second);
+        }
+        for (const Control& c : controls) {
+          if (Intersect(signs[i].first, c.rect, 1.0F)) report(signs[i].second + " lies under " + c.object->name());
+        }
+      }
+    }
     for (const DrawItem* grass : FindDrawItems(list, "Grass")) {
       if (!pitchShare) break;
       const bool wide = screenSize.x > screenSize.y;
