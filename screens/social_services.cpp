@@ -170,7 +170,7 @@ GameObject& BuildPopUp(GameObject& root, GDPRConsentPanel& panel, std::string na
   ConsentText(MakeLabel(*box, "ConsentMessage", layout.message, "", 38), "consent_message", TextFormatting::Unchanged);
   GDPRConsentPanel* target = &panel;
   // The address shown opens itself; the policy button opens the full document.
-  Text& address = MakeLabel(*box, "ConsentAddress", layout.address, "", 30);
+  Text& address = MakeLabel(*box, "ConsentAddress", layout.address, "", 34);
   address.raycastTarget = true;
   address.gameObject().AddComponent<Button>().onClick.AddListener([target] { target->OpenPrivacyPolicy(); });
   panel.policyDisplay.push_back(&address);
@@ -223,9 +223,9 @@ void BuildConsentPanel(Scene& scene, const GameLinks& links, PictureHandle face)
       Top({860, 100}, {0, -330}),
       Top({860, 520}, {0, -440}),
       Top({860, 60}, {0, -970}),
-      Top({760, 100}, {0, -1050}),
-      Top({760, 135}, {0, -1185}),
-      Top({760, 135}, {0, -1340}),
+      Top({760, 135}, {0, -1045}),
+      Top({760, 135}, {0, -1195}),
+      Top({760, 135}, {0, -1345}),
   };
   const PopUpLayout landscape{
       {1700, 900},
