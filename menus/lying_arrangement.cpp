@@ -10,7 +10,7 @@ namespace ps {
 void LyingArrangement::Add(GameObject& object, const RectPlacement& lying) {
   auto* rect = object.GetComponent<RectTransform>();
   if (rect == nullptr) return;
-  // Added while lying, the place it has now is already the lying one: the standing one is kept from before.
+  // Built in its standing place; moved at once when the screen already lies.
   pieces_.push_back({rect, PlacementOf(*rect), lying});
   if (lying_) Place(*rect, lying);
 }

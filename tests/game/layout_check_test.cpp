@@ -314,15 +314,12 @@ class LayoutCheck {
     }
   }
 
-  // Whether the finger and reading sizes are held on `view` in this shape. On a phone lying on its side the menu's
-  // panels are folded; its lists and pop-ups are still the standing column.
+  // Whether the finger and reading sizes are held on `view` in this shape. On a low lying screen every panel and
+  // pop-up is folded or arranged for it but the statistics table, still the standing column.
   bool Sized(const std::string& view) const {
     if (view == "Match" || view == "EndOfMatch" || view == "LeaveDialog") return true;
     if (shape_.width <= shape_.height || shape_.height >= 600) return true;
-    for (const char* standing : {"Leaderboards"}) {
-      if (view == standing) return false;
-    }
-    return true;
+    return view != "Leaderboards";
   }
 
   Shape shape_;
