@@ -150,6 +150,12 @@ void UI_ChampionshipBracket::SettleMove() {
   movingOn_ = false;
 }
 
+void UI_ChampionshipBracket::DropMove() {
+  if (movingOn_) StopAllRoutines();
+  moving_.clear();
+  movingOn_ = false;
+}
+
 void UI_ChampionshipBracket::OnDisable() {
   // Left halfway (the panel closed): the pieces go back to rest at once.
   if (movingOn_) StopAllRoutines();

@@ -31,7 +31,8 @@ class LyingArrangement : public Component {
   void Apply();
 
  protected:
-  void OnEnable() override { Apply(); }
+  // Shown again after the screen changed while hidden: placed for the screen as it is.
+  void OnEnable() override { LateUpdate(); }
   void LateUpdate() override;
 
  private:

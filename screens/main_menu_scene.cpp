@@ -376,8 +376,10 @@ void BuildChampionship(const MenuBuild& b) {
       &KeyButton(b, panel, "NewCupButton", At(0, -560, {700, 150}), keys::kCupNew, [target] { target->NewCup(); }, 56)
            .gameObject();
   arrangement.Add(*bracket.newCupButton, At(0, -415, {700, 150}));
-  arrangement.arranged = [rightHeads](bool lying) {
+  arrangement.arranged = [rightHeads, target](bool lying) {
     for (GameObject* head : rightHeads) head->SetActive(lying);
+    // Turned while the winners moved on: they are in their new places already.
+    target->DropMove();
   };
   arrangement.Apply();
 }

@@ -13,6 +13,7 @@
 #include "localization/language_manager.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
+#include "menus/championship_panel.h"
 #include "menus/country_select.h"
 #include "menus/main_menu_manager.h"
 #include "menus/menu_keyboard.h"
@@ -922,6 +923,23 @@ TEST(LyingMenu, TheCupsTreeRunsFromBothSidesWhenTheScreenLies) {
   EXPECT_LT(left.back().x, at("Bracket1_0Flag"));
   EXPECT_LT(right.front().x, at("Bracket0_4Flag"));
   EXPECT_GT(right.back().x, at("Bracket1_2Flag"));
+  // Turned while the newest winner moves on: it stays in its place for the lying tree, not the standing one.
+  game.engine.SetScreen(390, 844, 160.0F);
+  game.engine.StepFrames(2);
+  GameManager& settings = *GameManager::Instance.of(game.engine);
+  settings.gameType = GameType::Championship;
+  ASSERT_TRUE(settings.StartNewChampionship());
+  settings.RecordChampionshipResult(true);
+  game.Find("Championship").SetActive(false);  // shown afresh after the round
+  Menu(game).SwitchToPanel(std::string_view{"Championship"}, false);
+  game.engine.StepFrames(3);
+  const auto& bracket = *game.Find("Bracket").GetComponent<UI_ChampionshipBracket>();
+  ASSERT_TRUE(bracket.MovingOn());
+  game.engine.SetScreen(844, 390, 160.0F);
+  game.engine.StepFrames(60);  // past the move's 0.8 s
+  EXPECT_FALSE(bracket.MovingOn());
+  const Vector2 semiFinal = game.Find("Bracket1_0Flag").GetComponent<RectTransform>()->anchoredPosition;
+  EXPECT_EQ(semiFinal, (Vector2{-460.0F, 114.0F})) << "the left side's first semi-final place";
   // Stood up: one tree left to right, the right heads hidden.
   game.engine.SetScreen(390, 844, 160.0F);
   game.engine.StepFrames(2);
