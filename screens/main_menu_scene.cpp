@@ -359,7 +359,8 @@ void BuildChampionship(const MenuBuild& b) {
   bracket.outcome = &MakeLabel(panel, "CupOutcome", At(0, -380, {1000, 80}), "", 48, TextAlignment::MiddleCenter, kGoalColor);
   arrangement.Add(bracket.nextMatch->gameObject(), At(0, -290, {1400, 80}));
   arrangement.Add(bracket.outcome->gameObject(), At(0, -290, {1400, 80}));
-  Image& trophy = MakeImage(bracketObject, "CupTrophy", At(1.5F * 255.0F, 200, {200, 200}),
+  // Above the champion's place.
+  Image& trophy = MakeImage(bracketObject, "CupTrophy", At(BracketPlace(3, 0, 1, false).x, 200, {200, 200}),
                             b.scene.engine().resources().LoadPicture("Pictures/cup"), kGoalColor);
   arrangement.Add(trophy.gameObject(), At(0, 130, {170, 170}));
   trophy.preserveAspect = true;
