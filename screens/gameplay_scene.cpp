@@ -58,6 +58,7 @@ constexpr float kFlagWidth = 1.6F;
 constexpr float kFlagHeight = 1.2F;
 constexpr float kFlagMargin = 0.12F;  // the turn frame around a flag
 constexpr float kPitchShare = 0.85F;  // the least part of the screen's short side the pitch takes
+constexpr float kCompactScale = 0.75F;  // the flags and scores where they share the bands beyond the goals
 
 // Sorting orders on the "Default" layer, back to front; segments are 0 and marker texts 1.
 constexpr int kGrassOrder = -20;
@@ -374,7 +375,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
 }
 
 // The attack arrows and the turn lines, on the pitch in its own space.
-void AddTurnSigns(GameObject& decor, PlayManager& pm, const DrawScript& draw) {
+TurnSigns& AddTurnSigns(GameObject& decor, PlayManager& pm, const DrawScript& draw) {
   auto& signs = decor.AddComponent<TurnSigns>();
   signs.game = &pm;
   signs.sizeX = pm.sizeX;
@@ -383,6 +384,7 @@ void AddTurnSigns(GameObject& decor, PlayManager& pm, const DrawScript& draw) {
   signs.ink2 = draw.linePlayer2;
   signs.name1 = pm.widgets.Player1Name;
   signs.name2 = pm.widgets.Player2Name;
+  return signs;
 }
 
 }  // namespace
@@ -544,17 +546,26 @@ void GameplayLayout::Apply(Vector2 screenSize) {
     place(flagHolder2, {x, top - 2.2F, 0});
     placeText(score2, {x, top - 4.0F, 0});
   } else if (compact) {
-    // Between the goal and the corner buttons.
-    place(flagHolder1, {-2.1F, bottom - 1.05F, 0});
-    placeText(score1, {1.8F, bottom - 1.05F, 0});
-    place(flagHolder2, {-2.1F, top + 1.05F, 0});
-    placeText(score2, {1.8F, top + 1.05F, 0});
+    // Between the goal and the corner buttons, a little smaller, beyond the arrows and turn lines that keep close
+    // to the goal lines.
+    place(flagHolder1, {-2.1F, bottom - 1.42F, 0});
+    placeText(score1, {1.8F, bottom - 1.42F, 0});
+    place(flagHolder2, {-2.1F, top + 1.42F, 0});
+    placeText(score2, {1.8F, top + 1.42F, 0});
   } else {
     place(flagHolder1, {-1.3F, bottom - 2.7F, 0});
     placeText(score1, {1.3F, bottom - 2.7F, 0});
     place(flagHolder2, {-1.3F, top + 2.7F, 0});
     placeText(score2, {1.3F, top + 2.7F, 0});
   }
+  const float scale = compact ? kCompactScale : 1.0F;
+  for (GameObject* holder : {flagHolder1, flagHolder2}) {
+    if (holder != nullptr) holder->transform().localScale = {scale, scale, 1.0F};
+  }
+  for (TextMesh* score : {score1, score2}) {
+    if (score != nullptr) score->transform().localScale = {scale, scale, 1.0F};
+  }
+  if (signs != nullptr) signs->Place(compact);
   PlaceName(name1, flagHolder1, screenSize);
   PlaceName(name2, flagHolder2, screenSize);
 }
@@ -683,7 +694,8 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   layout.sizeX = sizeX;
   layout.sizeY = sizeY;
 
-  AddTurnSigns(decor, pm, draw);
+  layout.signs = &AddTurnSigns(decor, pm, draw);
+  layout.Apply(scene.engine().input().screenSize());
   auto& celebration = decor.AddComponent<GoalCelebration>();
   celebration.game = &pm;
   celebration.sizeX = sizeX;

@@ -21,6 +21,7 @@
 #include "menus/main_menu_manager.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_keyboard.h"
+#include "menus/lying_arrangement.h"
 #include "menus/lying_layout.h"
 #include "menus/overlay.h"
 #include "menus/screen_builders.h"
@@ -307,38 +308,80 @@ void BuildHotseat(const MenuBuild& b) {
   StartButton(b, panel, "StartHotseat", -250);
 }
 
+// The canvas a lying screen shows the cup's panel and the country list on: low, so their pieces keep their size.
+constexpr Vector2 kCupLyingReference{1700.0F, 1000.0F};
+constexpr Vector2 kCountriesLyingReference{1000.0F, 1100.0F};
+
+// Where place `i` of bracket column `c` (of `places`) sits in the bracket: standing, the tree runs left to right in
+// eight rows; lying, it runs from both sides to the champion in the middle in four rows.
+Vector2 BracketPlace(int c, int i, int places, bool lying) {
+  if (!lying) {
+    constexpr float kColumnWidth = 255.0F;
+    constexpr float kHeight = 880.0F;
+    const float y = kHeight / 2.0F - (static_cast<float>(i) + 0.5F) * kHeight / static_cast<float>(places) - 20.0F;
+    return {(static_cast<float>(c) - 1.5F) * kColumnWidth, y};
+  }
+  constexpr float kColumnPitch = 230.0F;
+  constexpr float kHeight = 456.0F;
+  const int perSide = std::max(1, places / 2);
+  const float side = places == 1 ? 0.0F : i < perSide ? -1.0F : 1.0F;
+  const int row = places == 1 ? 0 : i % perSide;
+  const float y = kHeight / 2.0F - (static_cast<float>(row) + 0.5F) * kHeight / static_cast<float>(perSide) - 20.0F;
+  return {side * static_cast<float>(3 - c) * kColumnPitch, y};
+}
+
 void BuildChampionship(const MenuBuild& b) {
   GameObject& panel = Panel(b, "Championship", keys::kModeChampionship);
+  auto& arrangement = panel.AddComponent<LyingArrangement>();
+  arrangement.Add(*panel.FindChild("ChampionshipTitle"), Top(-15, {1000, 130}));
   GameObject& bracketObject = MakeRect(panel, "Bracket", At(0, 170, {1040, 1000}));
+  arrangement.Add(bracketObject, At(0, 40, {1650, 600}));
   auto& bracket = bracketObject.AddComponent<UI_ChampionshipBracket>();
   // Four columns: the eight teams, the semi-finalists, the finalists, the champion.
   constexpr std::array<int, 4> kPlaces = {8, 4, 2, 1};
   constexpr std::array<std::string_view, 3> kHeads = {keys::kCupQuarterFinal, keys::kCupSemiFinal, keys::kCupFinal};
-  constexpr float kColumnWidth = 255.0F;
-  constexpr float kHeight = 880.0F;
+  constexpr Vector2 kHeadSize{295, 60};
+  // Lying, each round is headed on both sides, just above its first place so that long heads stand clear of their
+  // neighbours; the right side's heads show only then.
+  constexpr std::array<float, 3> kLyingHeadY = {248.0F, 182.0F, 66.0F};
+  std::vector<GameObject*> rightHeads;
   for (int c = 0; c < 4; ++c) {
-    const float x = (static_cast<float>(c) - 1.5F) * kColumnWidth;
+    const int places = kPlaces[static_cast<std::size_t>(c)];
+    const float x = BracketPlace(c, 0, places, false).x;
     if (c < 3) {
-      Translate(MakeLabel(bracketObject, "BracketHead" + std::to_string(c), At(x, 470, {kColumnWidth + 40, 60}), "", 34), kHeads[c]);
+      const float lyingX = BracketPlace(c, 0, places, true).x;
+      Text& head = MakeLabel(bracketObject, "BracketHead" + std::to_string(c), At(x, 470, kHeadSize), "", 34);
+      Translate(head, kHeads[static_cast<std::size_t>(c)]);
+      const float lyingY = kLyingHeadY[static_cast<std::size_t>(c)];
+      arrangement.Add(head.gameObject(), At(lyingX, lyingY, kHeadSize));
+      Text& mirrored = MakeLabel(bracketObject, "BracketHead" + std::to_string(c + 3), At(-lyingX, lyingY, kHeadSize), "", 34);
+      Translate(mirrored, kHeads[static_cast<std::size_t>(c)]);
+      rightHeads.push_back(&mirrored.gameObject());
     }
     std::vector<UI_ChampionshipBracket::Slot> column;
-    const int places = kPlaces[static_cast<std::size_t>(c)];
     for (int i = 0; i < places; ++i) {
-      const float y = kHeight / 2.0F - (static_cast<float>(i) + 0.5F) * kHeight / static_cast<float>(places) - 20.0F;
+      const Vector2 at = BracketPlace(c, i, places, false);
+      const Vector2 lying = BracketPlace(c, i, places, true);
       const std::string name = "Bracket" + std::to_string(c) + "_" + std::to_string(i);
       UI_ChampionshipBracket::Slot slot;
-      slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 20, {100, 64}), nullptr);
+      slot.flag = &MakeImage(bracketObject, name + "Flag", At(at.x, at.y + 20, {100, 64}), nullptr);
       slot.flag->preserveAspect = true;
       slot.flag->raycastTarget = false;
-      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 6, 50}), "?", 40);
+      arrangement.Add(slot.flag->gameObject(), At(lying.x, lying.y + 20, {100, 64}));
+      slot.name = &MakeLabel(bracketObject, name + "Name", At(at.x, at.y - 38, {249, 50}), "?", 40);
+      arrangement.Add(slot.name->gameObject(), At(lying.x, lying.y - 38, {220, 50}));
       column.push_back(slot);
     }
     bracket.columns.push_back(std::move(column));
   }
   bracket.nextMatch = &MakeLabel(panel, "CupNextMatch", At(0, -380, {1000, 80}), "", 40);
   bracket.outcome = &MakeLabel(panel, "CupOutcome", At(0, -380, {1000, 80}), "", 48, TextAlignment::MiddleCenter, kGoalColor);
-  Image& trophy = MakeImage(bracketObject, "CupTrophy", At(1.5F * kColumnWidth, 200, {200, 200}),
+  arrangement.Add(bracket.nextMatch->gameObject(), At(0, -290, {1400, 80}));
+  arrangement.Add(bracket.outcome->gameObject(), At(0, -290, {1400, 80}));
+  // Above the champion's place.
+  Image& trophy = MakeImage(bracketObject, "CupTrophy", At(BracketPlace(3, 0, 1, false).x, 200, {200, 200}),
                             b.scene.engine().resources().LoadPicture("Pictures/cup"), kGoalColor);
+  arrangement.Add(trophy.gameObject(), At(0, 130, {170, 170}));
   trophy.preserveAspect = true;
   trophy.raycastTarget = false;
   auto& flash = trophy.gameObject().AddComponent<UI_Glow_Cup>();
@@ -347,10 +390,18 @@ void BuildChampionship(const MenuBuild& b) {
   bracket.trophy = &trophy.gameObject();
   StartButton(b, panel, "StartChampionship", -560);
   bracket.startButton = panel.FindChild("StartChampionship");
+  arrangement.Add(*bracket.startButton, At(0, -415, {700, 150}));
   UI_ChampionshipBracket* target = &bracket;
   bracket.newCupButton =
       &KeyButton(b, panel, "NewCupButton", At(0, -560, {700, 150}), keys::kCupNew, [target] { target->NewCup(); }, 56)
            .gameObject();
+  arrangement.Add(*bracket.newCupButton, At(0, -415, {700, 150}));
+  arrangement.arranged = [rightHeads, target](bool lying) {
+    for (GameObject* head : rightHeads) head->SetActive(lying);
+    // Turned while the winners moved on: they are in their new places already.
+    target->DropMove();
+  };
+  arrangement.Apply();
 }
 
 // A one-line text field with its placeholder.
@@ -523,7 +574,7 @@ void BuildSelectCountry(const MenuBuild& b) {
     rect.anchorMin = {0.5F, 1};
     rect.anchorMax = {0.5F, 1};
     rect.pivot = {0.5F, 1};
-    rect.sizeDelta = {900, 170};
+    rect.sizeDelta = {UI_CountrySelect::kTileWidth, 170};
     auto& plate = root.AddComponent<Image>();
     plate.color = kBadgeColor;
     auto& button = root.AddComponent<Button>();
@@ -546,6 +597,19 @@ void BuildSelectCountry(const MenuBuild& b) {
   footer.raycastTarget = true;
   GameObject* back = panel.FindChild("SelectCountryBack");
   back->SetParent(&footer.gameObject());
+  // Lying, the header is lower and the back button moves up beside the title: the list gets most of the height,
+  // a thin band below it hiding the tiles scrolled past its end.
+  Image& edge = MakeImage(panel, "CountryEdge", {{0, 0}, {1, 0}, {0.5F, 0}, {0, 0}, {0, 0}}, nullptr, kMenuBackground);
+  edge.raycastTarget = true;
+  auto& arrangement = panel.AddComponent<LyingArrangement>();
+  arrangement.Add(edge.gameObject(), {{0, 0}, {1, 0}, {0.5F, 0}, {0, 24}, {0, 0}});
+  arrangement.Add(view, {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-80, -230}, {0, -83}});
+  arrangement.Add(header.gameObject(), {{0, 1}, {1, 1}, {0.5F, 1}, {0, 190}, {0, 0}});
+  // Between the back button and the same room on the right, so a long title is drawn smaller rather than under it.
+  arrangement.Add(*title, {{0, 1}, {1, 1}, {0.5F, 1}, {-800, 130}, {0, -30}});
+  arrangement.Add(footer.gameObject(), {{0, 1}, {0, 1}, {0, 1}, {380, 190}, {0, 0}});
+  arrangement.Add(*back, {{0, 0}, {0, 0}, {0, 0}, {300, 135}, {40, 27}});
+  arrangement.Apply();
   // The back button leaves without a choice.
   UI_CountrySelect* target = &select;
   back->GetComponent<Button>()->onClick.RemoveAllListeners();
@@ -644,13 +708,15 @@ void BuildMainMenuScene(Scene& scene) {
   AddSettingsNotice(canvasObject);
   AddMenuKeyboard(scene, canvasObject);
   std::vector<GameObject*> folded;
-  // The lists (countries, the cup) keep their standing column.
+  // The lists (countries, the cup) are not folded: they arrange themselves.
   for (UI_MenuScreen* panel : manager.MenuPanels) {
     const std::string& name = panel->gameObject().name();
     if (name != "SelectCountry" && name != "Championship") folded.push_back(&panel->gameObject());
   }
   if (GameObject* help = canvasObject.FindChild("Help")) folded.push_back(help);
-  AddLyingLayout(canvasObject, std::move(folded));
+  LyingLayout& lying = AddLyingLayout(canvasObject, std::move(folded));
+  lying.arranged = {{canvasObject.FindChild("Championship"), kCupLyingReference},
+                    {canvasObject.FindChild("SelectCountry"), kCountriesLyingReference}};
 }
 
 }  // namespace ps
