@@ -5,7 +5,6 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/layout.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
@@ -20,7 +19,8 @@ void GDPRConsentPanel::Awake() { ClaimInstance(Instance, *this); }
 
 void GDPRConsentPanel::Start() {
   if (Instance.of(engine()) != this) return;
-  popUp = ForScreen();
+  const Vector2 screen = engine().input().screenSize();
+  popUp = screen.x > screen.y ? popUpLandscape : popUpPortrait;
   ChangeItemsState(false);
   for (Text* label : policyDisplay) {
     label->text = policyLink;
@@ -36,23 +36,8 @@ void GDPRConsentPanel::Start() {
   ChangeConsent(personalized);
 }
 
-GameObject* GDPRConsentPanel::ForScreen() const {
-  const Input& input = engine().input();
-  return IsWide(ChooseLayout(input.screenSize(), input.screenDpi())) ? popUpLandscape : popUpPortrait;
-}
-
 void GDPRConsentPanel::OpenPopUp() {
-  if (GameObject* shaped = ForScreen()) popUp = shaped;
   if (popUp != nullptr) popUp->SetActive(true);
-}
-
-void GDPRConsentPanel::Update() {
-  // Turned while open: the other layout takes over, still waiting for the answer.
-  GameObject* shaped = ForScreen();
-  if (popUp == nullptr || shaped == nullptr || shaped == popUp || !popUp->activeSelf()) return;
-  popUp->SetActive(false);
-  popUp = shaped;
-  popUp->SetActive(true);
 }
 
 void GDPRConsentPanel::ChangeConsent(bool value) {

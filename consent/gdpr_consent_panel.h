@@ -27,7 +27,7 @@ class GDPRConsentPanel : public Component {
 
   GameObject* popUpLandscape = nullptr;
   GameObject* popUpPortrait = nullptr;
-  GameObject* popUp = nullptr;  // the one of the two for the screen's shape; swapped when the screen turns while open
+  GameObject* popUp = nullptr;  // the one of the two chosen at start
   std::vector<Text*> policyDisplay;  // hidden while policyLink is empty (unset)
   // Objects hidden until the player has answered. Objects of a scene join through WaitForConsent, which
   // also takes them off the list when they go.
@@ -43,7 +43,6 @@ class GDPRConsentPanel : public Component {
   // Whether an answer was applied since the game started.
   bool answered() const { return answered_; }
 
-  // Shows the pop-up laid out for the screen's shape now.
   void OpenPopUp();
   // Applies an answer: stores it, tells the listeners and shows the waiting objects.
   void ChangeConsent(bool value);
@@ -53,12 +52,9 @@ class GDPRConsentPanel : public Component {
  protected:
   void Awake() override;
   void Start() override;
-  void Update() override;
 
  private:
   friend class WaitForConsent;
-  // The pop-up laid out for the screen's shape now (a lying screen gets the wide one).
-  GameObject* ForScreen() const;
   void Forget(GameObject* object);
   bool answered_ = false;
 };

@@ -87,24 +87,15 @@ TEST(GDPRConsentPanelTest, LaterStartsApplyTheStoredAnswerWithoutAsking) {
   }
 }
 
-TEST(GDPRConsentPanelTest, TheLayoutFollowsTheScreensShape) {
+TEST(GDPRConsentPanelTest, TheLayoutIsChosenOnceByTheScreensShape) {
   ConsentGame wide(1920, 1080);
   wide.Start();
   EXPECT_EQ(wide.panel().popUp, wide.panel().popUpLandscape);
-  EXPECT_TRUE(wide.panel().popUpLandscape->activeSelf());
-  // Turned while it waits for the answer: the tall layout takes over, still open.
   wide.engine.SetScreen(1080, 1920, 160.0F);
   wide.engine.Step();
-  EXPECT_EQ(wide.panel().popUp, wide.panel().popUpPortrait);
-  EXPECT_TRUE(wide.panel().popUpPortrait->activeSelf());
-  EXPECT_FALSE(wide.panel().popUpLandscape->activeSelf());
-  // Closed, turned back and opened again from the privacy control: the wide one.
   wide.panel().popUp->SetActive(false);
-  wide.engine.SetScreen(1920, 1080, 160.0F);
-  wide.engine.Step();
-  EXPECT_FALSE(wide.panel().popUpLandscape->activeSelf()) << "a closed pop-up stays closed when the screen turns";
   wide.engine.activeScene().CreateObject("Privacy").AddComponent<GDPRButton>().OpenGDPR();
-  EXPECT_TRUE(wide.panel().popUpLandscape->activeSelf());
+  EXPECT_TRUE(wide.panel().popUpLandscape->activeSelf()) << "turning the screen keeps the first choice";
   EXPECT_FALSE(wide.panel().popUpPortrait->activeSelf());
 
   ConsentGame square(1000, 1000);
