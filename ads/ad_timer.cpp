@@ -2,7 +2,7 @@
 
 #include "platform/adverts.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

@@ -22,7 +22,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/files/data_folders.h"
-#include "platform/option_number.h"
+#include "base/option_number.h"
 #include "platform/routine.h"
 #include "platform/sdl/sdl_app.h"
 

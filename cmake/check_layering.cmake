@@ -1,52 +1,54 @@
-# Fails when a source includes a folder its layer may not reach, or when the game logic or the platform core
-# includes a window, socket or file header or opens files. The table below is the one place the layers live.
+# Fails when a source includes a folder its layer may not reach, when the game logic or the platform core
+# includes a window, socket or file header or opens files, or when base/ includes more than the standard library.
+# The table below is the one place the layers live.
 # Run as: cmake -DSOURCE_DIR=<repository root> -P check_layering.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Each row: a folder, then the folders its sources may include besides its own. A folder is the first part of
 # a path, or the first two below platform/, apps/ and tests/. "*" allows every folder.
 set(layers
-  "platform"
-  "platform/headless platform"
-  "platform/files platform"
-  "platform/sdl platform platform/files"
-  "platform/room_client platform roomserver"
-  "platform/process platform"
-  "platform/ws platform"
-  "platform/net platform platform/room_client platform/ws"
-  "platform/loopback platform platform/room_client roomserver"
-  "platform/web platform platform/files platform/room_client"
+  "base"
+  "platform base"
+  "platform/headless platform base"
+  "platform/files platform base"
+  "platform/sdl platform platform/files base"
+  "platform/room_client platform roomserver base"
+  "platform/process platform base"
+  "platform/ws platform base"
+  "platform/net platform platform/room_client platform/ws base"
+  "platform/loopback platform platform/room_client roomserver base"
+  "platform/web platform platform/files platform/room_client base"
   "common"
-  "board platform"
-  "roomserver platform"
-  "judge common board match roomserver platform"
-  "countries common platform"
-  "localization common platform"
-  "sound common platform"
-  "stats common platform"
-  "match common board countries localization sound stats platform"
-  "input common board match platform"
-  "render common board countries match platform"
-  "ai common board match platform"
-  "menus common board countries localization sound match platform"
-  "online common board countries localization sound stats match platform"
-  "social common localization platform"
-  "consent common localization platform"
-  "ads common platform"
-  "screens common board countries localization sound stats match input render ai online menus social consent ads platform"
-  "apps/engine common board match ai platform platform/files"
-  "apps/catalogue common countries localization platform platform/files platform/sdl"
-  "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files platform/net"
-  "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files platform/net platform/process"
-  "apps/server common roomserver judge platform platform/net platform/ws"
-  "apps/room_tools platform platform/room_client roomserver platform/ws platform/process"
-  "apps/web common board countries match screens platform platform/web platform/files"
-  "apps/sdl_demo platform platform/sdl"
-  "bench common board match ai screens platform platform/files platform/sdl tests/oracle"
+  "board platform base"
+  "roomserver platform base"
+  "judge common board match roomserver platform base"
+  "countries common platform base"
+  "localization common platform base"
+  "sound common platform base"
+  "stats common platform base"
+  "match common board countries localization sound stats platform base"
+  "input common board match platform base"
+  "render common board countries match platform base"
+  "ai common board match platform base"
+  "menus common board countries localization sound match platform base"
+  "online common board countries localization sound stats match platform base"
+  "social common localization platform base"
+  "consent common localization platform base"
+  "ads common platform base"
+  "screens common board countries localization sound stats match input render ai online menus social consent ads platform base"
+  "apps/engine common board match ai platform platform/files base"
+  "apps/catalogue common countries localization platform platform/files platform/sdl base"
+  "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files platform/net base"
+  "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files platform/net platform/process base"
+  "apps/server common roomserver judge platform platform/net platform/ws base"
+  "apps/room_tools platform platform/room_client roomserver platform/ws platform/process base"
+  "apps/web common board countries match screens platform platform/web platform/files base"
+  "apps/sdl_demo platform platform/sdl base"
+  "bench common board match ai screens platform platform/files platform/sdl tests/oracle base"
   "tests/* *")
 
 # The game logic and the platform core (the top of platform/ only) stay free of window, socket and file access.
-set(logic_dirs common board match ai input render online countries localization menus sound stats social consent
+set(logic_dirs base common board match ai input render online countries localization menus sound stats social consent
   ads roomserver judge screens)
 set(banned
   "#[ \t]*include[ \t]*[<\"]SDL"
@@ -115,6 +117,11 @@ foreach(rel IN LISTS sources)
           list(APPEND failures "${rel}: window, socket or file access: ${line}")
         endif()
       endforeach()
+    endif()
+    # The bottom layer stands on the standard library alone.
+    if(folder STREQUAL "base" AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<"
+        AND NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(experimental/)?[a-z_]+>")
+      list(APPEND failures "${rel}: base/ uses the standard library only: ${line}")
     endif()
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+/[^\"]+)\"")
       set(target "${CMAKE_MATCH_1}")

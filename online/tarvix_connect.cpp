@@ -4,8 +4,8 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/parse_int.h"
+#include "base/parse_int.h"
 
 namespace ps {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/event.h"
+#include "base/event.h"
 
 namespace ps {
 

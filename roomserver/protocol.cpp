@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace ps::rooms {
 namespace {

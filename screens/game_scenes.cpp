@@ -13,7 +13,7 @@
 #include "screens/main_menu_scene.h"
 #include "screens/replay_scene.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
 

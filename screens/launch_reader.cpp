@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/game_type_names.h"
-#include "platform/escaped_text.h"
-#include "platform/utf8.h"
+#include "base/escaped_text.h"
+#include "base/utf8.h"
 
 namespace ps {
 

@@ -13,7 +13,7 @@
 #include "match/game_manager.h"
 #include "menus/screen_builders.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "render/draw_script.h"

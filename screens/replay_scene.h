@@ -8,7 +8,7 @@
 #include "match/match_replay.h"
 #include "match/match_views.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 #include "platform/match_archive.h"
 #include "platform/ui.h"
 

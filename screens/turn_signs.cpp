@@ -7,7 +7,7 @@
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
 #include "platform/ui.h"
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace ps {
 

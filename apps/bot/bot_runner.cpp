@@ -11,7 +11,7 @@
 #include "platform/engine_local.h"
 #include "platform/headless/headless_engine.h"
 #include "platform/net/net_rooms.h"
-#include "platform/random.h"
+#include "base/random.h"
 #include "platform/settings.h"
 #include "screens/game_scenes.h"
 

@@ -10,7 +10,7 @@
 #include "board/move_result.h"
 #include "board/point.h"
 #include "platform/files/file_resources.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

@@ -12,9 +12,9 @@
 #include "countries/catalogue.h"
 #include "platform/files/data_folders.h"
 #include "platform/files/usable_processors.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/net/net_rooms.h"
-#include "platform/random.h"
+#include "base/random.h"
 #include "platform/sdl/sdl_app.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/option_number.h"
+#include "base/option_number.h"
 #include "platform/room_client/room_client.h"
 #include "roomserver/room_server.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/option_number.h"
+#include "base/option_number.h"
 #include "platform/process/child_server.h"
 #include "platform/ws/ws_session.h"
 

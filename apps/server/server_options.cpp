@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/parse_int.h"
+#include "base/parse_int.h"
 
 namespace ps::server {
 namespace {

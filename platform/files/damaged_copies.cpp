@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

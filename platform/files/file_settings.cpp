@@ -15,8 +15,8 @@
 
 #include "platform/files/damaged_copies.h"
 #include "platform/files/data_folders.h"
-#include "platform/log.h"
-#include "platform/parse_int.h"
+#include "base/log.h"
+#include "base/parse_int.h"
 
 namespace ps {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/files/damaged_copies.h"
 #include "platform/files/data_folders.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/parse_int.h"
+#include "base/parse_int.h"
 
 namespace ps {
 namespace {

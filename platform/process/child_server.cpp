@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "platform/parse_int.h"
+#include "base/parse_int.h"
 
 namespace ps {
 

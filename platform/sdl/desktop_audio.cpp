@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/simulated_audio_source.h"
 
 namespace ps {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

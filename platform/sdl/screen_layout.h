@@ -2,7 +2,7 @@
 // points (mouse, touch) map to the game's pixels (origin bottom-left, y upwards).
 #pragma once
 
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

@@ -13,8 +13,8 @@
 #include "platform/draw_list.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
-#include "platform/log.h"
-#include "platform/parse_int.h"
+#include "base/log.h"
+#include "base/parse_int.h"
 
 namespace ps {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/line_breaks.h"
-#include "platform/log.h"
-#include "platform/utf8.h"
+#include "base/log.h"
+#include "base/utf8.h"
 
 namespace ps {
 

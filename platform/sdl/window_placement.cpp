@@ -1,6 +1,6 @@
 #include "platform/sdl/window_placement.h"
 
-#include "platform/parse_int.h"
+#include "base/parse_int.h"
 
 #include <algorithm>
 

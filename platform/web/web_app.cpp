@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/drawing.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/web/web_bridge.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_rooms.h"

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/files/file_settings.h"
-#include "platform/log.h"
-#include "platform/parse_int.h"
+#include "base/log.h"
+#include "base/parse_int.h"
 #include "platform/web/web_bridge.h"
 
 namespace ps {

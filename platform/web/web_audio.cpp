@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/simulated_audio_source.h"
 #include "platform/web/web_bridge.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/web/web_bridge.h"
 #include "platform/web/web_rules.h"
 

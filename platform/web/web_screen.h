@@ -1,7 +1,7 @@
 // Where the game's screen lies on the page's canvas, and the density the game is told.
 #pragma once
 
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

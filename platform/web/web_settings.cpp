@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/files/file_settings.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/web/web_bridge.h"
 
 namespace ps {

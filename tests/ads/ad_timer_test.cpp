@@ -7,7 +7,7 @@
 #include "ads/ad_timer.h"
 #include "platform/headless/headless_engine.h"
 #include "platform/headless/simulated_adverts.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/scene.h"
 
 namespace ps {

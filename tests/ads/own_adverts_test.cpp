@@ -7,7 +7,7 @@
 
 #include "ads/own_adverts.h"
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

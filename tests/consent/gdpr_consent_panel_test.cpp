@@ -7,7 +7,7 @@
 
 #include "consent/gdpr_consent_panel.h"
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 

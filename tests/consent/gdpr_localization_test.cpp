@@ -11,7 +11,7 @@
 #include "consent/gdpr_localization.h"
 #include "localization/string_table.h"
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/ui.h"
 
 namespace ps::GDPR::Localization {

@@ -17,7 +17,7 @@
 #include "localization/string_keys.h"
 #include "localization/supported_language.h"
 #include "platform/headless/resources_memory.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/files/file_resources.h"
 #include "platform/headless/resources_memory.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

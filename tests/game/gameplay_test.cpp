@@ -17,7 +17,7 @@
 #include "match/game_manager.h"
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"

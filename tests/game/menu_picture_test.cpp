@@ -24,7 +24,7 @@
 #include "platform/adverts.h"
 #include "menus/screen_builders.h"
 #include "localization/language_manager.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "screens/game_scenes.h"

@@ -17,7 +17,7 @@
 #include "match/play_manager.h"
 #include "platform/drawing.h"
 #include "render/draw_script.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/sdl/sdl_app.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 

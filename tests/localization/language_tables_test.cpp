@@ -18,7 +18,7 @@
 #include "localization/string_keys.h"
 #include "localization/string_table.h"
 #include "platform/files/file_resources.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

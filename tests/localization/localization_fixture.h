@@ -8,7 +8,7 @@
 #include "localization/language_manager.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

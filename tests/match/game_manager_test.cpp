@@ -12,7 +12,7 @@
 
 #include "countries/country_manager.h"
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "stats/stats_manager.h"
 
 namespace ps {

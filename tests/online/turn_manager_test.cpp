@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/loopback/loopback_rooms.h"
 
 namespace ps {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/headless/audio_recorder.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

@@ -1,5 +1,5 @@
 // Broken contracts stop the program in the builds that check them, and cost nothing where they are compiled out.
-#include "platform/contract.h"
+#include "base/contract.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/engine_local.h"
 #include "platform/single_instance.h"
 #include "tests/platform/journal.h"

@@ -12,7 +12,7 @@
 #include "platform/files/file_settings.h"
 #include "platform/files/sqlite_archive.h"
 #include "platform/headless/memory_archive.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "tests/platform/services_scratch_folder.h"
 
 namespace ps {

@@ -8,7 +8,7 @@
 
 #include "platform/files/file_resources.h"
 #include "platform/headless/resources_memory.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "tests/platform/services_scratch_folder.h"
 
 namespace ps {

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "tests/platform/journal.h"
 
 namespace ps {

@@ -19,8 +19,8 @@
 
 #include "platform/files/data_folders.h"
 #include "platform/files/file_settings.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/services_scratch_folder.h"
 

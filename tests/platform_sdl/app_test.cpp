@@ -11,7 +11,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/drawing.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/routine.h"
 #include "platform/device.h"
 #include "platform/sdl/sdl_app.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/sdl/desktop_audio.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/sdl/desktop_device.h"
 
 namespace ps {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "platform/files/file_resources.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/sdl/painter.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 

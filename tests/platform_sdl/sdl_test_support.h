@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/geometry.h"
+#include "base/geometry.h"
 #include "tests/platform/services_scratch_folder.h"
 
 namespace ps::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files/file_resources.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/sdl/text_painter.h"
 #include "tests/platform/services_scratch_folder.h"
 

@@ -32,7 +32,7 @@ file(GLOB_RECURSE model "${SOURCE_DIR}/roomserver/*.h" "${SOURCE_DIR}/roomserver
 foreach(f IN LISTS model)
   file(STRINGS "${f}" lines REGEX "#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
-    if(NOT line MATCHES "#[ \t]*include[ \t]*\"(roomserver/|platform/utf8\\.h)")
+    if(NOT line MATCHES "#[ \t]*include[ \t]*\"(roomserver/|base/utf8\\.h)")
       file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
       list(APPEND failures "${rel}: ${line}")
     endif()

@@ -9,7 +9,7 @@
 
 #include "localization/string_table.h"
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/ui.h"
 #include "social/language_manager_social.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/engine_local.h"
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/ui.h"
 #include "social/social_system.h"
 

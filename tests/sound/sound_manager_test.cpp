@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
 #include "sound/audio_player.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

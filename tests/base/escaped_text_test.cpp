@@ -1,5 +1,5 @@
 // Outside text quoted back: control bytes and broken UTF-8 escaped, good UTF-8 kept.
-#include "platform/escaped_text.h"
+#include "base/escaped_text.h"
 
 #include <gtest/gtest.h>
 

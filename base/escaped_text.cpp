@@ -1,8 +1,8 @@
-#include "platform/escaped_text.h"
+#include "base/escaped_text.h"
 
 #include <cstddef>
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace ps {
 namespace {

@@ -1,5 +1,5 @@
 // The debug log's levels: trace lines pass only at the debug level; a capture takes every line.
-#include "platform/log.h"
+#include "base/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/stopwatch.h"
+#include "base/stopwatch.h"
 
 #include <chrono>
 

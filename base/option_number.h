@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/parse_int.h"
+#include "base/parse_int.h"
 
 namespace ps {
 

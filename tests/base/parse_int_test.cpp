@@ -1,6 +1,6 @@
 // The shared integer parser: the whole text must be one decimal number inside the asked range.
-#include "platform/parse_int.h"
-#include "platform/option_number.h"
+#include "base/parse_int.h"
+#include "base/option_number.h"
 
 #include <gtest/gtest.h>
 
