@@ -5,23 +5,25 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Each row: a folder, then the folders its sources may include besides its own. A folder is the first part of
-# a path, or the first two below platform/, apps/ and tests/. "*" allows every folder.
+# a path, or the first two below platform/, net/, apps/ and tests/. "*" allows every folder.
 set(layers
   "base"
   "platform base"
   "platform/headless platform base"
   "platform/files platform base"
   "platform/sdl platform platform/files base"
-  "platform/room_client platform roomserver base"
-  "platform/process platform base"
-  "platform/ws platform base"
-  "platform/net platform platform/room_client platform/ws base"
-  "platform/loopback platform platform/room_client roomserver base"
-  "platform/web platform platform/files platform/room_client base"
+  "platform/web platform platform/files net net/client base"
   "common"
   "board platform base"
-  "roomserver platform base"
-  "judge common board match roomserver platform base"
+  "protocol base"
+  "roomserver protocol base"
+  "net base"
+  "net/client net protocol base"
+  "net/process base"
+  "net/ws base"
+  "net/native net net/client net/ws base"
+  "net/loopback net net/client roomserver protocol base"
+  "judge common board match roomserver protocol platform base"
   "countries common platform base"
   "localization common platform base"
   "sound common platform base"
@@ -31,25 +33,25 @@ set(layers
   "render common board countries match platform base"
   "ai common board match platform base"
   "menus common board countries localization sound match platform base"
-  "online common board countries localization sound stats match platform base"
+  "online common board countries localization sound stats match platform net base"
   "social common localization platform base"
   "consent common localization platform base"
   "ads common platform base"
-  "screens common board countries localization sound stats match input render ai online menus social consent ads platform base"
+  "screens common board countries localization sound stats match input render ai online menus social consent ads platform net base"
   "apps/engine common board match ai platform platform/files base"
   "apps/catalogue common countries localization platform platform/files platform/sdl base"
-  "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files platform/net base"
-  "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files platform/net platform/process base"
-  "apps/server common roomserver judge platform platform/net platform/ws base"
-  "apps/room_tools platform platform/room_client roomserver platform/ws platform/process base"
-  "apps/web common board countries match screens platform platform/web platform/files base"
+  "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files net net/native base"
+  "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files net net/native net/process base"
+  "apps/server common protocol roomserver judge platform net net/native net/ws net/process base"
+  "apps/room_tools platform net net/client protocol roomserver net/ws net/process base"
+  "apps/web common board countries match screens platform platform/web platform/files net base"
   "apps/sdl_demo platform platform/sdl base"
   "bench common board match ai screens platform platform/files platform/sdl tests/oracle base"
   "tests/* *")
 
 # The game logic and the platform core (the top of platform/ only) stay free of window, socket and file access.
-set(logic_dirs base common board match ai input render online countries localization menus sound stats social consent
-  ads roomserver judge screens)
+set(logic_dirs base platform common board match ai input render online countries localization menus sound stats social
+  consent ads protocol roomserver net judge screens)
 set(banned
   "#[ \t]*include[ \t]*[<\"]SDL"
   "#[ \t]*include[ \t]*<sys/socket\\.h>"
@@ -62,7 +64,7 @@ set(banned
 # The folder of a repository path.
 function(folder_of path out)
   string(REGEX MATCH "^[^/]+" first "${path}")
-  if(first MATCHES "^(platform|apps|tests)$" AND path MATCHES "^[^/]+/[^/]+/")
+  if(first MATCHES "^(platform|net|apps|tests)$" AND path MATCHES "^[^/]+/[^/]+/")
     string(REGEX MATCH "^[^/]+/[^/]+" first "${path}")
   endif()
   set(${out} "${first}" PARENT_SCOPE)
@@ -106,8 +108,7 @@ foreach(rel IN LISTS sources)
   # Only candidate lines are read, so semicolons elsewhere cannot split them.
   file(STRINGS "${SOURCE_DIR}/${rel}" lines REGEX "include|fopen")
   set(is_logic FALSE)
-  string(REGEX MATCH "^[^/]+" top "${rel}")
-  if(top IN_LIST logic_dirs OR (top STREQUAL "platform" AND NOT rel MATCHES "^platform/[^/]+/"))
+  if(folder IN_LIST logic_dirs)
     set(is_logic TRUE)
   endif()
   foreach(line IN LISTS lines)

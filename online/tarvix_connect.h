@@ -10,7 +10,7 @@
 #include "platform/engine_local.h"
 #include "base/event.h"
 #include "platform/game_object.h"
-#include "platform/room_service.h"
+#include "net/room_service.h"
 #include "platform/routine.h"
 
 namespace ps {

@@ -10,7 +10,7 @@
 #include "online/tarvix_multiplayer.h"
 #include "platform/engine_local.h"
 #include "platform/headless/headless_engine.h"
-#include "platform/net/net_rooms.h"
+#include "net/native/net_rooms.h"
 #include "base/random.h"
 #include "platform/settings.h"
 #include "screens/game_scenes.h"

@@ -10,7 +10,7 @@
 #include "apps/bot/bot_runner.h"
 #include "apps/bot/option_number.h"
 #include "base/log.h"
-#include "platform/net/net_rooms.h"
+#include "net/native/net_rooms.h"
 #include "base/parse_int.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "apps/bot/tcp_proxy.h"
 #include "base/log.h"
 #include "base/parse_int.h"
-#include "platform/process/child_server.h"
+#include "net/process/child_server.h"
 
 namespace {
 

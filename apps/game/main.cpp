@@ -13,7 +13,7 @@
 #include "platform/files/data_folders.h"
 #include "platform/files/usable_processors.h"
 #include "base/log.h"
-#include "platform/net/net_rooms.h"
+#include "net/native/net_rooms.h"
 #include "base/random.h"
 #include "platform/sdl/sdl_app.h"
 

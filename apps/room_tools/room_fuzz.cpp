@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/option_number.h"
-#include "platform/room_client/room_client.h"
+#include "net/client/room_client.h"
 #include "roomserver/room_server.h"
 
 namespace {

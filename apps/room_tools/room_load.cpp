@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "base/option_number.h"
-#include "platform/process/child_server.h"
-#include "platform/ws/ws_session.h"
+#include "net/process/child_server.h"
+#include "net/ws/ws_session.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "board/point.h"
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
-#include "platform/room_service.h"
+#include "net/room_service.h"
 #include "platform/web/web_app.h"
 #include "platform/web/web_socket.h"
 

@@ -15,7 +15,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/engine.h"
-#include "platform/room_service.h"
+#include "net/room_service.h"
 #include "platform/web/canvas_painter.h"
 #include "platform/web/web_archive.h"
 #include "platform/web/web_audio.h"

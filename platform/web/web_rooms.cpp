@@ -7,7 +7,7 @@
 #include <deque>
 #include <utility>
 
-#include "platform/room_client/room_client.h"
+#include "net/client/room_client.h"
 #include "platform/web/web_bridge.h"
 #include "platform/web/web_rules.h"
 #include "platform/web/web_socket.h"

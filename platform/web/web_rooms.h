@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/room_client/room_transport.h"
-#include "platform/room_service.h"
+#include "net/client/room_transport.h"
+#include "net/room_service.h"
 
 namespace ps {
 

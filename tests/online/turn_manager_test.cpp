@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "platform/loopback/loopback_rooms.h"
+#include "net/loopback/loopback_rooms.h"
 
 namespace ps {
 namespace {

@@ -1,5 +1,5 @@
 // The child server helper: the port from the first line, and what it says when no port comes.
-#include "platform/process/child_server.h"
+#include "net/process/child_server.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/room_client/room_transport.h"
-#include "platform/room_service.h"
+#include "net/client/room_transport.h"
+#include "net/room_service.h"
 
 namespace ps {
 

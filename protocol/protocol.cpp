@@ -1,4 +1,4 @@
-#include "roomserver/protocol.h"
+#include "protocol/protocol.h"
 
 #include <array>
 #include <utility>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "judge/match_judge.h"
-#include "platform/loopback/loopback_rooms.h"
+#include "net/loopback/loopback_rooms.h"
 #include "roomserver/player_store.h"
 
 namespace ps {

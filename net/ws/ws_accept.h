@@ -6,7 +6,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
-#include "platform/ws/ws_session.h"
+#include "net/ws/ws_session.h"
 
 namespace ps::ws {
 

@@ -1,4 +1,4 @@
-#include "platform/process/child_server.h"
+#include "net/process/child_server.h"
 
 #include <poll.h>
 #include <signal.h>

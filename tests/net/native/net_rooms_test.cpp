@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net/net_rooms.h"
+#include "net/native/net_rooms.h"
 #include "tests/server/server_process.h"
 
 namespace ps {

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "roomserver/protocol.h"
+#include "protocol/protocol.h"
 
 namespace ps::rooms {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/room_client/room_client.h"
+#include "net/client/room_client.h"
 
 #include <cmath>
 #include <utility>
 
-#include "roomserver/protocol.h"
+#include "protocol/protocol.h"
 
 namespace ps {
 namespace {

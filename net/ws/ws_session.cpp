@@ -9,7 +9,7 @@
 #include <deque>
 #include <type_traits>
 
-#include "platform/ws/ws_accept.h"
+#include "net/ws/ws_accept.h"
 
 namespace ps::ws {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/net/net_rooms.h"
+#include "net/native/net_rooms.h"
 
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
@@ -14,8 +14,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/room_client/room_client.h"
-#include "platform/ws/ws_session.h"
+#include "net/client/room_client.h"
+#include "net/ws/ws_session.h"
 
 namespace ps {
 namespace {

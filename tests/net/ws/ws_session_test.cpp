@@ -1,5 +1,5 @@
 // The WebSocket session against an in-process peer: the write queue's cap, counted in bytes.
-#include "platform/ws/ws_session.h"
+#include "net/ws/ws_session.h"
 
 #include <gtest/gtest.h>
 

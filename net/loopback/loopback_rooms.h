@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/room_client/room_transport.h"
-#include "platform/room_service.h"
+#include "net/client/room_transport.h"
+#include "net/room_service.h"
 #include "roomserver/room_server.h"
 
 namespace ps {

@@ -1,4 +1,4 @@
-#include "platform/loopback/loopback_rooms.h"
+#include "net/loopback/loopback_rooms.h"
 
 #include <cassert>
 #include <deque>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/room_client/room_client.h"
+#include "net/client/room_client.h"
 
 namespace ps {
 
