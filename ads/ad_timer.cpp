@@ -1,6 +1,6 @@
 #include "ads/ad_timer.h"
 
-#include "platform/adverts.h"
+#include "services/adverts.h"
 #include "platform/engine.h"
 #include "base/log.h"
 

@@ -27,7 +27,7 @@
 #include "board/map.h"
 #include "board/point.h"
 #include "match/match.h"
-#include "platform/files/usable_processors.h"
+#include "backends/files/usable_processors.h"
 #include "base/log.h"
 #include "base/option_number.h"
 #include "base/random.h"

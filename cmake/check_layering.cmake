@@ -5,14 +5,15 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Each row: a folder, then the folders its sources may include besides its own. A folder is the first part of
-# a path, or the first two below platform/, net/, apps/ and tests/. "*" allows every folder.
+# a path, or the first two below backends/, net/, apps/ and tests/. "*" allows every folder.
 set(layers
   "base"
   "platform base"
-  "platform/headless platform base"
-  "platform/files platform base"
-  "platform/sdl platform platform/files base"
-  "platform/web platform platform/files net net/client base"
+  "services platform base"
+  "backends/headless platform services base"
+  "backends/files platform services base"
+  "backends/sdl platform services backends/files base"
+  "backends/web platform services backends/files net net/client base"
   "common"
   "board platform base"
   "protocol base"
@@ -23,34 +24,34 @@ set(layers
   "net/ws base"
   "net/native net net/client net/ws base"
   "net/loopback net net/client roomserver protocol base"
-  "judge common board match roomserver protocol platform base"
-  "countries common platform base"
-  "localization common platform base"
-  "sound common platform base"
-  "stats common platform base"
-  "match common board countries localization sound stats platform base"
-  "input common board match platform base"
-  "render common board countries match platform base"
-  "ai common board match platform base"
-  "menus common board countries localization sound match platform base"
-  "online common board countries localization sound stats match platform net base"
-  "social common localization platform base"
-  "consent common localization platform base"
-  "ads common platform base"
-  "screens common board countries localization sound stats match input render ai online menus social consent ads platform net base"
-  "apps/engine common board match ai platform platform/files base"
-  "apps/catalogue common countries localization platform platform/files platform/sdl base"
-  "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files net net/native base"
-  "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files net net/native net/process base"
-  "apps/server common protocol roomserver judge platform net net/native net/ws net/process base"
-  "apps/room_tools platform net net/client protocol roomserver net/ws net/process base"
-  "apps/web common board countries match screens platform platform/web platform/files net base"
-  "apps/sdl_demo platform platform/sdl base"
-  "bench common board match ai screens platform platform/files platform/sdl tests/oracle base"
+  "judge common board match roomserver protocol platform services base"
+  "countries common platform services base"
+  "localization common platform services base"
+  "sound common platform services base"
+  "stats common platform services base"
+  "match common board countries localization sound stats platform services base"
+  "input common board match platform services base"
+  "render common board countries match platform services base"
+  "ai common board match platform services base"
+  "menus common board countries localization sound match platform services base"
+  "online common board countries localization sound stats match platform services net base"
+  "social common localization platform services base"
+  "consent common localization platform services base"
+  "ads common platform services base"
+  "screens common board countries localization sound stats match input render ai online menus social consent ads platform services net base"
+  "apps/engine common board match ai platform services backends/files base"
+  "apps/catalogue common countries localization platform services backends/files backends/sdl base"
+  "apps/game common board countries localization sound stats match screens platform services backends/sdl backends/files net net/native base"
+  "apps/bot common board countries localization sound stats match ai online screens platform services backends/headless backends/files net net/native net/process base"
+  "apps/server common protocol roomserver judge platform services net net/native net/ws net/process base"
+  "apps/room_tools platform services net net/client protocol roomserver net/ws net/process base"
+  "apps/web common board countries match screens platform services backends/web backends/files net base"
+  "apps/sdl_demo platform services backends/sdl base"
+  "bench common board match ai screens platform services backends/files backends/sdl tests/oracle base"
   "tests/* *")
 
-# The game logic and the platform core (the top of platform/ only) stay free of window, socket and file access.
-set(logic_dirs base platform common board match ai input render online countries localization menus sound stats social
+# The game logic, the platform core and base/ stay free of window, socket and file access.
+set(logic_dirs base platform services common board match ai input render online countries localization menus sound stats social
   consent ads protocol roomserver net judge screens)
 set(banned
   "#[ \t]*include[ \t]*[<\"]SDL"
@@ -64,7 +65,7 @@ set(banned
 # The folder of a repository path.
 function(folder_of path out)
   string(REGEX MATCH "^[^/]+" first "${path}")
-  if(first MATCHES "^(platform|net|apps|tests)$" AND path MATCHES "^[^/]+/[^/]+/")
+  if(first MATCHES "^(backends|net|apps|tests)$" AND path MATCHES "^[^/]+/[^/]+/")
     string(REGEX MATCH "^[^/]+/[^/]+" first "${path}")
   endif()
   set(${out} "${first}" PARENT_SCOPE)

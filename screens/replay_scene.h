@@ -9,7 +9,7 @@
 #include "match/match_views.h"
 #include "platform/game_object.h"
 #include "base/geometry.h"
-#include "platform/match_archive.h"
+#include "services/match_archive.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -9,7 +9,7 @@
 #include "match/play_manager.h"
 #include "online/tarvix_multiplayer.h"
 #include "platform/engine_local.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "net/native/net_rooms.h"
 #include "base/random.h"
 #include "platform/settings.h"

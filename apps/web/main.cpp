@@ -8,8 +8,8 @@
 #include "screens/launch_reader.h"
 #include "countries/catalogue.h"
 #include "base/log.h"
-#include "platform/web/web_app.h"
-#include "platform/web/web_device.h"
+#include "backends/web/web_app.h"
+#include "backends/web/web_device.h"
 #ifdef PS_WEB_PROBE
 #include "apps/web/web_probe.h"
 #endif

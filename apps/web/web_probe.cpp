@@ -13,8 +13,8 @@
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
 #include "net/room_service.h"
-#include "platform/web/web_app.h"
-#include "platform/web/web_socket.h"
+#include "backends/web/web_app.h"
+#include "backends/web/web_socket.h"
 
 namespace ps {
 

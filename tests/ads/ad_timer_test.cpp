@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "ads/ad_timer.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/headless/simulated_adverts.h"
+#include "backends/headless/headless_engine.h"
+#include "backends/headless/simulated_adverts.h"
 #include "base/log.h"
 #include "platform/scene.h"
 

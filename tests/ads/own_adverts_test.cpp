@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ads/own_adverts.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "base/log.h"
 
 namespace ps {

@@ -10,7 +10,7 @@
 
 #include "consent/gdpr_localization.h"
 #include "localization/string_table.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "base/log.h"
 #include "platform/ui.h"
 

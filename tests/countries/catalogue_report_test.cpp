@@ -16,7 +16,7 @@
 #include "localization/language_manager.h"
 #include "localization/string_keys.h"
 #include "localization/supported_language.h"
-#include "platform/headless/resources_memory.h"
+#include "backends/headless/resources_memory.h"
 #include "base/log.h"
 
 namespace ps {

@@ -9,7 +9,7 @@
 
 #include "screens/game_scenes.h"
 #include "base/geometry.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "base/log.h"
 #include "base/random.h"
 #include "platform/settings.h"

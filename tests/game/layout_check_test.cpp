@@ -21,16 +21,16 @@
 #include "platform/draw_list.h"
 #include "platform/layout.h"
 #include "base/log.h"
-#include "platform/match_archive.h"
+#include "services/match_archive.h"
 #include "base/random.h"
 #include "platform/resources.h"
-#include "platform/sdl/sdl_app.h"
+#include "backends/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "common/navigation.h"
 #include "ads/own_adverts.h"
 #include "screens/advert_cards.h"
 #include "screens/game_scenes.h"
-#include "tests/platform_sdl/sdl_test_support.h"
+#include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
 namespace {

@@ -8,7 +8,7 @@
 #include "match/match.h"
 #include "match/match_notation.h"
 #include "match/play_manager.h"
-#include "platform/headless/memory_archive.h"
+#include "backends/headless/memory_archive.h"
 #include "tests/game/game_screen.h"
 
 namespace ps {

@@ -10,7 +10,7 @@
 #include "match/match.h"
 #include "match/match_notation.h"
 #include "match/play_manager.h"
-#include "platform/headless/memory_archive.h"
+#include "backends/headless/memory_archive.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
 #include "screens/replay_scene.h"

@@ -18,8 +18,8 @@
 #include "platform/drawing.h"
 #include "render/draw_script.h"
 #include "base/log.h"
-#include "platform/sdl/sdl_app.h"
-#include "tests/platform_sdl/sdl_test_support.h"
+#include "backends/sdl/sdl_app.h"
+#include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
 namespace {

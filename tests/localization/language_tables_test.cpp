@@ -17,7 +17,7 @@
 #include "localization/language_report.h"
 #include "localization/string_keys.h"
 #include "localization/string_table.h"
-#include "platform/files/file_resources.h"
+#include "backends/files/file_resources.h"
 #include "base/log.h"
 
 namespace ps {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/headless/audio_recorder.h"
+#include "backends/headless/audio_recorder.h"
 #include "base/log.h"
 
 namespace ps {

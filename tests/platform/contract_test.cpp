@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "platform/service_registry.h"
 
 namespace ps {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_resources.h"
-#include "platform/headless/resources_memory.h"
+#include "backends/files/file_resources.h"
+#include "backends/headless/resources_memory.h"
 #include "base/log.h"
 #include "tests/platform/services_scratch_folder.h"
 

@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "base/log.h"
 #include "tests/platform/journal.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine_local.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "base/log.h"
 #include "platform/ui.h"
 #include "social/social_system.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "base/log.h"
 
 namespace ps {
