@@ -1,5 +1,6 @@
-# Fails when a source includes a folder its layer may not reach, when the game logic or the platform core
-# includes a window, socket or file header or opens files, or when base/ includes more than the standard library.
+# Fails when the layer table has a loop, when a source includes a folder its layer may not reach, when the game
+# logic or the platform core includes a window, socket or file header or opens files, or when base/ includes more
+# than the standard library.
 # The table below is the one place the layers live.
 # Run as: cmake -DSOURCE_DIR=<repository root> -P check_layering.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -93,6 +94,79 @@ foreach(row IN LISTS layers)
   string(REGEX MATCH "^[^ ]+" name "${row}")
   list(APPEND known "${name}")
 endforeach()
+
+# No loop in the table, between folders nor between top-level folders: a row never reaches itself through the
+# rows it may include.
+
+# The nodes of `nodes` left when those with no edge ("from>to") to another one left are taken away, again and
+# again; `reverse` follows the edges backwards.
+function(peel nodes edges reverse out)
+  set(progress TRUE)
+  while(progress AND nodes)
+    set(progress FALSE)
+    foreach(node IN LISTS nodes)
+      set(free TRUE)
+      foreach(edge IN LISTS edges)
+        string(REGEX MATCH "^([^>]+)>(.+)$" pair "${edge}")
+        set(from "${CMAKE_MATCH_1}")
+        set(to "${CMAKE_MATCH_2}")
+        if(reverse)
+          set(from "${CMAKE_MATCH_2}")
+          set(to "${CMAKE_MATCH_1}")
+        endif()
+        if(from STREQUAL node AND to IN_LIST nodes)
+          set(free FALSE)
+          break()
+        endif()
+      endforeach()
+      if(free)
+        list(REMOVE_ITEM nodes "${node}")
+        set(progress TRUE)
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${nodes}" PARENT_SCOPE)
+endfunction()
+
+# The nodes on a loop of `edges`: what is left after peeling from both ends.
+function(loops_of edges out)
+  set(nodes "")
+  foreach(edge IN LISTS edges)
+    string(REGEX MATCH "^([^>]+)>(.+)$" pair "${edge}")
+    list(APPEND nodes "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+  endforeach()
+  list(REMOVE_DUPLICATES nodes)
+  peel("${nodes}" "${edges}" FALSE nodes)
+  peel("${nodes}" "${edges}" TRUE nodes)
+  set(${out} "${nodes}" PARENT_SCOPE)
+endfunction()
+
+set(folder_edges "")
+set(top_edges "")
+foreach(row IN LISTS layers)
+  string(REPLACE " " ";" cells "${row}")
+  list(POP_FRONT cells name)
+  if("*" IN_LIST cells)
+    continue()
+  endif()
+  string(REGEX MATCH "^[^/]+" name_top "${name}")
+  foreach(to IN LISTS cells)
+    list(APPEND folder_edges "${name}>${to}")
+    string(REGEX MATCH "^[^/]+" to_top "${to}")
+    if(NOT to_top STREQUAL name_top)
+      list(APPEND top_edges "${name_top}>${to_top}")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES top_edges)
+loops_of("${folder_edges}" folder_loops)
+loops_of("${top_edges}" top_loops)
+if(folder_loops OR top_loops)
+  list(JOIN folder_loops " " folder_text)
+  list(JOIN top_loops " " top_text)
+  message(FATAL_ERROR "The layer table has a loop among the folders (${folder_text}) or the top-level folders "
+    "(${top_text}); nothing may include a folder above it. The table is in cmake/check_layering.cmake.")
+endif()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 list(FILTER sources EXCLUDE REGEX "^(build|\\.git)/")
