@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ai/expert_board.h"
-#include "platform/stopwatch.h"
+#include "base/stopwatch.h"
 
 namespace ps {
 

@@ -14,7 +14,7 @@
 #include "menus/screen_builders.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "render/draw_script.h"

@@ -9,8 +9,8 @@
 #include "match/match_replay.h"
 #include "match/match_views.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
-#include "platform/match_archive.h"
+#include "base/geometry.h"
+#include "services/match_archive.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -9,8 +9,8 @@
 #include "board/map.h"
 #include "board/move_result.h"
 #include "board/point.h"
-#include "platform/files/file_resources.h"
-#include "platform/log.h"
+#include "backends/files/file_resources.h"
+#include "base/log.h"
 
 namespace ps {
 

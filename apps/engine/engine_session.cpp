@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "apps/engine/pitch_text.h"
-#include "platform/escaped_text.h"
+#include "base/escaped_text.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"

@@ -7,7 +7,7 @@
 #include "board/directions.h"
 #include "board/map.h"
 #include "match/play_manager.h"
-#include "platform/room_service.h"
+#include "net/room_service.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
 #include "stats/stats_manager.h"

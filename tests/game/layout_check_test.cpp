@@ -21,11 +21,11 @@
 #include "menus/main_menu_manager.h"
 #include "platform/draw_list.h"
 #include "platform/layout.h"
-#include "platform/log.h"
-#include "platform/match_archive.h"
-#include "platform/random.h"
+#include "base/log.h"
+#include "services/match_archive.h"
+#include "base/random.h"
 #include "platform/resources.h"
-#include "platform/sdl/sdl_app.h"
+#include "backends/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "common/navigation.h"
 #include "ads/own_adverts.h"
@@ -33,7 +33,7 @@
 #include "screens/game_scenes.h"
 #include "screens/match_list.h"
 #include "tests/platform/scoped_environment.h"
-#include "tests/platform_sdl/sdl_test_support.h"
+#include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
 namespace {
