@@ -10,7 +10,7 @@ cmake_minimum_required(VERSION 3.25)
 set(layers
   "base"
   "platform base"
-  "services platform base"
+  "services platform net base"
   "backends/headless platform services base"
   "backends/files platform services base"
   "backends/sdl platform services backends/files base"
