@@ -9,6 +9,12 @@
 
 namespace ps {
 
+namespace {
+
+constexpr std::size_t kWalkLimit = std::size_t{1} << 16;  // positions of the opponent's turn walked at most
+
+}  // namespace
+
 double WinChance(int score) {
   if (score > kExpertDecided) return 1.0;
   if (score < -kExpertDecided) return 0.0;
@@ -144,7 +150,12 @@ bool MatchAnalysis::LosesAtOnce(std::size_t i, const std::vector<int>& turn) con
     if (r == MoveResult::Win || r == MoveResult::Rejected) return false;
     board.Play(dir);
   }
-  return ExpertSearch::CanWinThisTurn(board);
+  // Run on the caller's thread, so a turn too rich in bounces to walk counts as losing: no blunder by this rule.
+  bool gaveUp = false;
+  const bool wins = !ExpertSearch::FindWinningTurn(
+                         board, [](std::size_t visited) { return visited >= kWalkLimit; }, &gaveUp)
+                         .empty();
+  return wins || gaveUp;
 }
 
 void MatchAnalysis::AnalyseTurn(std::size_t i) {

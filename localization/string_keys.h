@@ -133,6 +133,9 @@ inline constexpr std::string_view kMatchesNone = "matches_none";
 inline constexpr std::string_view kWatchAgain = "watch_again";
 inline constexpr std::string_view kReplayPlay = "replay_play";
 inline constexpr std::string_view kReplayPause = "replay_pause";
+inline constexpr std::string_view kReplayAnalyse = "replay_analyse";
+inline constexpr std::string_view kReplayStop = "replay_stop";
+inline constexpr std::string_view kReplayAccuracy = "replay_accuracy";
 
 // Every key above, for checks that a table is complete.
 inline constexpr std::array kScreenKeys = {
@@ -149,6 +152,7 @@ inline constexpr std::array kScreenKeys = {
     kCountryPlayer1, kCountryPlayer2, kMenuYes, kMenuNo, kCupQuarterFinal, kCupSemiFinal,
     kCupFinal, kCupWon, kCupLost, kCupNew, kStatsAllMatches, kDifficultyExpert, kStatsExpert,
     kMenuMatches, kMatchesNone, kWatchAgain, kReplayPlay, kReplayPause,
+    kReplayAnalyse, kReplayStop, kReplayAccuracy,
 };
 
 }  // namespace ps::keys
