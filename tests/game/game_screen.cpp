@@ -26,7 +26,8 @@ constexpr const char* kEnglish =
     "Portugal=Portugal\nJapan=Japan\nMexico=Mexico\nArgentina=Argentina\nplay_again=Play again\ncup_quarter_final=Quarter-final\n"
     "cup_semi_final=Semi-final\ncup_final=Final\ndifficulty_easy=Easy\ndifficulty_medium=Medium\ndifficulty_hard=Hard\n"
     "online_no_server=No server at\nonline_no_internet=No internet\n"
-    "game_your_turn=Your turn\ngame_thinking=Thinking...\ngame_opponent_turn=Opponent's turn\n";
+    "game_your_turn=Your turn\ngame_thinking=Thinking...\ngame_opponent_turn=Opponent's turn\n"
+    "replay_analyse=Analyse\nreplay_stop=Stop\nreplay_accuracy=Accuracy\n";
 constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n"
                                 "game_your_turn=Du bist dran\n";
 constexpr const char* kLinks =
