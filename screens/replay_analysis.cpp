@@ -12,6 +12,7 @@
 #include "menus/screen_builders.h"
 #include "platform/engine.h"
 #include "platform/service_registry.h"
+#include "render/draw_script.h"
 #include "screens/replay_scene.h"
 
 namespace ps {
@@ -20,6 +21,7 @@ namespace {
 
 constexpr float kMarkSize = 30.0F;   // canvas units
 constexpr float kCurvePad = 0.08F;   // of the graph's height, above and below the curve
+constexpr float kSideTint = 0.16F;   // the opacity of a side's half of the graph
 
 }  // namespace
 
@@ -146,6 +148,14 @@ void ReplayAnalysisView::DrawGraph() {
     return Vector2{(share - 0.5F) * w, (y - 0.5F) * h};
   };
   if (evenLine != nullptr) evenLine->points = {at(0.0F, 0.5), at(1.0F, 0.5)};
+  // Each half of the graph is a side's: tinted faintly in its team's colour.
+  const auto tint = [](Image* band, const MaterialHandle& kit) {
+    if (band != nullptr && kit) band->color = {kit->color.r, kit->color.g, kit->color.b, kSideTint};
+  };
+  if (draw != nullptr) {
+    tint(side1Band, draw->linePlayer1);
+    tint(side2Band, draw->linePlayer2);
+  }
   if (marks != nullptr) {
     for (GameObject* child : marks->children()) child->Destroy();
   }
@@ -185,10 +195,10 @@ void ReplayAnalysisView::ShowBetterTurn() {
       if (t.firstStep < shownPosition_ && shownPosition_ <= t.firstStep + static_cast<int>(t.played.size())) shown = &t;
     }
   }
-  const bool draw = shown != nullptr && !shown->better.empty();
+  const bool drawn = shown != nullptr && !shown->better.empty();
   if (betterLine == nullptr) return;
-  betterLine->gameObject().SetActive(draw);
-  if (!draw) return;
+  betterLine->gameObject().SetActive(drawn);
+  if (!drawn) return;
   // From the ball where the turn began: the kick-off point, then every step before the turn.
   const NotationReading& reading = replay.reading();
   IntPair ball{reading.sizeX / 2, reading.sizeY / 2};

@@ -16,6 +16,7 @@
 
 namespace ps {
 
+class DrawScript;
 class ReplayViewer;
 
 // Where there is no worker thread the analysis searches inside a frame, one position a frame at most this long.
@@ -36,6 +37,9 @@ class ReplayAnalysisView : public Component {
   UILine* evenLine = nullptr;           // the even chance across the middle
   UILine* hoverLine = nullptr;          // the turn under the pointer
   GameObject* marks = nullptr;          // a dot per blunder and mistake, under the graph
+  Image* side1Band = nullptr;           // the graph's upper half, player 1's, in their team's colour
+  Image* side2Band = nullptr;           // and the lower half, player 2's
+  const DrawScript* draw = nullptr;     // the pitch's drawing, for the team colours
   Text* summary1 = nullptr;             // per player: the name, then the figures once known
   Text* summary2 = nullptr;
   LineRenderer* betterLine = nullptr;   // the Expert's turn for the marked turn shown, faint on the pitch

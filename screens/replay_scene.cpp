@@ -343,6 +343,11 @@ void BuildAnalysis(GameObject& canvasObject, GameObject& controller, Image& trac
 
   GameObject& plot = track.gameObject();
   view.graph = plot.GetComponent<RectTransform>();
+  view.draw = view.viewer != nullptr ? view.viewer->draw : nullptr;
+  view.side1Band = &MakeImage(plot, "GraphSide1", {{0, 0.5F}, {1, 1}, {0.5F, 0.5F}, {0, 0}, {0, 0}}, nullptr, Color::Clear());
+  view.side2Band = &MakeImage(plot, "GraphSide2", {{0, 0}, {1, 0.5F}, {0.5F, 0.5F}, {0, 0}, {0, 0}}, nullptr, Color::Clear());
+  view.side1Band->raycastTarget = false;
+  view.side2Band->raycastTarget = false;
   view.evenLine = &MakeStroke(plot, "GraphEven", {}, 3.0F, kGraphFaint);
   view.hoverLine = &MakeStroke(plot, "GraphPointer", {}, 3.0F, kGraphFaint);
   view.curve = &MakeStroke(plot, "GraphCurve", {}, 6.0F, kGraphInk);
