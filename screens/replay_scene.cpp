@@ -150,7 +150,7 @@ constexpr float kButtonHeight = 150.0F;
 constexpr float kTextLine = 56.0F;     // one line of the summary
 constexpr float kGraphLeast = 200.0F;  // the graph's height where there is room for it
 constexpr float kGraphTight = 130.0F;  // and where the buttons take the pitch's corners
-constexpr float kColumnLeast = 900.0F;  // the column beside the pitch on a lying screen
+constexpr float kColumnLeast = 980.0F;  // the column beside the pitch on a lying screen: a row of buttons
 constexpr float kShareLeast = 0.86F;   // of the short side, a little over what the pitch must take
 constexpr float kShareMost = 0.96F;
 // The grass beyond the outermost points: across, and along (the goals included), in board units.
@@ -329,7 +329,7 @@ void BuildAnalysis(GameObject& canvasObject, GameObject& controller, Image& trac
   auto& view = controller.AddComponent<ReplayAnalysisView>();
   view.viewer = controller.GetComponent<ReplayViewer>();
   ReplayAnalysisView* a = &view;
-  Button& analyse = MakeButton(canvasObject, "AnalyseButton", {{1, 0}, {1, 0}, {1, 0}, {280, 150}, {-360, 28}}, face, "",
+  Button& analyse = MakeButton(canvasObject, "AnalyseButton", {{1, 0}, {1, 0}, {1, 0}, {260, 150}, {-340, 28}}, face, "",
                                40, [a] { a->Toggle(); });
   Translated(analyse, keys::kReplayAnalyse);
   view.analyseButton = &analyse;
@@ -411,13 +411,13 @@ void BuildReplayScene(Scene& scene) {
     layout.topRow.push_back(rectOf(b));
     return &b;
   };
-  topButton("TurnBackButton", 170, "|<", [v] { v->TurnBack(); });
-  topButton("StepBackButton", 170, "<", [v] { v->StepBack(); });
+  topButton("TurnBackButton", 160, "|<", [v] { v->TurnBack(); });
+  topButton("StepBackButton", 160, "<", [v] { v->StepBack(); });
   viewer.playButton = topButton("PlayButton", 240, "", [v] { v->TogglePlay(); });
   if (Text* caption = ButtonCaption(*viewer.playButton)) caption->fontSize = 40;
   Translated(*viewer.playButton, keys::kReplayPlay);
-  topButton("StepForwardButton", 170, ">", [v] { v->StepForward(); });
-  topButton("TurnForwardButton", 170, ">|", [v] { v->TurnForward(); });
+  topButton("StepForwardButton", 160, ">", [v] { v->StepForward(); });
+  topButton("TurnForwardButton", 160, ">|", [v] { v->TurnForward(); });
 
   // The slider over the whole match; the graph of the analysis is drawn in its track.
   Image& track = MakeImage(canvasObject, "ReplaySlider", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {940, 150}, {0, -190}}, nullptr,
@@ -434,7 +434,7 @@ void BuildReplayScene(Scene& scene) {
   viewer.speedText = ButtonCaption(speed);
   layout.bottomRow.push_back(rectOf(speed));
   BuildAnalysis(canvasObject, controller, track, *pitch.ballSpace, face, layout);
-  Button& menu = MakeButton(canvasObject, "MenuButton", {{1, 0}, {1, 0}, {1, 0}, {300, 150}, {-28, 28}}, face, "", 40,
+  Button& menu = MakeButton(canvasObject, "MenuButton", {{1, 0}, {1, 0}, {1, 0}, {280, 150}, {-28, 28}}, face, "", 40,
                             [v] { v->OnBackKey(); });
   Translated(menu, keys::kBackToMenu);
   layout.bottomRow.push_back(rectOf(menu));
