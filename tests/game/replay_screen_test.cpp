@@ -259,6 +259,8 @@ TEST(ReplayScreenTest, ARefusedLinkOpensTheListOfMatchesWithTheReason) {
   EXPECT_TRUE(game.Find("Matches").activeInHierarchy());
   EXPECT_EQ(game.Find("MatchesRefusedText").GetComponent<Text>()->text,
             "Cannot open this match:\nreplay \"ps1-9x11-1-00\" is refused: step 2: the turn passed");
+}
+
 // The analysis on the replay screen: the Analyse button runs it over a few frames with its progress shown, the
 // graph gets a point per turn and a mark on the turn that left the open goal, Tab goes to that turn's end where the
 // better turn is drawn, a press on the graph seeks, and Enter starts and stops it.
