@@ -20,7 +20,9 @@ namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
-constexpr std::size_t kIdleBufferBytes = 1024;  // the read buffer shrinks back to this after a large message
+// The read buffer shrinks back after a large message; above the frame-sized block every read takes, so an
+// ordinary message keeps its block instead of freeing it and taking a new one.
+constexpr std::size_t kIdleBufferBytes = 2048;
 
 template <class Next>
 class StreamSession final : public Session, public std::enable_shared_from_this<StreamSession<Next>> {
