@@ -297,7 +297,8 @@ DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
       std::int64_t code = 0;
       reader.Int("code", code, true, 0, 255, errors::kBadEvent);
       message.code = static_cast<int>(code);
-      if (const auto it = root.find("content"); it != root.end()) message.content = *it;
+      // Moved, not copied: the tree is not read again.
+      if (const auto it = root.find("content"); it != root.end()) message.content = std::move(*it);
       std::string to = "others";
       reader.Text("to", to, false);
       if (!reader.failed() && to != "others" && to != "all")

@@ -59,6 +59,15 @@ Text MakeText(const Json& j) {
   return std::make_shared<const std::string>(j.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+// A relayed event, byte for byte what dump() makes of {"code","content","from","t"} (its keys sorted), without
+// copying the content into a new tree first.
+Text EventText(int code, int from, const Json& content) {
+  std::string text = "{\"code\":" + std::to_string(code) + ",\"content\":";
+  text += content.dump(-1, ' ', false, Json::error_handler_t::replace);
+  text += ",\"from\":" + std::to_string(from) + ",\"t\":\"event\"}";
+  return std::make_shared<const std::string>(std::move(text));
+}
+
 // Compares secrets in a time that does not depend on where they differ.
 bool SameSecret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -701,9 +710,7 @@ void RoomServer::RaiseEvent(Session& session, const ClientMessage& message) {
   if (room.judge && !Judged(session, message, room.judge->OnEvent(JudgeView(room), session.actor, message.code, message.content)))
     return;
   // The sender is stamped here: a client cannot speak for another actor.
-  Broadcast(*session.room,
-            MakeText(Json{{"t", "event"}, {"code", message.code}, {"from", session.actor}, {"content", message.content}}),
-            message.toAll ? 0 : session.actor);
+  Broadcast(*session.room, EventText(message.code, session.actor, message.content), message.toAll ? 0 : session.actor);
   if (room.judge) AfterJudge(room);
 }
 
