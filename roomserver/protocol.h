@@ -148,7 +148,7 @@ using DecodeResult = std::variant<ClientMessage, DecodeError>;
 DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits = {});
 // An "event" whose content is only relayed: checked like DecodeClientMessage does, its content written once as
 // dump() would (into `contentText`) without building a tree. Empty for any other or unusual text (duplicate or
-// unsorted keys, numbers spelled as floats, errors): DecodeClientMessage answers those.
+// unsorted keys, "code" or "id" spelled as a float, errors): DecodeClientMessage answers those.
 std::optional<ClientMessage> DecodeRelayedEvent(std::string_view text, const Limits& limits = {});
 // The text of `message` as a client sends it (fields of its type only).
 std::string EncodeClientMessage(const ClientMessage& message);
