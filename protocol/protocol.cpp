@@ -2,6 +2,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "base/utf8.h"
 
@@ -146,7 +147,210 @@ void ReadNick(Reader& reader, const Json& object, const Limits& limits, std::opt
     reader.Fail(errors::kBadNick, "a nickname is at most " + std::to_string(limits.maxNickChars) + " characters");
 }
 
+// Writes a string as dump() does without escaping non-ASCII (the parser has already checked its UTF-8).
+void AppendEscaped(std::string& out, const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte <= 0x1F) {
+          out += "\\u00";
+          out.push_back(kHex[byte >> 4U]);
+          out.push_back(kHex[byte & 0x0FU]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+// The parser's events for one "event" message: its fields checked, its content written out compactly as it goes.
+// Any event it cannot take as it stands stops the parse, and the full decoder answers instead.
+class RelayedEventReader {
+ public:
+  explicit RelayedEventReader(ClientMessage& message) : message_(message) {}
+
+  bool complete() const { return done_ && type_ && code_; }
+
+  bool null() { return Scalar([&] { Out() += "null"; }); }
+  bool boolean(bool value) { return Scalar([&] { Out() += value ? "true" : "false"; }); }
+  bool number_integer(std::int64_t value) {
+    if (Writing()) return Written(std::to_string(value));
+    if (Ignored()) return true;
+    return value >= 0 && Whole(static_cast<std::uint64_t>(value));
+  }
+  bool number_unsigned(std::uint64_t value) {
+    if (Writing()) return Written(std::to_string(value));
+    return Ignored() || Whole(value);
+  }
+  // Floats are only relayed; "code": 1.0 and the like go the long way.
+  bool number_float(double value, const std::string&) {
+    if (Writing()) return Written(Json(value).dump());
+    return Ignored();
+  }
+  bool string(std::string& value) {
+    if (Writing()) {
+      BeforeValue();
+      AppendEscaped(Out(), value);
+      return true;
+    }
+    if (Ignored()) return true;
+    if (field_ == Field::Type) {
+      type_ = true;
+      return value == "event";
+    }
+    if (field_ == Field::To && (value == "others" || value == "all")) {
+      message_.toAll = value == "all";
+      return true;
+    }
+    return false;  // a bad "to", or "id" or "code" as a text
+  }
+  bool binary(Json::binary_t&) { return false; }
+  bool start_object(std::size_t) { return Open(true); }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(false); }
+  bool end_array() { return Close(); }
+  bool key(std::string& key) {
+    if (Writing()) {
+      Frame& frame = frames_.back();
+      if (!frame.first && key <= frame.lastKey) return false;  // a tree would sort or merge these keys
+      if (!frame.first) Out().push_back(',');
+      frame.first = false;
+      AppendEscaped(Out(), key);
+      Out().push_back(':');
+      frame.lastKey = key;
+      return true;
+    }
+    if (Skipping()) return true;
+    field_ = key == "t" ? Field::Type
+             : key == "id" ? Field::Id
+             : key == "code" ? Field::Code
+             : key == "content" ? Field::Content
+             : key == "to" ? Field::To
+                           : Field::Other;
+    if (field_ == Field::Other) return true;
+    const auto bit = 1U << static_cast<unsigned>(field_);
+    if ((seen_ & bit) != 0) return false;  // the tree keeps the last of twins; the long way does that
+    seen_ |= bit;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  enum class Field { Type, Id, Code, Content, To, Other };
+  struct Frame {
+    bool object = false;
+    bool first = true;
+    std::string lastKey;
+  };
+
+  std::string& Out() { return message_.contentText; }
+  bool Writing() const { return !frames_.empty() || (depth_ == 1 && field_ == Field::Content && !contentDone_); }
+  bool Skipping() const { return depth_ > 1; }
+
+  // Inside a field the rooms do not read.
+  bool Ignored() const { return Skipping() || field_ == Field::Other; }
+
+  // A top-level field that is a whole number: "id" or "code".
+  bool Whole(std::uint64_t value) {
+    if (field_ == Field::Id) {
+      if (value > static_cast<std::uint64_t>(INT64_MAX)) return false;
+      message_.id = static_cast<std::int64_t>(value);
+      return true;
+    }
+    if (field_ == Field::Code) {
+      if (value > 255) return false;
+      message_.code = static_cast<int>(value);
+      code_ = true;
+      return true;
+    }
+    return false;  // "t" or "to" as a number: the long way says what is wrong
+  }
+  template <class Write>
+  bool Scalar(Write write) {
+    if (Writing()) {
+      BeforeValue();
+      write();
+      return true;
+    }
+    return Ignored();
+  }
+  bool Written(const std::string& text) {
+    BeforeValue();
+    Out() += text;
+    return true;
+  }
+  // A comma between array items; a value straight under "content" ends it.
+  void BeforeValue() {
+    if (frames_.empty()) {
+      contentDone_ = true;
+      return;
+    }
+    Frame& frame = frames_.back();
+    if (!frame.object) {
+      if (!frame.first) Out().push_back(',');
+      frame.first = false;
+    }
+  }
+  bool Open(bool object) {
+    if (depth_ == 0) {
+      if (!object) return false;
+      depth_ = 1;
+      return true;
+    }
+    if (Writing()) {
+      BeforeValue();
+      frames_.push_back({object, true, {}});
+      Out().push_back(object ? '{' : '[');
+      return true;
+    }
+    if (depth_ == 1 && field_ != Field::Other) return false;
+    ++depth_;
+    return true;
+  }
+  bool Close() {
+    if (!frames_.empty()) {
+      Out().push_back(frames_.back().object ? '}' : ']');
+      frames_.pop_back();
+      return true;
+    }
+    if (--depth_ == 0) done_ = true;
+    return true;
+  }
+
+  ClientMessage& message_;
+  std::vector<Frame> frames_;  // the content's open objects and arrays
+  int depth_ = 0;              // 1 inside the message; more inside a skipped field
+  Field field_ = Field::Other;
+  unsigned seen_ = 0;
+  bool contentDone_ = false;
+  bool type_ = false;
+  bool code_ = false;
+  bool done_ = false;
+};
+
 }  // namespace
+
+std::optional<ClientMessage> DecodeRelayedEvent(std::string_view text, const Limits& limits) {
+  if (text.size() > limits.maxMessageBytes) return std::nullopt;
+  ClientMessage message;
+  message.type = ClientType::Event;
+  message.contentText.reserve(text.size());
+  RelayedEventReader reader(message);
+  if (!Json::sax_parse(text, &reader) || !reader.complete()) return std::nullopt;
+  if (message.contentText.empty()) message.contentText = "null";
+  return message;
+}
 
 std::string_view ClientTypeName(ClientType type) {
   for (const auto& entry : kTypeNames)
@@ -300,7 +504,8 @@ DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
       std::int64_t code = 0;
       reader.Int("code", code, true, 0, 255, errors::kBadEvent);
       message.code = static_cast<int>(code);
-      if (const auto it = root.find("content"); it != root.end()) message.content = *it;
+      // Moved, not copied: the tree is not read again.
+      if (const auto it = root.find("content"); it != root.end()) message.content = std::move(*it);
       std::string to = "others";
       reader.Text("to", to, false);
       if (!reader.failed() && to != "others" && to != "all")

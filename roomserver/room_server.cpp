@@ -63,6 +63,21 @@ Text MakeText(const Json& j) {
   return std::make_shared<const std::string>(j.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+// A relayed event, byte for byte what dump() makes of {"code","content","from","t"} (its keys sorted), around the
+// content's compact text.
+Text EventText(int code, int from, std::string_view content) {
+  std::string text;
+  text.reserve(content.size() + 48);
+  text += "{\"code\":";
+  text += std::to_string(code);
+  text += ",\"content\":";
+  text += content;
+  text += ",\"from\":";
+  text += std::to_string(from);
+  text += ",\"t\":\"event\"}";
+  return std::make_shared<const std::string>(std::move(text));
+}
+
 // Compares secrets in a time that does not depend on where they differ.
 bool SameSecret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -196,6 +211,10 @@ void RoomServer::Receive(ConnectionId connection, std::string_view text) {
       Logf(LogLevel::Warning, "connection " + std::to_string(connection) + " over its message rate");
     SendError(session, errors::kRateLimited, "too many messages; slow down", "", 0);
     return;
+  }
+  // In a room without a judge an event's content is only relayed: no tree is built for it.
+  if (session.room != nullptr && !session.room->judge) {
+    if (const auto relayed = DecodeRelayedEvent(text, config_.limits)) return Handle(session, *relayed);
   }
   DecodeResult decoded = DecodeClientMessage(text, config_.limits);
   if (auto* error = std::get_if<DecodeError>(&decoded)) {
@@ -785,8 +804,9 @@ void RoomServer::RaiseEvent(Session& session, const ClientMessage& message) {
   if (room.judge && !Judged(session, message, room.judge->OnEvent(JudgeView(room), session.actor, message.code, message.content)))
     return;
   // The sender is stamped here: a client cannot speak for another actor.
-  Broadcast(*session.room,
-            MakeText(Json{{"t", "event"}, {"code", message.code}, {"from", session.actor}, {"content", message.content}}),
+  const bool written = !message.contentText.empty();  // the decoder wrote the content out already
+  const std::string dumped = written ? "" : message.content.dump(-1, ' ', false, Json::error_handler_t::replace);
+  Broadcast(room, EventText(message.code, session.actor, written ? message.contentText : dumped),
             message.toAll ? 0 : session.actor);
   if (room.judge) AfterJudge(room);
 }

@@ -9,12 +9,14 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 #include "apps/server/player_store_sqlite.h"
 #include "apps/server/redis_directory.h"
@@ -60,8 +62,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   virtual void Start() = 0;
   virtual void Queue(const rooms::Text& text) = 0;
   virtual void CloseWith(std::uint16_t code, std::string reason) = 0;
-  // Pings a connection that has been silent for a while; cuts one silent for too long.
-  virtual void Heartbeat(std::int64_t nowMs) = 0;
+  // Pings a connection that has been silent for a while; cuts one silent for too long. Returns when it next has
+  // something to do (milliseconds), or -1 when never again.
+  virtual std::int64_t Heartbeat(std::int64_t nowMs) = 0;
 };
 
 class Server final : public rooms::Outbox {
@@ -187,6 +190,7 @@ class Server final : public rooms::Outbox {
       return false;
     }
     connections_[id] = connection;
+    LookAgain(id, NowMs() + kPingAfterMs);
     rooms_.Connect(id);
     return true;
   }
@@ -221,15 +225,31 @@ class Server final : public rooms::Outbox {
  private:
   void Accept();
 
-  // One sweep a second instead of a timer per connection keeps an idle server nearly free.
+  // One timer ticking each second instead of one per connection; each tick looks only at the connections filed
+  // under its second, so a connection is looked at about once per ping interval, not once a second.
   void Heartbeat() {
-    heartbeat_.expires_after(std::chrono::seconds(1));
+    heartbeat_.expires_at(start_ + std::chrono::seconds(wheelSecond_));
     heartbeat_.async_wait([this](const beast::error_code& error) {
       if (error || stopping_) return;
       const std::int64_t now = NowMs();
-      for (const auto& [id, connection] : connections_) connection->Heartbeat(now);
+      std::vector<ConnectionId> due;
+      for (; wheelSecond_ <= now / 1000; ++wheelSecond_) {
+        due.swap(wheel_[static_cast<std::size_t>(wheelSecond_) % wheel_.size()]);
+        for (const ConnectionId id : due) {
+          const auto it = connections_.find(id);
+          if (it == connections_.end()) continue;
+          if (const std::int64_t next = it->second->Heartbeat(now); next >= 0) LookAgain(id, next);
+        }
+        due.clear();
+      }
       Heartbeat();
     });
+  }
+
+  // Files `id` under the first tick at or after `atMs`; a look before its time only files it again.
+  void LookAgain(ConnectionId id, std::int64_t atMs) {
+    const std::int64_t second = std::max((atMs + 999) / 1000, wheelSecond_);
+    wheel_[static_cast<std::size_t>(second) % wheel_.size()].push_back(id);
   }
 
   void ArmTicker() {
@@ -271,6 +291,9 @@ class Server final : public rooms::Outbox {
   tcp::acceptor acceptor_;
   asio::steady_timer ticker_;
   asio::steady_timer heartbeat_;
+  // Connections by the second of their next heartbeat; a connection heard from meanwhile moves on when looked at.
+  std::array<std::vector<ConnectionId>, 32> wheel_;
+  std::int64_t wheelSecond_ = 0;  // the next second to look at, counted from `start_`
   asio::signal_set signals_;
   std::chrono::steady_clock::time_point start_;
   RedisRoomDirectory* shared_ = nullptr;  // the directory when it is shared, to start it once listening
@@ -308,17 +331,20 @@ class StreamConnection final : public Connection {
     }
   }
 
-  void Heartbeat(std::int64_t nowMs) override {
+  std::int64_t Heartbeat(std::int64_t nowMs) override {
     const auto session = session_.lock();
-    if (!session) return;
+    if (!session) return -1;
     const std::int64_t silent = nowMs - lastHeard_;
     if (silent >= kDropAfterMs) {
       server_.Log(rooms::LogLevel::Info, "connection " + std::to_string(id_) + " dropped: silent for 15 s");
       session->Cut();
-    } else if (silent >= kPingAfterMs && !pingSent_) {
+      return -1;
+    }
+    if (silent >= kPingAfterMs && !pingSent_) {
       pingSent_ = true;
       session->Ping();
     }
+    return lastHeard_ + (pingSent_ ? kDropAfterMs : kPingAfterMs);
   }
 
   void CloseWith(std::uint16_t code, std::string reason) override {

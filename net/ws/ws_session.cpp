@@ -20,7 +20,9 @@ namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
-constexpr std::size_t kIdleBufferBytes = 1024;  // the read buffer shrinks back to this after a large message
+// The read buffer shrinks back after a large message; above the frame-sized block every read takes, so an
+// ordinary message keeps its block instead of freeing it and taking a new one.
+constexpr std::size_t kIdleBufferBytes = 2048;
 
 template <class Next>
 class StreamSession final : public Session, public std::enable_shared_from_this<StreamSession<Next>> {
@@ -42,7 +44,7 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
   }
 
   void Accept(const UpgradeRequest& request) {
-    beast::get_lowest_layer(ws_).expires_never();
+    TimerOff();
     Configure();
     ws_.async_accept(request, [self = Self()](const beast::error_code& ec) { self->OnHandshake(ec); });
   }
@@ -82,11 +84,22 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
     closing_ = true;
     resolver_.cancel();
     beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().close(ignored);
+    Socket().close(ignored);
   }
 
  private:
   std::shared_ptr<StreamSession> Self() { return this->shared_from_this(); }
+
+  tcp::socket& Socket() {
+    if constexpr (std::is_same_v<Next, tcp::socket>)
+      return ws_.next_layer();
+    else
+      return beast::get_lowest_layer(ws_).socket();
+  }
+  // The stream's own timer stays off once the WebSocket handshake starts (a bare socket has none).
+  void TimerOff() {
+    if constexpr (!std::is_same_v<Next, tcp::socket>) beast::get_lowest_layer(ws_).expires_never();
+  }
 
   void OnConnect(const beast::error_code& ec) {
     if (ec || closing_) return End();
@@ -124,7 +137,7 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
   }
 
   void Handshake() {
-    beast::get_lowest_layer(ws_).expires_never();
+    TimerOff();
     Configure();
     ws_.async_handshake(target_.host, target_.target, [self = Self()](const beast::error_code& ec) {
       self->OnHandshake(ec);
@@ -241,7 +254,8 @@ std::shared_ptr<Session> Connect(asio::io_context& io, const ClientTarget& targe
 
 void Accept(beast::tcp_stream stream, const UpgradeRequest& request, const SessionOptions& options,
             SessionEvents events) {
-  std::make_shared<StreamSession<beast::tcp_stream>>(options, std::move(events), std::move(stream))->Accept(request);
+  // The session times itself, so every read and write goes straight to the socket, without the timed layer.
+  std::make_shared<StreamSession<tcp::socket>>(options, std::move(events), stream.release_socket())->Accept(request);
 }
 
 void Accept(TlsStream stream, const UpgradeRequest& request, const SessionOptions& options, SessionEvents events) {

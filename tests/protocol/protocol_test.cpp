@@ -1,6 +1,8 @@
-// The codec's text rules: nicknames, room names, whole numbers, and a client message's round trip.
+// The codec's text rules: nicknames, room names, whole numbers, a client message's round trip, and events read
+// for relaying only.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -9,6 +11,57 @@
 
 namespace ps::rooms {
 namespace {
+
+// The relaying decoder agrees with the full one on every event it takes, and leaves the rest to it.
+TEST(Protocol, ARelayedEventReadsAsTheFullDecoderReadsIt) {
+  const std::vector<std::string> taken = {
+      R"({"t":"event","code":1,"content":{"move":[4,6],"ts":123.456,"turn":7}})",
+      R"({"content":{"a":{"b":{"c":[[],{},[null,true,false]]}}},"code":255,"t":"event","to":"all","id":9})",
+      R"( { "t" : "event" , "code" : 0 , "content" : [ 1 , -2 , 3.5e2 , -0.0 , 18446744073709551615 ] } )",
+      R"({"t":"event","code":3,"content":"é ☃ \u00e9 \ud83d\ude00 \" \\ \/ \b\f\n\r\t \u0001\u001f\u007f"})",
+      R"({"t":"event","code":3,"content":{"":1,"A":2,"a":3,"aa":4,"b":5,"é":6}})",
+      R"({"t":"event","code":4,"extra":{"x":[1,{"y":2}]},"more":1.5,"to":"others"})",
+      R"({"t":"event","code":5,"content":null})",
+      R"({"t":"event","code":6,"content":-9223372036854775808})",
+  };
+  for (const auto& text : taken) {
+    const auto relayed = DecodeRelayedEvent(text);
+    ASSERT_TRUE(relayed) << text;
+    const auto full = std::get<ClientMessage>(DecodeClientMessage(text));
+    EXPECT_EQ(relayed->type, ClientType::Event) << text;
+    EXPECT_EQ(relayed->contentText, full.content.dump(-1, ' ', false, Json::error_handler_t::replace)) << text;
+    EXPECT_EQ(relayed->code, full.code) << text;
+    EXPECT_EQ(relayed->id, full.id) << text;
+    EXPECT_EQ(relayed->toAll, full.toAll) << text;
+  }
+  EXPECT_EQ(DecodeRelayedEvent(taken[0])->contentText, R"({"move":[4,6],"ts":123.456,"turn":7})");
+  EXPECT_EQ(DecodeRelayedEvent(taken[2])->contentText, "[1,-2,350.0,-0.0,18446744073709551615]");
+
+  const std::vector<std::string> left = {
+      R"({"t":"event","code":1,"content":{"b":1,"a":2}})",   // a tree sorts these keys
+      R"({"t":"event","code":1,"content":{"a":1,"a":2}})",   // and keeps the last of twins
+      R"({"t":"event","code":1,"content":1,"content":2})",
+      R"({"t":"event","code":1.0})",
+      R"({"t":"event","code":256})",
+      R"({"t":"event","code":-1})",
+      R"({"t":"event","code":"1"})",
+      R"({"t":"event"})",
+      R"({"code":1})",
+      R"({"t":"rpc","code":1})",
+      R"({"t":"event","code":1,"to":"everyone"})",
+      R"({"t":"event","code":1,"id":-5})",
+      R"({"t":"event","code":1,"id":2.0})",
+      R"({"t":["event"],"code":1})",
+      R"([{"t":"event","code":1}])",
+      R"({"t":"event","code":1,"content":[1,2})",
+      R"({"t":"event","code":1} x)",
+      R"({"t":"event","code":1,"content":1E400})",
+  };
+  for (const auto& text : left) EXPECT_FALSE(DecodeRelayedEvent(text)) << text;
+  Limits small;
+  small.maxMessageBytes = 20;
+  EXPECT_FALSE(DecodeRelayedEvent(R"({"t":"event","code":1,"content":0})", small));
+}
 
 TEST(Protocol, NicknamesAndRoomNames) {
   struct Case {

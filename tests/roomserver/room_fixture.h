@@ -15,9 +15,13 @@ namespace ps::rooms::testing {
 
 class RecordingOutbox final : public Outbox {
  public:
-  void Send(ConnectionId connection, const Text& text) override { inbox[connection].push_back(Json::parse(*text)); }
+  void Send(ConnectionId connection, const Text& text) override {
+    inbox[connection].push_back(Json::parse(*text));
+    texts[connection].push_back(*text);
+  }
   void Close(ConnectionId connection, std::uint16_t code, std::string_view) override { closed[connection] = code; }
   std::map<ConnectionId, std::vector<Json>> inbox;
+  std::map<ConnectionId, std::vector<std::string>> texts;  // the same messages as sent, byte for byte
   std::map<ConnectionId, std::uint16_t> closed;
 };
 

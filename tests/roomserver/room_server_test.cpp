@@ -185,6 +185,41 @@ TEST_F(Rooms, EventsAndCallsCarryTheSendersActorWhateverTheContentClaims) {
   EXPECT_TRUE(Take(a, "rpc").is_null());  // the caller ran it itself
 }
 
+// Receivers get one exact text per event: keys sorted, whitespace gone, escapes and numbers in one spelling.
+TEST_F(Rooms, ARelayedEventIsTheSameTextWhateverTheSendersSpelling) {
+  const ConnectionId a = Hello("a");
+  const ConnectionId b = Hello("b");
+  Create(a, "r", 2);
+  Join(b, "r");
+  struct Case {
+    std::string content;   // as the sender spells it
+    std::string expected;  // what the other player receives
+  };
+  const std::vector<Case> cases{
+      {R"({"turn":3,"move":[4,5],"b":{"z":null,"a":[true,false]}})",
+       R"({"code":255,"content":{"b":{"a":[true,false],"z":null},"move":[4,5],"turn":3},"from":2,"t":"event"})"},
+      {R"("é ☃ \u00e9 \ud83d\ude00")", R"({"code":255,"content":"é ☃ é 😀","from":2,"t":"event"})"},
+      {R"("tab\t nl\n quote\" back\\ slash\/ ctl\u0001 del\u007f \b\f\r")",
+       "{\"code\":255,\"content\":\"tab\\t nl\\n quote\\\" back\\\\ slash/ ctl\\u0001 del\x7f \\b\\f\\r\",\"from\":2,"
+       "\"t\":\"event\"}"},
+      {R"([0,-0,1.0,1e3,-2.5e-3,12345678901234567890,-9223372036854775808,3.141592653589793])",
+       R"({"code":255,"content":[0,0,1.0,1000.0,-0.0025,12345678901234567890,-9223372036854775808,3.141592653589793],"from":2,"t":"event"})"},
+      {R"({"a":1,"a":2, "k" : [ ] , "o":{}})", R"({"code":255,"content":{"a":2,"k":[],"o":{}},"from":2,"t":"event"})"},
+      {"7", R"({"code":255,"content":7,"from":2,"t":"event"})"},
+  };
+  for (const auto& c : cases) {
+    outbox.texts.clear();
+    SendText(b, R"({"t":"event","code":255,"content":)" + c.content + "}");
+    ASSERT_EQ(outbox.texts[a].size(), 1U) << c.content;
+    EXPECT_EQ(outbox.texts[a][0], c.expected) << c.content;
+    EXPECT_TRUE(outbox.texts[b].empty()) << c.content;
+  }
+  outbox.texts.clear();
+  SendText(b, R"({"t":"event","code":0,"to":"all"})");  // no content: null, and the sender gets it too
+  for (const ConnectionId id : {a, b})
+    EXPECT_EQ(outbox.texts[id], std::vector<std::string>{R"({"code":0,"content":null,"from":2,"t":"event"})"});
+}
+
 TEST_F(Rooms, ADroppedPlayerKeepsItsSeatForTheTimeToLiveAndOnlyItsSecretTakesItBack) {
   const ConnectionId a = Hello("a");
   const ConnectionId b = Hello("b");
