@@ -37,7 +37,7 @@ TEST(DirectoryOptionsTest, ABadAddressIsRefusedWithWhatIsWrong) {
     std::string error;
   };
   const Case cases[] = {
-      {"http://127.0.0.1:6379", "--directory: the directory must be a redis://HOST:PORT[/DB] address"},
+      {"http://127.0.0.1:6379", "--directory: not a redis://HOST:PORT[/DB] address"},
       {"redis://127.0.0.1:0", "--directory: bad port '0' in redis://127.0.0.1:0"},
       {"redis://127.0.0.1:65536", "--directory: bad port '65536' in redis://127.0.0.1:65536"},
       {"redis://127.0.0.1:6379/16", "--directory: bad database number '16' in redis://127.0.0.1:6379/16"},
