@@ -34,12 +34,12 @@ const std::vector<std::string> kMatchFields = {"winner",      "loser",        "r
 constexpr int kRateAttempts = 8;
 
 // KEYS[1] the player, KEYS[2] the leaderboard; ARGV secret_hash, salt, nick, rating, deviation, volatility,
-// rated_ms, board score, id. 1 when added, or when the same player (salt and hash) is there already: an Add
-// whose answer was lost may be sent again. 0 when the id is someone else's.
+// rated_ms, board score, id. 1 when added; 0 when the id is taken; 2 when it is taken by this very player (salt
+// and hash), which an Add whose answer was lost finds when it is sent again.
 constexpr const char* kAdd = R"lua(
 local hash = redis.call('HGET', KEYS[1], 'secret_hash')
 if hash then
-  if hash == ARGV[1] and redis.call('HGET', KEYS[1], 'salt') == ARGV[2] then return 1 end
+  if hash == ARGV[1] and redis.call('HGET', KEYS[1], 'salt') == ARGV[2] then return 2 end
   return 0
 end
 if tonumber(ARGV[7]) > 0 then redis.call('ZADD', KEYS[2], ARGV[8], ARGV[9]) end
@@ -226,12 +226,12 @@ RedisConnection* RedisPlayerStore::Connected() {
     nextTry_ = now + std::chrono::milliseconds(options_.retryMs);
     lastError_ = "Redis at " + RedisUrlOf(options_.redis) + " cannot be reached: " + error;
     if (!away_)
-      Log(LogLevel::Warning, "players: Redis at " + RedisUrlOf(options_.redis) + " cannot be reached (" + error +
+      Log(LogLevel::Warning, "players: cannot reach Redis at " + RedisUrlOf(options_.redis) + " (" + error +
                                  "); lasting identities and ratings wait for it");
     away_ = true;
     return nullptr;
   }
-  if (away_) Log(LogLevel::Info, "players: Redis at " + RedisUrlOf(options_.redis) + " is back");
+  if (away_) Log(LogLevel::Info, "players: Redis at " + RedisUrlOf(options_.redis) + " answers again");
   away_ = false;
   if (!checkedPersistence_) {
     checkedPersistence_ = true;
@@ -278,12 +278,15 @@ std::optional<rooms::StoredPlayer> RedisPlayerStore::Find(const std::string& id)
 
 bool RedisPlayerStore::Add(const rooms::StoredPlayer& player) {
   if (!Finite(player.rating)) return false;
+  const std::uint64_t breaksBefore = breaks_;
   const Reply reply =
       Run(EvalCommand(kAdd, {PlayerKey(player.id), kBoard},
                       {player.secretHash, player.salt, player.nick, Exact(player.rating.rating),
                        Exact(player.rating.deviation), Exact(player.rating.volatility),
                        std::to_string(player.ratedMs), Exact(-player.rating.rating), player.id}));
-  return reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 1;
+  if (!reply || reply->type != REDIS_REPLY_INTEGER) return false;
+  // Found as written only after a broken connection: written by this call, its answer lost.
+  return reply->integer == 1 || (reply->integer == 2 && breaks_ != breaksBefore);
 }
 
 std::optional<rooms::RatedMatch> RedisPlayerStore::Rate(const rooms::MatchToRate& match,

@@ -1,4 +1,4 @@
-// Lasting identities, the player stores (in memory and SQLite) and rated matches through the rooms.
+// Lasting identities, the player stores (in memory, SQLite and Redis) and rated matches through the rooms.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "apps/server/player_store_redis.h"
 #include "apps/server/player_store_sqlite.h"
 #include "judge/match_judge.h"
 #include "roomserver/player_store.h"
 #include "tests/roomserver/room_fixture.h"
+#include "tests/server/redis_process.h"
 
 namespace ps::server {
 namespace {
@@ -122,16 +124,47 @@ TEST_F(Identity, AWrongSecretAndAnUnknownIdGetTheSameAnswerAndNothingOfTheClaime
   EXPECT_EQ(a, b);
 }
 
-// Both stores keep the same promises.
-using StoreFactory = std::function<std::unique_ptr<rooms::PlayerStore>(const std::string& path)>;
+// One Redis for the tests of this process, emptied for each store made on it.
+testing::RedisProcess& SharedRedis() {
+  static testing::RedisProcess redis;
+  return redis;
+}
 
-class Stores : public ::testing::TestWithParam<StoreFactory> {
+std::unique_ptr<RedisPlayerStore> OpenRedisStore() {
+  RedisAddress address;
+  address.host = "127.0.0.1";
+  address.port = SharedRedis().port();
+  std::string error;
+  const auto connection = RedisConnection::Open(address, {}, error);
+  EXPECT_NE(connection, nullptr) << error;
+  if (connection) {
+    EXPECT_TRUE(connection->Command({"FLUSHDB"}));
+  }
+  RedisPlayerStoreOptions options;
+  options.redis = address;
+  return std::make_unique<RedisPlayerStore>(options);
+}
+
+// Every store keeps the same promises.
+struct StoreKind {
+  const char* name;
+  std::function<std::unique_ptr<rooms::PlayerStore>(const std::string& path)> open;
+  bool onRedis = false;
+};
+
+void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
+
+class Stores : public ::testing::TestWithParam<StoreKind> {
  protected:
+  void SetUp() override {
+    if (GetParam().onRedis && !SharedRedis().up()) GTEST_SKIP() << "redis-server is not installed";
+  }
+  std::unique_ptr<rooms::PlayerStore> Open() { return GetParam().open(file.path); }
   TempFile file;
 };
 
 TEST_P(Stores, AMatchIsRatedOnceAndAFailedOneChangesNoRating) {
-  auto store = GetParam()(file.path);
+  auto store = Open();
   ASSERT_TRUE(store->Add(Player("a")));
   ASSERT_TRUE(store->Add(Player("b")));
   EXPECT_FALSE(store->Add(Player("a")));  // an id is never issued twice
@@ -160,7 +193,7 @@ TEST_P(Stores, AMatchIsRatedOnceAndAFailedOneChangesNoRating) {
 }
 
 TEST_P(Stores, TheLeaderboardRanksRatedPlayersBestFirstWithTiesSharingARank) {
-  auto store = GetParam()(file.path);
+  auto store = Open();
   for (const char* id : {"a", "b", "c", "d", "e", "f"}) ASSERT_TRUE(store->Add(Player(id)));
   // Two equal matches make two equal winners and two equal losers; e and f play only an unrated one.
   ASSERT_TRUE(store->Rate(Offer("m1", "c", "d", "goal", 1000), RatingBookConfig{}));
@@ -188,7 +221,7 @@ TEST_P(Stores, TheLeaderboardRanksRatedPlayersBestFirstWithTiesSharingARank) {
 }
 
 TEST_P(Stores, ThePlayersLastMatchesComeNewestFirstAndAMatchWithItsRecordById) {
-  auto store = GetParam()(file.path);
+  auto store = Open();
   for (const char* id : {"a", "b", "c"}) ASSERT_TRUE(store->Add(Player(id)));
   MatchToRate first = Offer("m1", "a", "b", "goal", 1000);
   first.record = R"({"steps":[{"side":1,"to":[4,6],"ms":1500}]})";
@@ -226,12 +259,15 @@ TEST_P(Stores, ThePlayersLastMatchesComeNewestFirstAndAMatchWithItsRecordById) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    InMemoryAndSqlite, Stores,
-    ::testing::Values(StoreFactory([](const std::string&) { return std::make_unique<rooms::MemoryPlayerStore>(); }),
-                      StoreFactory([](const std::string& path) -> std::unique_ptr<rooms::PlayerStore> {
-                        return OpenStore(path);
-                      })),
-    [](const ::testing::TestParamInfo<StoreFactory>& param) { return param.index == 0 ? "Memory" : "Sqlite"; });
+    EveryStore, Stores,
+    ::testing::Values(StoreKind{"Memory", [](const std::string&) { return std::make_unique<rooms::MemoryPlayerStore>(); }},
+                      StoreKind{"Sqlite", [](const std::string& path) -> std::unique_ptr<rooms::PlayerStore> {
+                                  return OpenStore(path);
+                                }},
+                      StoreKind{"Redis", [](const std::string&) -> std::unique_ptr<rooms::PlayerStore> {
+                                  return OpenRedisStore();
+                                }, true}),
+    [](const ::testing::TestParamInfo<StoreKind>& param) { return std::string(param.param.name); });
 
 TEST(SqlitePlayerStore, ReopeningTheFileKeepsPlayersRatingsAndRatedMatches) {
   const TempFile file;
