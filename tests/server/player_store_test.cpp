@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -308,8 +310,20 @@ TEST(SqlitePlayerStore, AFileOfTheFirstLayoutOpensWithItsMatchesKept) {
     ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
-  auto store = OpenStore(file.path);
-  ASSERT_NE(store, nullptr);
+  // Servers sharing the folder may all open it at once: the layout is brought up to date once, and all open.
+  std::vector<std::unique_ptr<SqlitePlayerStore>> opened(6);
+  {
+    std::latch start(static_cast<std::ptrdiff_t>(opened.size()));
+    std::vector<std::thread> openers;
+    for (auto& slot : opened)
+      openers.emplace_back([&] {
+        start.arrive_and_wait();
+        slot = OpenStore(file.path);
+      });
+    for (auto& opener : openers) opener.join();
+  }
+  for (const auto& one : opened) ASSERT_NE(one, nullptr);
+  auto& store = opened.front();
   const auto m1 = store->FindMatch("m1");
   ASSERT_TRUE(m1.has_value());
   EXPECT_TRUE(m1->rated);
