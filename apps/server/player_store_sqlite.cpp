@@ -132,8 +132,10 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::Open(const std::string& pa
   }
   std::unique_ptr<SqlitePlayerStore> store(new SqlitePlayerStore(db));
   sqlite3_busy_timeout(db, 5000);
-  if (!store->Exec("PRAGMA journal_mode=WAL") || !store->Exec("PRAGMA synchronous=FULL") || !store->Exec(kSchema) ||
-      !store->AddMissingColumns() || !store->Exec(kIndexes)) {
+  // Several servers may open one file at once: its layout is read and brought up to date in one transaction.
+  if (!store->Exec("PRAGMA journal_mode=WAL") || !store->Exec("PRAGMA synchronous=FULL") ||
+      !store->Exec("BEGIN IMMEDIATE") || !store->Exec(kSchema) || !store->AddMissingColumns() ||
+      !store->Exec(kIndexes) || !store->Exec("COMMIT")) {
     error = "cannot use the player store " + path + ": " + store->lastError_;
     return nullptr;
   }
@@ -270,7 +272,7 @@ std::optional<int> SqlitePlayerStore::RankOf(const std::string& id) {
 std::vector<rooms::RatedMatch> SqlitePlayerStore::MatchesOf(const std::string& id, int count) {
   std::vector<rooms::RatedMatch> last;
   Statement read(db_, (std::string("SELECT ") + kMatchColumns +
-                       " FROM matches WHERE winner = ?1 OR loser = ?1 ORDER BY rated_ms DESC, rowid DESC LIMIT ?2")
+                       " FROM matches WHERE winner = ?1 OR loser = ?1 ORDER BY rowid DESC LIMIT ?2")
                           .c_str());
   if (read.stmt == nullptr) return last;
   read.Text(1, id);

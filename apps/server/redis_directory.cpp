@@ -1,13 +1,12 @@
 #include "apps/server/redis_directory.h"
 
-#include <hiredis/hiredis.h>
-
 #include <algorithm>
 #include <chrono>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "apps/server/redis_connection.h"
 #include "base/parse_int.h"
 #include "protocol/protocol.h"
 
@@ -20,8 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFirstRetryMs = 100;
 constexpr int kLastRetryMs = 2000;
-constexpr timeval kConnectTimeout{1, 0};
-constexpr timeval kCommandTimeout{2, 0};
 
 // The keys. A version is written with its length first, so no version or name can reach into another's keys.
 // ps:node:ID        the lease: the process's public address, expiring unless renewed
@@ -166,91 +163,27 @@ redis.call('SREM', P .. 'nodes', ARGV[1])
 return 1
 )lua";
 
-struct ReplyFree {
-  void operator()(redisReply* reply) const { freeReplyObject(reply); }
-};
-using Reply = std::unique_ptr<redisReply, ReplyFree>;
-
-std::string Text(const redisReply* reply) {
-  if (reply == nullptr || (reply->type != REDIS_REPLY_STRING && reply->type != REDIS_REPLY_STATUS &&
-                           reply->type != REDIS_REPLY_ERROR))
-    return {};
-  return std::string(reply->str, reply->len);
-}
-
 // The listing of a script's reply {node, url, seats, name}; none for a nil or malformed reply.
 std::optional<RoomListing> ListingOf(const redisReply* reply, const std::string& version) {
   if (reply == nullptr || reply->type != REDIS_REPLY_ARRAY || reply->elements < 4) return std::nullopt;
   RoomListing listing;
   listing.version = version;
-  listing.process = Text(reply->element[0]);
-  listing.address = Text(reply->element[1]);
-  listing.maxPlayers = ParseInteger<int>(Text(reply->element[2])).value_or(0);
-  listing.name = Text(reply->element[3]);
+  listing.process = ReplyText(reply->element[0]);
+  listing.address = ReplyText(reply->element[1]);
+  listing.maxPlayers = ParseInteger<int>(ReplyText(reply->element[2])).value_or(0);
+  listing.name = ReplyText(reply->element[3]);
   listing.open = true;
   if (listing.process.empty() || listing.name.empty()) return std::nullopt;
   return listing;
 }
 
-std::string Where(const RedisAddress& redis) {
-  return "redis://" + redis.host + ":" + std::to_string(redis.port) + "/" + std::to_string(redis.db);
+// Runs one of the scripts above, with the prelude they share.
+Reply Eval(RedisConnection& redis, const char* script, const std::vector<std::string>& keys,
+           const std::vector<std::string>& args, std::string& error) {
+  return redis.Eval(std::string(kPrelude) + script, keys, args, error);
 }
 
 }  // namespace
-
-// One blocking connection, used by the directory's thread only.
-class RedisRoomDirectory::Connection {
- public:
-  static std::unique_ptr<Connection> Open(const RedisAddress& address, std::string& error) {
-    redisContext* context = redisConnectWithTimeout(address.host.c_str(), address.port, kConnectTimeout);
-    if (context == nullptr || context->err != 0) {
-      error = context != nullptr ? context->errstr : "out of memory";
-      if (context != nullptr) redisFree(context);
-      return nullptr;
-    }
-    redisSetTimeout(context, kCommandTimeout);
-    auto connection = std::unique_ptr<Connection>(new Connection(context));
-    if (address.db != 0) {
-      const Reply reply = connection->Command({"SELECT", std::to_string(address.db)});
-      if (!reply || reply->type == REDIS_REPLY_ERROR) {
-        error = reply ? Text(reply.get()) : "the connection broke";
-        return nullptr;
-      }
-    }
-    return connection;
-  }
-  ~Connection() { redisFree(context_); }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  // The reply; null when the connection broke (it is then of no further use).
-  Reply Command(const std::vector<std::string>& args) {
-    if (broken()) return nullptr;
-    std::vector<const char*> argv;
-    std::vector<std::size_t> lengths;
-    for (const std::string& arg : args) {
-      argv.push_back(arg.data());
-      lengths.push_back(arg.size());
-    }
-    return Reply(static_cast<redisReply*>(
-        redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
-  }
-  // A script's reply; null when the connection broke; an error reply is kept in `error`.
-  Reply Eval(const char* script, const std::vector<std::string>& keys, const std::vector<std::string>& args,
-             std::string& error) {
-    std::vector<std::string> command{"EVAL", std::string(kPrelude) + script, std::to_string(keys.size())};
-    command.insert(command.end(), keys.begin(), keys.end());
-    command.insert(command.end(), args.begin(), args.end());
-    Reply reply = Command(command);
-    if (reply && reply->type == REDIS_REPLY_ERROR) error = Text(reply.get());
-    return reply;
-  }
-  bool broken() const { return context_->err != 0; }
-
- private:
-  explicit Connection(redisContext* context) : context_(context) {}
-  redisContext* context_;
-};
 
 RedisRoomDirectory::RedisRoomDirectory(RedisDirectoryOptions options, Post post, LogSink log)
     : options_(std::move(options)), post_(std::move(post)), log_(std::move(log)) {}
@@ -349,14 +282,14 @@ void RedisRoomDirectory::AnswerAlone(Request& request) {
   Deliver(std::move(request.done), std::nullopt);
 }
 
-void RedisRoomDirectory::Execute(Connection& redis, Request& request) {
+void RedisRoomDirectory::Execute(RedisConnection& redis, Request& request) {
   const RoomListing& room = request.room;
   const std::string key = RoomKeyOf(room.version, room.name);
   std::string error;
   Reply reply;
   switch (request.kind) {
     case Request::Kind::Claim:
-      reply = redis.Eval(kClaim, {key},
+      reply = Eval(redis, kClaim, {key},
                          {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
                           QueueKey(room.version, room.maxPlayers), room.name},
                          error);
@@ -374,13 +307,13 @@ void RedisRoomDirectory::Execute(Connection& redis, Request& request) {
       break;
     case Request::Kind::Open:
     case Request::Kind::Close:
-      reply = redis.Eval(kOpen, {key}, {options_.node, request.kind == Request::Kind::Open ? "1" : "0"}, error);
+      reply = Eval(redis, kOpen, {key}, {options_.node, request.kind == Request::Kind::Open ? "1" : "0"}, error);
       break;
     case Request::Kind::Release:
-      reply = redis.Eval(kRelease, {key}, {options_.node}, error);
+      reply = Eval(redis, kRelease, {key}, {options_.node}, error);
       break;
     case Request::Kind::Find:
-      reply = redis.Eval(kFind, {key}, {}, error);
+      reply = Eval(redis, kFind, {key}, {}, error);
       if (reply && error.empty()) return Deliver(std::move(request.done), ListingOf(reply.get(), room.version));
       break;
     case Request::Kind::Take: {
@@ -390,7 +323,7 @@ void RedisRoomDirectory::Execute(Connection& redis, Request& request) {
       } else {
         for (int seats = 1; seats <= rooms::Limits{}.maxPlayers; ++seats) queues.push_back(QueueKey(room.version, seats));
       }
-      reply = redis.Eval(kTake, queues, {std::to_string(options_.holdOpenMs), RoomKeyOf(room.version, "")}, error);
+      reply = Eval(redis, kTake, queues, {std::to_string(options_.holdOpenMs), RoomKeyOf(room.version, "")}, error);
       if (reply && error.empty()) return Deliver(std::move(request.done), ListingOf(reply.get(), room.version));
       break;
     }
@@ -399,9 +332,9 @@ void RedisRoomDirectory::Execute(Connection& redis, Request& request) {
   AnswerAlone(request);
 }
 
-bool RedisRoomDirectory::Renew(Connection& redis, bool registerAll) {
+bool RedisRoomDirectory::Renew(RedisConnection& redis, bool registerAll) {
   std::string error;
-  const Reply reply = redis.Eval(kRenew, {}, {options_.node, options_.publicUrl, std::to_string(options_.leaseMs)},
+  const Reply reply = Eval(redis, kRenew, {}, {options_.node, options_.publicUrl, std::to_string(options_.leaseMs)},
                                  error);
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2) {
     if (!error.empty()) Log(LogLevel::Error, "directory: Redis refused the lease: " + error);
@@ -414,7 +347,7 @@ bool RedisRoomDirectory::Renew(Connection& redis, bool registerAll) {
   return !redis.broken();
 }
 
-void RedisRoomDirectory::Register(Connection& redis) {
+void RedisRoomDirectory::Register(RedisConnection& redis) {
   std::vector<RoomListing> rooms;
   {
     std::lock_guard lock(mutex_);
@@ -426,7 +359,7 @@ void RedisRoomDirectory::Register(Connection& redis) {
     const std::string key = RoomKeyOf(room.version, room.name);
     keep.push_back(key);
     std::string error;
-    const Reply claim = redis.Eval(kClaim, {key},
+    const Reply claim = Eval(redis, kClaim, {key},
                                    {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
                                     QueueKey(room.version, room.maxPlayers), room.name},
                                    error);
@@ -438,17 +371,17 @@ void RedisRoomDirectory::Register(Connection& redis) {
                                  "; it plays on here but is not listed");
       continue;
     }
-    if (!redis.Eval(kOpen, {key}, {options_.node, room.open ? "1" : "0"}, error)) return;
+    if (!Eval(redis, kOpen, {key}, {options_.node, room.open ? "1" : "0"}, error)) return;
   }
   std::string error;
-  if (!redis.Eval(kKeepOnly, {}, keep, error)) return;
-  Log(LogLevel::Info, "directory: node " + options_.node + " registered at " + Where(options_.redis) + " with " +
+  if (!Eval(redis, kKeepOnly, {}, keep, error)) return;
+  Log(LogLevel::Info, "directory: node " + options_.node + " registered at " + RedisUrlOf(options_.redis) + " with " +
                           std::to_string(rooms.size() - conflicts) + " rooms; clients reach it at " +
                           options_.publicUrl);
 }
 
 void RedisRoomDirectory::Run() {
-  std::unique_ptr<Connection> redis;
+  std::unique_ptr<RedisConnection> redis;
   int retryMs = kFirstRetryMs;
   bool saidAway = false;
   Clock::time_point due = Clock::now();  // the next connection attempt, or the next renewal
@@ -460,7 +393,7 @@ void RedisRoomDirectory::Run() {
     retryMs = std::min(retryMs * 2, kLastRetryMs);
     if (saidAway) return;
     saidAway = true;
-    Log(LogLevel::Warning, "directory: Redis at " + Where(options_.redis) + " cannot be reached (" + why +
+    Log(LogLevel::Warning, "directory: Redis at " + RedisUrlOf(options_.redis) + " cannot be reached (" + why +
                                "); meanwhile this server matches players among its own rooms");
   };
   std::unique_lock lock(mutex_);
@@ -471,12 +404,12 @@ void RedisRoomDirectory::Run() {
       lock.unlock();
       if (!redis) {
         std::string error;
-        redis = Connection::Open(options_.redis, error);
+        redis = RedisConnection::Open(options_.redis, {}, error);
         // Changes are queued from before the registration's snapshot, so none falls between the two.
         up_ = redis != nullptr;
         // Registered in full: Redis may have restarted empty, or missed changes while away.
         if (redis != nullptr && Renew(*redis, true)) {
-          if (saidAway) Log(LogLevel::Info, "directory: Redis at " + Where(options_.redis) + " is back");
+          if (saidAway) Log(LogLevel::Info, "directory: Redis at " + RedisUrlOf(options_.redis) + " is back");
           saidAway = false;
           retryMs = kFirstRetryMs;
           due = Clock::now() + renewEvery;
@@ -506,7 +439,7 @@ void RedisRoomDirectory::Run() {
   lock.unlock();
   if (redis) {
     std::string error;
-    redis->Eval(kLeave, {}, {options_.node}, error);
+    Eval(*redis, kLeave, {}, {options_.node}, error);
   }
 }
 

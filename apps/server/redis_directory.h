@@ -19,6 +19,8 @@
 
 namespace ps::server {
 
+class RedisConnection;
+
 struct RedisDirectoryOptions {
   RedisAddress redis{};
   std::string node;           // this process's name in the directory
@@ -58,17 +60,16 @@ class RedisRoomDirectory final : public rooms::RoomDirectory {
     rooms::RoomListing room;  // version, name, seats (for Take: seats asked, 0 for any)
     Answer done;              // for Claim, Find and Take
   };
-  class Connection;
 
   void Queue(Request request);
   void Run();
   // Answers `request` from this process's own knowledge: Redis is away.
   void AnswerAlone(Request& request);
-  void Execute(Connection& redis, Request& request);
+  void Execute(RedisConnection& redis, Request& request);
   // Renews the lease, drops the rooms of processes whose lease ran out, and registers this process's rooms
   // (always with `registerAll`, else when Redis had lost the lease: a restart, or this process silent past it).
-  bool Renew(Connection& redis, bool registerAll);
-  void Register(Connection& redis);
+  bool Renew(RedisConnection& redis, bool registerAll);
+  void Register(RedisConnection& redis);
   // Calls `done` with `room` on the rooms' thread.
   void Deliver(Answer done, std::optional<rooms::RoomListing> room);
   void Log(rooms::LogLevel level, std::string line);

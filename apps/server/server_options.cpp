@@ -28,7 +28,7 @@ bool IsNodeId(std::string_view id) {
 std::optional<RedisAddress> ParseRedisUrl(std::string_view url, std::string& error) {
   constexpr std::string_view kScheme = "redis://";
   if (url.substr(0, kScheme.size()) != kScheme) {
-    error = "the directory must be a redis://HOST:PORT[/DB] address";
+    error = "not a redis://HOST:PORT[/DB] address";
     return std::nullopt;
   }
   std::string_view rest = url.substr(kScheme.size());
@@ -88,7 +88,8 @@ std::string ServerUsage() {
          "  --tls-cert FILE         certificate chain (PEM); with --tls-key serves wss://\n"
          "  --tls-key FILE          private key (PEM)\n"
          "  --web-root DIR          also serve the page's files from DIR over HTTP on the same port\n"
-         "  --data DIR              keep players and rated matches in DIR/players.sqlite\n"
+         "  --data DIR              keep players and rated matches in DIR/players.sqlite (several servers of\n"
+         "                          one machine may share DIR)\n"
          "  --clock-start MS        first value of the service clock (default 0)\n"
          "  --directory URL         share rooms with other servers through Redis at redis://HOST:PORT[/DB]\n"
          "                          (default: this server's rooms only)\n"
@@ -96,6 +97,8 @@ std::string ServerUsage() {
          "  --public-url URL        where clients reach this server, sent to clients of rooms held here\n"
          "                          (default ws://BIND:PORT/, 127.0.0.1 for an address of all interfaces)\n"
          "  --lease-ms N            a server silent this long is taken for dead (default 15000)\n"
+         "  --players URL           keep players and rated matches in Redis at redis://HOST:PORT[/DB], shared\n"
+         "                          with other servers (default: --directory's Redis when there is no --data)\n"
          "  --help                  this text\n";
 }
 
@@ -145,11 +148,12 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
       ok = !value.empty();
     } else if (arg == "--clock-start") {
       ok = Store(ParseInteger<std::uint32_t>(value, 0, UINT32_MAX), o.clockStart);
-    } else if (arg == "--directory") {
+    } else if (arg == "--directory" || arg == "--players") {
       std::string why;
-      o.directory = ParseRedisUrl(value, why);
-      if (!o.directory) {
-        parsed.error = "--directory: " + why;
+      std::optional<RedisAddress>& address = arg == "--directory" ? o.directory : o.players;
+      address = ParseRedisUrl(value, why);
+      if (!address) {
+        parsed.error = arg + ": " + why;
         return parsed;
       }
     } else if (arg == "--node-id") {
@@ -170,7 +174,15 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.tlsCert.empty() != o.tlsKey.empty()) parsed.error = "--tls-cert and --tls-key go together";
+  if (!o.dataDir.empty() && o.players)
+    parsed.error = "--data and --players are two homes for the same players: give one of them";
   return parsed;
+}
+
+std::optional<RedisAddress> RedisPlayersOf(const ServerOptions& options) {
+  if (options.players) return options.players;
+  if (options.dataDir.empty()) return options.directory;
+  return std::nullopt;
 }
 
 }  // namespace ps::server

@@ -11,7 +11,7 @@
 
 namespace ps::server {
 
-// Where Redis is, as given by --directory redis://HOST:PORT[/DB].
+// Where Redis is, as given by --directory or --players redis://HOST:PORT[/DB].
 struct RedisAddress {
   std::string host;
   int port = 6379;
@@ -33,6 +33,7 @@ struct ServerOptions {
   std::string nodeId;                 // this server's name in the shared directory; empty: a random one
   std::string publicUrl;              // where clients reach this server; empty: ws://BIND-OR-127.0.0.1:PORT/
   int leaseMs = 15000;                // a server silent this long is taken for dead by the others
+  std::optional<RedisAddress> players;  // lasting players shared with other servers through Redis
 };
 
 struct ParsedOptions {
@@ -45,6 +46,10 @@ struct ParsedOptions {
 std::optional<RedisAddress> ParseRedisUrl(std::string_view url, std::string& error);
 // Whether `url` is a ws:// or wss:// address with a host: what a redirect may send clients to.
 bool IsPublicUrl(std::string_view url);
+
+// Where the lasting players are kept in Redis: --players, else the directory's Redis for a server without --data;
+// none when they are kept in DIR/players.sqlite or not at all.
+std::optional<RedisAddress> RedisPlayersOf(const ServerOptions& options);
 
 // Reads the arguments after the program name.
 ParsedOptions ParseServerOptions(const std::vector<std::string>& args);

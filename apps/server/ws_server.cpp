@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "apps/server/player_store_redis.h"
 #include "apps/server/player_store_sqlite.h"
 #include "apps/server/redis_directory.h"
 #include "apps/server/web_root.h"
@@ -529,7 +530,7 @@ int RunServer(const ServerOptions& options) {
       return 2;
     }
   }
-  std::unique_ptr<SqlitePlayerStore> store;
+  std::unique_ptr<rooms::PlayerStore> store;
   if (!options.dataDir.empty()) {
     std::string error;
     store = SqlitePlayerStore::Open(options.dataDir + "/players.sqlite", error);
@@ -548,6 +549,12 @@ int RunServer(const ServerOptions& options) {
   // One thread for the rooms: they are not shared between threads (a shared directory speaks from its own).
   asio::io_context io(1);
   Server server(io, chosen, std::move(tls), std::move(web));
+  if (const std::optional<RedisAddress> players = RedisPlayersOf(chosen)) {
+    RedisPlayerStoreOptions shared;
+    shared.redis = *players;
+    shared.log = [&server](rooms::LogLevel level, std::string_view line) { server.Log(level, line); };
+    store = std::make_unique<RedisPlayerStore>(std::move(shared));
+  }
   if (store) server.UseStore(*store);
   if (!server.Listen()) return 1;
   io.run();

@@ -1,4 +1,5 @@
-// The options of a server that shares its rooms: the Redis address, its name, its public address and its lease.
+// The options of a server that shares its rooms and players: the Redis addresses, its name, its public address
+// and its lease.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,7 +38,7 @@ TEST(DirectoryOptionsTest, ABadAddressIsRefusedWithWhatIsWrong) {
     std::string error;
   };
   const Case cases[] = {
-      {"http://127.0.0.1:6379", "--directory: the directory must be a redis://HOST:PORT[/DB] address"},
+      {"http://127.0.0.1:6379", "--directory: not a redis://HOST:PORT[/DB] address"},
       {"redis://127.0.0.1:0", "--directory: bad port '0' in redis://127.0.0.1:0"},
       {"redis://127.0.0.1:65536", "--directory: bad port '65536' in redis://127.0.0.1:65536"},
       {"redis://127.0.0.1:6379/16", "--directory: bad database number '16' in redis://127.0.0.1:6379/16"},
@@ -46,6 +47,31 @@ TEST(DirectoryOptionsTest, ABadAddressIsRefusedWithWhatIsWrong) {
       {"redis://user@host:6379", "--directory: no usable host in redis://user@host:6379"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseServerOptions({"--directory", c.url}).error, c.error);
+}
+
+TEST(DirectoryOptionsTest, PlayersGoToPlayersElseToTheDataFolderElseToTheDirectorysRedis) {
+  struct Case {
+    std::vector<std::string> args;
+    int redisPort;  // 0: not in Redis
+  };
+  const Case cases[] = {
+      {{"--players", "redis://10.0.0.9:6390/2"}, 6390},
+      {{"--players", "redis://10.0.0.9:6390", "--directory", "redis://10.0.0.2:6391"}, 6390},
+      {{"--directory", "redis://10.0.0.2:6391"}, 6391},
+      {{"--directory", "redis://10.0.0.2:6391", "--data", "state"}, 0},
+      {{"--data", "state"}, 0},
+      {{}, 0},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = ParseServerOptions(c.args);
+    ASSERT_EQ(parsed.error, "") << c.args.size();
+    const auto players = RedisPlayersOf(parsed.options);
+    EXPECT_EQ(players ? players->port : 0, c.redisPort) << c.args.size();
+  }
+  EXPECT_EQ(RedisPlayersOf(ParseServerOptions({"--players", "redis://10.0.0.9:6390/2"}).options)->db, 2);
+  EXPECT_EQ(ParseServerOptions({"--players", "redis://10.0.0.9:6390", "--data", "state"}).error,
+            "--data and --players are two homes for the same players: give one of them");
+  EXPECT_EQ(ParseServerOptions({"--players", "redis://:1"}).error, "--players: no usable host in redis://:1");
 }
 
 TEST(DirectoryOptionsTest, NodeNamesPublicAddressesAndLeasesAreChecked) {

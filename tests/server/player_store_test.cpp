@@ -1,19 +1,28 @@
-// Lasting identities, the player stores (in memory and SQLite) and rated matches through the rooms.
+// Lasting identities, the player stores (in memory, SQLite and Redis) and rated matches through the rooms.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <latch>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "apps/server/player_store_redis.h"
 #include "apps/server/player_store_sqlite.h"
 #include "judge/match_judge.h"
 #include "roomserver/player_store.h"
 #include "tests/roomserver/room_fixture.h"
+#include "tests/server/redis_process.h"
 
 namespace ps::server {
 namespace {
@@ -122,16 +131,47 @@ TEST_F(Identity, AWrongSecretAndAnUnknownIdGetTheSameAnswerAndNothingOfTheClaime
   EXPECT_EQ(a, b);
 }
 
-// Both stores keep the same promises.
-using StoreFactory = std::function<std::unique_ptr<rooms::PlayerStore>(const std::string& path)>;
+// One Redis for the tests of this process, emptied for each store made on it.
+testing::RedisProcess& SharedRedis() {
+  static testing::RedisProcess redis;
+  return redis;
+}
 
-class Stores : public ::testing::TestWithParam<StoreFactory> {
+std::unique_ptr<RedisPlayerStore> OpenRedisStore() {
+  RedisAddress address;
+  address.host = "127.0.0.1";
+  address.port = SharedRedis().port();
+  std::string error;
+  const auto connection = RedisConnection::Open(address, {}, error);
+  EXPECT_NE(connection, nullptr) << error;
+  if (connection) {
+    EXPECT_TRUE(connection->Command({"FLUSHDB"}));
+  }
+  RedisPlayerStoreOptions options;
+  options.redis = address;
+  return std::make_unique<RedisPlayerStore>(options);
+}
+
+// Every store keeps the same promises.
+struct StoreKind {
+  const char* name;
+  std::function<std::unique_ptr<rooms::PlayerStore>(const std::string& path)> open;
+  bool onRedis = false;
+};
+
+void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
+
+class Stores : public ::testing::TestWithParam<StoreKind> {
  protected:
+  void SetUp() override {
+    if (GetParam().onRedis && !SharedRedis().up()) GTEST_SKIP() << "redis-server is not installed";
+  }
+  std::unique_ptr<rooms::PlayerStore> Open() { return GetParam().open(file.path); }
   TempFile file;
 };
 
 TEST_P(Stores, AMatchIsRatedOnceAndAFailedOneChangesNoRating) {
-  auto store = GetParam()(file.path);
+  auto store = Open();
   ASSERT_TRUE(store->Add(Player("a")));
   ASSERT_TRUE(store->Add(Player("b")));
   EXPECT_FALSE(store->Add(Player("a")));  // an id is never issued twice
@@ -160,7 +200,7 @@ TEST_P(Stores, AMatchIsRatedOnceAndAFailedOneChangesNoRating) {
 }
 
 TEST_P(Stores, TheLeaderboardRanksRatedPlayersBestFirstWithTiesSharingARank) {
-  auto store = GetParam()(file.path);
+  auto store = Open();
   for (const char* id : {"a", "b", "c", "d", "e", "f"}) ASSERT_TRUE(store->Add(Player(id)));
   // Two equal matches make two equal winners and two equal losers; e and f play only an unrated one.
   ASSERT_TRUE(store->Rate(Offer("m1", "c", "d", "goal", 1000), RatingBookConfig{}));
@@ -188,7 +228,7 @@ TEST_P(Stores, TheLeaderboardRanksRatedPlayersBestFirstWithTiesSharingARank) {
 }
 
 TEST_P(Stores, ThePlayersLastMatchesComeNewestFirstAndAMatchWithItsRecordById) {
-  auto store = GetParam()(file.path);
+  auto store = Open();
   for (const char* id : {"a", "b", "c"}) ASSERT_TRUE(store->Add(Player(id)));
   MatchToRate first = Offer("m1", "a", "b", "goal", 1000);
   first.record = R"({"steps":[{"side":1,"to":[4,6],"ms":1500}]})";
@@ -226,12 +266,15 @@ TEST_P(Stores, ThePlayersLastMatchesComeNewestFirstAndAMatchWithItsRecordById) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    InMemoryAndSqlite, Stores,
-    ::testing::Values(StoreFactory([](const std::string&) { return std::make_unique<rooms::MemoryPlayerStore>(); }),
-                      StoreFactory([](const std::string& path) -> std::unique_ptr<rooms::PlayerStore> {
-                        return OpenStore(path);
-                      })),
-    [](const ::testing::TestParamInfo<StoreFactory>& param) { return param.index == 0 ? "Memory" : "Sqlite"; });
+    EveryStore, Stores,
+    ::testing::Values(StoreKind{"Memory", [](const std::string&) { return std::make_unique<rooms::MemoryPlayerStore>(); }},
+                      StoreKind{"Sqlite", [](const std::string& path) -> std::unique_ptr<rooms::PlayerStore> {
+                                  return OpenStore(path);
+                                }},
+                      StoreKind{"Redis", [](const std::string&) -> std::unique_ptr<rooms::PlayerStore> {
+                                  return OpenRedisStore();
+                                }, true}),
+    [](const ::testing::TestParamInfo<StoreKind>& param) { return std::string(param.param.name); });
 
 TEST(SqlitePlayerStore, ReopeningTheFileKeepsPlayersRatingsAndRatedMatches) {
   const TempFile file;
@@ -272,8 +315,20 @@ TEST(SqlitePlayerStore, AFileOfTheFirstLayoutOpensWithItsMatchesKept) {
     ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
-  auto store = OpenStore(file.path);
-  ASSERT_NE(store, nullptr);
+  // Servers sharing the folder may all open it at once: the layout is brought up to date once, and all open.
+  std::vector<std::unique_ptr<SqlitePlayerStore>> opened(6);
+  {
+    std::latch start(static_cast<std::ptrdiff_t>(opened.size()));
+    std::vector<std::thread> openers;
+    for (auto& slot : opened)
+      openers.emplace_back([&] {
+        start.arrive_and_wait();
+        slot = OpenStore(file.path);
+      });
+    for (auto& opener : openers) opener.join();
+  }
+  for (const auto& one : opened) ASSERT_NE(one, nullptr);
+  auto& store = opened.front();
   const auto m1 = store->FindMatch("m1");
   ASSERT_TRUE(m1.has_value());
   EXPECT_TRUE(m1->rated);
@@ -293,6 +348,129 @@ TEST(SqlitePlayerStore, AFileThatIsNotAStoreIsRefusedWithAReason) {
   std::string error;
   EXPECT_EQ(SqlitePlayerStore::Open(file.path, error), nullptr);
   EXPECT_NE(error.find("player store"), std::string::npos);
+}
+
+// A TCP relay between a store and Redis that, when armed with a text, drops the connection instead of passing on
+// Redis's answer to the next request holding that text: the request is carried out, its answer lost.
+class CuttingRelay {
+ public:
+  explicit CuttingRelay(int redisPort) : redisPort_(redisPort) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(listener_, 8) == 0 &&
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { Accept(); });
+  }
+  ~CuttingRelay() {
+    stop_ = true;
+    acceptor_.join();
+    for (auto& relay : relays_) relay.join();
+    close(listener_);
+  }
+  int port() const { return port_; }
+  void Arm(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    armed_ = text;
+  }
+  int cuts() const { return cuts_; }
+
+ private:
+  // Waits until `fd` can be read; false when the relay stops first.
+  bool Readable(int fd) const {
+    while (!stop_) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0) return true;
+    }
+    return false;
+  }
+  void Accept() {
+    while (Readable(listener_)) {
+      const int client = accept(listener_, nullptr, nullptr);
+      if (client < 0) continue;
+      relays_.emplace_back([this, client] { Relay(client); });
+    }
+  }
+  void Relay(int client) {
+    const int redis = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(redisPort_));
+    std::string request;
+    if (connect(redis, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      char chunk[65536];
+      while (!stop_) {
+        pollfd both[2] = {{client, POLLIN, 0}, {redis, POLLIN, 0}};
+        if (poll(both, 2, 20) <= 0) continue;
+        if (both[0].revents != 0) {
+          const ssize_t n = read(client, chunk, sizeof chunk);
+          if (n <= 0 || write(redis, chunk, static_cast<std::size_t>(n)) != n) break;
+          request.append(chunk, static_cast<std::size_t>(n));
+        }
+        if (both[1].revents != 0) {
+          const ssize_t n = read(redis, chunk, sizeof chunk);
+          if (n <= 0) break;
+          {
+            std::lock_guard lock(mutex_);
+            if (!armed_.empty() && request.find(armed_) != std::string::npos) {
+              armed_.clear();
+              ++cuts_;
+              break;
+            }
+          }
+          request.clear();
+          if (write(client, chunk, static_cast<std::size_t>(n)) != n) break;
+        }
+      }
+    }
+    close(redis);
+    close(client);
+  }
+
+  int redisPort_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> cuts_{0};
+  std::mutex mutex_;
+  std::string armed_;
+  std::thread acceptor_;
+  std::vector<std::thread> relays_;  // added by the acceptor only
+};
+
+TEST(RedisPlayerStore, AWriteWhoseAnswerIsLostWithTheConnectionIsDoneOnceAndAnsweredWhenSentAgain) {
+  if (!SharedRedis().up()) GTEST_SKIP() << "redis-server is not installed";
+  const auto direct = OpenRedisStore();
+  CuttingRelay relay(SharedRedis().port());
+  ASSERT_GT(relay.port(), 0);
+  RedisPlayerStoreOptions options;
+  options.redis.host = "127.0.0.1";
+  options.redis.port = relay.port();
+  RedisPlayerStore store(options);
+
+  relay.Arm("'rev', '0'");  // the adding script
+  EXPECT_TRUE(store.Add(Player("a")));
+  EXPECT_EQ(relay.cuts(), 1);
+  EXPECT_FALSE(store.Add(Player("a")));  // offered again with its answer seen: the id is taken
+  ASSERT_TRUE(store.Add(Player("b")));
+
+  relay.Arm("LPUSH");  // the rating script
+  const auto rated = store.Rate(Offer("m1", "a", "b", "goal", 5000), RatingBookConfig{});
+  EXPECT_EQ(relay.cuts(), 2);
+  ASSERT_TRUE(rated.has_value());
+  EXPECT_GT(rated->winnerAfter.rating, 1600.0);
+  const auto a = direct->Find("a");
+  EXPECT_EQ(a->rating.rating, rated->winnerAfter.rating);
+  EXPECT_EQ(a->rating.deviation, rated->winnerAfter.deviation);
+  EXPECT_EQ(direct->Find("b")->rating.rating, rated->loserAfter.rating);
+  EXPECT_EQ(direct->MatchesOf("a", 10).size(), 1U);
+  EXPECT_EQ(direct->MatchesOf("b", 10).size(), 1U);
+  EXPECT_FALSE(store.Rate(Offer("m1", "a", "b", "goal", 5000), RatingBookConfig{}).has_value());
+  EXPECT_EQ(direct->Find("a")->rating.rating, rated->winnerAfter.rating);
 }
 
 // A refereed match decided on the clock: listed rooms are rated for both players, private ones are not.
