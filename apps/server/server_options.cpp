@@ -29,6 +29,8 @@ std::string ServerUsage() {
          "  --web-root DIR          also serve the page's files from DIR over HTTP on the same port\n"
          "  --data DIR              keep players and rated matches in DIR/players.sqlite\n"
          "  --clock-start MS        first value of the service clock (default 0)\n"
+         "  --reuse-port            share the port with other servers on this host (each takes a share of the\n"
+         "                          connections)\n"
          "  --help                  this text\n";
 }
 
@@ -39,6 +41,10 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       parsed.help = true;
+      continue;
+    }
+    if (arg == "--reuse-port") {
+      o.reusePort = true;
       continue;
     }
     if (i + 1 >= args.size()) {

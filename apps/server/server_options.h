@@ -21,6 +21,7 @@ struct ServerOptions {
   std::string webRoot;                // non-empty: also serve this folder's files over HTTP on the same port
   std::string dataDir;                // non-empty: lasting identities and ratings in DIR/players.sqlite
   std::uint32_t clockStart = 0;       // the service clock's first value (2147473647 wraps after 10 s)
+  bool reusePort = false;             // share the port with other processes; the kernel spreads connections
 };
 
 struct ParsedOptions {
