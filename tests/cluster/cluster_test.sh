@@ -52,7 +52,13 @@ play() {
 }
 
 # Through the one address: the two connections go to different nodes, and the second is sent to the first's.
-if [ -n "$shared" ]; then play across-nodes "$url"; else play across-nodes "${url}node/node1/"; fi
+if [ -n "$shared" ]; then
+  play across-nodes "$url"
+  grep -q "^node[12] | .*refused join_or_create: room_elsewhere" "$work/cluster.log" ||
+    fail "the pair met without a redirect: haproxy sent both to one node"
+else
+  play across-nodes "${url}node/node1/"
+fi
 # A node's route reaches that node.
 play routed "${url}node/node2/"
 grep -q "^node2 | .*room routed: match decided" "$work/cluster.log" || fail "the routed room was not on node2"
