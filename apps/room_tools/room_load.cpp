@@ -37,6 +37,7 @@ using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTool = "paper-soccer-room-load";
+constexpr int kSaturationInFlight = 4;  // steps under way in every room with --saturate
 
 double NowUs() {
   static const auto origin = Clock::now();
@@ -51,6 +52,7 @@ struct Options {
   double idleSeconds = 5.0;
   int nodes = 1;    // servers, each on its own port; room i lives on node i % nodes
   int clients = 0;  // client processes; 0: one per node
+  bool saturate = false;  // every step is answered at once by the other player: as fast as the servers go
 };
 
 struct Totals {
@@ -63,6 +65,7 @@ struct Totals {
   std::uint64_t errors = 0;
   std::vector<double> latencyUs;
   bool measuring = false;
+  bool answer = false;  // a received step is answered at once, until loadEndUs
   double loadEndUs = 0;
 };
 
@@ -144,6 +147,7 @@ class Bot : public std::enable_shared_from_this<Bot> {
         ++totals_.received;
         if (now <= totals_.loadEndUs) ++totals_.receivedInTime;
         totals_.latencyUs.push_back(now - *stamp);
+        if (totals_.answer && now <= totals_.loadEndUs) Step(++turn_);
       }
       return;
     }
@@ -165,6 +169,7 @@ class Bot : public std::enable_shared_from_this<Bot> {
   asio::io_context& io_;
   std::shared_ptr<ps::ws::Session> session_;
   bool failed_ = false;
+  int turn_ = 0;
   Totals& totals_;
   int room_;
   bool creator_;
@@ -324,12 +329,19 @@ int RunClient(const Options& o, int index, const std::vector<int>& ports, Channe
     const double cpuStart = OwnCpuSeconds();
     const auto loadBegin = Clock::now();
     totals.loadEndUs = NowUs() + o.seconds * 1e6;
+    totals.answer = o.saturate;
     asio::steady_timer pace(io);
     std::size_t cursor = 0;
     int turn = 0;
     double owed = 0;
     auto last = Clock::now();
     std::function<void()> tick = [&] {
+      if (o.saturate) {
+        // A few steps open every room's exchanges, so the servers never wait for a client; the answers keep them going.
+        for (int k = 0; k < kSaturationInFlight; ++k)
+          for (auto& room : rooms) room.first->Step(++turn);
+        return;
+      }
       const auto now = Clock::now();
       owed += rate * std::chrono::duration<double>(now - last).count();
       last = now;
@@ -402,9 +414,11 @@ int main(int argc, char** argv) {
     const char* value = i + 1 < argc ? argv[i + 1] : "";
     if (key == "--help") {
       std::puts("Usage: paper-soccer-room-load --server-bin PATH [--rooms N] [--rate EVENTS_PER_S] [--seconds S]\n"
-                "                              [--idle-seconds S] [--nodes N] [--clients K]\n"
+                "                              [--idle-seconds S] [--nodes N] [--clients K] [--saturate]\n"
                 "Starts N servers on ports of their own (room i on server i % N) and K client processes (default: one\n"
-                "per server), each connecting from its own address 127.0.0.2, .3, ...; the rate is for all together.");
+                "per server), each connecting from its own address 127.0.0.2, .3, ...; the rate is for all together.\n"
+                "--saturate: no set rate, every step is answered at once (four under way in a room), as fast as the\n"
+                "servers go.");
       return 0;
     }
     if (key == "--server-bin") o.serverBin = value;
@@ -414,6 +428,7 @@ int main(int argc, char** argv) {
     else if (key == "--idle-seconds") o.idleSeconds = ps::OptionDecimal(kTool, key, value, 0.0, 1e6);
     else if (key == "--nodes") o.nodes = ps::OptionNumber(kTool, key, value, 1, 64);
     else if (key == "--clients") o.clients = ps::OptionNumber(kTool, key, value, 1, 250);
+    else if (key == "--saturate") { o.saturate = true; continue; }
     else continue;
     ++i;
   }
@@ -495,6 +510,9 @@ int main(int argc, char** argv) {
   // Load.
   const std::vector<ProcessUsage> loadStarts = usage();
   for (const ClientProcess& client : clients) WriteAll(client.channel.commands, "load\n");
+  // The servers' CPU is read over the sending alone: what they still relay after it is not counted either.
+  pause(o.seconds);
+  const std::vector<ProcessUsage> loadEnds = usage();
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
   std::uint64_t inTime = 0;
@@ -516,15 +534,15 @@ int main(int argc, char** argv) {
     samples >> word;
     for (double us = 0; samples >> us;) latencyUs.push_back(us);
   }
-  const std::vector<ProcessUsage> loadEnds = usage();
   const double cpu = Sum(loadEnds).cpuSeconds - Sum(loadStarts).cpuSeconds;
-  const double handled = static_cast<double>(sent + received);  // in and out of the servers
+  const double handled = 2.0 * static_cast<double>(inTime);  // in and out of the servers while sending
   std::printf("load: %llu step events sent, %llu relayed in %.1f s (%.0f events/s offered, %.0f relayed while "
               "sending), %llu error replies\n",
               static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received), o.seconds,
               static_cast<double>(sent) / o.seconds, static_cast<double>(inTime) / o.seconds,
               static_cast<unsigned long long>(errors));
-  std::printf("server CPU: %.2f s for %.0f messages in and out: %.0f messages per CPU second, %.2f CPU s per million\n",
+  std::printf("server CPU while sending: %.2f s for %.0f messages in and out: %.0f messages per CPU second, %.2f CPU s "
+              "per million\n",
               cpu, handled, cpu > 0 ? handled / cpu : 0.0, handled > 0 ? cpu / handled * 1e6 : 0.0);
   std::printf("server core use under load: %.1f %% in all", 100.0 * cpu / o.seconds);
   for (std::size_t k = 0; k < servers.size(); ++k)
