@@ -213,7 +213,9 @@ ProcessUsage Sum(const std::vector<ProcessUsage>& all) {
 double OwnCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -503,7 +505,8 @@ int main(int argc, char** argv) {
   const double connections = static_cast<double>(std::max<std::size_t>(ready, 1));
   const double baseKb = Sum(base).rssKb;
   std::printf("server memory: %.0f KB before, %.0f KB with the rooms open: %.2f KB per connection, %.2f KB per room\n",
-              baseKb, idleEnd.rssKb, (idleEnd.rssKb - baseKb) / connections, (idleEnd.rssKb - baseKb) / connections * 2);
+              baseKb, idleEnd.rssKb, (idleEnd.rssKb - baseKb) / connections,
+              (idleEnd.rssKb - baseKb) / connections * 2);
   std::printf("idle servers: %.2f %% of one core over %.0f s (heartbeats included)\n",
               100.0 * (idleEnd.cpuSeconds - idleStart.cpuSeconds) / std::max(o.idleSeconds, 1e-9), o.idleSeconds);
 

@@ -48,7 +48,8 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
     beast::error_code ec;
     const auto source = asio::ip::make_address(target_.source, ec);
     if (!ec) layer.socket().open(peer.protocol(), ec);
-    if (!ec) layer.socket().set_option(asio::detail::socket_option::boolean<IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT>(true), ec);
+    using BindAddressNoPort = asio::detail::socket_option::boolean<IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT>;
+    if (!ec) layer.socket().set_option(BindAddressNoPort(true), ec);
     if (!ec) layer.socket().bind(tcp::endpoint(source, 0), ec);
     if (ec) return End();
     layer.async_connect(peer, [self = Self()](const beast::error_code& error) { self->OnConnect(error); });
