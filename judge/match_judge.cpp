@@ -6,6 +6,7 @@
 
 #include "board/map.h"
 #include "board/point.h"
+#include "match/match_notation.h"
 
 namespace ps {
 
@@ -25,13 +26,16 @@ std::optional<int> Int32(const rooms::Json& value) {
   return static_cast<int>(*n);
 }
 
+// Milliseconds from `from` to `now` on the wrapping service clock.
+std::int64_t Since(std::int32_t from, std::int32_t now) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(from));
+}
+
 }  // namespace
 
 MatchJudge::MatchJudge(MatchJudgeConfig config) : config_(config), match_(config.sizeX, config.sizeY) {}
 
-std::int64_t MatchJudge::Elapsed(std::int32_t now) const {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(turnStart_));
-}
+std::int64_t MatchJudge::Elapsed(std::int32_t now) const { return Since(turnStart_, now); }
 
 void MatchJudge::CatchUp(std::int32_t now) {
   if (live() && Elapsed(now) >= budgetMs_ + config_.graceMs) Decide(OtherPlayer(match_.playerToMove()), "time");
@@ -39,7 +43,16 @@ void MatchJudge::CatchUp(std::int32_t now) {
 
 void MatchJudge::Decide(int winner, const char* reason) {
   match_.Decide(winner);
-  decision_ = rooms::JudgeDecision{actors_[winner], actors_[OtherPlayer(winner)], winner, reason};
+  decision_ = rooms::JudgeDecision{actors_[winner], actors_[OtherPlayer(winner)], winner, reason, Record(reason)};
+}
+
+rooms::Json MatchJudge::Record(const std::string& reason) const {
+  const MatchEnd outside = reason == "time" ? MatchEnd::Time : MatchEnd::Left;
+  return rooms::Json{{"notation", WriteNotation(match_, {outside, true})},
+                     {"size", {config_.sizeX, config_.sizeY}},
+                     {"starter", starter_},
+                     {"actors", {actors_[1], actors_[2]}},
+                     {"steps", steps_}};
 }
 
 rooms::JudgeVerdict MatchJudge::OnCall(const rooms::JudgeRoom& room, int actor, const std::string& method,
@@ -59,6 +72,9 @@ rooms::JudgeVerdict MatchJudge::OnCall(const rooms::JudgeRoom& room, int actor, 
   match_.Reset(config_.sizeX, config_.sizeY);
   match_.Begin();
   match_.SetPlayerToMove(*first);
+  starter_ = *first;
+  matchStart_ = room.clock;
+  steps_ = rooms::Json::array();
   turnStart_ = room.clock;
   budgetMs_ = config_.turnMs;
   decision_.reset();
@@ -83,6 +99,7 @@ rooms::JudgeVerdict MatchJudge::OnEvent(const rooms::JudgeRoom& room, int actor,
   const StepAnswer answer = match_.StepTo(*x, *y);
   if (!answer.recorded())
     return rooms::JudgeVerdict::Refuse(errors::kIllegalStep, "the ball cannot move to that point");
+  steps_.push_back(rooms::Json{{"side", player}, {"to", {*x, *y}}, {"ms", Since(matchStart_, room.clock)}});
   if (answer.winner != 0) {
     const Point* ball = match_.ball();
     const bool inGoal = ball == match_.board().winPoint1 || ball == match_.board().winPoint2;

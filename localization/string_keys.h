@@ -113,6 +113,15 @@ inline constexpr std::string_view kStatsOnline = "stats_online";
 inline constexpr std::string_view kStatsChampionship = "stats_championship";
 inline constexpr std::string_view kStatsTotal = "stats_total";
 inline constexpr std::string_view kStatsAllMatches = "stats_all_matches";
+// The panel's tabs (this device's record, and the online table under kStatsOnline) and the online table's texts.
+inline constexpr std::string_view kStatsTabDevice = "stats_tab_device";
+inline constexpr std::string_view kStatsRating = "stats_rating";
+inline constexpr std::string_view kStatsRank = "stats_rank";
+inline constexpr std::string_view kStatsUnranked = "stats_unranked";
+inline constexpr std::string_view kStatsOnlineOffline = "stats_online_offline";
+inline constexpr std::string_view kStatsOnlineLoading = "stats_online_loading";
+inline constexpr std::string_view kStatsOnlineNone = "stats_online_none";
+inline constexpr std::string_view kStatsOnlineEmpty = "stats_online_empty";
 
 // ---- championship ----
 inline constexpr std::string_view kCupQuarterFinal = "cup_quarter_final";
@@ -133,6 +142,11 @@ inline constexpr std::string_view kMatchesNone = "matches_none";
 inline constexpr std::string_view kWatchAgain = "watch_again";
 inline constexpr std::string_view kReplayPlay = "replay_play";
 inline constexpr std::string_view kReplayPause = "replay_pause";
+inline constexpr std::string_view kMatchesPaste = "matches_paste";
+inline constexpr std::string_view kMatchesRefused = "matches_refused";
+inline constexpr std::string_view kReplayCopy = "replay_copy";
+inline constexpr std::string_view kReplayCopyLink = "replay_copy_link";
+inline constexpr std::string_view kReplayCopied = "replay_copied";
 
 // Every key above, for checks that a table is complete.
 inline constexpr std::array kScreenKeys = {
@@ -148,7 +162,10 @@ inline constexpr std::array kScreenKeys = {
     kStatsEasy, kStatsMedium, kStatsHard, kStatsOnline, kStatsChampionship, kStatsTotal, kCountryChoose,
     kCountryPlayer1, kCountryPlayer2, kMenuYes, kMenuNo, kCupQuarterFinal, kCupSemiFinal,
     kCupFinal, kCupWon, kCupLost, kCupNew, kStatsAllMatches, kDifficultyExpert, kStatsExpert,
-    kMenuMatches, kMatchesNone, kWatchAgain, kReplayPlay, kReplayPause,
+    kMenuMatches, kMatchesNone, kWatchAgain, kReplayPlay, kReplayPause, kMatchesPaste, kMatchesRefused, kReplayCopy,
+    kReplayCopyLink, kReplayCopied,
+    kStatsTabDevice, kStatsRating, kStatsRank,
+    kStatsUnranked, kStatsOnlineOffline, kStatsOnlineLoading, kStatsOnlineNone, kStatsOnlineEmpty,
 };
 
 }  // namespace ps::keys

@@ -28,7 +28,26 @@ std::int64_t MatchArchiver::NowMillis() const {
   return static_cast<std::int64_t>(std::llround(engine().time().unscaledTime * 1000.0));
 }
 
-void MatchArchiver::Start() { clock_.Restart(NowMillis()); }
+MatchArchive* MatchArchiver::archive() const { return engine().services().Find<MatchArchive>(); }
+
+void MatchArchiver::Start() {
+  clock_.Restart(NowMillis());
+  mayEndListener_ = onGameMayEnd.of(engine()).AddListener([this] { KeepUnfinished(); });
+}
+
+void MatchArchiver::KeepUnfinished() {
+  const PlayManager* pm = GetComponent<PlayManager>();
+  MatchArchive* kept = archive();
+  if (pm == nullptr || kept == nullptr || done_) return;
+  if (pm->match.steps().empty()) {
+    if (keptUnfinished_) kept->DropUnfinished();
+    keptUnfinished_ = false;
+    return;
+  }
+  clock_.Sync(pm->match, NowMillis());
+  kept->KeepUnfinished(Record(*pm));
+  keptUnfinished_ = true;
+}
 
 void MatchArchiver::LateUpdate() {
   const PlayManager* pm = GetComponent<PlayManager>();
@@ -46,14 +65,16 @@ void MatchArchiver::LateUpdate() {
 }
 
 void MatchArchiver::OnDestroy() {
+  if (mayEndListener_ != 0) onGameMayEnd.of(engine()).RemoveListener(mayEndListener_);
   const PlayManager* pm = GetComponent<PlayManager>();
-  if (pm == nullptr || done_ || pm->match.steps().empty()) return;
+  if (pm == nullptr || done_) return;
+  // Nothing to store; a match kept before its steps were taken back is dropped.
+  if (pm->match.steps().empty()) return KeepUnfinished();
   clock_.Sync(pm->match, NowMillis());
   Write(*pm);
 }
 
-void MatchArchiver::Write(const PlayManager& pm) {
-  done_ = true;
+ArchivedMatch MatchArchiver::Record(const PlayManager& pm) {
   MatchRecordInfo info;
   info.kind = KindName(pm.gameType);
   // Against the computer the player has seat 1.
@@ -63,11 +84,21 @@ void MatchArchiver::Write(const PlayManager& pm) {
   info.player2 = computer ? "computer" : "player 2";
   info.country1 = CountryName(pm.countryPlayer1);
   info.country2 = CountryName(pm.countryPlayer2);
+  if (pm.gameType == GameType::Online) {
+    info.nickname1 = pm.SideName(1);
+    info.nickname2 = pm.SideName(2);
+  }
   info.outside = outsideEnd;
-  last_ = RecordOf(pm.match, info, clock_);
-  MatchArchive* archive = engine().services().Find<MatchArchive>();
-  if (archive == nullptr) return;
-  archive->Add(last_);
+  return RecordOf(pm.match, info, clock_);
+}
+
+void MatchArchiver::Write(const PlayManager& pm) {
+  done_ = true;
+  keptUnfinished_ = false;
+  last_ = Record(pm);
+  MatchArchive* store = archive();
+  if (store == nullptr) return;
+  store->Add(last_);
   ++written_;
 }
 

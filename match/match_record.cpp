@@ -30,6 +30,8 @@ ArchivedMatch RecordOf(const Match& match, const MatchRecordInfo& info, const St
   record.level = info.level;
   record.player1 = info.player1;
   record.player2 = info.player2;
+  record.nickname1 = info.nickname1;
+  record.nickname2 = info.nickname2;
   record.country1 = info.country1;
   record.country2 = info.country2;
   record.sizeX = match.board().sizeX;

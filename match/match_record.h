@@ -35,6 +35,8 @@ struct MatchRecordInfo {
   int level = 0;
   std::string player1;
   std::string player2;
+  std::string nickname1;  // online only
+  std::string nickname2;
   std::string country1;
   std::string country2;
   MatchEnd outside = MatchEnd::Left;  // Time or Left, for a decision not made by a step

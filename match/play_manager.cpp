@@ -325,6 +325,8 @@ void PlayManager::SetSides(CountryInfo* country1, CountryInfo* country2, const s
                            const std::string& name2) {
   countryPlayer1 = country1;
   countryPlayer2 = country2;
+  sideNames_[0] = name1;
+  sideNames_[1] = name2;
   UpdatePlayerName(name1, 1);
   UpdatePlayerName(name2, 2);
   UpdatePlayerIdentities();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -197,6 +198,8 @@ class PlayManager : public Component,
 
   // The winner of the current match; 0 while undecided.
   int GetWinPlayer() const { return winPlayer; }
+  // The name player 1 or 2 goes by, as SetSides gave it (online); empty otherwise.
+  const std::string& SideName(int player) const { return sideNames_[player == 1 ? 0 : 1]; }
   // The winner's country of the last decided match; null before one or without countries.
   const CountryInfo* LastWinner() const { return lastWinner; }
   // Whether the player on this device won the last decided match, and whether it counted.
@@ -251,6 +254,7 @@ class PlayManager : public Component,
   ListenerId languageListener = 0;
   // The computer's search is due but waits for an open question to be answered.
   bool aiWaiting = false;
+  std::string sideNames_[2];  // what SetSides named the players
 };
 
 }  // namespace ps

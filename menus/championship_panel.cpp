@@ -88,8 +88,10 @@ void UI_ChampionshipBracket::PlaceLink(std::size_t c, std::size_t i) {
   const Vector2 origin = self != nullptr ? self->CanvasRect(screen).center() : Vector2{};
   const Rect a = from.flag->GetComponent<RectTransform>()->CanvasRect(screen);
   const Rect b = columns[c + 1][next].flag->GetComponent<RectTransform>()->CanvasRect(screen);
-  const float startX = a.max().x + kBranchGap - origin.x;
-  const float endX = b.min().x - kBranchGap - origin.x;
+  // The winner moves on to the right, or, in a tree run from both sides, to the left.
+  const bool rightwards = b.center().x >= a.center().x;
+  const float startX = (rightwards ? a.max().x + kBranchGap : a.min().x - kBranchGap) - origin.x;
+  const float endX = (rightwards ? b.min().x - kBranchGap : b.max().x + kBranchGap) - origin.x;
   const float midX = (startX + endX) / 2.0F;
   const float startY = a.center().y - origin.y;
   const float endY = b.center().y - origin.y;
@@ -144,6 +146,12 @@ Routine UI_ChampionshipBracket::MoveOn() {
 
 void UI_ChampionshipBracket::SettleMove() {
   for (const Piece& p : moving_) p.rect->anchoredPosition = p.rest;
+  moving_.clear();
+  movingOn_ = false;
+}
+
+void UI_ChampionshipBracket::DropMove() {
+  if (movingOn_) StopAllRoutines();
   moving_.clear();
   movingOn_ = false;
 }

@@ -42,6 +42,9 @@ class UI_ChampionshipBracket : public Component {
   bool MovingOn() const { return movingOn_; }
   // Starts a new cup and shows it.
   void NewCup();
+  // Ends the winners' move at once with every piece where it lies now: the layout has just put them at rest in
+  // their places for a turned screen.
+  void DropMove();
 
  protected:
   void OnEnable() override;

@@ -1,8 +1,10 @@
 #include "menus/country_select.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "countries/country_manager.h"
+#include "localization/language_manager.h"
 #include "menus/main_menu_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -19,6 +21,10 @@ void UI_BtnSelectCountry::OnButtonClick() {
 
 void UI_CountrySelect::OnEnable() {
   if (uiCountries.empty()) GenerateCountryUI();
+  // Each tile is named in the language chosen since the list was last shown.
+  for (GameObject* tile : uiCountries) {
+    if (auto* label = tile->GetComponentInChildren<Text>(true)) label->text = LanguageManager::GetS(engine(), tile->name());
+  }
 }
 
 void UI_CountrySelect::GenerateCountryUI() {
@@ -29,18 +35,33 @@ void UI_CountrySelect::GenerateCountryUI() {
     GameObject& tile = engine().Instantiate(CountryPrefab, {.parent = CountryGrid});
     tile.SetName(country.name);
     tile.transform().localScale = {1.0F, 1.0F, 1.0F};
-    // Rows from the top of the grid down.
-    if (auto* rect = tile.GetComponent<RectTransform>()) {
-      rect->anchoredPosition = {0.0F, -kRowHeight * static_cast<float>(uiCountries.size())};
-    }
-    if (auto* label = tile.GetComponentInChildren<Text>(true)) label->text = country.name;
+    if (auto* label = tile.GetComponentInChildren<Text>(true)) label->text = LanguageManager::GetS(engine(), country.name);
     const std::vector<Image*> images = tile.GetComponentsInChildren<Image>(true);
     if (images.size() > 1) images[1]->sprite = country.sprite;
     uiCountries.push_back(&tile);
   }
-  if (auto* rect = CountryGrid->GetComponent<RectTransform>()) {
-    rect->sizeDelta.y = static_cast<float>(countries->Countries.size()) * kRowHeight;
+  PlaceTiles();
+}
+
+void UI_CountrySelect::PlaceTiles() {
+  auto* grid = CountryGrid != nullptr ? CountryGrid->GetComponent<RectTransform>() : nullptr;
+  const auto* view = grid != nullptr ? grid->parentRect() : nullptr;
+  if (view == nullptr) return;
+  placedFor_ = view->rectSize().x;
+  columns_ = std::max(1, static_cast<int>((placedFor_ + kColumnGap) / (kNarrowTileWidth + kColumnGap)));
+  const float width = columns_ == 1 ? kTileWidth : kNarrowTileWidth;
+  // Rows from the top of the grid down, each row centred.
+  for (std::size_t i = 0; i < uiCountries.size(); ++i) {
+    auto* rect = uiCountries[i]->GetComponent<RectTransform>();
+    if (rect == nullptr) continue;
+    const auto column = static_cast<float>(i % static_cast<std::size_t>(columns_));
+    const auto row = static_cast<float>(i / static_cast<std::size_t>(columns_));
+    rect->sizeDelta.x = width;
+    rect->anchoredPosition = {(column - static_cast<float>(columns_ - 1) / 2.0F) * (width + kColumnGap), -kRowHeight * row};
   }
+  const std::size_t rows = (uiCountries.size() + static_cast<std::size_t>(columns_) - 1) / static_cast<std::size_t>(columns_);
+  grid->sizeDelta.y = static_cast<float>(rows) * kRowHeight;
+  Scroll(0.0F);
 }
 
 void UI_CountrySelect::OnSelected(GameObject& go) {
@@ -76,7 +97,7 @@ void UI_CountrySelect::ScrollToShow(const GameObject& tile) {
   const auto* grid = CountryGrid->GetComponent<RectTransform>();
   const auto* view = grid != nullptr ? grid->parentRect() : nullptr;
   if (view == nullptr) return;
-  const float top = kRowHeight * static_cast<float>(it - uiCountries.begin());
+  const float top = kRowHeight * static_cast<float>((it - uiCountries.begin()) / columns_);
   const float shown = grid->anchoredPosition.y;
   const float height = view->rectSize().y;
   if (top < shown) {
@@ -94,6 +115,8 @@ void UI_CountrySelect::Update() {
   const auto* grid = CountryGrid->GetComponent<RectTransform>();
   const auto* view = grid != nullptr ? grid->parentRect() : nullptr;
   if (view == nullptr) return;
+  // The screen turned or the window changed size: the list may hold another number of columns.
+  if (std::abs(view->rectSize().x - placedFor_) > 0.5F) PlaceTiles();
   const float scale = view->canvasScale(in.screenSize());
   if (in.pointerDown() && view->PixelRect().Contains(in.pointerPosition())) {
     dragging_ = true;

@@ -27,6 +27,10 @@ class UI_CountrySelect : public Component {
   std::vector<GameObject*> uiCountries;
 
   static constexpr float kRowHeight = 191.4F;
+  // A tile's width alone in its row, and beside others when the list is wide enough for more than one column.
+  static constexpr float kTileWidth = 900.0F;
+  static constexpr float kNarrowTileWidth = 800.0F;
+  static constexpr float kColumnGap = 40.0F;
 
   // Builds one tile per country of the catalogue, in catalogue order, named by the country.
   void GenerateCountryUI();
@@ -38,6 +42,8 @@ class UI_CountrySelect : public Component {
   void Scroll(float units);
   // Scrolls so that `tile` (a tile of the grid) is in view; other objects are ignored.
   void ScrollToShow(const GameObject& tile);
+  // The columns the tiles are set in: as many as the list's width holds.
+  int columns() const { return columns_; }
 
  protected:
   void OnEnable() override;
@@ -45,6 +51,10 @@ class UI_CountrySelect : public Component {
 
  private:
   float MaxScroll() const;
+  // Sets the tiles in rows of as many columns as the list's width holds.
+  void PlaceTiles();
+  int columns_ = 1;
+  float placedFor_ = 0.0F;  // the list's width the tiles were set for
   bool dragging_ = false;
   float lastPointerY_ = 0.0F;
 };

@@ -168,9 +168,11 @@ void LyingLayout::LateUpdate() {
   }
   // The canvas is scaled for the panel on show: an overlay over the panels, else the panel shown last.
   GameObject* shown = lastShown_ != nullptr && lastShown_->activeInHierarchy() ? lastShown_ : nullptr;
-  for (GameObject* panel : panels) {
+  const auto consider = [&shown](GameObject* panel) {
     if (panel->activeInHierarchy() && (shown == nullptr || panel->GetComponent<UI_MenuScreen>() == nullptr)) shown = panel;
-  }
+  };
+  for (GameObject* panel : panels) consider(panel);
+  for (const Arranged& a : arranged) consider(a.panel);
   SetFor(shown);
 }
 
@@ -185,6 +187,12 @@ void LyingLayout::SetFor(GameObject* panel) {
   Vector2 need{};
   for (std::size_t i = 0; folded_ && i < panels.size() && i < needs_.size(); ++i) {
     if (panels[i] == panel) need = needs_[i];
+  }
+  for (const Arranged& a : arranged) {
+    if (folded_ && a.panel == panel) {
+      SetReference(*canvas, a.reference);
+      return;
+    }
   }
   SetReference(*canvas, need.x > 0.0F ? need + Vector2{2.0F * margin, 2.0F * margin} : standingReference_);
 }

@@ -20,6 +20,12 @@ class LyingLayout : public Component {
   float gap = 80.0F;                 // canvas units between the two halves
   float margin = 24.0F;              // canvas units kept free around the folded panels
   std::vector<GameObject*> panels;
+  // Panels with an arrangement of their own for a lying screen (not folded), and the canvas reference each wants.
+  struct Arranged {
+    GameObject* panel = nullptr;
+    Vector2 reference;
+  };
+  std::vector<Arranged> arranged;
 
   // Whether a screen of `pixels` at `dpi` gets the folded panels.
   static bool Folds(Vector2 pixels, float dpi);
@@ -49,8 +55,8 @@ class LyingLayout : public Component {
   Vector2 appliedFor_{};
   Vector2 standingReference_{};
   std::vector<Placed> placed_;
-  std::vector<Vector2> needs_;
-  GameObject* lastShown_ = nullptr;  // the menu's panel on show  // each panel's folded size
+  std::vector<Vector2> needs_;  // each panel's folded size
+  GameObject* lastShown_ = nullptr;  // the menu's panel on show
 };
 
 // Adds the fold to the menu's canvas for `panels`.

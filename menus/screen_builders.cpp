@@ -7,14 +7,21 @@
 
 namespace ps {
 
-GameObject& MakeRect(GameObject& parent, std::string name, const RectPlacement& placement) {
-  GameObject& object = parent.CreateChild(std::move(name));
-  auto& rect = object.AddComponent<RectTransform>();
+void Place(RectTransform& rect, const RectPlacement& placement) {
   rect.anchorMin = placement.anchorMin;
   rect.anchorMax = placement.anchorMax;
   rect.pivot = placement.pivot;
   rect.sizeDelta = placement.size;
   rect.anchoredPosition = placement.position;
+}
+
+RectPlacement PlacementOf(const RectTransform& rect) {
+  return {rect.anchorMin, rect.anchorMax, rect.pivot, rect.sizeDelta, rect.anchoredPosition};
+}
+
+GameObject& MakeRect(GameObject& parent, std::string name, const RectPlacement& placement) {
+  GameObject& object = parent.CreateChild(std::move(name));
+  Place(object.AddComponent<RectTransform>(), placement);
   return object;
 }
 

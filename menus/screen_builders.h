@@ -30,6 +30,10 @@ inline constexpr Color kButtonColor{0.96F, 0.96F, 0.93F, 1.0F};
 inline constexpr Color kButtonTextColor{0.08F, 0.22F, 0.12F, 1.0F};
 inline constexpr Color kTextColor{0.97F, 0.98F, 0.95F, 1.0F};
 
+// Puts `rect` where `placement` says.
+void Place(RectTransform& rect, const RectPlacement& placement);
+// Where `rect` sits now.
+RectPlacement PlacementOf(const RectTransform& rect);
 // A new child of `parent` with a rectangle placed as `placement`.
 GameObject& MakeRect(GameObject& parent, std::string name, const RectPlacement& placement);
 // A label filling `placement` with `text`.

@@ -4,6 +4,7 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/identity_vault.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/settings.h"
@@ -176,8 +177,11 @@ void TarvixConnect::Connect() {
   RoomService* rooms = service();
   if (rooms == nullptr) return;
   if (rooms->GetAuthValues() == nullptr) {
-    const AuthValues fresh{};
-    rooms->SetAuthValues(&fresh);
+    // The identity of an earlier run keeps this player's rating; without one the server issues one.
+    const IdentityVault* vault = engine().services().Find<IdentityVault>();
+    const std::optional<AuthValues> kept = vault != nullptr ? vault->Load() : std::nullopt;
+    const AuthValues first = kept.value_or(AuthValues{});
+    rooms->SetAuthValues(&first);
   }
   // The room keeps a dropped player's seat for a few seconds; the same identity takes it back.
   const bool rejoin = rejoin_;
@@ -202,6 +206,16 @@ void TarvixConnect::OnConnectedToMaster() {
     Hide(UI_ReconnectPanel);
   }
   UserId = rooms->UserId();
+  KeepIdentity(*rooms);
+}
+
+void TarvixConnect::KeepIdentity(const RoomService& rooms) {
+  const AuthValues* given = rooms.GetAuthValues();
+  IdentityVault* vault = engine().services().Find<IdentityVault>();
+  if (given == nullptr || given->userId.empty() || given->secret.empty() || vault == nullptr) return;
+  const std::optional<AuthValues> kept = vault->Load();
+  if (kept && kept->userId == given->userId && kept->secret == given->secret) return;
+  if (!vault->Store(*given)) Log("The online identity could not be kept; the next start gets a new one");
 }
 
 void TarvixConnect::CreateRandomRoom() {

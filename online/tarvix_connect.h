@@ -82,6 +82,8 @@ class TarvixConnect : public Component, public OnlineEntry {
   Routine AutoConnectRoutine();
   void OnConnectedToMaster();
   void CreateRandomRoom();
+  // Keeps the identity the server gave (when new) for the next run; the secret never goes into the settings.
+  void KeepIdentity(const RoomService& rooms);
   void Unsubscribe();
 
   RoomService* subscribed_ = nullptr;

@@ -1,6 +1,8 @@
-// Device and application services: language, platform and product names, reachability, screen, quit, URLs, sharing.
+// Device and application services: language, platform and product names, reachability, screen, quit, URLs, sharing,
+// the clipboard.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +93,13 @@ class DeviceServices {
   virtual void ShareText(std::string_view subject, std::string_view body) = 0;
   // Whether ShareText only copies the body to the clipboard (no share sheet), so the game says so itself.
   virtual bool ShareCopiesToClipboard() const { return false; }
+  // Puts `text` on the system clipboard; false when it was refused (a browser answers later, in its log).
+  virtual bool SetClipboardText(std::string_view text) = 0;
+  // Reads the clipboard's text for `onText`: at once on the desktop, when the browser answers in a page (never
+  // during the call); empty when there is none or it may not be read.
+  virtual void RequestClipboardText(std::function<void(std::string text)> onText) = 0;
+  // The address of the game's page, for links into it; empty where the game is no page.
+  virtual std::string PageAddress() const { return {}; }
 };
 
 }  // namespace ps

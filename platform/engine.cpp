@@ -56,6 +56,8 @@ class NullDevice final : public DeviceServices {
   void Quit() override {}
   void OpenURL(std::string_view) override {}
   void ShareText(std::string_view, std::string_view) override {}
+  bool SetClipboardText(std::string_view) override { return false; }
+  void RequestClipboardText(std::function<void(std::string)> onText) override { onText({}); }
 };
 
 }  // namespace

@@ -63,7 +63,8 @@ SettingsValues ArchivedMatchValues(const ArchivedMatch& match) {
           {"player1", match.player1},       {"player2", match.player2},   {"country1", match.country1},
           {"country2", match.country2},     {"sizeX", match.sizeX},       {"sizeY", match.sizeY},
           {"starter", match.starter},       {"winner", match.winner},     {"how", match.how},
-          {"notation", match.notation},     {"steps", steps}};
+          {"notation", match.notation},     {"steps", steps},             {"nickname1", match.nickname1},
+          {"nickname2", match.nickname2}};
 }
 
 bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match, std::string& error) {
@@ -105,6 +106,10 @@ bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match,
     error = "bad steps";
     return false;
   }
+  const std::optional<std::string> nickname1 = TextAt(values, "nickname1");
+  const std::optional<std::string> nickname2 = TextAt(values, "nickname2");
+  m.nickname1 = nickname1.value_or(std::string());
+  m.nickname2 = nickname2.value_or(std::string());
   m.id = match.id;
   match = std::move(m);
   return true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine_local.h"
 #include "platform/settings.h"
 
 namespace ps {
@@ -22,8 +23,10 @@ struct ArchivedMatch {
   std::string finishedAt;   // UTC, "2027-01-03T02:10:00Z"; the archive fills it in when empty
   std::string kind;         // "computer", "two players", "cup" or "online"
   int level = 0;            // the computer's level (1 to 4); 0 without a computer
-  std::string player1;
+  std::string player1;      // the role: "you", "computer", "player 1", "player 2"
   std::string player2;
+  std::string nickname1;    // online: the name each player went by; empty otherwise, and in older records
+  std::string nickname2;
   std::string country1;
   std::string country2;
   int sizeX = 9;
@@ -45,7 +48,18 @@ class MatchArchive {
   virtual std::vector<ArchivedMatch> Recent(int limit) const = 0;
   // How many matches are kept.
   virtual int Count() const = 0;
+  // Keeps `match`, still being played, where it outlives a game ended without another word: the archive adds it
+  // when it opens next. The next Add or KeepUnfinished takes its place. A backend whose game always ends through
+  // its scenes (they store the match as they go) needs none.
+  virtual void KeepUnfinished(const ArchivedMatch& match) { (void)match; }
+  // Forgets the match kept by KeepUnfinished (it was taken back to nothing).
+  virtual void DropUnfinished() {}
 };
+
+// Raised by a backend when its game may end without another word (a browser's page hidden or closed): whoever
+// plays a match keeps it at once with MatchArchive::KeepUnfinished.
+struct GameMayEnd {};
+inline const EngineEvent<GameMayEnd> onGameMayEnd;
 
 // The current UTC time as an archive writes it ("2027-01-03T02:10:00Z").
 std::string ArchiveTimeNow();
@@ -54,6 +68,7 @@ std::string ArchiveTimeNow();
 // one text, "direction,player,millis" per step joined by ";".
 SettingsValues ArchivedMatchValues(const ArchivedMatch& match);
 // The match of a table ArchivedMatchValues made; false (with `error` telling why) when a value is missing or bad.
+// The nicknames may be missing (tables of the first format have none).
 bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match, std::string& error);
 
 }  // namespace ps

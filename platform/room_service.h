@@ -101,6 +101,22 @@ struct RandomRoomFilter {
 
 enum class EventReceivers { Others, All };
 
+// One line of the service's leaderboard.
+struct LeaderboardLine {
+  int rank = 0;  // 1 for the best; equal ratings share a rank
+  std::string userId;
+  std::string nickName;
+  double rating = 0.0;
+};
+
+// The leaderboard as the service sent it, with this player's own standing.
+struct Leaderboard {
+  std::vector<LeaderboardLine> top;  // best first
+  bool known = false;                // the service keeps this player's rating
+  int rank = 0;                      // 0: no rated match yet
+  double rating = 0.0;
+};
+
 // What the server refused; `code` is the protocol's error code, e.g. "room_full".
 struct ServiceError {
   std::string code;
@@ -130,7 +146,8 @@ class RoomService {
   // Stops answering the server's heartbeat in the background while the main loop stalls.
   virtual void StopFallbackAcknowledgement() = 0;
 
-  // The authentication values for the next connection; empty: the service assigns a user identity.
+  // The authentication values for the next connection; empty: the service assigns a user identity. Once set,
+  // a welcome replaces them with the identity it gave.
   virtual const AuthValues* GetAuthValues() const = 0;
   virtual void SetAuthValues(const AuthValues* values) = 0;
   // The user identity the service gave this client; empty before the first connection.
@@ -180,6 +197,10 @@ class RoomService {
   // The service clock: milliseconds, the same on every client within a few, wrapping as a 32-bit count.
   virtual std::int32_t ServerTimestamp() const = 0;
 
+  // Asks for the leaderboard: the answer comes with onLeaderboard, a refusal with onError ("no_ranked_play" from
+  // a service that keeps no ratings). False when not connected.
+  virtual bool RequestLeaderboard() = 0;
+
   // Notifications, raised only inside DispatchNotifications, except where a call says it runs them at once.
   Event<> onConnectedToMaster;
   Event<> onJoinedLobby;
@@ -200,6 +221,7 @@ class RoomService {
   Event<std::uint8_t, const RoomValue&, int> onEvent;                          // code, content, sender's actor
   Event<int, const std::string&, const RoomValue&, int> onRemoteCall;          // view, method, args, sender
   Event<double, double> onRated;           // a rated match of this player: its rating before and after
+  Event<const Leaderboard&> onLeaderboard; // the answer to RequestLeaderboard
   Event<ServiceError> onError;             // any other refusal (bad property, rate limit, ...)
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "roomserver/rating_book.h"
 
@@ -22,25 +23,39 @@ struct StoredPlayer {
   std::int64_t ratedMs = 0;  // when its last match was rated; 0: never
 };
 
-// A decided match offered for rating; `id` is unique per match.
+// A decided match offered for the archive; `id` is unique per match.
 struct MatchToRate {
   std::string id;
   std::string winner;
   std::string loser;
   std::string reason;
   std::int64_t nowMs = 0;  // wall clock, milliseconds since 1970
+  bool rated = true;       // false: archived with both ratings as they stand
+  std::string record;      // the judge's record of the match (JSON text): its steps and their times
 };
 
-// A rated match: both players' ratings before and after.
+// An archived match: both players' ratings before and after (the same when it was not rated).
 struct RatedMatch {
   std::string id;
   std::string winner;
   std::string loser;
   std::string reason;
   Glicko2Rating winnerBefore, winnerAfter, loserBefore, loserAfter;
+  std::int64_t atMs = 0;
+  bool rated = true;
+  std::string winnerNick, loserNick;  // as they were when the match was decided
+  std::string record;
 };
 
-// Both players' ratings after `match`, their idle periods counted first.
+// One line of the leaderboard: players with at least one rated match, the highest rating first.
+struct RankedPlayer {
+  int rank = 0;  // 1 for the best; players of equal rating share a rank
+  std::string id;
+  std::string nick;
+  Glicko2Rating rating{};
+};
+
+// Both players' ratings after `match`, their idle periods counted first; unchanged when it is not rated.
 RatedMatch RateStoredMatch(const MatchToRate& match, const StoredPlayer& winner, const StoredPlayer& loser,
                            const RatingBookConfig& config);
 
@@ -54,6 +69,16 @@ class PlayerStore {
   // Rates `match` in one step: both players and the match row, or nothing. Empty when the match was rated before,
   // a player is unknown or the write failed.
   virtual std::optional<RatedMatch> Rate(const MatchToRate& match, const RatingBookConfig& config) = 0;
+  // Stores `nick` as the player's name; false when unknown or the write failed.
+  virtual bool Rename(const std::string& id, const std::string& nick) = 0;
+  // The best `count` rated players, best first.
+  virtual std::vector<RankedPlayer> Top(int count) = 0;
+  // The player's rank among rated players; empty when it has no rated match or is unknown.
+  virtual std::optional<int> RankOf(const std::string& id) = 0;
+  // The player's last `count` archived matches, newest first, without their records.
+  virtual std::vector<RatedMatch> MatchesOf(const std::string& id, int count) = 0;
+  // The archived match `id` with its record; empty when unknown.
+  virtual std::optional<RatedMatch> FindMatch(const std::string& id) = 0;
 };
 
 // Hashes the players' secrets with their salts; compares in constant time.
@@ -72,10 +97,16 @@ class MemoryPlayerStore final : public PlayerStore {
   std::optional<StoredPlayer> Find(const std::string& id) override;
   bool Add(const StoredPlayer& player) override;
   std::optional<RatedMatch> Rate(const MatchToRate& match, const RatingBookConfig& config) override;
+  bool Rename(const std::string& id, const std::string& nick) override;
+  std::vector<RankedPlayer> Top(int count) override;
+  std::optional<int> RankOf(const std::string& id) override;
+  std::vector<RatedMatch> MatchesOf(const std::string& id, int count) override;
+  std::optional<RatedMatch> FindMatch(const std::string& id) override;
 
  private:
   std::map<std::string, StoredPlayer> players_;
-  std::map<std::string, RatedMatch> matches_;
+  std::map<std::string, std::size_t> matchIndex_;  // position in matches_ by id
+  std::vector<RatedMatch> matches_;                 // oldest first
 };
 
 }  // namespace ps::rooms

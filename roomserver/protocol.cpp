@@ -12,7 +12,7 @@ struct TypeName {
   ClientType type;
   std::string_view name;
 };
-constexpr std::array<TypeName, 12> kTypeNames{{
+constexpr std::array<TypeName, 15> kTypeNames{{
     {ClientType::Hello, "hello"},
     {ClientType::SetNick, "set_nick"},
     {ClientType::JoinRandom, "join_random"},
@@ -25,6 +25,9 @@ constexpr std::array<TypeName, 12> kTypeNames{{
     {ClientType::Event, "event"},
     {ClientType::Rpc, "rpc"},
     {ClientType::Time, "time"},
+    {ClientType::Leaderboard, "leaderboard"},
+    {ClientType::Profile, "profile"},
+    {ClientType::MatchRecord, "match"},
 }};
 
 
@@ -330,6 +333,18 @@ DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
       reader.Int("c", message.clientTime, true, -(std::int64_t{1} << 53), std::int64_t{1} << 53,
                  errors::kBadMessage);
       break;
+    case ClientType::Leaderboard:
+      break;
+    case ClientType::Profile:
+      reader.Text("user", message.user, false);
+      if (!reader.failed() && message.user.size() > 64)
+        reader.Fail(errors::kBadMessage, "a user identity is at most 64 characters");
+      break;
+    case ClientType::MatchRecord:
+      reader.Text("match", message.matchId, true);
+      if (!reader.failed() && (message.matchId.empty() || message.matchId.size() > 64))
+        reader.Fail(errors::kBadMessage, "a match id is 1 to 64 characters");
+      break;
   }
   if (reader.failed()) return error;
   return message;
@@ -389,6 +404,14 @@ std::string EncodeClientMessage(const ClientMessage& m) {
       break;
     case ClientType::Time:
       j["c"] = m.clientTime;
+      break;
+    case ClientType::Leaderboard:
+      break;
+    case ClientType::Profile:
+      if (!m.user.empty()) j["user"] = m.user;
+      break;
+    case ClientType::MatchRecord:
+      j["match"] = m.matchId;
       break;
   }
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -57,12 +57,18 @@ inline constexpr const char* kRoomFull = "room_full";
 inline constexpr const char* kRoomExists = "room_exists";
 inline constexpr const char* kTooManyRooms = "too_many_rooms";
 inline constexpr const char* kServerFull = "server_full";
+// The room is held by another server process: the reply's "url" names it; connect there and ask again.
+inline constexpr const char* kRoomElsewhere = "room_elsewhere";
 // Refusals of a room's judge (rooms of a game version the server referees).
 inline constexpr const char* kNoMatch = "no_match";
 inline constexpr const char* kNotHost = "not_host";
 inline constexpr const char* kMatchLive = "match_live";
 inline constexpr const char* kNotYourTurn = "not_your_turn";
 inline constexpr const char* kIllegalStep = "illegal_step";
+// Refusals of the leaderboard, profile and archive questions.
+inline constexpr const char* kNoRankedPlay = "no_ranked_play";
+inline constexpr const char* kPlayerNotFound = "player_not_found";
+inline constexpr const char* kMatchNotFound = "match_not_found";
 }  // namespace errors
 
 // WebSocket close codes the server uses.
@@ -88,6 +94,9 @@ enum class ClientType {
   Event,
   Rpc,
   Time,
+  Leaderboard,
+  Profile,
+  MatchRecord,
 };
 
 // The wire name of a client message type, e.g. "join_random".
@@ -131,6 +140,8 @@ struct ClientMessage {
   Json args = Json::array();
   // time
   std::int64_t clientTime = 0;
+  // profile: whose (the `user` field; empty: the sender's); match: the archived match's id
+  std::string matchId;
 };
 
 // Why a message was refused before it reached the rooms.

@@ -10,7 +10,7 @@ std::string RoomKey(const std::string& version, const std::string& name) {
   return key;
 }
 
-bool InProcessRoomDirectory::Claim(const RoomListing& listing) {
+bool InProcessRoomDirectory::TryClaim(const RoomListing& listing) {
   const auto [it, inserted] = rooms_.try_emplace(RoomKey(listing.version, listing.name), Entry{listing, nextOrder_});
   if (!inserted) return false;
   ++nextOrder_;
@@ -37,17 +37,17 @@ void InProcessRoomDirectory::Release(const std::string& version, const std::stri
   rooms_.erase(RoomKey(version, name));
 }
 
-std::optional<RoomListing> InProcessRoomDirectory::Find(const std::string& version, const std::string& name) const {
+std::optional<RoomListing> InProcessRoomDirectory::Lookup(const std::string& version, const std::string& name) const {
   const auto it = rooms_.find(RoomKey(version, name));
   if (it == rooms_.end()) return std::nullopt;
   return it->second.listing;
 }
 
-std::optional<RoomListing> InProcessRoomDirectory::FindOpen(const std::string& version, int maxPlayers) const {
+std::optional<RoomListing> InProcessRoomDirectory::OldestOpen(const std::string& version, int maxPlayers) const {
   if (maxPlayers > 0) {
     const auto it = open_.find({version, maxPlayers});
     if (it == open_.end() || it->second.empty()) return std::nullopt;
-    return Find(version, it->second.begin()->second);
+    return Lookup(version, it->second.begin()->second);
   }
   // Any shape: the oldest of the oldest room of each shape of this version.
   const std::map<std::uint64_t, std::string>* oldest = nullptr;
@@ -56,7 +56,31 @@ std::optional<RoomListing> InProcessRoomDirectory::FindOpen(const std::string& v
       oldest = &it->second;
   }
   if (oldest == nullptr) return std::nullopt;
-  return Find(version, oldest->begin()->second);
+  return Lookup(version, oldest->begin()->second);
+}
+
+void InProcessRoomDirectory::Claim(const RoomListing& listing, Answer done) {
+  if (TryClaim(listing))
+    done(std::nullopt);
+  else
+    done(Lookup(listing.version, listing.name));
+}
+
+void InProcessRoomDirectory::Find(const std::string& version, const std::string& name, Answer done) {
+  done(Lookup(version, name));
+}
+
+void InProcessRoomDirectory::TakeOpen(const std::string& version, int maxPlayers, Answer done) {
+  done(OldestOpen(version, maxPlayers));
+}
+
+std::vector<RoomListing> InProcessRoomDirectory::All() const {
+  std::map<std::uint64_t, const RoomListing*> byOrder;
+  for (const auto& [key, entry] : rooms_) byOrder.emplace(entry.order, &entry.listing);
+  std::vector<RoomListing> all;
+  all.reserve(byOrder.size());
+  for (const auto& [order, listing] : byOrder) all.push_back(*listing);
+  return all;
 }
 
 }  // namespace ps::rooms

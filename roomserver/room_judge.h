@@ -30,6 +30,7 @@ struct JudgeDecision {
   int loser = 0;       // the loser's actor number
   int winnerSide = 0;  // the winner's player number in the game (1 or 2)
   std::string reason;  // a short word, e.g. "goal"
+  Json record = Json::object();  // the judge's account of the match for the archive, e.g. its steps and times
 };
 
 // The room as the judge may see it when a message arrives.

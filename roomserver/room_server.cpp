@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "roomserver/ranked_answers.h"
+
 namespace ps::rooms {
 
 struct RoomServer::Player {
@@ -29,6 +31,7 @@ struct RoomServer::Room {
   int active = 0;
   std::unique_ptr<RoomJudge> judge;  // null for a game version the server does not referee
   std::int64_t judgeDeadline = -1;   // the judge's filed deadline; -1: none
+  std::map<int, std::string> goneUsers;  // the users of actors who left, for a decision made as they go
 };
 
 struct RoomServer::User {
@@ -51,6 +54,7 @@ struct RoomServer::Session {
   std::int64_t lastRefill = 0;
   int refusedInWindow = 0;
   std::int64_t windowStart = 0;
+  std::uint64_t waiting = 0;  // the ticket of the directory answer a join waits for; 0: none
 };
 
 namespace {
@@ -124,7 +128,7 @@ void RoomServer::SendTo(ConnectionId connection, const Text& text) {
 }
 
 void RoomServer::SendError(Session& session, const char* code, std::string_view message, std::string_view type,
-                           std::int64_t id) {
+                           std::int64_t id, std::string_view url) {
   ++stats_.refused;
   if (code != errors::kRateLimited)  // rate refusals are logged once per window
     Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " refused " +
@@ -133,6 +137,7 @@ void RoomServer::SendError(Session& session, const char* code, std::string_view 
   Json j{{"t", "error"}, {"code", code}, {"message", message}};
   if (!type.empty()) j["re"] = std::string(type.substr(0, 40));
   if (id != 0) j["id"] = id;
+  if (!url.empty()) j["url"] = url;
   SendTo(session.id, MakeText(j));
 }
 
@@ -211,6 +216,10 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
     return false;
   };
   const auto needNoRoom = [&]() {
+    if (session.waiting != 0) {
+      SendError(session, errors::kAlreadyInRoom, "a join is under way", type, message.id);
+      return false;
+    }
     if (session.room == nullptr) return true;
     SendError(session, errors::kAlreadyInRoom, "already in a room; leave it first", type, message.id);
     return false;
@@ -226,25 +235,11 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
       if (needNoRoom()) JoinRandom(session, message);
       break;
     case ClientType::Create:
-      if (needNoRoom()) Create(session, message, message.room);
+      if (needNoRoom()) Create(session, message, false);
       break;
     case ClientType::Join:
-      if (needNoRoom()) {
-        Room* room = FindRoom(session.version, message.room);
-        if (room == nullptr)
-          SendError(session, errors::kRoomNotFound, "no room of that name", type, message.id);
-        else
-          Join(session, message, *room, false);
-      }
-      break;
     case ClientType::JoinOrCreate:
-      if (needNoRoom()) {
-        Room* room = FindRoom(session.version, message.room);
-        if (room == nullptr)
-          Create(session, message, message.room);
-        else
-          Join(session, message, *room, false);
-      }
+      if (needNoRoom()) JoinNamed(session, message);
       break;
     case ClientType::Leave:
       if (needRoom()) Leave(session, message.inactive, true);
@@ -263,6 +258,11 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
       break;
     case ClientType::Time:
       SendTo(session.id, MakeText(Json{{"t", "time"}, {"c", message.clientTime}, {"s", ServiceClock()}}));
+      break;
+    case ClientType::Leaderboard:
+    case ClientType::Profile:
+    case ClientType::MatchRecord:
+      AnswerRanked(session, message);
       break;
   }
 }
@@ -349,6 +349,7 @@ RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage&
       user = it->second.get();
       resumed = true;
       secret = message.secret;
+      if (message.nick && *message.nick != stored->nick) ranked_.store->Rename(stored->id, *message.nick);
       TakeOver(*user, session);
       return user;
     }
@@ -374,14 +375,18 @@ RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage&
 }
 
 void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
-  if (ranked_.store == nullptr || !match.listed || match.winnerUser.empty() || match.loserUser.empty()) return;
+  if (ranked_.store == nullptr || match.winnerUser.empty() || match.loserUser.empty()) return;
   const std::int64_t now = ranked_.wallClock ? ranked_.wallClock() : 0;
-  const std::optional<RatedMatch> rated =
-      ranked_.store->Rate({match.matchId, match.winnerUser, match.loserUser, match.decision.reason, now}, ranked_.rating);
+  // Every judged match is archived; only those of listed rooms move the ratings.
+  const std::optional<RatedMatch> rated = ranked_.store->Rate(
+      {match.matchId, match.winnerUser, match.loserUser, match.decision.reason, now, match.listed,
+       match.decision.record.dump(-1, ' ', false, Json::error_handler_t::replace)},
+      ranked_.rating);
   if (!rated) {
-    Logf(LogLevel::Warning, "room " + room.name + ": the match could not be rated");
+    Logf(LogLevel::Warning, "room " + room.name + ": the match could not be archived");
     return;
   }
+  if (!rated->rated) return;
   const auto tell = [&](int actor, const Glicko2Rating& before, const Glicko2Rating& after) {
     const auto it = room.players.find(actor);
     if (it == room.players.end() || !it->second.active) return;
@@ -395,37 +400,112 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
   tell(match.decision.loser, rated->loserBefore, rated->loserAfter);
 }
 
+void RoomServer::AnswerRanked(Session& session, const ClientMessage& message) {
+  const std::string_view type = ClientTypeName(message.type);
+  if (ranked_.store == nullptr)
+    return SendError(session, errors::kNoRankedPlay, "this server keeps no ratings", type, message.id);
+  if (message.type == ClientType::Leaderboard)
+    return SendTo(session.id, MakeText(LeaderboardAnswer(*ranked_.store, session.user->id)));
+  if (message.type == ClientType::Profile) {
+    const std::optional<Json> profile =
+        ProfileAnswer(*ranked_.store, message.user.empty() ? session.user->id : message.user);
+    if (!profile) return SendError(session, errors::kPlayerNotFound, "no such player", type, message.id);
+    return SendTo(session.id, MakeText(*profile));
+  }
+  const std::optional<Json> archived = MatchAnswer(*ranked_.store, message.matchId);
+  if (!archived) return SendError(session, errors::kMatchNotFound, "no such match", type, message.id);
+  SendTo(session.id, MakeText(*archived));
+}
+
 RoomServer::Room* RoomServer::FindRoom(const std::string& version, const std::string& name) {
   const auto it = rooms_.find(RoomKey(version, name));
   return it == rooms_.end() ? nullptr : it->second.get();
 }
 
-void RoomServer::JoinRandom(Session& session, const ClientMessage& message) {
-  const auto listing = directory_.FindOpen(session.version, message.randomMaxPlayers);
-  Room* room = listing && listing->process == config_.process ? FindRoom(session.version, listing->name) : nullptr;
-  if (room == nullptr)
-    return SendError(session, errors::kNoRandomRoom, "no open room to join", "join_random", message.id);
-  Join(session, message, *room, false);
+RoomDirectory::Answer RoomServer::Await(Session& session,
+                                        std::function<void(Session* session, std::optional<RoomListing> room)> then) {
+  const std::uint64_t ticket = ++lastTicket_;
+  session.waiting = ticket;
+  return [this, alive = std::weak_ptr<char>(alive_), id = session.id, ticket,
+          then = std::move(then)](std::optional<RoomListing> room) {
+    if (alive.expired()) return;
+    Session* waiting = nullptr;
+    if (const auto it = sessions_.find(id); it != sessions_.end() && it->second->waiting == ticket) {
+      waiting = it->second.get();
+      waiting->waiting = 0;
+    }
+    then(waiting, std::move(room));
+  };
 }
 
-void RoomServer::Create(Session& session, const ClientMessage& message, const std::string& requested) {
+void RoomServer::Redirect(Session& session, const ClientMessage& message, const RoomListing& room) {
+  const std::string_view type = ClientTypeName(message.type);
+  if (room.address.empty())
+    return SendError(session, errors::kRoomNotFound, "the room's server cannot be named", type, message.id);
+  ++stats_.redirected;
+  SendError(session, errors::kRoomElsewhere, "the room is held by another server", type, message.id, room.address);
+}
+
+void RoomServer::JoinRandom(Session& session, const ClientMessage& message) {
+  directory_.TakeOpen(session.version, message.randomMaxPlayers,
+                      Await(session, [this, message](Session* waiting, std::optional<RoomListing> listing) {
+                        if (waiting == nullptr) return;
+                        if (listing && listing->process != config_.process) return Redirect(*waiting, message, *listing);
+                        // A listing of this process may lag behind a room that just filled or closed.
+                        Room* room = listing ? FindRoom(waiting->version, listing->name) : nullptr;
+                        if (room == nullptr || static_cast<int>(room->players.size()) >= room->maxPlayers)
+                          return SendError(*waiting, errors::kNoRandomRoom, "no open room to join", "join_random",
+                                           message.id);
+                        Join(*waiting, message, *room, false);
+                      }));
+}
+
+void RoomServer::JoinNamed(Session& session, const ClientMessage& message) {
+  // A room of this process is joined without asking the directory.
+  if (Room* room = FindRoom(session.version, message.room)) return Join(session, message, *room, false);
+  if (message.type == ClientType::JoinOrCreate) return Create(session, message, true);
+  directory_.Find(session.version, message.room,
+                  Await(session, [this, message](Session* waiting, std::optional<RoomListing> listing) {
+                    if (waiting == nullptr) return;
+                    if (listing && listing->process != config_.process) return Redirect(*waiting, message, *listing);
+                    Room* room = FindRoom(waiting->version, message.room);
+                    if (room == nullptr)
+                      return SendError(*waiting, errors::kRoomNotFound, "no room of that name", "join", message.id);
+                    Join(*waiting, message, *room, false);
+                  }));
+}
+
+void RoomServer::Create(Session& session, const ClientMessage& message, bool orJoin) {
   const std::string_view type = ClientTypeName(message.type);
   if (rooms_.size() >= config_.maxRooms) {
     Logf(LogLevel::Warning, "room refused: the server holds its largest number of rooms");
     return SendError(session, errors::kTooManyRooms, "the server holds its largest number of rooms", type, message.id);
   }
-  std::string name = requested;
-  RoomListing listing{session.version, name, config_.process, message.options.maxPlayers, false};
-  if (name.empty()) {
-    do {
-      listing.name = "room-" + RandomHex(8);
-    } while (!directory_.Claim(listing));
-  } else if (!directory_.Claim(listing)) {
-    return SendError(session, errors::kRoomExists, "a room of that name exists", type, message.id);
-  }
+  const RoomListing listing{session.version, message.room.empty() ? "room-" + RandomHex(8) : message.room,
+                            config_.process, "", message.options.maxPlayers, false};
+  directory_.Claim(listing, Await(session, [this, message, listing, orJoin](Session* waiting,
+                                                                             std::optional<RoomListing> holder) {
+    const std::string_view asked = ClientTypeName(message.type);
+    if (!holder) {
+      // Claimed: a requester that left meanwhile gets no room, and the name is free again.
+      if (waiting == nullptr) return directory_.Release(listing.version, listing.name);
+      return MakeRoom(*waiting, message, listing.name);
+    }
+    if (waiting == nullptr) return;
+    if (message.room.empty()) return Create(*waiting, message, orJoin);  // a made-up name was taken: another
+    if (!orJoin) return SendError(*waiting, errors::kRoomExists, "a room of that name exists", asked, message.id);
+    if (holder->process != config_.process) return Redirect(*waiting, message, *holder);
+    Room* room = FindRoom(listing.version, listing.name);
+    if (room == nullptr)  // claimed here by a join that is still on its way
+      return SendError(*waiting, errors::kRoomExists, "a room of that name is being made", asked, message.id);
+    Join(*waiting, message, *room, false);
+  }));
+}
+
+void RoomServer::MakeRoom(Session& session, const ClientMessage& message, const std::string& name) {
   auto room = std::make_unique<Room>();
   room->version = session.version;
-  room->name = listing.name;
+  room->name = name;
   room->key = RoomKey(room->version, room->name);
   room->maxPlayers = message.options.maxPlayers;
   room->playerTtlMs = message.options.playerTtlMs;
@@ -527,6 +607,7 @@ void RoomServer::RemovePlayer(Room& room, int actor) {
   if (it == room.players.end()) return;
   const std::string userId = it->second.user;
   if (!it->second.active) deadlines_.erase({it->second.deadline, room.key, actor});
+  if (room.judge) room.goneUsers[actor] = userId;
   room.players.erase(it);
   if (auto user = users_.find(userId); user != users_.end()) {
     user->second->inactiveSeats.erase(room.key);
@@ -634,7 +715,9 @@ void RoomServer::AfterJudge(Room& room) {
   if (std::optional<JudgeDecision> decided = room.judge->TakeDecision()) {
     const auto user = [&](int actor) {
       const auto it = room.players.find(actor);
-      return it == room.players.end() ? std::string() : it->second.user;
+      if (it != room.players.end()) return it->second.user;
+      const auto gone = room.goneUsers.find(actor);
+      return gone == room.goneUsers.end() ? std::string() : gone->second;
     };
     Logf(LogLevel::Info, "room " + room.name + ": match decided for actor " + std::to_string(decided->winner) +
                              " (" + decided->reason + ")");
@@ -660,6 +743,7 @@ void RoomServer::AfterJudge(Room& room) {
 
 void RoomServer::SetNick(Session& session, const ClientMessage& message) {
   session.nick = message.nick.value_or("");
+  if (ranked_.store != nullptr) ranked_.store->Rename(session.user->id, session.nick);
   if (session.room == nullptr) return;
   session.room->players.at(session.actor).nick = session.nick;
   Broadcast(*session.room, MakeText(Json{{"t", "nick"}, {"actor", session.actor}, {"nick", session.nick}}),

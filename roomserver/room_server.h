@@ -51,6 +51,7 @@ struct RoomServerStats {
   std::uint64_t received = 0;
   std::uint64_t sent = 0;      // messages queued, a broadcast counting once per receiver
   std::uint64_t refused = 0;   // error replies
+  std::uint64_t redirected = 0; // joins sent to the process that holds the room
   std::size_t connections = 0;
   std::size_t rooms = 0;
 };
@@ -124,9 +125,20 @@ class RoomServer {
   User* LastingUser(Session& session, const ClientMessage& message, bool& resumed, std::string& secret);
   // `session` becomes `user`'s connection; an older one is closed.
   void TakeOver(User& user, Session& session);
+  // Archives a decided match (rated when its room is listed) and tells both players their new ratings.
   void RateDecided(Room& room, const DecidedMatch& match);
+  // A directory answer for `session`'s pending request; `then` gets null when the session is gone meanwhile.
+  RoomDirectory::Answer Await(Session& session,
+                              std::function<void(Session* session, std::optional<RoomListing> room)> then);
+  // Answers the leaderboard, profile and archive questions from the store.
+  void AnswerRanked(Session& session, const ClientMessage& message);
   void JoinRandom(Session& session, const ClientMessage& message);
-  void Create(Session& session, const ClientMessage& message, const std::string& name);
+  void JoinNamed(Session& session, const ClientMessage& message);
+  // Claims `message.room` (empty: a fresh name) and makes the room; `orJoin` joins a room that holds the name.
+  void Create(Session& session, const ClientMessage& message, bool orJoin);
+  void MakeRoom(Session& session, const ClientMessage& message, const std::string& name);
+  // Tells `session` to repeat `message` at the process holding `room`.
+  void Redirect(Session& session, const ClientMessage& message, const RoomListing& room);
   void Join(Session& session, const ClientMessage& message, Room& room, bool created);
   void Leave(Session& session, bool becomeInactive, bool reply);
   void SetPlayerProps(Session& session, const ClientMessage& message);
@@ -150,7 +162,7 @@ class RoomServer {
 
   void SendTo(ConnectionId connection, const Text& text);
   void SendError(Session& session, const char* code, std::string_view message, std::string_view type,
-                 std::int64_t id);
+                 std::int64_t id, std::string_view url = {});
   // Sends `text` to every active player of `room` but `except` (actor number; 0: nobody is left out).
   void Broadcast(Room& room, const Text& text, int except);
   Json PlayerJson(const Player& player) const;
@@ -177,6 +189,9 @@ class RoomServer {
   std::set<std::pair<std::int64_t, std::string>> judgeDeadlines_;
   DecisionSink decisionSink_;
   RankedPlay ranked_;
+  std::uint64_t lastTicket_ = 0;
+  // Directory answers that arrive after the server is gone find this expired.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace ps::rooms

@@ -9,8 +9,12 @@
 #include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "online/tarvix_connect.h"
+#include "menus/main_menu_manager.h"
 #include "screens/advert_cards.h"
+#include "screens/game_services.h"
+#include "screens/launch_reader.h"
 #include "screens/main_menu_scene.h"
+#include "screens/match_list.h"
 #include "screens/replay_scene.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -46,6 +50,17 @@ void LaunchChoices::Awake() {
   choose(launch.country2, countries->selectedCountry2);
 }
 
+void LaunchChoices::Start() {
+  if (launch.replayRefused.empty()) return;
+  // A shared match that could not be opened: the list of matches says why.
+  if (MainMenuManager* menu = MainMenuManager::Instance.of(engine())) {
+    menu->SwitchToPanel(std::string_view{"Matches"}, false);
+  }
+  if (GameObject* panel = engine().Find("Matches", true)) {
+    if (auto* list = panel->GetComponent<MatchList>()) list->ShowRefused(launch.replayRefused);
+  }
+}
+
 void ScriptedSteps::Update() {
   PlayManager* pm = PlayManager::Instance.of(engine());
   if (directions.empty() || pm == nullptr || pm->gameEnded() || !pm->canControl) return;
@@ -56,6 +71,18 @@ void ScriptedSteps::Update() {
 }
 
 namespace {
+
+// Chooses a shared match for the replay screen, then opens it.
+class OpenSharedReplay : public Component {
+ public:
+  std::string notation;
+
+ protected:
+  void Start() override {
+    if (GameManager* settings = GameManager::Instance.of(engine())) settings->replayMatch = SharedMatchRecord(notation);
+    engine().LoadScene(kReplaySceneName);
+  }
+};
 
 // An online launch on a first start: the menu asks about privacy (the room server sees the nickname), and the
 // answer, whichever it is, goes on to the match.
@@ -97,7 +124,18 @@ std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {
     BuildGameplayScene(scene, gameplay);
     addLaunch(scene);
   });
-  engine.AddScene(std::string(kReplaySceneName), [](Scene& scene) { BuildReplayScene(scene); });
+  const std::string replay = launch.replay;
+  engine.AddScene(std::string(kReplaySceneName), [pending, replay](Scene& scene) {
+    // A launch with a shared match opens its replay first: once the services are awake, with it chosen.
+    if (*pending && !replay.empty()) {
+      *pending = false;
+      AddGameServices(scene);
+      scene.CreateObject("OpenSharedReplay").AddComponent<OpenSharedReplay>().notation = replay;
+      return;
+    }
+    BuildReplayScene(scene);
+  });
+  if (!launch.replay.empty()) return std::string(kReplaySceneName);
   return std::string(launch.mode && !askFirst ? kGameplaySceneName : kStartupSceneName);
 }
 

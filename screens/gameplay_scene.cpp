@@ -25,6 +25,7 @@
 #include "menus/ui_effects.h"
 #include "menus/ui_timer.h"
 #include "menus/ui_turn_timer.h"
+#include "online/online_standing.h"
 #include "online/tarvix_multiplayer.h"
 #include "online/ui_disconnected.h"
 #include "platform/drawing.h"
@@ -57,6 +58,7 @@ constexpr float kFlagWidth = 1.6F;
 constexpr float kFlagHeight = 1.2F;
 constexpr float kFlagMargin = 0.12F;  // the turn frame around a flag
 constexpr float kPitchShare = 0.85F;  // the least part of the screen's short side the pitch takes
+constexpr float kCompactScale = 0.75F;  // the flags and scores where they share the bands beyond the goals
 
 // Sorting orders on the "Default" layer, back to front; segments are 0 and marker texts 1.
 constexpr int kGrassOrder = -20;
@@ -289,13 +291,17 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   GameObject& end = BuildPanel(canvasObject, "EndGamePanel", {860, 990});
   end.AddComponent<UI_EndGame>();
   GameObject& box = *end.FindChild("Box");
-  pm.widgets.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -70}}, nullptr);
+  pm.widgets.winFlag = &MakeImage(box, "WinFlag", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {320, 240}, {0, -60}}, nullptr);
   pm.widgets.winFlag->preserveAspect = true;
   AddWinnerRays(box, *pm.widgets.winFlag);
   // The winner line is composed by the controller; its empty key keeps the table from overwriting it.
-  pm.widgets.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 110}, {0, -330}}, "", 64), "");
+  pm.widgets.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 96}, {0, -305}}, "", 64), "");
   // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
   pm.widgets.winText->Initialise();
+  // A rated online match's change of rating, under the winner line.
+  auto& ratingChange = pm.gameObject().AddComponent<UI_RatingChange>();
+  ratingChange.line = &MakeLabel(box, "RatingChangeText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 46}, {0, -402}}, "", 36);
+  ratingChange.panel = &end;
   Translated(MakeButton(box, "WatchAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 150}, {0, 390}}, face, "", 46,
                         [controller] { WatchAgain(*controller); }),
              keys::kWatchAgain);
@@ -369,7 +375,7 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
 }
 
 // The attack arrows and the turn lines, on the pitch in its own space.
-void AddTurnSigns(GameObject& decor, PlayManager& pm, const DrawScript& draw) {
+TurnSigns& AddTurnSigns(GameObject& decor, PlayManager& pm, const DrawScript& draw) {
   auto& signs = decor.AddComponent<TurnSigns>();
   signs.game = &pm;
   signs.sizeX = pm.sizeX;
@@ -378,6 +384,7 @@ void AddTurnSigns(GameObject& decor, PlayManager& pm, const DrawScript& draw) {
   signs.ink2 = draw.linePlayer2;
   signs.name1 = pm.widgets.Player1Name;
   signs.name2 = pm.widgets.Player2Name;
+  return signs;
 }
 
 }  // namespace
@@ -539,17 +546,26 @@ void GameplayLayout::Apply(Vector2 screenSize) {
     place(flagHolder2, {x, top - 2.2F, 0});
     placeText(score2, {x, top - 4.0F, 0});
   } else if (compact) {
-    // Between the goal and the corner buttons.
-    place(flagHolder1, {-2.1F, bottom - 1.05F, 0});
-    placeText(score1, {1.8F, bottom - 1.05F, 0});
-    place(flagHolder2, {-2.1F, top + 1.05F, 0});
-    placeText(score2, {1.8F, top + 1.05F, 0});
+    // Between the goal and the corner buttons, a little smaller, beyond the arrows and turn lines that keep close
+    // to the goal lines.
+    place(flagHolder1, {-2.1F, bottom - 1.42F, 0});
+    placeText(score1, {1.8F, bottom - 1.42F, 0});
+    place(flagHolder2, {-2.1F, top + 1.42F, 0});
+    placeText(score2, {1.8F, top + 1.42F, 0});
   } else {
     place(flagHolder1, {-1.3F, bottom - 2.7F, 0});
     placeText(score1, {1.3F, bottom - 2.7F, 0});
     place(flagHolder2, {-1.3F, top + 2.7F, 0});
     placeText(score2, {1.3F, top + 2.7F, 0});
   }
+  const float scale = compact ? kCompactScale : 1.0F;
+  for (GameObject* holder : {flagHolder1, flagHolder2}) {
+    if (holder != nullptr) holder->transform().localScale = {scale, scale, 1.0F};
+  }
+  for (TextMesh* score : {score1, score2}) {
+    if (score != nullptr) score->transform().localScale = {scale, scale, 1.0F};
+  }
+  if (signs != nullptr) signs->Place(compact);
   PlaceName(name1, flagHolder1, screenSize);
   PlaceName(name2, flagHolder2, screenSize);
 }
@@ -678,7 +694,8 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   layout.sizeX = sizeX;
   layout.sizeY = sizeY;
 
-  AddTurnSigns(decor, pm, draw);
+  layout.signs = &AddTurnSigns(decor, pm, draw);
+  layout.Apply(scene.engine().input().screenSize());
   auto& celebration = decor.AddComponent<GoalCelebration>();
   celebration.game = &pm;
   celebration.sizeX = sizeX;

@@ -119,6 +119,8 @@ class HelpPanel : public Component, public HelpOverlay {
 
 // Places the camera, the flags and the scores for a portrait or a landscape screen; redone when the screen's
 // shape changes.
+class TurnSigns;
+
 class GameplayLayout : public Component {
  public:
   Camera* camera = nullptr;
@@ -128,6 +130,7 @@ class GameplayLayout : public Component {
   TextMesh* score2 = nullptr;
   Text* name1 = nullptr;  // the online nicknames, placed beside their flags
   Text* name2 = nullptr;
+  TurnSigns* signs = nullptr;  // the attack arrows and turn lines, kept clear of the flags
   int sizeX = 9;
   int sizeY = 11;
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "common/game_type_names.h"
+#include "match/match.h"
+#include "match/match_notation.h"
 #include "platform/escaped_text.h"
 #include "platform/utf8.h"
 
@@ -42,7 +44,69 @@ int HexDigit(char c) {
 
 bool IsLaunchChoice(std::string_view key) {
   return key == "mode" || key == "level" || key == "country1" || key == "country2" || key == "room" ||
-         key == "nickname";
+         key == "nickname" || key == "replay";
+}
+
+std::string CheckSharedNotation(std::string_view text) {
+  if (text.empty()) return "no match notation";
+  if (text.size() > static_cast<std::size_t>(kMaxSharedNotationLength)) {
+    return "a match notation has at most " + std::to_string(kMaxSharedNotationLength) + " characters, not " +
+           std::to_string(text.size());
+  }
+  // The notation's own characters only: nothing else reaches its reader.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (!allowed) {
+      return "character " + std::to_string(i + 1) + " " + Quoted(text.substr(i, 1)) +
+             " is not in a match notation (a to z, 0 to 9, - and .)";
+    }
+  }
+  Match match;
+  const NotationReading reading = ReadNotation(text, match);
+  return reading.ok ? std::string() : reading.error;
+}
+
+SharedMatch ReadSharedMatch(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  SharedMatch shared;
+  // A link to the game's page carries the match in its query.
+  const std::size_t query = text.find('?');
+  if (query != std::string_view::npos && text.find("://") != std::string_view::npos) {
+    const std::size_t fragment = text.find('#', query);
+    const std::size_t length = fragment == std::string_view::npos ? fragment : fragment - query;
+    const LaunchQuery read = ReadLaunchQuery(text.substr(query, length));
+    if (!read.problems.empty()) {
+      shared.error = read.problems.front();
+    } else if (read.launch.replay.empty()) {
+      shared.error = "the link holds no match";
+    } else {
+      shared.notation = read.launch.replay;
+    }
+    return shared;
+  }
+  shared.error = CheckSharedNotation(text);
+  if (shared.error.empty()) shared.notation = std::string(text);
+  return shared;
+}
+
+ArchivedMatch SharedMatchRecord(std::string_view notation) {
+  ArchivedMatch record;
+  record.kind = std::string(kSharedMatchKind);
+  record.player1 = "player 1";
+  record.player2 = "player 2";
+  record.notation = std::string(notation);
+  Match match;
+  const NotationReading reading = ReadNotation(notation, match);
+  if (!reading.ok) return record;
+  record.sizeX = reading.sizeX;
+  record.sizeY = reading.sizeY;
+  record.starter = reading.starter;
+  record.winner = reading.winner;
+  record.how = std::string(MatchEndName(reading.end));
+  return record;
 }
 
 std::string ReadLaunchChoice(std::string_view key, std::string_view value, GameLaunch& launch) {
@@ -62,6 +126,10 @@ std::string ReadLaunchChoice(std::string_view key, std::string_view value, GameL
              " characters of UTF-8 without control characters, not " + Quoted(value);
     }
     (key == "room" ? launch.room : launch.nickname) = std::string(value);
+  } else if (key == "replay") {
+    const std::string problem = CheckSharedNotation(value);
+    if (!problem.empty()) return "replay " + Quoted(value) + " is refused: " + problem;
+    launch.replay = std::string(value);
   } else if (key == "country1" || key == "country2") {
     if (!IsPrintableText(value, kMaxLaunchCountryLength)) return name + " is not a country's name: " + Quoted(value);
     (key == "country1" ? launch.country1 : launch.country2) = std::string(value);
@@ -100,6 +168,29 @@ std::optional<std::string> DecodeQueryPart(std::string_view part) {
   return decoded;
 }
 
+std::string EncodeQueryPart(std::string_view part) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : part) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~';
+    if (plain) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[u >> 4U];
+      encoded += kHex[u & 0xFU];
+    }
+  }
+  return encoded;
+}
+
+std::string ReplayLink(std::string_view pageAddress, std::string_view notation) {
+  const std::string_view page = pageAddress.substr(0, pageAddress.find_first_of("?#"));
+  return std::string(page) + "?replay=" + EncodeQueryPart(notation);
+}
+
 LaunchQuery ReadLaunchQuery(std::string_view query) {
   LaunchQuery read;
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
@@ -121,6 +212,7 @@ LaunchQuery ReadLaunchQuery(std::string_view query) {
     if (!problem.empty()) read.problems.push_back(std::move(problem));
   }
   if (!read.launch.room.empty() && read.launch.mode != GameType::Online) read.problems.push_back("room needs mode=online");
+  if (!read.launch.replay.empty() && read.launch.mode) read.problems.push_back("replay goes with no mode");
   return read;
 }
 

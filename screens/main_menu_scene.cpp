@@ -21,12 +21,14 @@
 #include "menus/main_menu_manager.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_keyboard.h"
+#include "menus/lying_arrangement.h"
 #include "menus/lying_layout.h"
 #include "menus/overlay.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
 #include "menus/ui_difficulty.h"
 #include "menus/ui_effects.h"
+#include "online/online_standing.h"
 #include "screens/game_links.h"
 #include "screens/launch_reader.h"
 #include "screens/match_list.h"
@@ -172,6 +174,23 @@ void BuildMain(const MenuBuild& b) {
   toggle.soundOff = resources.LoadPicture("Pictures/sound_off");
 }
 
+// Paste, across from Back, opens a match shared as text or a link; a notice over the menu says why one was
+// refused, until closed.
+void AddPasteControl(const MenuBuild& b, GameObject& panel, MatchList& list) {
+  MatchList* target = &list;
+  KeyButton(b, panel, "MatchesPaste", {{1, 0}, {1, 0}, {1, 0}, {300, 135}, {-40, 40}}, keys::kMatchesPaste,
+            [target] { target->Paste(); }, 44);
+  constexpr Color kDim{0.0F, 0.0F, 0.0F, 0.6F};
+  GameObject& notice = MakeImage(b.canvas, "MatchesRefused", FillParent(), nullptr, kDim).gameObject();
+  GameObject& box = MakeImage(notice, "MatchesRefusedBox", At(0, 0, {1000, 520}), nullptr, kPanelColor).gameObject();
+  list.refusedText = &MakeLabel(box, "MatchesRefusedText", {{0, 1}, {1, 1}, {0.5F, 1}, {-60, 320}, {0, -20}}, "", 36);
+  Translated(MakeButton(box, "MatchesRefusedClose", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 135}, {0, 30}}, b.face, "",
+                        44, [target] { target->ShowRefused({}); }),
+             keys::kMenuNoticeClose);
+  list.refusedNotice = &notice;
+  notice.SetActive(false);
+}
+
 // The past matches, newest first; a row opens its replay.
 void BuildMatches(const MenuBuild& b) {
   GameObject& panel = Panel(b, "Matches", keys::kMenuMatches);
@@ -202,6 +221,7 @@ void BuildMatches(const MenuBuild& b) {
   Text& none = MakeLabel(panel, "MatchesNone", At(0, 200, {900, 120}), "", 48);
   Translate(none, keys::kMatchesNone);
   list.emptyNote = &none.gameObject();
+  AddPasteControl(b, panel, list);
 }
 
 // What the online entry says while the room server cannot be reached, with a retry; hidden until then.
@@ -288,38 +308,80 @@ void BuildHotseat(const MenuBuild& b) {
   StartButton(b, panel, "StartHotseat", -250);
 }
 
+// The canvas a lying screen shows the cup's panel and the country list on: low, so their pieces keep their size.
+constexpr Vector2 kCupLyingReference{1700.0F, 1000.0F};
+constexpr Vector2 kCountriesLyingReference{1000.0F, 1100.0F};
+
+// Where place `i` of bracket column `c` (of `places`) sits in the bracket: standing, the tree runs left to right in
+// eight rows; lying, it runs from both sides to the champion in the middle in four rows.
+Vector2 BracketPlace(int c, int i, int places, bool lying) {
+  if (!lying) {
+    constexpr float kColumnWidth = 255.0F;
+    constexpr float kHeight = 880.0F;
+    const float y = kHeight / 2.0F - (static_cast<float>(i) + 0.5F) * kHeight / static_cast<float>(places) - 20.0F;
+    return {(static_cast<float>(c) - 1.5F) * kColumnWidth, y};
+  }
+  constexpr float kColumnPitch = 230.0F;
+  constexpr float kHeight = 456.0F;
+  const int perSide = std::max(1, places / 2);
+  const float side = places == 1 ? 0.0F : i < perSide ? -1.0F : 1.0F;
+  const int row = places == 1 ? 0 : i % perSide;
+  const float y = kHeight / 2.0F - (static_cast<float>(row) + 0.5F) * kHeight / static_cast<float>(perSide) - 20.0F;
+  return {side * static_cast<float>(3 - c) * kColumnPitch, y};
+}
+
 void BuildChampionship(const MenuBuild& b) {
   GameObject& panel = Panel(b, "Championship", keys::kModeChampionship);
+  auto& arrangement = panel.AddComponent<LyingArrangement>();
+  arrangement.Add(*panel.FindChild("ChampionshipTitle"), Top(-15, {1000, 130}));
   GameObject& bracketObject = MakeRect(panel, "Bracket", At(0, 170, {1040, 1000}));
+  arrangement.Add(bracketObject, At(0, 40, {1650, 600}));
   auto& bracket = bracketObject.AddComponent<UI_ChampionshipBracket>();
   // Four columns: the eight teams, the semi-finalists, the finalists, the champion.
   constexpr std::array<int, 4> kPlaces = {8, 4, 2, 1};
   constexpr std::array<std::string_view, 3> kHeads = {keys::kCupQuarterFinal, keys::kCupSemiFinal, keys::kCupFinal};
-  constexpr float kColumnWidth = 255.0F;
-  constexpr float kHeight = 880.0F;
+  constexpr Vector2 kHeadSize{295, 60};
+  // Lying, each round is headed on both sides, just above its first place so that long heads stand clear of their
+  // neighbours; the right side's heads show only then.
+  constexpr std::array<float, 3> kLyingHeadY = {248.0F, 182.0F, 66.0F};
+  std::vector<GameObject*> rightHeads;
   for (int c = 0; c < 4; ++c) {
-    const float x = (static_cast<float>(c) - 1.5F) * kColumnWidth;
+    const int places = kPlaces[static_cast<std::size_t>(c)];
+    const float x = BracketPlace(c, 0, places, false).x;
     if (c < 3) {
-      Translate(MakeLabel(bracketObject, "BracketHead" + std::to_string(c), At(x, 470, {kColumnWidth + 40, 60}), "", 34), kHeads[c]);
+      const float lyingX = BracketPlace(c, 0, places, true).x;
+      Text& head = MakeLabel(bracketObject, "BracketHead" + std::to_string(c), At(x, 470, kHeadSize), "", 34);
+      Translate(head, kHeads[static_cast<std::size_t>(c)]);
+      const float lyingY = kLyingHeadY[static_cast<std::size_t>(c)];
+      arrangement.Add(head.gameObject(), At(lyingX, lyingY, kHeadSize));
+      Text& mirrored = MakeLabel(bracketObject, "BracketHead" + std::to_string(c + 3), At(-lyingX, lyingY, kHeadSize), "", 34);
+      Translate(mirrored, kHeads[static_cast<std::size_t>(c)]);
+      rightHeads.push_back(&mirrored.gameObject());
     }
     std::vector<UI_ChampionshipBracket::Slot> column;
-    const int places = kPlaces[static_cast<std::size_t>(c)];
     for (int i = 0; i < places; ++i) {
-      const float y = kHeight / 2.0F - (static_cast<float>(i) + 0.5F) * kHeight / static_cast<float>(places) - 20.0F;
+      const Vector2 at = BracketPlace(c, i, places, false);
+      const Vector2 lying = BracketPlace(c, i, places, true);
       const std::string name = "Bracket" + std::to_string(c) + "_" + std::to_string(i);
       UI_ChampionshipBracket::Slot slot;
-      slot.flag = &MakeImage(bracketObject, name + "Flag", At(x, y + 20, {100, 64}), nullptr);
+      slot.flag = &MakeImage(bracketObject, name + "Flag", At(at.x, at.y + 20, {100, 64}), nullptr);
       slot.flag->preserveAspect = true;
       slot.flag->raycastTarget = false;
-      slot.name = &MakeLabel(bracketObject, name + "Name", At(x, y - 38, {kColumnWidth - 6, 50}), "?", 40);
+      arrangement.Add(slot.flag->gameObject(), At(lying.x, lying.y + 20, {100, 64}));
+      slot.name = &MakeLabel(bracketObject, name + "Name", At(at.x, at.y - 38, {249, 50}), "?", 40);
+      arrangement.Add(slot.name->gameObject(), At(lying.x, lying.y - 38, {220, 50}));
       column.push_back(slot);
     }
     bracket.columns.push_back(std::move(column));
   }
   bracket.nextMatch = &MakeLabel(panel, "CupNextMatch", At(0, -380, {1000, 80}), "", 40);
   bracket.outcome = &MakeLabel(panel, "CupOutcome", At(0, -380, {1000, 80}), "", 48, TextAlignment::MiddleCenter, kGoalColor);
-  Image& trophy = MakeImage(bracketObject, "CupTrophy", At(1.5F * kColumnWidth, 200, {200, 200}),
+  arrangement.Add(bracket.nextMatch->gameObject(), At(0, -290, {1400, 80}));
+  arrangement.Add(bracket.outcome->gameObject(), At(0, -290, {1400, 80}));
+  // Above the champion's place.
+  Image& trophy = MakeImage(bracketObject, "CupTrophy", At(BracketPlace(3, 0, 1, false).x, 200, {200, 200}),
                             b.scene.engine().resources().LoadPicture("Pictures/cup"), kGoalColor);
+  arrangement.Add(trophy.gameObject(), At(0, 130, {170, 170}));
   trophy.preserveAspect = true;
   trophy.raycastTarget = false;
   auto& flash = trophy.gameObject().AddComponent<UI_Glow_Cup>();
@@ -328,10 +390,18 @@ void BuildChampionship(const MenuBuild& b) {
   bracket.trophy = &trophy.gameObject();
   StartButton(b, panel, "StartChampionship", -560);
   bracket.startButton = panel.FindChild("StartChampionship");
+  arrangement.Add(*bracket.startButton, At(0, -415, {700, 150}));
   UI_ChampionshipBracket* target = &bracket;
   bracket.newCupButton =
       &KeyButton(b, panel, "NewCupButton", At(0, -560, {700, 150}), keys::kCupNew, [target] { target->NewCup(); }, 56)
            .gameObject();
+  arrangement.Add(*bracket.newCupButton, At(0, -415, {700, 150}));
+  arrangement.arranged = [rightHeads, target](bool lying) {
+    for (GameObject* head : rightHeads) head->SetActive(lying);
+    // Turned while the winners moved on: they are in their new places already.
+    target->DropMove();
+  };
+  arrangement.Apply();
 }
 
 // A one-line text field with its placeholder.
@@ -406,6 +476,28 @@ class UI_StatsTable : public Component {
 
 namespace {
 
+// The chosen tab of the statistics panel.
+constexpr Color kChosenTabColor{1.0F, 0.84F, 0.2F, 1.0F};
+
+// The online page: the player's rating and rank, a line saying why the table is missing, and the best players.
+void BuildOnlineTable(GameObject& page) {
+  auto& table = page.AddComponent<UI_OnlineLeaderboard>();
+  table.standing = &MakeLabel(page, "OnlineStanding", Top(-270, {1000, 80}), "", 48);
+  table.status = &MakeLabel(page, "OnlineBoardStatus", Top(-380, {1000, 160}), "", 44);
+  constexpr int kLines = 10;
+  constexpr float kPitch = 64.0F;
+  GameObject& board = MakeRect(page, "OnlineBoard", Top(-380, {1000, kPitch * kLines}));
+  for (int i = 0; i < kLines; ++i) {
+    const float y = kPitch * kLines / 2.0F - kPitch * (static_cast<float>(i) + 0.5F);
+    const std::string name = "OnlineBoardLine" + std::to_string(i + 1);
+    UI_OnlineLeaderboard::Row row;
+    row.rank = &MakeLabel(board, name + "Rank", At(-420, y, {140, kPitch}), "", 40, TextAlignment::MiddleRight);
+    row.nick = &MakeLabel(board, name + "Nick", At(-20, y, {600, kPitch}), "", 40, TextAlignment::MiddleLeft);
+    row.rating = &MakeLabel(board, name + "Rating", At(400, y, {200, kPitch}), "", 40, TextAlignment::MiddleRight);
+    table.rows.push_back(row);
+  }
+}
+
 void BuildLeaderboards(const MenuBuild& b) {
   GameObject& panel = Panel(b, "Leaderboards", keys::kStatsTitle);
   struct Line {
@@ -425,12 +517,29 @@ void BuildLeaderboards(const MenuBuild& b) {
       {"StatsFinals", keys::kStatsChampionship, &StatsManager::ch_final_wins, &StatsManager::ch_final_loss, 0},
       {"StatsAll", keys::kStatsAllMatches, &StatsManager::total_wins, &StatsManager::total_loss, 0},
   }};
+  // This device's record and the online table are two pages, chosen by the tabs above the back button.
+  GameObject& devicePage = MakeRect(panel, "StatsDevicePage", FillParent());
+  GameObject& onlinePage = MakeRect(panel, "StatsOnlinePage", FillParent());
+  BuildOnlineTable(onlinePage);
+  onlinePage.SetActive(false);
+  const auto choose = [&panel, &devicePage, &onlinePage](bool online) {
+    devicePage.SetActive(!online);
+    onlinePage.SetActive(online);
+    for (const auto& [name, chosen] : {std::pair{"StatsTabDevice", !online}, std::pair{"StatsTabOnline", online}}) {
+      if (GameObject* tab = panel.FindChild(name)) tab->GetComponent<Image>()->color = chosen ? kChosenTabColor : kButtonColor;
+    }
+  };
+  KeyButton(b, panel, "StatsTabDevice", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {440, 135}, {-235, 200}}, keys::kStatsTabDevice,
+            [choose] { choose(false); }, 44);
+  KeyButton(b, panel, "StatsTabOnline", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {440, 135}, {235, 200}}, keys::kStatsOnline,
+            [choose] { choose(true); }, 44);
+  choose(false);
   // Right below the title, with rows close enough for the whole table to fit on a wide screen too.
   constexpr float kPitch = 72.0F;
   constexpr float kTopLevelGap = 16.0F;  // above each row that is not one against the computer
   float height = kPitch * static_cast<float>(lines.size() + 2);
   for (const Line& line : lines) height += line.indent == 0.0F ? kTopLevelGap : 0.0F;
-  GameObject& table = MakeRect(panel, "StatsTable", Top(-250, {1000, height}));
+  GameObject& table = MakeRect(devicePage, "StatsTable", Top(-250, {1000, height}));
   auto& stats = table.AddComponent<UI_StatsTable>();
   const auto cell = [&table](std::string name, float x, float y, float w, TextAlignment align, int size) -> Text& {
     return MakeLabel(table, std::move(name), At(x, y, {w, kPitch}), "", size, align);
@@ -465,7 +574,7 @@ void BuildSelectCountry(const MenuBuild& b) {
     rect.anchorMin = {0.5F, 1};
     rect.anchorMax = {0.5F, 1};
     rect.pivot = {0.5F, 1};
-    rect.sizeDelta = {900, 170};
+    rect.sizeDelta = {UI_CountrySelect::kTileWidth, 170};
     auto& plate = root.AddComponent<Image>();
     plate.color = kBadgeColor;
     auto& button = root.AddComponent<Button>();
@@ -488,6 +597,19 @@ void BuildSelectCountry(const MenuBuild& b) {
   footer.raycastTarget = true;
   GameObject* back = panel.FindChild("SelectCountryBack");
   back->SetParent(&footer.gameObject());
+  // Lying, the header is lower and the back button moves up beside the title: the list gets most of the height,
+  // a thin band below it hiding the tiles scrolled past its end.
+  Image& edge = MakeImage(panel, "CountryEdge", {{0, 0}, {1, 0}, {0.5F, 0}, {0, 0}, {0, 0}}, nullptr, kMenuBackground);
+  edge.raycastTarget = true;
+  auto& arrangement = panel.AddComponent<LyingArrangement>();
+  arrangement.Add(edge.gameObject(), {{0, 0}, {1, 0}, {0.5F, 0}, {0, 24}, {0, 0}});
+  arrangement.Add(view, {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-80, -230}, {0, -83}});
+  arrangement.Add(header.gameObject(), {{0, 1}, {1, 1}, {0.5F, 1}, {0, 190}, {0, 0}});
+  // Between the back button and the same room on the right, so a long title is drawn smaller rather than under it.
+  arrangement.Add(*title, {{0, 1}, {1, 1}, {0.5F, 1}, {-800, 130}, {0, -30}});
+  arrangement.Add(footer.gameObject(), {{0, 1}, {0, 1}, {0, 1}, {380, 190}, {0, 0}});
+  arrangement.Add(*back, {{0, 0}, {0, 0}, {0, 0}, {300, 135}, {40, 27}});
+  arrangement.Apply();
   // The back button leaves without a choice.
   UI_CountrySelect* target = &select;
   back->GetComponent<Button>()->onClick.RemoveAllListeners();
@@ -586,13 +708,15 @@ void BuildMainMenuScene(Scene& scene) {
   AddSettingsNotice(canvasObject);
   AddMenuKeyboard(scene, canvasObject);
   std::vector<GameObject*> folded;
-  // The lists (countries, the cup, the tables) keep their standing column.
+  // The lists (countries, the cup) are not folded: they arrange themselves.
   for (UI_MenuScreen* panel : manager.MenuPanels) {
     const std::string& name = panel->gameObject().name();
-    if (name != "SelectCountry" && name != "Championship" && name != "Leaderboards") folded.push_back(&panel->gameObject());
+    if (name != "SelectCountry" && name != "Championship") folded.push_back(&panel->gameObject());
   }
   if (GameObject* help = canvasObject.FindChild("Help")) folded.push_back(help);
-  AddLyingLayout(canvasObject, std::move(folded));
+  LyingLayout& lying = AddLyingLayout(canvasObject, std::move(folded));
+  lying.arranged = {{canvasObject.FindChild("Championship"), kCupLyingReference},
+                    {canvasObject.FindChild("SelectCountry"), kCountriesLyingReference}};
 }
 
 }  // namespace ps

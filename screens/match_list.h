@@ -1,8 +1,11 @@
 // The menu's list of past matches, newest first: each row shows the two flags, the result and the date, and a
-// press opens its replay.
+// press opens its replay; Paste opens a match shared as a notation or a link from the clipboard.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -28,6 +31,8 @@ class MatchList : public Component {
  public:
   std::vector<MatchListRow> rows;
   GameObject* emptyNote = nullptr;  // shown while there is no match to list
+  GameObject* refusedNotice = nullptr;  // shown while it tells why a shared match was not opened
+  Text* refusedText = nullptr;          // its text
 
   // The matches listed now, newest first.
   const std::vector<ArchivedMatch>& matches() const { return matches_; }
@@ -35,13 +40,24 @@ class MatchList : public Component {
   void Open(int index);
   // Reads the archive again and redraws the rows.
   void Refresh();
+  // Asks the device for the clipboard's text, opened as a shared match when the answer comes.
+  void Paste();
+  // Opens the replay of a shared match (a notation or a link to one); else shows why not. True when opened.
+  bool OpenShared(std::string_view text);
+  // Shows why a shared match was not opened (the notation reader's words under a translated line); empty hides it.
+  void ShowRefused(const std::string& reason);
 
  protected:
   void OnEnable() override { Refresh(); }
+  void OnDisable() override { ShowRefused({}); }
+  void Update() override;
 
  private:
   std::vector<ArchivedMatch> matches_;
+  // The clipboard's answer, handled in a frame; an answer arriving after the list went finds it gone.
+  std::shared_ptr<std::optional<std::string>> pasted_;
 };
+
 
 // The result line of `match`: each side's country (or player) with the score between them, "1 : 0", or "-"
 // when the match was left undecided.

@@ -12,6 +12,7 @@
 #include "localization/translated_text.h"
 #include "match/game_manager.h"
 #include "menus/screen_builders.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -19,6 +20,8 @@
 #include "render/draw_script.h"
 #include "screens/game_services.h"
 #include "screens/gameplay_scene.h"
+#include "screens/launch_reader.h"
+#include "screens/match_names.h"
 
 namespace ps {
 
@@ -46,10 +49,7 @@ bool ReplayViewer::Show(const ArchivedMatch& match) {
     country2_ = countries->GetCountryByName(match.country2);
   }
   if (playersText != nullptr) {
-    const auto name = [](const std::string& player, const std::string& country) {
-      return country.empty() ? player : country;
-    };
-    playersText->text = name(match.player1, match.country1) + "  -  " + name(match.player2, match.country2);
+    playersText->text = ArchivedSideName(engine(), match, 1) + "  -  " + ArchivedSideName(engine(), match, 2);
   }
   Changed(true);
   return ok;
@@ -144,6 +144,50 @@ void ReplaySlider::SeekToPointer() {
   viewer->SeekFraction((engine().input().pointerPosition().x - r.x) / r.width);
 }
 
+std::string ReplayShare::SharedText() const {
+  const GameManager* settings = GameManager::Instance.of(engine());
+  const std::string notation = settings != nullptr ? settings->replayMatch.notation : std::string();
+  const std::string page = engine().device().PageAddress();
+  return page.empty() ? notation : ReplayLink(page, notation);
+}
+
+void ReplayShare::Copy() {
+  if (!engine().device().SetClipboardText(SharedText())) return;
+  copiedLeft_ = copiedSeconds;
+  Caption(keys::kReplayCopied);
+}
+
+void ReplayShare::Start() {
+  Caption(engine().device().PageAddress().empty() ? keys::kReplayCopy : keys::kReplayCopyLink);
+}
+
+void ReplayShare::Update() {
+  if (copiedLeft_ <= 0.0F) return;
+  copiedLeft_ -= engine().time().unscaledDeltaTime;
+  if (copiedLeft_ <= 0.0F) Start();
+}
+
+void ReplayShare::Caption(std::string_view key) {
+  Text* caption = button != nullptr ? ButtonCaption(*button) : nullptr;
+  auto* translated = caption != nullptr ? caption->GetComponent<TranstatedText>() : nullptr;
+  if (translated == nullptr) return;
+  translated->key = std::string(key);
+  translated->UpdateText();
+}
+
+namespace {
+
+// Copy beside the slider: the match as a link or as text.
+void AddShareControl(GameObject& canvas, PictureHandle face) {
+  Button& button = MakeButton(canvas, "ShareButton", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {300, 150}, {362, -190}}, face, "", 40, {});
+  Translated(button, keys::kReplayCopy);
+  auto& share = button.gameObject().AddComponent<ReplayShare>();
+  share.button = &button;
+  button.onClick.AddListener([&share] { share.Copy(); });
+}
+
+}  // namespace
+
 void ReplayLayout::Awake() { Apply(engine().input().screenSize()); }
 
 void ReplayLayout::LateUpdate() {
@@ -204,13 +248,14 @@ void BuildReplayScene(Scene& scene) {
   topButton("StepForwardButton", 200, ">", [v] { v->StepForward(); });
   topButton("TurnForwardButton", 400, ">|", [v] { v->TurnForward(); });
 
-  Image& track = MakeImage(canvasObject, "ReplaySlider", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {940, 150}, {0, -190}}, nullptr,
+  Image& track = MakeImage(canvasObject, "ReplaySlider", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 150}, {-162, -190}}, nullptr,
                            {1.0F, 1.0F, 1.0F, 0.18F});
   track.gameObject().AddComponent<ReplaySlider>().viewer = v;
   Image& thumb = MakeImage(track.gameObject(), "ReplaySliderThumb", {{0, 0.5F}, {0, 0.5F}, {0.5F, 0.5F}, {44, 150}, {0, 0}},
                            nullptr, {1.0F, 0.84F, 0.2F, 1.0F});
   thumb.raycastTarget = false;
   viewer.sliderThumb = thumb.gameObject().GetComponent<RectTransform>();
+  AddShareControl(canvasObject, face);
 
   viewer.playersText = &MakeLabel(canvasObject, "ReplayPlayers", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {1000, 64}, {0, 190}}, "", 40);
   viewer.stepText = &MakeLabel(canvasObject, "ReplayStep", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {420, 150}, {0, 28}}, "", 48);

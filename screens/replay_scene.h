@@ -2,6 +2,7 @@
 // controls, keys, mouse and touch.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/navigation.h"
@@ -78,6 +79,25 @@ class ReplaySlider : public Selectable {
  private:
   void SeekToPointer();
   bool dragging_ = false;
+};
+
+// Copies the match shown to the clipboard: as a link to its replay where the game is a page, else as its notation.
+// The caption says "copied" for a moment after.
+class ReplayShare : public Component {
+ public:
+  Button* button = nullptr;
+  float copiedSeconds = 2.0F;  // how long the caption says so
+  // What Copy puts on the clipboard.
+  std::string SharedText() const;
+  void Copy();
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Caption(std::string_view key);
+  float copiedLeft_ = 0.0F;
 };
 
 // Zooms the camera so that the whole pitch fits between the controls above and below it, on any screen shape.

@@ -6,6 +6,7 @@
 
 #include "consent/gdpr_consent_panel.h"
 #include "consent/gdpr_localization.h"
+#include "menus/lying_arrangement.h"
 #include "menus/overlay.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -79,15 +80,36 @@ Button& SocialButton(GameObject& parent, std::string name, const RectPlacement& 
   return button;
 }
 
+RectPlacement Top(Vector2 size, Vector2 position) { return {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, size, position}; }
+
+// The canvases of the pop-ups on a lying screen: their wide layouts with a little room around.
+constexpr Vector2 kRateLyingReference{1760.0F, 870.0F};
+constexpr Vector2 kConsentLyingReference{1760.0F, 960.0F};
+
+// Scales `root`'s canvas for a lying screen and gives the pieces added to it their lying places.
+LyingArrangement& ArrangeForLying(GameObject& root, Vector2 lyingReference) {
+  auto& arrangement = root.AddComponent<LyingArrangement>();
+  arrangement.canvas = root.GetComponent<Canvas>();
+  arrangement.lyingReference = lyingReference;
+  return arrangement;
+}
+
 void BuildRatePanel(GameObject& root, SocialSystem& social, Resources& resources, PictureHandle face) {
   GameObject* box = nullptr;
   GameObject& panel = MakeDimmedBox(root, "RatePanel", {900, 1100}, box);
-  SocialText(MakeLabel(*box, "RateTitle", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {820, 110}, {0, -40}}, "", 62), "rate_title");
-  SocialText(MakeLabel(*box, "RateMessage", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {820, 160}, {0, -160}}, "", 42),
-             "rate_message");
+  // Lying, the box is wide and low: the answers in two rows of two under the stars.
+  LyingArrangement& lying = ArrangeForLying(root, kRateLyingReference);
+  lying.Add(*box, {.size = {1700, 790}});
+  Text& title = MakeLabel(*box, "RateTitle", Top({820, 110}, {0, -40}), "", 62);
+  SocialText(title, "rate_title");
+  lying.Add(title.gameObject(), Top({1600, 110}, {0, -30}));
+  Text& message = MakeLabel(*box, "RateMessage", Top({820, 160}, {0, -160}), "", 42);
+  SocialText(message, "rate_message");
+  lying.Add(message.gameObject(), Top({1600, 120}, {0, -140}));
 
   // The stars are the happy answer: pressed, they light up together.
-  GameObject& row = MakeRect(*box, "Stars", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 130}, {0, -340}});
+  GameObject& row = MakeRect(*box, "Stars", Top({700, 130}, {0, -340}));
+  lying.Add(row, Top({700, 140}, {0, -280}));
   row.AddComponent<Image>().color = {1, 1, 1, 0};
   row.GetComponent<Image>()->raycastTarget = true;
   row.AddComponent<Button>();
@@ -102,14 +124,14 @@ void BuildRatePanel(GameObject& root, SocialSystem& social, Resources& resources
   }
 
   SocialSystem* target = &social;
-  const auto answer = [&](std::string name, float y, std::string_view key, void (SocialSystem::*act)()) {
-    SocialButton(*box, std::move(name), {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {760, 135}, {0, y}}, face, key,
-                 [target, act] { (target->*act)(); });
+  const auto answer = [&](std::string name, float y, Vector2 lyingAt, std::string_view key, void (SocialSystem::*act)()) {
+    Button& button = SocialButton(*box, std::move(name), Top({760, 135}, {0, y}), face, key, [target, act] { (target->*act)(); });
+    lying.Add(button.gameObject(), Top({760, 135}, lyingAt));
   };
-  answer("RatePositive", -490, "rate_positive", &SocialSystem::PositiveFeedback);
-  answer("RateNeutral", -635, "rate_neutral", &SocialSystem::NeutralFeedback);
-  answer("RateNegative", -780, "rate_negative", &SocialSystem::NegativeFeedback);
-  answer("RateLater", -930, "rate_later", &SocialSystem::CloseRatePanel);
+  answer("RatePositive", -490, {-400, -450}, "rate_positive", &SocialSystem::PositiveFeedback);
+  answer("RateNeutral", -635, {400, -450}, "rate_neutral", &SocialSystem::NeutralFeedback);
+  answer("RateNegative", -780, {-400, -615}, "rate_negative", &SocialSystem::NegativeFeedback);
+  answer("RateLater", -930, {400, -615}, "rate_later", &SocialSystem::CloseRatePanel);
   // The back key means "later", as the panel's last answer does.
   panel.AddComponent<UI_Overlay>().close = [target] { target->CloseRatePanel(); };
   panel.SetActive(false);
@@ -137,8 +159,6 @@ struct PopUpLayout {
   RectPlacement decline;
 };
 
-RectPlacement Top(Vector2 size, Vector2 position) { return {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, size, position}; }
-
 GameObject& BuildPopUp(GameObject& root, GDPRConsentPanel& panel, std::string name, const PopUpLayout& layout,
                        PictureHandle face) {
   GameObject* box = nullptr;
@@ -150,7 +170,7 @@ GameObject& BuildPopUp(GameObject& root, GDPRConsentPanel& panel, std::string na
   ConsentText(MakeLabel(*box, "ConsentMessage", layout.message, "", 38), "consent_message", TextFormatting::Unchanged);
   GDPRConsentPanel* target = &panel;
   // The address shown opens itself; the policy button opens the full document.
-  Text& address = MakeLabel(*box, "ConsentAddress", layout.address, "", 30);
+  Text& address = MakeLabel(*box, "ConsentAddress", layout.address, "", 34);
   address.raycastTarget = true;
   address.gameObject().AddComponent<Button>().onClick.AddListener([target] { target->OpenPrivacyPolicy(); });
   panel.policyDisplay.push_back(&address);
@@ -163,7 +183,7 @@ GameObject& BuildPopUp(GameObject& root, GDPRConsentPanel& panel, std::string na
   };
   button("ConsentPolicy", layout.policy, "consent_policy", TextFormatting::TitleCase,
          [document] { document->OpenPP(); });
-  // No policy button while the document is unset.
+  // No policy button while the document is unset; the answers sharing its row close up to the middle.
   box->FindChild("ConsentPolicy")->SetActive(!document->documentLink.empty());
   button("ConsentAccept", layout.accept, "consent_accept", TextFormatting::SentenceCase, [target, shown] {
     target->ChangeConsent(true);
@@ -173,6 +193,13 @@ GameObject& BuildPopUp(GameObject& root, GDPRConsentPanel& panel, std::string na
     target->ChangeConsent(false);
     shown->SetActive(false);
   });
+  if (document->documentLink.empty() && layout.accept.position.y == layout.policy.position.y &&
+      layout.decline.position.y == layout.policy.position.y) {
+    const float shift = -(layout.accept.position.x + layout.decline.position.x) / 2.0F;
+    for (const char* answer : {"ConsentAccept", "ConsentDecline"}) {
+      box->FindChild(answer)->GetComponent<RectTransform>()->anchoredPosition.x += shift;
+    }
+  }
   // It waits for an answer: the back key leaves it open.
   popUp.AddComponent<UI_Overlay>();
   popUp.SetActive(false);
@@ -196,9 +223,9 @@ void BuildConsentPanel(Scene& scene, const GameLinks& links, PictureHandle face)
       Top({860, 100}, {0, -330}),
       Top({860, 520}, {0, -440}),
       Top({860, 60}, {0, -970}),
-      Top({760, 100}, {0, -1050}),
-      Top({760, 135}, {0, -1185}),
-      Top({760, 135}, {0, -1340}),
+      Top({760, 135}, {0, -1045}),
+      Top({760, 135}, {0, -1195}),
+      Top({760, 135}, {0, -1345}),
   };
   const PopUpLayout landscape{
       {1700, 900},
@@ -210,6 +237,8 @@ void BuildConsentPanel(Scene& scene, const GameLinks& links, PictureHandle face)
       {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 135}, {0, 60}},
       {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 135}, {540, 60}},
   };
+  // The wide layout is the one a lying screen shows: its canvas is scaled for it then.
+  ArrangeForLying(root, kConsentLyingReference);
   panel.popUpPortrait = &BuildPopUp(root, panel, "PopUpPortrait", portrait, face);
   panel.popUpLandscape = &BuildPopUp(root, panel, "PopUpLandscape", landscape, face);
 }

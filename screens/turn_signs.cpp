@@ -6,6 +6,9 @@
 #include "localization/string_keys.h"
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/layout.h"
 #include "platform/ui.h"
 #include "platform/utf8.h"
 
@@ -34,31 +37,45 @@ float TurnSigns::EstimatedWidth(const std::string& text, float lineHeight) {
 }
 
 void TurnSigns::Start() {
-  const float cx = static_cast<float>(sizeX / 2);
-  const float top = static_cast<float>(sizeY - 1);
   for (int side = 1; side <= 2; ++side) {
-    // Player 1 keeps the bottom goal and attacks upwards; player 2 the other way round.
-    const float goalLine = side == 1 ? 0.0F : top;
-    const float out = side == 1 ? -1.0F : 1.0F;  // from the goal line away from the pitch
-    const float x = (cx - 1.0F - 0.7F) / 2.0F;   // between the grass's edge and the goal's post
-    const float tail = goalLine + out * 1.45F;
-    const float tip = goalLine + out * 0.3F;
-    const float head = tip + out * 0.32F;
     auto& arrow = gameObject().CreateChild("AttackArrow" + std::to_string(side)).AddComponent<LineRenderer>();
     arrow.useWorldSpace = false;
-    arrow.SetPositions({{x, tail, 0}, {x, tip, 0}, {x - 0.28F, head, 0}, {x, tip, 0}, {x + 0.28F, head, 0}});
     arrow.width = kArrowWidth;
     arrow.material = side == 1 ? ink1 : ink2;
     arrow.sortingOrder = kSignOrder;
     arrows[static_cast<std::size_t>(side - 1)] = &arrow;
-    GameObject& lineObject = gameObject().CreateChild("TurnLine" + std::to_string(side));
-    // Across the goal from the arrow, as far from the post as the arrow is.
-    lineObject.transform().localPosition = {static_cast<float>(sizeX - 1) - x, goalLine + out * 0.85F, 0.0F};
-    auto& line = lineObject.AddComponent<TextMesh>();
+    auto& line = gameObject().CreateChild("TurnLine" + std::to_string(side)).AddComponent<TextMesh>();
     line.lineHeight = kLineHeight;
     line.color = kLineColor;
     line.sortingOrder = kSignOrder;
     lines[static_cast<std::size_t>(side - 1)] = &line;
+  }
+  Place(compact_);
+}
+
+void TurnSigns::Place(bool compact) {
+  compact_ = compact;
+  const float cx = static_cast<float>(sizeX / 2);
+  const float top = static_cast<float>(sizeY - 1);
+  // How far beyond the goal line the arrow's tail and tip and the turn line sit.
+  const float tailOut = compact ? 0.68F : 1.45F;
+  const float tipOut = compact ? 0.12F : 0.3F;
+  const float lineOut = compact ? 0.42F : 0.85F;
+  for (int side = 1; side <= 2; ++side) {
+    LineRenderer* arrow = arrows[static_cast<std::size_t>(side - 1)];
+    TextMesh* line = lines[static_cast<std::size_t>(side - 1)];
+    if (arrow == nullptr || line == nullptr) continue;
+    // Player 1 keeps the bottom goal and attacks upwards; player 2 the other way round.
+    const float goalLine = side == 1 ? 0.0F : top;
+    const float out = side == 1 ? -1.0F : 1.0F;  // from the goal line away from the pitch
+    // Between the grass's edge and the goal's post; nearer the post where the corner buttons reach the bands.
+    const float x = (cx - 1.0F - 0.7F) / 2.0F + (compact ? 0.2F : 0.0F);
+    const float tail = goalLine + out * tailOut;
+    const float tip = goalLine + out * tipOut;
+    const float head = tip + out * 0.32F;
+    arrow->SetPositions({{x, tail, 0}, {x, tip, 0}, {x - 0.28F, head, 0}, {x, tip, 0}, {x + 0.28F, head, 0}});
+    // Across the goal from the arrow, as far from the post as the arrow is.
+    line->transform().localPosition = {static_cast<float>(sizeX - 1) - x, goalLine + out * lineOut, 0.0F};
   }
 }
 
@@ -82,12 +99,20 @@ std::string TurnSigns::LineFor(int side) const {
   return {};
 }
 
+bool TurnSigns::FacesTopPlayer(int side) const {
+  if (side != 2 || game == nullptr || game->gameType != GameType::Hotseat) return false;
+  // Round a phone or tablet lying between them, the players sit at its two ends; before a desktop screen, side by side.
+  const Input& input = engine().input();
+  return ChooseLayout(input.screenSize(), input.screenDpi()) != LayoutClass::Desktop;
+}
+
 void TurnSigns::Update() {
   // The room between the goal's post and the grass's edge.
   const float room = (static_cast<float>(sizeX / 2) - 1.0F + 0.7F) * 0.95F;
   for (int side = 1; side <= 2; ++side) {
     TextMesh* line = lines[static_cast<std::size_t>(side - 1)];
     if (line == nullptr) continue;
+    line->transform().localRotation = FacesTopPlayer(side) ? 180.0F : 0.0F;
     const std::string text = LineFor(side);
     if (text == line->text) continue;
     line->text = text;

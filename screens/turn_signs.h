@@ -1,5 +1,5 @@
 // The game screen's signs on the pitch: at each end an arrow towards the goal that side attacks, and beside the
-// goal of the side to move the line that says whose turn it is.
+// goal of the side to move the line that says whose turn it is, the right way up for the player who reads it.
 #pragma once
 
 #include <array>
@@ -34,6 +34,13 @@ class TurnSigns : public Component {
 
   // What the line of `side` says now: empty for the side not to move and once the match is decided.
   std::string LineFor(int side) const;
+  // Whether the line of `side` is turned round to face the player at the pitch's top end: two players sharing a
+  // touch screen, the top one reads it from the far end.
+  bool FacesTopPlayer(int side) const;
+
+  // Keeps the signs close to the goal lines (`compact`, where the flags share the bands beyond them) or gives them
+  // the bands' depth.
+  void Place(bool compact);
 
   // The width in board units of a line of `lineHeight` saying `text`, as the scene's font draws it, near enough.
   static float EstimatedWidth(const std::string& text, float lineHeight);
@@ -41,6 +48,9 @@ class TurnSigns : public Component {
  protected:
   void Start() override;
   void Update() override;
+
+ private:
+  bool compact_ = false;
 };
 
 }  // namespace ps

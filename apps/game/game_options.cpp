@@ -55,7 +55,8 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
       o.verbose = true;
     } else if (arg == "--mode" || arg == "--level" || arg == "--country1" || arg == "--country2" || arg == "--width" ||
                arg == "--height" || arg == "--assets" || arg == "--screenshot" || arg == "--frames" || arg == "--script" ||
-               arg == "--dpi" || arg == "--room" || arg == "--server" || arg == "--nickname" || arg == "--think") {
+               arg == "--dpi" || arg == "--room" || arg == "--server" || arg == "--nickname" || arg == "--think" ||
+               arg == "--replay") {
       const std::optional<std::string_view> v = value();
       if (!v) return fail(std::string(arg) + " needs a value");
       if (IsLaunchChoice(arg.substr(2))) {
@@ -103,6 +104,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
   }
   if (framesGiven && o.screenshot.empty()) result.error = "--frames needs --screenshot";
   if (!launch.room.empty() && launch.mode != GameType::Online) result.error = "--room needs --mode online";
+  if (!launch.replay.empty() && launch.mode) result.error = "--replay goes with no --mode";
   return result;
 }
 
@@ -123,6 +125,7 @@ std::string GameUsage() {
          "  --room NAME             online: meet a friend in the private room NAME (else a random opponent)\n"
          "  --nickname NAME         online: the name your opponent sees (this run only)\n"
          "                          (a room name or a nickname has at most 24 characters)\n"
+         "  --replay NOTATION       watch the match written in the game's notation (e.g. ps1-9x11-1-0.2.5)\n"
          "  --server URL            the room server (default $PS_ROOM_SERVER, else ws://127.0.0.1:7777)\n"
          "  --verbose               also log trace lines (the names in use, the computer's search) on standard error\n"
          "  --help                  show this text\n"

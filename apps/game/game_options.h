@@ -11,7 +11,7 @@
 namespace ps {
 
 struct GameOptions {
-  // --mode, --level, --country1, --country2, --room, --nickname (read as the page's address reads them),
+  // --mode, --level, --country1, --country2, --room, --nickname, --replay (read as the page's address reads them),
   // --script (launch.script) and --think (launch.gameplay.thinkSeconds, the expert's time per turn and per hint)
   GameLaunch launch;
   int width = 540;                            // --width, --height: the window's size

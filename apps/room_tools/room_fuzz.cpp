@@ -94,7 +94,8 @@ class Fuzzer {
   Json GrammarMessage() {
     static const std::vector<std::string> types = {"hello", "set_nick", "join_random", "create", "join",
                                                    "join_or_create", "leave", "set_player_props", "set_room_props",
-                                                   "event", "rpc", "time", "bogus"};
+                                                   "event", "rpc", "time", "leaderboard", "profile", "match",
+                                                   "bogus"};
     static const std::vector<std::string> rooms = {"r1", "r2", "r3", "PrivateRoom123", "", "x"};
     Json m{{"t", Pick(types)}};
     const std::string t = m["t"];
@@ -133,6 +134,10 @@ class Fuzzer {
       maybe("args", Chance(85) ? Json::array({RandomValue()}) : RandomValue());
     } else if (t == "time") {
       maybe("c", Chance(85) ? Json(static_cast<std::int64_t>(rng_() % 100000)) : RandomValue());
+    } else if (t == "profile") {
+      if (Chance(50)) m["user"] = Chance(80) ? Json(RandomText(32)) : RandomValue();
+    } else if (t == "match") {
+      maybe("match", Chance(85) ? Json(RandomText(Below(70))) : RandomValue());
     }
     return m;
   }

@@ -3,6 +3,9 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace ps::server {
 
 namespace {
@@ -14,6 +17,26 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS matches ("
     " id TEXT PRIMARY KEY, winner TEXT NOT NULL, loser TEXT NOT NULL, reason TEXT NOT NULL, rated_ms INTEGER NOT NULL,"
     " winner_before REAL NOT NULL, winner_after REAL NOT NULL, loser_before REAL NOT NULL, loser_after REAL NOT NULL);";
+
+// Columns and indexes added since the first stores; an older file gets them when it opens.
+struct AddedColumn {
+  const char* name;
+  const char* definition;
+};
+constexpr AddedColumn kAddedMatchColumns[] = {
+    {"rated", "rated INTEGER NOT NULL DEFAULT 1"},
+    {"winner_nick", "winner_nick TEXT NOT NULL DEFAULT ''"},
+    {"loser_nick", "loser_nick TEXT NOT NULL DEFAULT ''"},
+    {"record", "record TEXT NOT NULL DEFAULT '{}'"},
+};
+constexpr const char* kIndexes =
+    "CREATE INDEX IF NOT EXISTS players_by_rating ON players (rating DESC, id) WHERE rated_ms > 0;"
+    "CREATE INDEX IF NOT EXISTS matches_by_winner ON matches (winner, rated_ms);"
+    "CREATE INDEX IF NOT EXISTS matches_by_loser ON matches (loser, rated_ms);";
+
+constexpr const char* kMatchColumns =
+    "id, winner, loser, reason, rated_ms, winner_before, winner_after, loser_before, loser_after, rated,"
+    " winner_nick, loser_nick";
 
 // A prepared statement, finalized when it goes.
 struct Statement {
@@ -47,6 +70,25 @@ std::optional<rooms::StoredPlayer> ReadPlayer(sqlite3* db, const std::string& id
               sqlite3_column_double(read.stmt, 6)};
   p.ratedMs = sqlite3_column_int64(read.stmt, 7);
   return p;
+}
+
+// A match row read with kMatchColumns (and the record after them when `withRecord`).
+rooms::RatedMatch ReadMatch(sqlite3_stmt* stmt, bool withRecord) {
+  rooms::RatedMatch m;
+  m.id = Column(stmt, 0);
+  m.winner = Column(stmt, 1);
+  m.loser = Column(stmt, 2);
+  m.reason = Column(stmt, 3);
+  m.atMs = sqlite3_column_int64(stmt, 4);
+  m.winnerBefore.rating = sqlite3_column_double(stmt, 5);
+  m.winnerAfter.rating = sqlite3_column_double(stmt, 6);
+  m.loserBefore.rating = sqlite3_column_double(stmt, 7);
+  m.loserAfter.rating = sqlite3_column_double(stmt, 8);
+  m.rated = sqlite3_column_int(stmt, 9) != 0;
+  m.winnerNick = Column(stmt, 10);
+  m.loserNick = Column(stmt, 11);
+  if (withRecord) m.record = Column(stmt, 12);
+  return m;
 }
 
 bool WriteRating(sqlite3* db, const std::string& id, const rooms::Glicko2Rating& r, std::int64_t ratedMs) {
@@ -90,7 +132,8 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::Open(const std::string& pa
   }
   std::unique_ptr<SqlitePlayerStore> store(new SqlitePlayerStore(db));
   sqlite3_busy_timeout(db, 5000);
-  if (!store->Exec("PRAGMA journal_mode=WAL") || !store->Exec("PRAGMA synchronous=FULL") || !store->Exec(kSchema)) {
+  if (!store->Exec("PRAGMA journal_mode=WAL") || !store->Exec("PRAGMA synchronous=FULL") || !store->Exec(kSchema) ||
+      !store->AddMissingColumns() || !store->Exec(kIndexes)) {
     error = "cannot use the player store " + path + ": " + store->lastError_;
     return nullptr;
   }
@@ -98,6 +141,23 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::Open(const std::string& pa
 }
 
 SqlitePlayerStore::~SqlitePlayerStore() { sqlite3_close(db_); }
+
+bool SqlitePlayerStore::AddMissingColumns() {
+  std::vector<std::string> present;
+  {
+    Statement columns(db_, "PRAGMA table_info(matches)");
+    if (columns.stmt == nullptr) {
+      lastError_ = sqlite3_errmsg(db_);
+      return false;
+    }
+    while (sqlite3_step(columns.stmt) == SQLITE_ROW) present.push_back(Column(columns.stmt, 1));
+  }
+  for (const AddedColumn& column : kAddedMatchColumns) {
+    if (std::find(present.begin(), present.end(), column.name) != present.end()) continue;
+    if (!Exec(("ALTER TABLE matches ADD COLUMN " + std::string(column.definition)).c_str())) return false;
+  }
+  return true;
+}
 
 bool SqlitePlayerStore::Exec(const char* sql) {
   char* message = nullptr;
@@ -139,9 +199,9 @@ std::optional<rooms::RatedMatch> SqlitePlayerStore::Rate(const rooms::MatchToRat
   const auto loser = ReadPlayer(db_, match.loser);
   if (!winner || !loser) return fail();
   const rooms::RatedMatch rated = rooms::RateStoredMatch(match, *winner, *loser, config);
-  Statement row(db_,
-                "INSERT INTO matches (id, winner, loser, reason, rated_ms, winner_before, winner_after, loser_before,"
-                " loser_after) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  Statement row(db_, (std::string("INSERT INTO matches (") + kMatchColumns +
+                     ", record) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
+                        .c_str());
   if (row.stmt == nullptr) return fail();
   row.Text(1, match.id);
   row.Text(2, match.winner);
@@ -152,12 +212,79 @@ std::optional<rooms::RatedMatch> SqlitePlayerStore::Rate(const rooms::MatchToRat
   sqlite3_bind_double(row.stmt, 7, rated.winnerAfter.rating);
   sqlite3_bind_double(row.stmt, 8, rated.loserBefore.rating);
   sqlite3_bind_double(row.stmt, 9, rated.loserAfter.rating);
+  sqlite3_bind_int(row.stmt, 10, match.rated ? 1 : 0);
+  row.Text(11, rated.winnerNick);
+  row.Text(12, rated.loserNick);
+  row.Text(13, match.record.empty() ? std::string("{}") : match.record);
   // The match's id is its key: one offered again fails here and changes nothing.
   if (sqlite3_step(row.stmt) != SQLITE_DONE) return fail();
-  if (!WriteRating(db_, match.winner, rated.winnerAfter, match.nowMs) ||
-      !WriteRating(db_, match.loser, rated.loserAfter, match.nowMs) || !Exec("COMMIT"))
+  if (match.rated && (!WriteRating(db_, match.winner, rated.winnerAfter, match.nowMs) ||
+                      !WriteRating(db_, match.loser, rated.loserAfter, match.nowMs)))
     return fail();
+  if (!Exec("COMMIT")) return fail();
   return rated;
+}
+
+bool SqlitePlayerStore::Rename(const std::string& id, const std::string& nick) {
+  Statement rename(db_, "UPDATE players SET nick = ?1 WHERE id = ?2");
+  if (rename.stmt == nullptr) return false;
+  rename.Text(1, nick);
+  rename.Text(2, id);
+  if (sqlite3_step(rename.stmt) != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db_);
+    return false;
+  }
+  return sqlite3_changes(db_) == 1;
+}
+
+std::vector<rooms::RankedPlayer> SqlitePlayerStore::Top(int count) {
+  std::vector<rooms::RankedPlayer> top;
+  Statement read(db_,
+                 "SELECT id, nick, rating, deviation, volatility FROM players WHERE rated_ms > 0"
+                 " ORDER BY rating DESC, id LIMIT ?1");
+  if (read.stmt == nullptr) return top;
+  sqlite3_bind_int(read.stmt, 1, count);
+  while (sqlite3_step(read.stmt) == SQLITE_ROW) {
+    rooms::RankedPlayer p;
+    p.id = Column(read.stmt, 0);
+    p.nick = Column(read.stmt, 1);
+    p.rating = {sqlite3_column_double(read.stmt, 2), sqlite3_column_double(read.stmt, 3),
+                sqlite3_column_double(read.stmt, 4)};
+    p.rank = !top.empty() && top.back().rating.rating == p.rating.rating ? top.back().rank
+                                                                          : static_cast<int>(top.size()) + 1;
+    top.push_back(std::move(p));
+  }
+  return top;
+}
+
+std::optional<int> SqlitePlayerStore::RankOf(const std::string& id) {
+  Statement read(db_,
+                 "SELECT 1 + (SELECT COUNT(*) FROM players AS o WHERE o.rated_ms > 0 AND o.rating > p.rating)"
+                 " FROM players AS p WHERE p.id = ?1 AND p.rated_ms > 0");
+  if (read.stmt == nullptr) return std::nullopt;
+  read.Text(1, id);
+  if (sqlite3_step(read.stmt) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int(read.stmt, 0);
+}
+
+std::vector<rooms::RatedMatch> SqlitePlayerStore::MatchesOf(const std::string& id, int count) {
+  std::vector<rooms::RatedMatch> last;
+  Statement read(db_, (std::string("SELECT ") + kMatchColumns +
+                       " FROM matches WHERE winner = ?1 OR loser = ?1 ORDER BY rated_ms DESC, rowid DESC LIMIT ?2")
+                          .c_str());
+  if (read.stmt == nullptr) return last;
+  read.Text(1, id);
+  sqlite3_bind_int(read.stmt, 2, count);
+  while (sqlite3_step(read.stmt) == SQLITE_ROW) last.push_back(ReadMatch(read.stmt, false));
+  return last;
+}
+
+std::optional<rooms::RatedMatch> SqlitePlayerStore::FindMatch(const std::string& id) {
+  Statement read(db_, (std::string("SELECT ") + kMatchColumns + ", record FROM matches WHERE id = ?1").c_str());
+  if (read.stmt == nullptr) return std::nullopt;
+  read.Text(1, id);
+  if (sqlite3_step(read.stmt) != SQLITE_ROW) return std::nullopt;
+  return ReadMatch(read.stmt, true);
 }
 
 }  // namespace ps::server

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "roomserver/player_store.h"
 
@@ -29,6 +30,11 @@ class SqlitePlayerStore final : public rooms::PlayerStore {
   std::optional<rooms::StoredPlayer> Find(const std::string& id) override;
   bool Add(const rooms::StoredPlayer& player) override;
   std::optional<rooms::RatedMatch> Rate(const rooms::MatchToRate& match, const rooms::RatingBookConfig& config) override;
+  bool Rename(const std::string& id, const std::string& nick) override;
+  std::vector<rooms::RankedPlayer> Top(int count) override;
+  std::optional<int> RankOf(const std::string& id) override;
+  std::vector<rooms::RatedMatch> MatchesOf(const std::string& id, int count) override;
+  std::optional<rooms::RatedMatch> FindMatch(const std::string& id) override;
 
   // The last failure's text, for the log.
   const std::string& lastError() const { return lastError_; }
@@ -36,6 +42,8 @@ class SqlitePlayerStore final : public rooms::PlayerStore {
  private:
   explicit SqlitePlayerStore(sqlite3* db) : db_(db) {}
   bool Exec(const char* sql);
+  // Brings a file written by an older server up to the current columns.
+  bool AddMissingColumns();
 
   sqlite3* db_ = nullptr;
   std::string lastError_;

@@ -1,5 +1,6 @@
 #include "apps/server/server_options.h"
 
+#include <cctype>
 #include <optional>
 
 #include "platform/parse_int.h"
@@ -14,7 +15,67 @@ bool Store(std::optional<T> parsed, T& out) {
   return parsed.has_value();
 }
 
+// Node names: letters, digits, '.', '_' and '-'.
+bool IsNodeId(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (const char c : id)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+  return true;
+}
+
 }  // namespace
+
+std::optional<RedisAddress> ParseRedisUrl(std::string_view url, std::string& error) {
+  constexpr std::string_view kScheme = "redis://";
+  if (url.substr(0, kScheme.size()) != kScheme) {
+    error = "the directory must be a redis://HOST:PORT[/DB] address";
+    return std::nullopt;
+  }
+  std::string_view rest = url.substr(kScheme.size());
+  RedisAddress address;
+  if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
+    const std::string_view db = rest.substr(slash + 1);
+    rest = rest.substr(0, slash);
+    if (!db.empty()) {
+      const auto number = ParseInteger<int>(db, 0, 15);
+      if (!number) {
+        error = "bad database number '" + std::string(db) + "' in " + std::string(url);
+        return std::nullopt;
+      }
+      address.db = *number;
+    }
+  }
+  if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
+    const auto port = ParseInteger<int>(rest.substr(colon + 1), 1, 65535);
+    if (!port) {
+      error = "bad port '" + std::string(rest.substr(colon + 1)) + "' in " + std::string(url);
+      return std::nullopt;
+    }
+    address.port = *port;
+    rest = rest.substr(0, colon);
+  }
+  if (rest.empty() || rest.find_first_of("@?# ") != std::string_view::npos) {
+    error = "no usable host in " + std::string(url);
+    return std::nullopt;
+  }
+  address.host = std::string(rest);
+  return address;
+}
+
+bool IsPublicUrl(std::string_view url) {
+  std::string_view rest;
+  if (url.substr(0, 5) == "ws://")
+    rest = url.substr(5);
+  else if (url.substr(0, 6) == "wss://")
+    rest = url.substr(6);
+  else
+    return false;
+  if (rest.empty() || rest.front() == '/' || rest.front() == ':' || rest.size() > 200) return false;
+  for (const char c : rest)
+    if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\\' || static_cast<unsigned char>(c) >= 0x7F)
+      return false;
+  return true;
+}
 
 std::string ServerUsage() {
   return "Usage: paper-soccer-server [options]\n"
@@ -29,6 +90,12 @@ std::string ServerUsage() {
          "  --web-root DIR          also serve the page's files from DIR over HTTP on the same port\n"
          "  --data DIR              keep players and rated matches in DIR/players.sqlite\n"
          "  --clock-start MS        first value of the service clock (default 0)\n"
+         "  --directory URL         share rooms with other servers through Redis at redis://HOST:PORT[/DB]\n"
+         "                          (default: this server's rooms only)\n"
+         "  --node-id ID            this server's name in the shared directory (default: a random one)\n"
+         "  --public-url URL        where clients reach this server, sent to clients of rooms held here\n"
+         "                          (default ws://BIND:PORT/, 127.0.0.1 for an address of all interfaces)\n"
+         "  --lease-ms N            a server silent this long is taken for dead (default 15000)\n"
          "  --reuse-port            share the port with other servers on this host (each takes a share of the\n"
          "                          connections)\n"
          "  --help                  this text\n";
@@ -84,6 +151,21 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
       ok = !value.empty();
     } else if (arg == "--clock-start") {
       ok = Store(ParseInteger<std::uint32_t>(value, 0, UINT32_MAX), o.clockStart);
+    } else if (arg == "--directory") {
+      std::string why;
+      o.directory = ParseRedisUrl(value, why);
+      if (!o.directory) {
+        parsed.error = "--directory: " + why;
+        return parsed;
+      }
+    } else if (arg == "--node-id") {
+      o.nodeId = value;
+      ok = IsNodeId(value);
+    } else if (arg == "--public-url") {
+      o.publicUrl = value;
+      ok = IsPublicUrl(value);
+    } else if (arg == "--lease-ms") {
+      ok = Store(ParseInteger<int>(value, 300, 3600000), o.leaseMs);
     } else {
       parsed.error = "unknown option " + arg;
       return parsed;

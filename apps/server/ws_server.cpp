@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "apps/server/player_store_sqlite.h"
+#include "apps/server/redis_directory.h"
 #include "apps/server/web_root.h"
 #include "judge/match_judge.h"
 #include "platform/ws/ws_accept.h"
@@ -79,7 +80,8 @@ class Server final : public rooms::Outbox {
         heartbeat_(io),
         signals_(io, SIGTERM, SIGINT),
         start_(std::chrono::steady_clock::now()),
-        rooms_(*this, directory_, [this] { return NowMs(); }, SecureRandom, Config(options),
+        directory_(MakeDirectory()),
+        rooms_(*this, *directory_, [this] { return NowMs(); }, SecureRandom, Config(options),
                [this](rooms::LogLevel level, std::string_view line) { Log(level, line); }) {
     // This game's rooms are refereed: the server keeps the board and decides the match.
     rooms_.SetJudge(ps::kJudgedGameVersion, ps::MatchJudgeFactory());
@@ -89,7 +91,28 @@ class Server final : public rooms::Outbox {
     rooms::RoomServerConfig config;
     config.maxRooms = options.maxRooms;
     config.clockStart = options.clockStart;
+    if (!options.nodeId.empty()) config.process = options.nodeId;
     return config;
+  }
+
+  // This process's rooms only, or rooms shared through Redis, whose answers come back on the rooms' thread.
+  std::unique_ptr<rooms::RoomDirectory> MakeDirectory() {
+    if (!options_.directory) return std::make_unique<rooms::InProcessRoomDirectory>();
+    RedisDirectoryOptions redis;
+    redis.redis = *options_.directory;
+    redis.node = options_.nodeId;
+    redis.leaseMs = options_.leaseMs;
+    auto shared = std::make_unique<RedisRoomDirectory>(
+        redis,
+        [this](std::function<void()> task) {
+          asio::post(io_, [this, task = std::move(task)] {
+            task();
+            ArmTicker();
+          });
+        },
+        [this](rooms::LogLevel level, std::string_view line) { Log(level, line); });
+    shared_ = shared.get();
+    return shared;
   }
 
   static void SecureRandom(unsigned char* out, std::size_t count) {
@@ -143,6 +166,14 @@ class Server final : public rooms::Outbox {
       Log(rooms::LogLevel::Info, "serving the page from " + web_->folder().string() + " at http" + (tls_ ? "s" : "") +
                                      "://" + (address.is_unspecified() ? std::string("127.0.0.1") : options_.bind) +
                                      ":" + std::to_string(bound.port()) + "/");
+    }
+    if (shared_ != nullptr) {
+      const std::string host = address.is_unspecified() ? std::string("127.0.0.1")
+                               : address.is_v6()        ? "[" + options_.bind + "]"
+                                                        : options_.bind;
+      shared_->Start(!options_.publicUrl.empty() ? options_.publicUrl
+                                                 : std::string(tls_ ? "wss://" : "ws://") + host + ":" +
+                                                       std::to_string(bound.port()) + "/");
     }
     signals_.async_wait([this](const beast::error_code& error, int) {
       if (!error) Shutdown();
@@ -246,7 +277,8 @@ class Server final : public rooms::Outbox {
   asio::steady_timer heartbeat_;
   asio::signal_set signals_;
   std::chrono::steady_clock::time_point start_;
-  rooms::InProcessRoomDirectory directory_;
+  RedisRoomDirectory* shared_ = nullptr;  // the directory when it is shared, to start it once listening
+  std::unique_ptr<rooms::RoomDirectory> directory_;  // outlives the rooms, which release their names into it
   rooms::RoomServer rooms_;
   std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
   ConnectionId lastId_ = 0;
@@ -484,9 +516,16 @@ int RunServer(const ServerOptions& options) {
       return 2;
     }
   }
-  // One thread: the rooms are not shared between threads.
+  ServerOptions chosen = options;
+  if (chosen.directory && chosen.nodeId.empty()) {
+    unsigned char raw[6];
+    Server::SecureRandom(raw, sizeof raw);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (const unsigned char b : raw) chosen.nodeId += {kDigits[b >> 4U], kDigits[b & 0x0FU]};
+  }
+  // One thread for the rooms: they are not shared between threads (a shared directory speaks from its own).
   asio::io_context io(1);
-  Server server(io, options, std::move(tls), std::move(web));
+  Server server(io, chosen, std::move(tls), std::move(web));
   if (store) server.UseStore(*store);
   if (!server.Listen()) return 1;
   io.run();

@@ -1,5 +1,6 @@
 // The game in a web page: the same scenes as the desktop game, on the browser backend. The page's address may
-// start a match at once, as the desktop's options do: index.html?mode=online&room=Club&nickname=Ann.
+// start a match at once, as the desktop's options do: index.html?mode=online&room=Club&nickname=Ann; or open the
+// replay of a shared match: index.html?replay=ps1-9x11-1-0.2.5.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,12 @@ ps::GameLaunch LaunchFromAddress(ps::Resources& resources) {
   if (read.problems.empty()) return read.launch;
   for (const std::string& problem : read.problems) ps::Log("The page's address: " + problem);
   ps::Log("The page's address was not followed; the menu starts");
-  return {};
+  // The player followed a link to a match: the menu says why it is not shown.
+  ps::GameLaunch menu;
+  for (const std::string& problem : read.problems) {
+    if (problem.rfind("replay", 0) == 0) menu.replayRefused = problem;
+  }
+  return menu;
 }
 
 }  // namespace

@@ -16,19 +16,26 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kApplicationId = 0x50534d41;
-constexpr int kFormatVersion = 1;
+constexpr int kFormatVersion = 2;
 
 constexpr const char* kSchema =
     "CREATE TABLE matches(id INTEGER PRIMARY KEY, finished_at TEXT NOT NULL, kind TEXT NOT NULL,"
     " level INTEGER NOT NULL, player1 TEXT NOT NULL, player2 TEXT NOT NULL, country1 TEXT NOT NULL,"
     " country2 TEXT NOT NULL, size_x INTEGER NOT NULL, size_y INTEGER NOT NULL, starter INTEGER NOT NULL,"
-    " winner INTEGER NOT NULL, how TEXT NOT NULL, notation TEXT NOT NULL);"
+    " winner INTEGER NOT NULL, how TEXT NOT NULL, notation TEXT NOT NULL,"
+    " nickname1 TEXT NOT NULL DEFAULT '', nickname2 TEXT NOT NULL DEFAULT '');"
     "CREATE TABLE steps(match_id INTEGER NOT NULL REFERENCES matches(id), number INTEGER NOT NULL,"
     " direction INTEGER NOT NULL, player INTEGER NOT NULL, millis INTEGER NOT NULL,"
     " PRIMARY KEY(match_id, number)) WITHOUT ROWID;"
     "PRAGMA application_id = 1347636545;"
-    "PRAGMA user_version = 1;";
+    "PRAGMA user_version = 2;";
 static_assert(kApplicationId == 1347636545);
+
+// Format 1 to 2: the nicknames of online players, empty in the matches stored before.
+constexpr const char* kFromFormat1 =
+    "ALTER TABLE matches ADD COLUMN nickname1 TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE matches ADD COLUMN nickname2 TEXT NOT NULL DEFAULT '';"
+    "PRAGMA user_version = 2;";
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -156,6 +163,14 @@ std::string SqliteArchive::Open(bool& leftAlone) {
     }
   } else if (app != std::to_string(kApplicationId)) {
     return "not a match archive";
+  } else if (version == "1") {
+    if (!Exec(db_, (std::string("BEGIN IMMEDIATE;") + kFromFormat1 + "COMMIT;").c_str(), failure)) {
+      std::string ignored;
+      Exec(db_, "ROLLBACK", ignored);
+      leftAlone = true;
+      return "could not be brought from format 1 to " + std::to_string(kFormatVersion) + " (" + failure + ")";
+    }
+    Log("Match archive " + path_ + " brought from format 1 to " + std::to_string(kFormatVersion));
   } else if (version != std::to_string(kFormatVersion)) {
     leftAlone = true;
     return "has format " + version + ", not " + std::to_string(kFormatVersion);
@@ -181,7 +196,7 @@ bool SqliteArchive::Add(const ArchivedMatch& match) {
   {
     Statement row(db_,
                   "INSERT INTO matches(finished_at, kind, level, player1, player2, country1, country2, size_x, size_y,"
-                  " starter, winner, how, notation) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                  " starter, winner, how, notation, nickname1, nickname2) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     row.Bind(1, match.finishedAt.empty() ? ArchiveTimeNow() : match.finishedAt);
     row.Bind(2, match.kind);
     row.Bind(3, match.level);
@@ -195,6 +210,8 @@ bool SqliteArchive::Add(const ArchivedMatch& match) {
     row.Bind(11, match.winner);
     row.Bind(12, match.how);
     row.Bind(13, match.notation);
+    row.Bind(14, match.nickname1);
+    row.Bind(15, match.nickname2);
     row.Row();
     ok = row.Done();
     const std::int64_t id = sqlite3_last_insert_rowid(db_);
@@ -225,7 +242,7 @@ std::vector<ArchivedMatch> SqliteArchive::Recent(int limit) const {
   if (db_ == nullptr || limit <= 0) return found;
   Statement rows(db_,
                  "SELECT id, finished_at, kind, level, player1, player2, country1, country2, size_x, size_y, starter,"
-                 " winner, how, notation FROM matches ORDER BY id DESC LIMIT ?");
+                 " winner, how, notation, nickname1, nickname2 FROM matches ORDER BY id DESC LIMIT ?");
   rows.Bind(1, limit);
   Statement steps(db_, "SELECT direction, player, millis FROM steps WHERE match_id = ? ORDER BY number");
   while (rows.Row()) {
@@ -244,6 +261,8 @@ std::vector<ArchivedMatch> SqliteArchive::Recent(int limit) const {
     m.winner = static_cast<int>(rows.Int(11));
     m.how = rows.Text(12);
     m.notation = rows.Text(13);
+    m.nickname1 = rows.Text(14);
+    m.nickname2 = rows.Text(15);
     steps.Reset();
     steps.Bind(1, m.id);
     while (steps.Row()) {

@@ -7,6 +7,7 @@ namespace {
 EngineParams MakeParams(detail::HeadlessServices& services, const HeadlessParams& params) {
   EngineParams p;
   p.services.Set<StoredSettings>(&services.settingsStore);
+  p.services.Set<IdentityVault>(&services.identityStore);
   p.services.Set<MatchArchive>(&services.matchArchive);
   p.services.Set<Resources>(&services.resourceStore);
   p.services.Set<AudioDevice>(&services.audioDevice);

@@ -12,6 +12,7 @@
 #include "platform/headless/memory_archive.h"
 #include "platform/headless/resources_memory.h"
 #include "platform/headless/settings_memory.h"
+#include "platform/identity_vault.h"
 
 namespace ps {
 
@@ -30,6 +31,7 @@ namespace detail {
 struct HeadlessServices {
   explicit HeadlessServices(const HeadlessParams& params) : deviceService(params.device) {}
   MemorySettings settingsStore;
+  SettingsIdentityVault identityStore{std::make_unique<MemorySettings>()};
   MemoryArchive matchArchive;
   MemoryResources resourceStore;
   RecordingAudioDevice audioDevice;
@@ -44,6 +46,8 @@ class HeadlessEngine : private detail::HeadlessServices, public Engine {
 
   // The in-memory services; valid for the engine's life.
   MemorySettings& memorySettings() { return settingsStore; }
+  // The online identity kept in memory, apart from the settings.
+  SettingsIdentityVault& identityVault() { return identityStore; }
   // The in-memory match archive.
   MemoryArchive& memoryArchive() { return matchArchive; }
   MemoryResources& memoryResources() { return resourceStore; }

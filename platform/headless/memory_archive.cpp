@@ -6,6 +6,7 @@ bool MemoryArchive::Add(const ArchivedMatch& match) {
   ArchivedMatch& kept = matches_.emplace_back(match);
   kept.id = static_cast<std::int64_t>(matches_.size());
   if (kept.finishedAt.empty()) kept.finishedAt = ArchiveTimeNow();
+  unfinished_.reset();
   return true;
 }
 

@@ -18,6 +18,7 @@ constexpr double kClockPeriodMs = 10000.0;  // also keeps the connection from go
 constexpr int kClockBurst = 5;
 constexpr double kWrap = 4294967296.0;
 constexpr int kStallLimitMs = 15000;
+constexpr int kMaxRedirects = 2;  // a join follows at most this many room_elsewhere replies
 
 void Merge(PropertyTable& table, const PropertyTable& changes) {
   if (!table.is_object()) table = PropertyTable::object();
@@ -84,6 +85,7 @@ void RoomClient::StopFallbackAcknowledgement() {
 bool RoomClient::ConnectUsingSettings(const ConnectSettings& settings) {
   if (state_ != ClientState::Disconnected) return false;
   settings_ = settings;
+  serverUrl_ = settings.serverUrl;
   return Open(false);
 }
 
@@ -99,7 +101,8 @@ bool RoomClient::Open(bool resume) {
   samples_.clear();
   bestRoundTrip_ = -1.0;
   state_ = ClientState::Connecting;
-  transport_ = factory_(settings_.serverUrl);
+  // A seat is taken back where its room lives, also when a redirect led there.
+  transport_ = factory_(serverUrl_);
   if (!transport_) {
     state_ = ClientState::Disconnected;
     return false;
@@ -110,7 +113,8 @@ bool RoomClient::Open(bool resume) {
 
 void RoomClient::Disconnect() {
   if (state_ == ClientState::Disconnected) return;
-  const bool wasConnected = welcomed_;
+  const bool wasConnected = welcomed_ || redirecting_;
+  redirecting_ = false;
   if (transport_) transport_->Close();
   transport_.reset();
   state_ = ClientState::Disconnected;
@@ -144,7 +148,7 @@ void RoomClient::Handle(const TransportEvent& event) {
   switch (event.kind) {
     case TransportEvent::Kind::Opened: {
       Json hello{{"t", "hello"}, {"v", rooms::kProtocolVersion}, {"game", settings_.gameVersion}, {"nick", nick_}};
-      if (resume_) {
+      if (resume_ || redirecting_) {
         hello["user"] = userId_;
         hello["secret"] = secret_;
       } else if (auth_ && !auth_->userId.empty()) {
@@ -167,7 +171,9 @@ void RoomClient::Handle(const TransportEvent& event) {
 
 void RoomClient::Closed(std::uint16_t code, bool wasOpen) {
   transport_.reset();
-  const bool wasConnected = welcomed_;
+  // A redirect's server that cannot be reached loses a connection the player had.
+  const bool wasConnected = welcomed_ || redirecting_;
+  redirecting_ = false;
   welcomed_ = false;
   state_ = ClientState::Disconnected;
   pending_ = Pending::None;
@@ -218,6 +224,8 @@ void RoomClient::HandleMessage(const Json& message, double receivedAtMs) {
   if (type == "welcome") {
     userId_ = TextField(message, "user").value_or("");
     secret_ = TextField(message, "secret").value_or("");
+    // The identity the server gave is the one to send next time.
+    if (auth_ && !userId_.empty() && !secret_.empty()) auth_ = AuthValues{userId_, secret_};
     if (const auto nick = TextField(message, "nick")) nick_ = *nick;
     welcomed_ = true;
     state_ = ClientState::ConnectedToMaster;
@@ -226,6 +234,13 @@ void RoomClient::HandleMessage(const Json& message, double receivedAtMs) {
     }
     for (int i = 0; i < kClockBurst; ++i) SendTimeRequest();
     if (!myProps_.empty()) SendJson(Json{{"t", "set_player_props"}, {"props", myProps_}});
+    if (redirecting_) {
+      // The player never left: the same join goes on at the room's server.
+      redirecting_ = false;
+      state_ = ClientState::Joining;
+      SendJson(joinRequest_);
+      return;
+    }
     const bool resumed = BoolField(message, "resumed").value_or(false);
     if (pending_ == Pending::Rejoin) {
       if (resumed) {
@@ -256,6 +271,7 @@ void RoomClient::HandleMessage(const Json& message, double receivedAtMs) {
     bestRoundTrip_ = best->roundTripMs;
     return;
   }
+  if (type == "leaderboard") return HandleLeaderboard(message);
   if (type == "joined") return HandleJoined(message);
   if (type == "error") return HandleError(message);
   if (type == "left") {
@@ -377,6 +393,10 @@ void RoomClient::HandleError(const Json& message) {
   const ServiceError error = ErrorOf(message);
   const std::string re = TextField(message, "re").value_or("");
   const bool joinReply = re == "join_random" || re == "create" || re == "join" || re == "join_or_create";
+  if (state_ == ClientState::Joining && joinReply && error.code == rooms::errors::kRoomElsewhere &&
+      pending_ != Pending::Rejoin && redirects_ < kMaxRedirects) {
+    if (FollowRedirect(TextField(message, "url").value_or(""))) return;
+  }
   if (state_ == ClientState::Joining && joinReply) {
     state_ = ClientState::ConnectedToMaster;
     const Pending was = pending_;
@@ -396,7 +416,25 @@ bool RoomClient::StartJoin(Pending kind, const Json& message) {
   if (state_ != ClientState::ConnectedToMaster) return false;
   state_ = ClientState::Joining;
   pending_ = kind;
+  joinRequest_ = message;
+  redirects_ = 0;
   SendJson(message);
+  return true;
+}
+
+bool RoomClient::FollowRedirect(const std::string& url) {
+  if (url.rfind("ws://", 0) != 0 && url.rfind("wss://", 0) != 0) return false;
+  std::unique_ptr<RoomTransport> next = factory_(url);
+  if (!next) return false;
+  ++redirects_;
+  transport_->Close();
+  transport_ = std::move(next);
+  if (fallbackStopped_) transport_->StopBackgroundAcknowledgement(kStallLimitMs);
+  serverUrl_ = url;
+  welcomed_ = false;
+  redirecting_ = true;
+  samples_.clear();
+  bestRoundTrip_ = -1.0;
   return true;
 }
 
@@ -483,6 +521,31 @@ bool RoomClient::SendRemoteCall(int viewId, std::string_view method, const RoomV
   SendJson(Json{{"t", "rpc"}, {"view", viewId}, {"method", name}, {"args", list}});
   onRemoteCall.Invoke(viewId, name, list, localActor_);
   return true;
+}
+
+bool RoomClient::RequestLeaderboard() {
+  if (!welcomed_) return false;
+  SendJson(Json{{"t", "leaderboard"}});
+  return true;
+}
+
+void RoomClient::HandleLeaderboard(const Json& message) {
+  Leaderboard board;
+  if (const auto top = message.find("top"); top != message.end() && top->is_array()) {
+    for (const auto& line : *top) {
+      const auto rating = line.find("rating");
+      if (!line.is_object() || rating == line.end() || !rating->is_number()) continue;
+      board.top.push_back({static_cast<int>(IntField(line, "rank").value_or(0)), TextField(line, "user").value_or(""),
+                           TextField(line, "nick").value_or(""), rating->get<double>()});
+    }
+  }
+  if (const auto you = message.find("you"); you != message.end() && you->is_object()) {
+    const auto rating = you->find("rating");
+    board.known = rating != you->end() && rating->is_number();
+    if (board.known) board.rating = rating->get<double>();
+    board.rank = static_cast<int>(IntField(*you, "rank").value_or(0));
+  }
+  onLeaderboard.Invoke(board);
 }
 
 std::int32_t RoomClient::ServerTimestamp() const {

@@ -57,6 +57,7 @@ class RoomClient final : public RoomService {
   bool RaiseEvent(std::uint8_t code, const RoomValue& content, EventReceivers receivers) override;
   bool SendRemoteCall(int viewId, std::string_view method, const RoomValue& args) override;
   std::int32_t ServerTimestamp() const override;
+  bool RequestLeaderboard() override;
 
   // The best round trip of the recent clock samples, in milliseconds; empty before the first.
   std::optional<double> ClockRoundTripMs() const;
@@ -69,12 +70,15 @@ class RoomClient final : public RoomService {
   void HandleMessage(const nlohmann::json& message, double receivedAtMs);
   void HandleJoined(const nlohmann::json& message);
   void HandleError(const nlohmann::json& message);
+  void HandleLeaderboard(const nlohmann::json& message);
   void Closed(std::uint16_t code, bool wasOpen);
   void SendJson(const nlohmann::json& message);
   void SendTimeRequest();
   void ClearRoom();
   RoomPlayer* MutablePlayer(int actor);
   bool StartJoin(Pending kind, const nlohmann::json& message);
+  // Moves to the server at `url` that holds the room and asks again there; false when it cannot.
+  bool FollowRedirect(const std::string& url);
 
   TransportFactory factory_;
   LocalClock clock_;
@@ -91,6 +95,10 @@ class RoomClient final : public RoomService {
   PropertyTable myProps_ = PropertyTable::object();
   std::string lastRoom_;
   bool fallbackStopped_ = false;
+  std::string serverUrl_;            // the server connected to: the settings' one, or where a redirect led
+  nlohmann::json joinRequest_;       // the pending join, repeated after a redirect
+  int redirects_ = 0;                // followed for the pending join
+  bool redirecting_ = false;         // between a redirect and the new server's welcome
 
   std::optional<RoomInfo> room_;
   std::map<int, std::unique_ptr<RoomPlayer>> players_;

@@ -31,6 +31,15 @@ DesktopDevice::DesktopDevice(DesktopDeviceParams params) : params_(std::move(par
   if (!params_.copyText) {
     params_.copyText = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
   }
+  if (!params_.pasteText) {
+    params_.pasteText = [] {
+      if (SDL_HasClipboardText() != SDL_TRUE) return std::string();
+      char* text = SDL_GetClipboardText();
+      std::string copy = text != nullptr ? text : "";
+      SDL_free(text);
+      return copy;
+    };
+  }
 }
 
 const char* DesktopDevice::Env(const char* name) const {
@@ -80,5 +89,13 @@ void DesktopDevice::ShareText(std::string_view subject, std::string_view body) {
     Log("Could not share \"" + std::string(subject) + "\": the clipboard refused the text (" + SDL_GetError() + ")");
   }
 }
+
+bool DesktopDevice::SetClipboardText(std::string_view text) {
+  if (params_.copyText(std::string(text))) return true;
+  Log(std::string("The clipboard refused the text (") + SDL_GetError() + ")");
+  return false;
+}
+
+void DesktopDevice::RequestClipboardText(std::function<void(std::string text)> onText) { onText(params_.pasteText()); }
 
 }  // namespace ps

@@ -15,6 +15,7 @@ struct DesktopDeviceParams {
   std::function<void()> onQuit;                           // ends the run loop
   std::function<bool(const std::string& url)> openUrl;    // none: the system's browser or mail program
   std::function<bool(const std::string& text)> copyText;  // none: the system clipboard
+  std::function<std::string()> pasteText;                 // none: the system clipboard's text
   EnvironmentLookup getenv;                               // none: this process's environment
 };
 
@@ -35,6 +36,9 @@ class DesktopDevice final : public DeviceServices {
   // There is no share sheet on the desktop: the body goes to the clipboard, and the log says so.
   void ShareText(std::string_view subject, std::string_view body) override;
   bool ShareCopiesToClipboard() const override { return true; }
+  bool SetClipboardText(std::string_view text) override;
+  // Answers at once.
+  void RequestClipboardText(std::function<void(std::string text)> onText) override;
 
   // What the game last asked for the screen saver.
   bool keepScreenAwake() const { return keepScreenAwake_; }

@@ -29,6 +29,13 @@ std::string ArchivePathFor(const SdlAppParams& params) {
   return (std::filesystem::path(params.settingsFile).parent_path() / "matches.sqlite").string();
 }
 
+// The online identity's file, next to the settings file: written like it, readable by its owner only.
+std::string IdentityPathFor(const SdlAppParams& params) {
+  const std::string settings = params.settingsFile.empty() ? DefaultSettingsPath() : params.settingsFile;
+  if (settings.empty()) return {};
+  return (std::filesystem::path(settings).parent_path() / "identity.txt").string();
+}
+
 bool ParseInt(std::string_view text, int low, int high, int& value) {
   const std::optional<int> parsed = ParseInteger(text, low, high);
   if (parsed) value = *parsed;
@@ -240,6 +247,9 @@ bool SdlApp::Open() {
 
   EngineParams engine;
   engine.services.Set<StoredSettings>(settings_.get());
+  identity_ = std::make_unique<SettingsIdentityVault>(
+      std::make_unique<FileSettings>(FileSettingsParams{IdentityPathFor(params_)}));
+  engine.services.Set<IdentityVault>(identity_.get());
   archive_ = std::make_unique<SqliteArchive>(SqliteArchiveParams{ArchivePathFor(params_)});
   engine.services.Set<MatchArchive>(archive_.get());
   engine.services.Set<Resources>(resources_.get());

@@ -20,6 +20,7 @@
 #include "platform/files/file_resources.h"
 #include "platform/files/file_settings.h"
 #include "platform/files/sqlite_archive.h"
+#include "platform/identity_vault.h"
 #include "platform/sdl/desktop_audio.h"
 #include "platform/sdl/desktop_device.h"
 #include "platform/sdl/painter.h"
@@ -137,6 +138,7 @@ class SdlApp {
   WindowPtr window_;
   RendererPtr renderer_;
   std::unique_ptr<FileSettings> settings_;
+  std::unique_ptr<SettingsIdentityVault> identity_;
   std::unique_ptr<SqliteArchive> archive_;
   std::unique_ptr<FileResources> resources_;
   std::unique_ptr<AudioDevice> audio_;

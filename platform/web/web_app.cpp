@@ -10,6 +10,7 @@
 
 #include "platform/drawing.h"
 #include "platform/log.h"
+#include "platform/match_archive.h"
 #include "platform/web/web_bridge.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_rooms.h"
@@ -76,6 +77,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_wheel(float lines) {
   if (ps::current != nullptr) ps::current->FeedScroll(lines);
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_page_going() {
+  if (ps::current != nullptr) ps::current->PageGoing();
+}
+
 namespace ps {
 
 void WakeWebApp() {
@@ -86,6 +91,7 @@ std::unique_ptr<WebApp> WebApp::Create(WebAppParams params) {
   auto app = std::make_unique<WebApp>(std::move(params));
   current = app.get();
   ps_web_input_open();
+  ps_web_lifecycle_open();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, app.get(), EM_FALSE, OnBlur);
@@ -97,11 +103,13 @@ std::unique_ptr<WebApp> WebApp::Create(WebAppParams params) {
 WebApp::WebApp(WebAppParams params)
     : params_(std::move(params)),
       settings_(params_.settings),
+      identity_(std::make_unique<WebSettings>(params_.identity)),
       resources_(params_.resources),
       device_(params_.device),
       painter_(params_.painter) {
   EngineParams engine;
   engine.services.Set<StoredSettings>(&settings_);
+  engine.services.Set<IdentityVault>(&identity_);
   engine.services.Set<MatchArchive>(&archive_);
   engine.services.Set<Resources>(&resources_);
   engine.services.Set<AudioDevice>(&audio_);
@@ -266,5 +274,11 @@ void WebApp::FeedScroll(float lines) {
 }
 
 void WebApp::SaveSettings() { settings_.Save(); }
+
+void WebApp::PageGoing() {
+  // No frame may run again: what the game holds is stored now, outside a frame.
+  onGameMayEnd.of(*engine_).Invoke();
+  settings_.Save();
+}
 
 }  // namespace ps

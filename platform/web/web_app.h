@@ -24,12 +24,14 @@
 #include "platform/web/web_resources.h"
 #include "platform/web/web_screen.h"
 #include "platform/web/web_settings.h"
+#include "platform/identity_vault.h"
 
 namespace ps {
 
 struct WebAppParams {
   WebResourcesParams resources;
   WebSettingsParams settings;
+  WebSettingsParams identity{"paper-soccer-identity"};  // the online identity, under a key of its own
   WebDeviceParams device;
   CanvasPainterParams painter;
   // A page wider than this shape shows the game in it, with bars at the sides; a taller one is filled.
@@ -89,6 +91,8 @@ class WebApp {
   void LoseKeyboard();
   void FeedScroll(float lines);
   void SaveSettings();
+  // The page was hidden, closed or left: whoever plays a match keeps it (onGameMayEnd), and the settings are saved.
+  void PageGoing();
 
   explicit WebApp(WebAppParams params);
 
@@ -100,6 +104,7 @@ class WebApp {
 
   WebAppParams params_;
   WebSettings settings_;
+  SettingsIdentityVault identity_;  // local storage of its own, apart from the settings
   WebArchive archive_;
   WebResources resources_;
   WebAudioDevice audio_;

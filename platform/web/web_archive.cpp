@@ -21,15 +21,41 @@ StoredText Read(const std::string& key) { return StoredText(ps_web_storage_read(
 
 WebArchive::WebArchive(WebArchiveParams params) : params_(std::move(params)) {
   const StoredText stored = Read(params_.key);
-  if (!stored) return;
-  const std::optional<int> count = ParseInteger(std::string_view(stored.get()), 0, 1 << 30);
+  const std::optional<int> count =
+      stored ? ParseInteger(std::string_view(stored.get()), 0, 1 << 30) : std::optional<int>(0);
   if (count) {
     count_ = *count;
+  } else {
+    Log("Match archive count in the browser is unreadable; kept as " + params_.key + ".damaged, starting empty");
+    if (ps_web_storage_write((params_.key + ".damaged").c_str(), stored.get())) ps_web_storage_remove(params_.key.c_str());
+  }
+  AdoptUnfinished();
+}
+
+void WebArchive::AdoptUnfinished() {
+  const std::string key = UnfinishedKey();
+  const StoredText stored = Read(key);
+  if (!stored) return;
+  SettingsValues values;
+  std::string error;
+  ArchivedMatch match;
+  if (DecodeSettingsFile(stored.get(), values, error) && ArchivedMatchFromValues(values, match, error)) {
+    if (Add(match)) Log("Match archive: the match left unfinished on the last visit is kept");
     return;
   }
-  Log("Match archive count in the browser is unreadable; kept as " + params_.key + ".damaged, starting empty");
-  if (ps_web_storage_write((params_.key + ".damaged").c_str(), stored.get())) ps_web_storage_remove(params_.key.c_str());
+  Log("Match archive: " + key + " is unreadable (" + error + "); kept as " + key + ".damaged");
+  if (ps_web_storage_write((key + ".damaged").c_str(), stored.get())) ps_web_storage_remove(key.c_str());
 }
+
+void WebArchive::KeepUnfinished(const ArchivedMatch& match) {
+  ArchivedMatch kept = match;
+  if (kept.finishedAt.empty()) kept.finishedAt = ArchiveTimeNow();
+  if (!ps_web_storage_write(UnfinishedKey().c_str(), EncodeSettingsFile(ArchivedMatchValues(kept)).c_str())) {
+    Log("Match archive: the browser refused to keep the match being played");
+  }
+}
+
+void WebArchive::DropUnfinished() { ps_web_storage_remove(UnfinishedKey().c_str()); }
 
 std::string WebArchive::MatchKey(int number) const { return params_.key + "-" + std::to_string(number); }
 
@@ -44,6 +70,7 @@ bool WebArchive::Add(const ArchivedMatch& match) {
     return false;
   }
   count_ = number;
+  DropUnfinished();
   return true;
 }
 

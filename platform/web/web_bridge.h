@@ -47,4 +47,11 @@ bool ps_web_online();
 void ps_web_open_url(const char* url);
 void ps_web_share(const char* subject, const char* body);
 void ps_web_keep_awake(bool keep);
+// The clipboard: false when the browser has no clipboard to write; a read's text comes back through
+// ps_web_clipboard_text(id, text).
+bool ps_web_clipboard_write(const char* text);
+void ps_web_clipboard_read(int id);
+char* ps_web_page_address();  // the page's address without its query and fragment; freed by the caller
+// The page going (hidden, or its tab closed or left) reaches ps_web_page_going().
+void ps_web_lifecycle_open();
 }

@@ -1,6 +1,7 @@
 // Device services of the browser: its language, reachability, keeping the screen on, new tabs and sharing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ class WebDevice final : public DeviceServices {
   void OpenURL(std::string_view url) override;
   // The browser's share sheet where it has one, else the clipboard.
   void ShareText(std::string_view subject, std::string_view body) override;
+  // The browser's clipboard: it writes and reads asynchronously, and may ask the player first.
+  bool SetClipboardText(std::string_view text) override;
+  void RequestClipboardText(std::function<void(std::string text)> onText) override;
+  std::string PageAddress() const override;
 
  private:
   WebDeviceParams params_;

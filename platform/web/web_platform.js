@@ -678,6 +678,47 @@ var LibraryPaperSoccer = {
     }
   },
   ps_web_keep_awake__deps: ['$PS'],
+  // Writes `text` to the clipboard; the answer goes to the log. False when the browser has no clipboard to write.
+  ps_web_clipboard_write: function(text) {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) {
+      console.info('This browser cannot copy text');
+      return false;
+    }
+    navigator.clipboard.writeText(UTF8ToString(text)).then(function() { console.info('The text was copied to the clipboard'); },
+                                                          function(e) { console.info('The clipboard refused the text: ' + e); });
+    return true;
+  },
+  // Reads the clipboard's text (the browser may ask the player first) for ps_web_clipboard_text(id, text): empty
+  // when there is none or it may not be read.
+  ps_web_clipboard_read__deps: ['$PS'],
+  ps_web_clipboard_read: function(id) {
+    var answer = function(text) {
+      var ptr = PS.newString(text);
+      _ps_web_clipboard_text(id, ptr);
+      _free(ptr);
+    };
+    if (!navigator.clipboard || !navigator.clipboard.readText) {
+      console.info('This browser does not let a page read the clipboard');
+      setTimeout(function() { answer(''); }, 0);
+      return;
+    }
+    navigator.clipboard.readText().then(function(text) { answer(String(text)); }, function(e) {
+      console.info('The clipboard could not be read: ' + e);
+      answer('');
+    });
+  },
+  // The page's own address without its query and fragment; freed by the caller.
+  ps_web_page_address__deps: ['$PS'],
+  ps_web_page_address: function() {
+    return PS.newString(location.origin + location.pathname);
+  },
+  // A hidden page may be closed without a word, and a closed or left one runs no more: both reach the game.
+  ps_web_lifecycle_open: function() {
+    document.addEventListener('visibilitychange', function() {
+      if (document.visibilityState === 'hidden') _ps_web_page_going();
+    });
+    window.addEventListener('pagehide', function() { _ps_web_page_going(); });
+  },
 };
 
 mergeInto(LibraryManager.library, LibraryPaperSoccer);

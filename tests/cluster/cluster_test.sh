@@ -18,14 +18,7 @@ fail() {
   exit 1
 }
 
-# A server built without the shared directory can only check the balancer, the routes and the stopping.
-shared=yes
-if ! "$server" --help | grep -q -- --directory; then
-  echo "note: this server has no --directory; nodes keep their own rooms and pairs meet on one node" >&2
-  export PS_CLUSTER_DIRECTORY=in-process
-  shared=""
-fi
-
+unset PS_CLUSTER_DIRECTORY
 cat "$source/tests/server/tls_test_cert.pem" "$source/tests/server/tls_test_key.pem" >"$work/cert.pem"
 "$cluster" --nodes 2 --port 0 --bind 127.0.0.1 --cert "$work/cert.pem" --server-bin "$server" \
   -- --log-level info >"$work/cluster.log" 2>&1 &
@@ -52,13 +45,9 @@ play() {
 }
 
 # Through the one address: the two connections go to different nodes, and the second is sent to the first's.
-if [ -n "$shared" ]; then
-  play across-nodes "$url"
-  grep -q "^node[12] | .*refused join_or_create: room_elsewhere" "$work/cluster.log" ||
-    fail "the pair met without a redirect: haproxy sent both to one node"
-else
-  play across-nodes "${url}node/node1/"
-fi
+play across-nodes "$url"
+grep -q "^node[12] | .*refused join_or_create: room_elsewhere" "$work/cluster.log" ||
+  fail "the pair met without a redirect: haproxy sent both to one node"
 # A node's route reaches that node.
 play routed "${url}node/node2/"
 grep -q "^node2 | .*room routed: match decided" "$work/cluster.log" || fail "the routed room was not on node2"

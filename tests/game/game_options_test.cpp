@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/launch_reader.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +92,56 @@ TEST(GameOptionsTest, ValuesLandInTheirFields) {
   EXPECT_EQ(expert.options.launch.level, GameDifficulty::Expert);
   EXPECT_DOUBLE_EQ(expert.options.launch.gameplay.thinkSeconds, 2.5);
   EXPECT_DOUBLE_EQ(r.options.launch.gameplay.thinkSeconds, 1.0);
+}
+
+// A shared match read by --replay and by the page's ?replay= alike: a legal match opens, anything else is named.
+TEST(GameOptionsTest, ReplayOptionAndAddressTakeTheSameMatches) {
+  const struct Case {
+    const char* name;
+    std::string notation;
+    std::string problemPart;  // empty: accepted
+  } cases[] = {
+      {"nothing played", "ps1-9x11-1-", ""},
+      {"a bounce", "ps1-9x11-1-0.2.5", ""},
+      {"decided by the clock", "ps1-9x11-1-0.2.5-t2", ""},
+      {"a small pitch's goal", "ps1-3x3-1-4.4-g2", ""},
+      {"empty", "", "replay needs a value"},
+      {"upper case", "PS1-9x11-1-0", "character 1 \"P\" is not in a match notation"},
+      {"a blank inside", "ps1-9x11-1-0 2", "character 13 \" \" is not in a match notation"},
+      {"a link's separator", "ps1-9x11-1-0&mode=single", "character 13 \"&\""},
+      {"a control character", "ps1-9x11-1-0\n", "character 13 \"\\x0A\""},
+      {"another version", "ps2-9x11-1-0", "unknown version mark 'ps2'"},
+      {"a missing separator", "ps1-9x11-1-00", "step 2: the turn passed, a separator is missing before it"},
+      {"along a drawn segment", "ps1-9x11-1-0.4", "step 2: direction 4 runs along a drawn segment"},
+      {"a result the steps deny", "ps1-3x3-1-4.4-g1", "result mark 'g1' does not match the steps"},
+      {"longer than any shared match", "ps1-9x11-1-" + std::string(4086, '0'), "at most 4096 characters, not 4097"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GameOptionsResult option = ParseGameOptions({"--replay", c.notation});
+    const LaunchQuery address = ReadLaunchQuery("?v=2&replay=" + EncodeQueryPart(c.notation));
+    std::string addressProblems;
+    for (const std::string& p : address.problems) addressProblems += p + "\n";
+    if (c.problemPart.empty()) {
+      EXPECT_EQ(option.error, "");
+      EXPECT_EQ(option.options.launch.replay, c.notation);
+      EXPECT_EQ(addressProblems, "");
+      EXPECT_EQ(address.launch.replay, c.notation);
+    } else {
+      EXPECT_NE(option.error.find(c.problemPart), std::string::npos) << option.error;
+      EXPECT_EQ(option.error.rfind("--replay", 0), 0U) << option.error;
+      EXPECT_NE(addressProblems.find(c.problemPart), std::string::npos) << addressProblems;
+      EXPECT_EQ(address.launch.replay, "") << "nothing opened";
+    }
+  }
+  // The length limit holds on its own line: exactly as long as allowed is read on.
+  const std::string longest = "ps1-9x11-1-" + std::string(4085, '0');
+  EXPECT_EQ(ParseGameOptions({"--replay", longest}).error.find("at most"), std::string::npos);
+  // A match is watched, not played: it goes with no mode.
+  EXPECT_EQ(ParseGameOptions({"--replay", "ps1-9x11-1-", "--mode", "single"}).error, "--replay goes with no --mode");
+  EXPECT_EQ(ReadLaunchQuery("?mode=hotseat&replay=ps1-9x11-1-").problems, std::vector<std::string>{"replay goes with no mode"});
+  // Escapes in the address are read before the notation.
+  EXPECT_EQ(ReadLaunchQuery("?replay=ps1%2D9x11%2d1-0%2E2.5").launch.replay, "ps1-9x11-1-0.2.5");
 }
 
 }  // namespace

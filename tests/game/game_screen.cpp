@@ -26,7 +26,11 @@ constexpr const char* kEnglish =
     "Portugal=Portugal\nJapan=Japan\nMexico=Mexico\nArgentina=Argentina\nplay_again=Play again\ncup_quarter_final=Quarter-final\n"
     "cup_semi_final=Semi-final\ncup_final=Final\ndifficulty_easy=Easy\ndifficulty_medium=Medium\ndifficulty_hard=Hard\n"
     "online_no_server=No server at\nonline_no_internet=No internet\n"
-    "game_your_turn=Your turn\ngame_thinking=Thinking...\ngame_opponent_turn=Opponent's turn\n";
+    "game_your_turn=Your turn\ngame_thinking=Thinking...\ngame_opponent_turn=Opponent's turn\n"
+    "country_player_1=Player 1\ncountry_player_2=Player 2\nreplay_copy=Copy\nreplay_copy_link=Copy link\n"
+    "replay_copied=Copied\nmatches_refused=Cannot open this match:\n"
+    "stats_rating=Rating\nstats_rank=Rank\nstats_unranked=Not ranked yet\nstats_online_offline=Needs the network\n"
+    "stats_online_loading=Loading...\nstats_online_none=No ratings here\nstats_online_empty=Nobody rated yet\n";
 constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n"
                                 "game_your_turn=Du bist dran\n";
 constexpr const char* kLinks =
@@ -118,6 +122,8 @@ GameScreen::GameScreen(const GameScreenParams& params)
   GameLaunch launch;
   launch.room = params.room;
   launch.nickname = params.nickname;
+  launch.replay = params.replay;
+  launch.replayRefused = params.replayRefused;
   launch.mode = params.mode;
   launch.level = params.level;
   launch.country1 = params.country1;

@@ -40,6 +40,8 @@ struct GameScreenParams {
   RoomService* rooms = nullptr;     // the room service of online play; borrowed, must outlive the screen
   std::string room{};               // online: a private room's name; empty plays a random opponent
   std::string nickname{};
+  std::string replay{};             // a shared match to open first
+  std::string replayRefused{};      // why a shared match was refused, for the menu to say
   std::string links{};              // the links file's text; empty: every address set (game.example)
   ExpertJobMaker* expertJobs = nullptr;  // the jobs the expert and the hint search on; borrowed, none: in place
 };

@@ -17,6 +17,7 @@
 #include "match/game_manager.h"
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
+#include "platform/draw_list.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -224,6 +225,46 @@ TEST(GameplayTest, TheTurnLineSaysWhoMovesAtTheMoversEnd) {
   game.engine.Step();
   EXPECT_EQ(line("TurnLine1"), "");
   EXPECT_EQ(line("TurnLine2"), "");
+}
+
+// Two players sharing a phone or tablet sit at its ends: the top player's turn line is drawn turned round for them.
+// Before a desktop screen, and against the computer, both lines stay upright; a window resized follows.
+TEST(GameplayTest, TheTurnLineFacesThePlayerWhoseTurnItIs) {
+  struct Case {
+    const char* name;
+    GameType mode;
+    int width, height;
+    float turned;  // the top line's drawn rotation while it is player 2's turn
+  };
+  const Case cases[] = {
+      {"two players, phone standing", GameType::Hotseat, 390, 844, 180.0F},
+      {"two players, phone lying", GameType::Hotseat, 844, 390, 180.0F},
+      {"two players, tablet", GameType::Hotseat, 820, 1180, 180.0F},
+      {"two players, desktop", GameType::Hotseat, 1280, 800, 0.0F},
+      {"against the computer, phone", GameType::SinglePlayer, 390, 844, 0.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameScreen game({.mode = c.mode, .width = c.width, .height = c.height});
+    game.engine.Step();
+    game.DragStep(0);  // a fresh point: the turn passes to player 2
+    ASSERT_EQ(game.pm().PlayerNum, 2);
+    game.engine.Step();
+    game.engine.Step();
+    const auto drawn = [&](const char* name) {
+      const std::vector<const DrawItem*> items = FindDrawItems(game.engine.lastDrawList(), name);
+      return items.size() == 1 ? items[0]->rotation : -1.0F;
+    };
+    EXPECT_FALSE(game.Find("TurnLine2").GetComponent<TextMesh>()->text.empty());
+    EXPECT_EQ(drawn("TurnLine2"), c.turned);
+    EXPECT_EQ(drawn("TurnLine1"), 0.0F);
+    if (c.turned == 0.0F) continue;
+    // The same window widened into a desktop's: upright again.
+    game.engine.SetScreen(1280, 800, 160.0F);
+    game.engine.Step();
+    game.engine.Step();
+    EXPECT_EQ(drawn("TurnLine2"), 0.0F);
+  }
 }
 
 // A goal is celebrated at the goal the ball went into, once its step has landed; a dead end is not, and the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "localization/language_manager.h"
+#include "localization/translated_text.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "menus/confirm_dialog.h"
@@ -30,6 +31,8 @@
 #include "ads/own_adverts.h"
 #include "screens/advert_cards.h"
 #include "screens/game_scenes.h"
+#include "screens/match_list.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/platform_sdl/sdl_test_support.h"
 
 namespace ps {
@@ -194,15 +197,14 @@ class LayoutCheck {
       if (!covered && visible.height > 0.0F) controls.push_back({item.object, visible, item.rect, scrolled});
     }
     const float minTarget = shape_.width <= 400 || shape_.height <= 400 ? kMinTargetUnitsSmallPhone : kMinTargetUnits;
-    const bool sized = Sized(where);
     for (std::size_t i = 0; i < controls.size(); ++i) {
       const Control& c = controls[i];
       const float side = std::min(c.whole.width, c.whole.height);
-      if (sized && side < figures.smallestTarget) {
+      if (side < figures.smallestTarget) {
         figures.smallestTarget = side;
         figures.smallestTargetName = at + " " + c.object->name();
       }
-      if (sized && side + 0.5F < minTarget) report(c.object->name() + " is " + std::to_string(side) + " units across");
+      if (side + 0.5F < minTarget) report(c.object->name() + " is " + std::to_string(side) + " units across");
       if (!c.scrolled && !Inside(c.rect, screen, 1.0F)) report(c.object->name() + " is cut by the screen's edge");
       for (std::size_t j = i + 1; j < controls.size(); ++j) {
         const Control& d = controls[j];
@@ -240,12 +242,11 @@ class LayoutCheck {
       }
       if (text == nullptr) continue;
       const std::string name = item.object->name() + " \"" + item.text.substr(0, 24) + "\"";
-      const bool readable = sized;
-      if (readable && static_cast<float>(size) < figures.smallestText) {
+      if (static_cast<float>(size) < figures.smallestText) {
         figures.smallestText = static_cast<float>(size);
         figures.smallestTextName = at + " " + name;
       }
-      if (readable && static_cast<float>(size) + 0.5F < kMinTextUnits) report(name + " is drawn " + std::to_string(size) + " units high");
+      if (static_cast<float>(size) + 0.5F < kMinTextUnits) report(name + " is drawn " + std::to_string(size) + " units high");
       const bool overflows = static_cast<float>(text->width) > item.rect.width + 2.0F ||
                              static_cast<float>(text->height) > item.rect.height + 2.0F;
       if (overflows) {
@@ -266,6 +267,44 @@ class LayoutCheck {
       if (!Inside(drawn, screen, 1.0F) && Inside(item.rect, screen, 1.0F)) report(name + " leaves the screen");
       if (!Inside(item.rect, screen, 1.0F)) report(name + " is cut by the screen's edge");
     }
+    // On the game screen the signs around the pitch (flags, scores, attack arrows, turn lines) keep apart from each
+    // other and from the controls in the corners.
+    if (where == "Match") {
+      std::vector<std::pair<Rect, std::string>> signs;
+      for (const char* name : {"Flag1", "Flag2"}) {
+        for (const DrawItem* flag : FindDrawItems(list, name)) signs.push_back({flag->rect, name});
+      }
+      for (const char* name : {"AttackArrow1", "AttackArrow2"}) {
+        for (const DrawItem* arrow : FindDrawItems(list, name)) {
+          float x0 = 1e9F, y0 = 1e9F, x1 = -1e9F, y1 = -1e9F;
+          for (const Vector2& p : arrow->points) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+          }
+          const float half = arrow->width / 2.0F;
+          signs.push_back({{x0 - half, y0 - half, x1 - x0 + 2.0F * half, y1 - y0 + 2.0F * half}, name});
+        }
+      }
+      for (const char* name : {"Score1", "Score2", "TurnLine1", "TurnLine2"}) {
+        for (const DrawItem* text : FindDrawItems(list, name)) {
+          if (text->text.empty()) continue;
+          const TextTexture* drawn = painter.Render(text->text, text->font, static_cast<int>(std::lround(text->fontSize)), 0,
+                                                    HorizontalAlignment::Center);
+          if (drawn == nullptr) continue;
+          const Vector2 size{static_cast<float>(drawn->width), static_cast<float>(drawn->height)};
+          // The line's box holds the font's spacing above and below the letters: a fifth of it may touch.
+          const float inset = 0.2F * size.y;
+          signs.push_back({{text->rect.x - size.x / 2.0F, text->rect.y - size.y / 2.0F + inset, size.x, size.y - 2.0F * inset}, name});
+        }
+      }
+      for (std::size_t i = 0; i < signs.size(); ++i) {
+        for (std::size_t j = i + 1; j < signs.size(); ++j) {
+          if (Intersect(signs[i].first, signs[j].first, 1.0F)) report(signs[i].second + " overlaps " + signs[j].second);
+        }
+        for (const Control& c : controls) {
+          if (Intersect(signs[i].first, c.rect, 1.0F)) report(signs[i].second + " lies under " + c.object->name());
+        }
+      }
+    }
     for (const DrawItem* grass : FindDrawItems(list, "Grass")) {
       if (!pitchShare) break;
       const bool wide = screenSize.x > screenSize.y;
@@ -275,16 +314,6 @@ class LayoutCheck {
     }
   }
 
-  // Whether the finger and reading sizes are held on `view` in this shape. On a phone lying on its side the menu's
-  // panels are folded; its lists and pop-ups are still the standing column.
-  bool Sized(const std::string& view) const {
-    if (view == "Match" || view == "EndOfMatch" || view == "LeaveDialog") return true;
-    if (shape_.width <= shape_.height || shape_.height >= 600) return true;
-    for (const char* standing : {"SelectCountry", "Championship", "Leaderboards", "RatePanel", "Privacy"}) {
-      if (view == standing) return false;
-    }
-    return true;
-  }
 
   Shape shape_;
   std::string language_;
@@ -318,6 +347,11 @@ std::vector<View> Views() {
                             "Leaderboards", "SelectCountry"}) {
     views.push_back({panel, false, [panel](Engine& e) { ShowPanel(e, panel); }});
   }
+  // The statistics' online tab, offline here: the line saying it needs the network.
+  views.push_back({"LeaderboardsOnline", false, [](Engine& e) {
+                     ShowPanel(e, "Leaderboards");
+                     Press(e, "StatsTabOnline");
+                   }});
   views.push_back({"Matches", false, [](Engine& e) {
                      // A full list: as many matches as it shows rows, the longest result in front.
                      if (MatchArchive* archive = e.services().Find<MatchArchive>(); archive != nullptr && archive->Count() == 0) {
@@ -334,6 +368,14 @@ std::vector<View> Views() {
                      }
                      ShowPanel(e, "Matches");
                    }});
+  views.push_back({"MatchesRefused", false, [](Engine& e) {
+                     // The longest reason a refused match gets, over the list.
+                     ShowPanel(e, "Matches");
+                     ASSERT_NE(e.Find("Matches", true), nullptr);
+                     MatchList* list = e.Find("Matches", true)->GetComponent<MatchList>();
+                     ASSERT_NE(list, nullptr);
+                     EXPECT_FALSE(list->OpenShared("ps1-9x11-1-0.2.56.4"));
+                   }});
   views.push_back({"Replay", false, [](Engine& e) {
                      if (GameManager* settings = GameManager::Instance.of(e)) {
                        settings->replayMatch.notation = "ps1-9x11-1-0.2.56.-t2";
@@ -341,6 +383,17 @@ std::vector<View> Views() {
                        settings->replayMatch.country2 = "Brazil";
                      }
                      e.LoadScene(kReplaySceneName);
+                   }, false});
+  views.push_back({"ReplayInAPage", false, [](Engine& e) {
+                     // In a browser the share button copies a link, and says so.
+                     e.LoadScene(kReplaySceneName);
+                     e.RunFrame(1.0 / 60.0);
+                     GameObject* caption = e.Find("ShareButtonText", true);
+                     ASSERT_NE(caption, nullptr);
+                     auto* translated = caption->GetComponent<TranstatedText>();
+                     ASSERT_NE(translated, nullptr);
+                     translated->key = "replay_copy_link";
+                     translated->UpdateText();
                    }, false});
   views.push_back({"Help", false, [](Engine& e) { Menu(e).SwitchToHelp(); }});
   // Each of the game's own advert cards, as its catalogue gives it.
@@ -368,16 +421,27 @@ TEST(LayoutCheckTest, EveryScreenFitsEveryShapeInEveryScript) {
   ASSERT_NE(std::getenv("PS_SOURCE_DIR"), nullptr) << "the tests are run with the source folder in PS_SOURCE_DIR";
   ScopedLogCapture log;
   const Shape shapes[] = {{390, 844}, {844, 390}, {820, 1180}, {1280, 800}, {1920, 1080}, {640, 480}};
-  const char* languages[] = {"English", "German", "Russian", "Japanese"};
+  // The game's language, and the device's, which the rating and privacy pop-ups follow. None of the game's own
+  // languages is written in Arabic script; the pop-ups are, on a device set to Arabic, over the menu in English.
+  struct Language {
+    const char* name;
+    const char* locale;
+    bool popUpsOnly = false;
+  };
+  const Language languages[] = {{"English", "en_GB.UTF-8"}, {"German", "de_DE.UTF-8"}, {"Russian", "ru_RU.UTF-8"},
+                                {"Japanese", "ja_JP.UTF-8"}, {"Arabic", "ar_EG.UTF-8", true}};
   const std::vector<View> views = Views();
   std::vector<Problem> problems;
   for (const Shape& shape : shapes) {
     Figures figures;
-    for (const char* language : languages) {
+    for (const Language& language : languages) {
+      testing::ScopedEnvironment locale("LC_ALL", language.locale);
       testing::ScratchFolder folder;
-      LayoutCheck check(shape, language, folder.path().string());
+      LayoutCheck check(shape, language.name, folder.path().string());
       ASSERT_TRUE(check.ok());
-      for (const View& view : views) check.Check(view, problems, figures);
+      for (const View& view : views) {
+        if (!language.popUpsOnly || view.name == "RatePanel" || view.name == "Privacy") check.Check(view, problems, figures);
+      }
     }
     std::printf("%dx%d %s: smallest target %.0f (%s), smallest text %.0f (%s), pitch %.0f%% of the short side\n",
                 shape.width, shape.height, LayoutName(ChooseLayout({static_cast<float>(shape.width), static_cast<float>(shape.height)}, kUnitDpi)),

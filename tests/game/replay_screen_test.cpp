@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "board/directions.h"
+#include "board/map.h"
 #include "board/point.h"
 #include "match/match.h"
 #include "match/match_notation.h"
 #include "match/play_manager.h"
+#include "platform/headless/device_recorder.h"
 #include "platform/headless/memory_archive.h"
+#include "match/game_manager.h"
+#include "menus/screen_builders.h"
+#include "screens/launch_reader.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
 #include "screens/replay_scene.h"
@@ -148,6 +153,109 @@ TEST(ReplayScreenTest, TheMenuListsPastMatchesNewestFirstAndARowOpensItsReplay) 
   game.engine.StepFrames(2);
   EXPECT_EQ(Viewer(game).replay().stepCount(), 1);
   EXPECT_EQ(game.Find("ReplayPlayers").GetComponent<Text>()->text, "Brazil  -  Italy");
+}
+
+std::string Caption(GameScreen& game, const std::string& button) {
+  return ButtonCaption(*game.Find(button).GetComponent<Button>())->text;
+}
+
+TEST(ReplayScreenTest, ASharedMatchOpensFromTheLaunchAndCopiesBackAsTextOrAsALink) {
+  GameScreen game({.mode = std::nullopt, .replay = "ps1-3x3-1-4.4-g2"});
+  ASSERT_EQ(game.engine.activeScene().name(), "Replay");
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.Find("ReplayController", true) != nullptr; }));
+  game.engine.StepFrames(2);
+  // The pitch drawn is the notation's.
+  EXPECT_EQ(Viewer(game).replay().match().board().sizeX, 3);
+  Press(game, "TurnForwardButton");
+  EXPECT_EQ(game.Find("Ball").transform().localPosition.y, static_cast<float>(Viewer(game).replay().match().ball()->y));
+  game.engine.LoadScene("Replay");
+  game.engine.StepFrames(2);
+  EXPECT_EQ(Viewer(game).replay().reading().directions, (std::vector<int>{4, 4}));
+
+  // One from the usual pitch, as the list opens it.
+  GameManager::Instance.of(game.engine)->replayMatch = SharedMatchRecord("ps1-9x11-1-0.2.5-t2");
+  game.engine.LoadScene("Replay");
+  game.engine.StepFrames(2);
+  EXPECT_EQ(Viewer(game).replay().reading().directions, (std::vector<int>{0, 2, 5}));
+  EXPECT_EQ(Viewer(game).replay().reading().winner, 2);
+  EXPECT_EQ(game.Find("ReplayPlayers").GetComponent<Text>()->text, "Player 1  -  Player 2");
+
+  // Without a page the notation itself is copied; the caption says so for a moment.
+  RecordingDevice& device = game.engine.recordingDevice();
+  EXPECT_EQ(Caption(game, "ShareButton"), "Copy");
+  Press(game, "ShareButton");
+  EXPECT_EQ(device.copiedTexts(), std::vector<std::string>{"ps1-9x11-1-0.2.5-t2"});
+  EXPECT_EQ(Caption(game, "ShareButton"), "Copied");
+  game.engine.StepSeconds(2.5);
+  EXPECT_EQ(Caption(game, "ShareButton"), "Copy");
+
+  // In a page it is a link to the page that opens the same replay.
+  device.SetPageAddress("https://game.example/play/index.html?mode=single");
+  game.engine.LoadScene("Replay");
+  game.engine.StepFrames(2);
+  EXPECT_EQ(Caption(game, "ShareButton"), "Copy link");
+  Press(game, "ShareButton");
+  ASSERT_EQ(device.copiedTexts().size(), 2U);
+  EXPECT_EQ(device.copiedTexts()[1], "https://game.example/play/index.html?replay=ps1-9x11-1-0.2.5-t2");
+}
+
+// Opens the menu's list of matches.
+void ShowMatches(GameScreen& game) {
+  game.TapObject("MatchesButton");
+  game.engine.StepSeconds(0.6);  // the panel's slide
+}
+
+TEST(ReplayScreenTest, PasteOpensTheMatchOnTheClipboardOrSaysWhyNot) {
+  GameScreen game({.mode = std::nullopt});
+  ASSERT_EQ(game.engine.activeScene().name(), "MainMenu");
+  RecordingDevice& device = game.engine.recordingDevice();
+  ShowMatches(game);
+  const auto refused = [&] { return game.Find("MatchesRefusedText").GetComponent<Text>()->text; };
+
+  // Refused: the reader's words under the translated line, nothing opened, until closed.
+  for (const auto& [text, reason] : {std::pair<std::string, std::string>{"ps1-9x11-1-0.4", "step 2: direction 4 runs along a drawn segment"},
+                                     {"", "the clipboard holds no text"},
+                                     {"https://game.example/?replay=ps1-9x11-3-", "replay \"ps1-9x11-3-\" is refused: bad starter '3' (1 or 2)"}}) {
+    device.SetClipboard(text);
+    Press(game, "MatchesPaste");
+    EXPECT_EQ(device.AnswerClipboard(), 1);
+    game.engine.StepFrames(2);
+    EXPECT_TRUE(game.Find("MatchesRefused").activeInHierarchy()) << text;
+    EXPECT_EQ(refused(), "Cannot open this match:\n" + reason);
+    EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
+    Press(game, "MatchesRefusedClose");
+    EXPECT_FALSE(game.Find("MatchesRefused").activeInHierarchy());
+  }
+
+  // An answer that comes after the list went is dropped.
+  device.SetClipboard("ps1-9x11-1-0.");
+  Press(game, "MatchesPaste");
+  game.engine.LoadScene("Gameplay");
+  game.engine.StepFrames(2);
+  EXPECT_EQ(device.AnswerClipboard(), 1);
+  game.engine.StepFrames(2);
+  EXPECT_EQ(game.engine.activeScene().name(), "Gameplay");
+
+  // A link pasted from elsewhere opens its replay.
+  game.engine.LoadScene("MainMenu");
+  game.engine.StepFrames(2);
+  ShowMatches(game);
+  device.SetClipboard(" https://game.example/?replay=ps1-3x3-2-4.4-o2\n");
+  Press(game, "MatchesPaste");
+  EXPECT_EQ(device.AnswerClipboard(), 1);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.activeScene().name() == "Replay"; }));
+  game.engine.StepFrames(2);
+  EXPECT_EQ(Viewer(game).replay().reading().directions, (std::vector<int>{4, 4}));
+  EXPECT_EQ(Viewer(game).replay().reading().end, MatchEnd::OwnGoal);
+}
+
+TEST(ReplayScreenTest, ARefusedLinkOpensTheListOfMatchesWithTheReason) {
+  GameScreen game({.mode = std::nullopt, .replayRefused = "replay \"ps1-9x11-1-00\" is refused: step 2: the turn passed"});
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.Find("MatchesRefused").activeInHierarchy(); }));
+  EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
+  EXPECT_TRUE(game.Find("Matches").activeInHierarchy());
+  EXPECT_EQ(game.Find("MatchesRefusedText").GetComponent<Text>()->text,
+            "Cannot open this match:\nreplay \"ps1-9x11-1-00\" is refused: step 2: the turn passed");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/ui.h"
 #include "stats/stats_manager.h"
 #include "judge/match_judge.h"
+#include "roomserver/player_store.h"
+#include "tests/roomserver/plain_hasher.h"
 #include "tests/online/online_fixture.h"
 
 namespace ps {
@@ -80,6 +82,9 @@ class OnlineMatchTest : public ::testing::Test {
     game.pm().BackToMenu();
   }
 
+  // For rated matches; they outlive the games, which leave their rooms as they go.
+  rooms::MemoryPlayerStore store_;
+  const rooms::testing::PlainHasher hasher_;
   OnlineWorld world_;
   GameScreen* a_ = nullptr;
   GameScreen* b_ = nullptr;
@@ -503,6 +508,27 @@ TEST_F(OnlineMatchTest, ARefereeingServerDecidesEveryMatchAsBothGamesDo) {
   EXPECT_EQ(decided[1].winnerSide, a_->pm().GetWinPlayer());
   EXPECT_EQ(decided[1].winnerSide, b_->pm().GetWinPlayer());
   EXPECT_EQ(refusals, std::vector<std::string>{});
+}
+
+TEST_F(OnlineMatchTest, ARatedMatchShowsEachPlayerItsRatingChangeOnTheEndPanelUntilTheNextMatch) {
+  rooms::RoomServer& server = world_.rooms().server();
+  server.SetRankedPlay({&store_, &hasher_, [] { return std::int64_t{1700000000000}; }});
+  server.SetJudge("1.0", MatchJudgeFactory());
+  Meet();
+  ASSERT_NO_FATAL_FAILURE(DecideByTimeout());
+  const auto line = [](GameScreen& game) { return game.Find("RatingChangeText").GetComponent<Text>()->text; };
+  ASSERT_TRUE(world_.StepUntil([&] { return !line(*a_).empty() && !line(*b_).empty(); }));
+  GameScreen& winner = a_->pm().GetWinPlayer() == Coordinator(*a_).myPlayerNumber ? *a_ : *b_;
+  GameScreen& loser = &winner == a_ ? *b_ : *a_;
+  EXPECT_TRUE(Shown(winner, "EndGamePanel"));
+  EXPECT_EQ(line(winner), "Rating 1500 -> 1662");
+  EXPECT_EQ(line(loser), "Rating 1500 -> 1338");
+
+  a_->TapObject("PlayAgainButton");
+  b_->TapObject("PlayAgainButton");
+  ASSERT_TRUE(world_.StepUntil([&] { return Live(*a_) && Live(*b_); }));
+  EXPECT_EQ(line(*a_), "");
+  EXPECT_EQ(line(*b_), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/online/online_fixture.h"
+#include "tests/roomserver/plain_hasher.h"
 
 namespace ps {
 namespace {
@@ -99,6 +100,46 @@ TEST(TarvixConnectTest, AnUnreachableServerIsReportedWithItsAddressUntilARetryCo
   ASSERT_TRUE(game.engine.StepUntil([&] { return !failedOnTheClock() && client->IsConnected(); }, 10))
       << "the retry does not wait for the pause";
   EXPECT_FALSE(connect.ConnectionFailed());
+}
+
+TEST(TarvixConnectTest, TheIdentityIsKeptApartFromTheSettingsAndBringsThePlayerBackAfterARestartAndARename) {
+  double now = 0;
+  LoopbackRooms rooms({.clockMs = [&] { return static_cast<std::int64_t>(now); }});
+  rooms::MemoryPlayerStore store;
+  const rooms::testing::PlainHasher hasher;
+  rooms.server().SetRankedPlay({&store, &hasher, [] { return std::int64_t{1}; }});
+  const auto connected = [&](GameScreen& game, const RoomService& client) {
+    return game.engine.StepUntil([&] {
+      now += 1000.0 / 60.0;
+      return client.IsConnected();
+    }, 600);
+  };
+  AuthValues first;
+  {
+    auto client = rooms.CreateClient();
+    GameScreen game(MenuOn(*client, InternetReachability::LocalNetwork));
+    ASSERT_TRUE(connected(game, *client));
+    const std::optional<AuthValues> kept = game.engine.identityVault().Load();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->userId, client->UserId());
+    EXPECT_EQ(kept->secret.size(), 64U);
+    EXPECT_TRUE(store.Find(kept->userId).has_value());
+    for (const auto& [key, value] : game.engine.memorySettings().values()) {
+      const auto* text = std::get_if<std::string>(&value);
+      EXPECT_TRUE(text == nullptr || text->find(kept->secret) == std::string::npos) << key;
+    }
+    first = *kept;
+  }
+  // The next start finds the kept identity; a new nickname does not change who the player is.
+  auto client = rooms.CreateClient();
+  GameScreen game(MenuOn(*client, InternetReachability::NotReachable));
+  game.engine.identityVault().Store(first);
+  Connection(game).SetUserNickname("Renamed");
+  game.engine.recordingDevice().SetInternetReachability(InternetReachability::LocalNetwork);
+  ASSERT_TRUE(connected(game, *client));
+  EXPECT_EQ(client->UserId(), first.userId);
+  EXPECT_EQ(Connection(game).UserId, first.userId);
+  EXPECT_EQ(client->NickName(), "Renamed");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "platform/files/data_folders.h"
 #include "platform/files/file_settings.h"
+#include "platform/identity_vault.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "tests/platform/scoped_environment.h"
@@ -37,6 +38,32 @@ std::vector<std::string> NamesStartingWith(const fs::path& folder, const std::st
     if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
   }
   return names;
+}
+
+TEST(IdentityFileTest, IsReadableByItsOwnerOnlyAndReadBackByTheNextRun) {
+  testing::ScratchFolder folder;
+  const std::string path = folder / "identity.txt";
+  const mode_t oldMask = ::umask(0);  // the file's mode is the game's choice, not the shell's
+  {
+    SettingsIdentityVault vault(std::make_unique<FileSettings>(FileSettingsParams{path}));
+    EXPECT_FALSE(vault.Load().has_value());
+    ASSERT_TRUE(vault.Store({"0123456789abcdef0123456789abcdef", "s3cret"}));
+  }
+  ::chmod(path.c_str(), 0644);  // loosened by hand: the next write makes it private again
+  {
+    SettingsIdentityVault vault(std::make_unique<FileSettings>(FileSettingsParams{path}));
+    const std::optional<AuthValues> kept = vault.Load();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->userId, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(kept->secret, "s3cret");
+    ASSERT_TRUE(vault.Store({"fedcba9876543210fedcba9876543210", "other"}));
+  }
+  ::umask(oldMask);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600U);
+  EXPECT_NE(folder.Read("identity.txt").find("fedcba9876543210fedcba9876543210"), std::string::npos);
+  EXPECT_TRUE(NamesStartingWith(folder.path(), "identity.txt.tmp").empty());
 }
 
 TEST(SettingsFileFormatTest, IsVersionedEscapedSortedAndChecksummed) {

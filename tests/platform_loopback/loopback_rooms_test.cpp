@@ -8,7 +8,7 @@
 
 #include "judge/match_judge.h"
 #include "platform/loopback/loopback_rooms.h"
-#include "roomserver/player_store.h"
+#include "tests/roomserver/plain_hasher.h"
 
 namespace ps {
 namespace {
@@ -230,20 +230,9 @@ TEST_F(LoopbackRoomsTest, LeavingAsInactiveKeepsTheSeatAndFullLeavingTellsItIsGo
   EXPECT_EQ(log, std::vector<std::string>{"a left 2"});
 }
 
-// Stands in for a real hash: only whether the client hears of its new rating matters here.
-class PlainHasher final : public rooms::SecretHasher {
- public:
-  std::string Hash(std::string_view salt, std::string_view secret) const override {
-    return std::string(salt) + ":" + std::string(secret);
-  }
-  bool Matches(std::string_view salt, std::string_view secret, std::string_view hash) const override {
-    return Hash(salt, secret) == hash;
-  }
-};
-
 TEST_F(LoopbackRoomsTest, BothPlayersOfARatedMatchHearTheirRatingBeforeAndAfter) {
   rooms::MemoryPlayerStore store;
-  const PlainHasher hasher;
+  const rooms::testing::PlainHasher hasher;
   host->server().SetRankedPlay({&store, &hasher, [] { return std::int64_t{1}; }});
   host->server().SetJudge("1.0", MatchJudgeFactory());
   std::vector<std::pair<double, double>> ratedA, ratedB;

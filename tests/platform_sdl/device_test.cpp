@@ -46,15 +46,21 @@ TEST(SdlDeviceTest, OnlyHttpsAndMailAddressesAreOpened) {
   }
 }
 
-TEST(SdlDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
-  std::string clipboard;
-  bool accept = true;
+// A clipboard held in `clipboard`, refusing new texts while `accept` is false.
+DesktopDeviceParams HeldClipboard(std::string& clipboard, const bool& accept) {
   DesktopDeviceParams params;
-  params.copyText = [&](const std::string& text) {
+  params.copyText = [&clipboard, &accept](const std::string& text) {
     if (accept) clipboard = text;
     return accept;
   };
-  DesktopDevice device(params);
+  params.pasteText = [&clipboard] { return clipboard; };
+  return params;
+}
+
+TEST(SdlDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
+  std::string clipboard;
+  bool accept = true;
+  DesktopDevice device(HeldClipboard(clipboard, accept));
   ScopedLogCapture log;
   device.ShareText("Paper Soccer", "Come and play with me");
   EXPECT_EQ(clipboard, "Come and play with me");
@@ -63,6 +69,21 @@ TEST(SdlDeviceTest, SharingCopiesTheTextToTheClipboardAndSaysSo) {
   device.ShareText("Again", "Another text");
   EXPECT_EQ(clipboard, "Come and play with me");
   EXPECT_TRUE(log.HasPrefix("Could not share \"Again\""));
+}
+
+TEST(SdlDeviceTest, TheClipboardIsWrittenAndReadAtOnce) {
+  std::string clipboard;
+  bool accept = true;
+  DesktopDevice device(HeldClipboard(clipboard, accept));
+  ScopedLogCapture log;
+  EXPECT_TRUE(device.SetClipboardText("ps1-9x11-1-0.2.5"));
+  std::vector<std::string> read;
+  device.RequestClipboardText([&](std::string text) { read.push_back(std::move(text)); });
+  EXPECT_EQ(read, std::vector<std::string>{"ps1-9x11-1-0.2.5"}) << "answered during the call";
+  accept = false;
+  EXPECT_FALSE(device.SetClipboardText("other"));
+  EXPECT_TRUE(log.HasPrefix("The clipboard refused the text"));
+  EXPECT_EQ(device.PageAddress(), "") << "no page to link to";
 }
 
 TEST(SdlDeviceTest, EnvironmentTellsLanguageAndReachability) {

@@ -93,5 +93,36 @@ TEST(Protocol, ARandomJoinCarriesItsSeatsOnlyWhenItAsksForThem) {
   }
 }
 
+TEST(Protocol, TheRankedQuestionsCarryWhoseProfileAndWhichMatch) {
+  struct Case {
+    std::string text;
+    std::string field;  // the decoded user (profile) or match id (match)
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {R"({"t":"leaderboard"})", "", ""},
+      {R"({"t":"profile"})", "", ""},
+      {R"({"t":"profile","user":"0123456789abcdef0123456789abcdef"})", "0123456789abcdef0123456789abcdef", ""},
+      {R"({"t":"profile","user":7})", "", "bad_message"},
+      {R"({"t":"profile","user":")" + std::string(65, 'a') + R"("})", "", "bad_message"},
+      {R"({"t":"match","match":"m1"})", "m1", ""},
+      {R"({"t":"match"})", "", "bad_message"},
+      {R"({"t":"match","match":""})", "", "bad_message"},
+      {R"({"t":"match","match":")" + std::string(65, 'a') + R"("})", "", "bad_message"},
+  };
+  for (const Case& c : cases) {
+    const auto decoded = DecodeClientMessage(c.text);
+    if (!c.error.empty()) {
+      ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded)) << c.text;
+      EXPECT_STREQ(std::get<DecodeError>(decoded).code, c.error.c_str()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<ClientMessage>(decoded)) << c.text;
+    const ClientMessage& m = std::get<ClientMessage>(decoded);
+    EXPECT_EQ(m.type == ClientType::MatchRecord ? m.matchId : m.user, c.field) << c.text;
+    EXPECT_EQ(Json::parse(EncodeClientMessage(m)), Json::parse(c.text)) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace ps::rooms

@@ -90,6 +90,52 @@ TEST(LaunchQuery, DecodesPercentEscapesAndPlus) {
   for (const auto& [part, decoded] : cases) EXPECT_EQ(DecodeQueryPart(part), decoded) << part;
 }
 
+// What a player pastes: the notation itself or a link to the page with the match in its query, blanks around it.
+TEST(SharedMatch, ReadsAPastedNotationOrLink) {
+  const struct Case {
+    const char* text;
+    const char* notation;  // empty: refused
+    const char* errorPart;
+  } cases[] = {
+      {"ps1-9x11-1-0.2.5", "ps1-9x11-1-0.2.5", ""},
+      {"  ps1-9x11-1-0.2.5-t2\r\n", "ps1-9x11-1-0.2.5-t2", ""},
+      {"https://game.example/play/?replay=ps1-9x11-1-0.2.5#top", "ps1-9x11-1-0.2.5", ""},
+      {"https://game.example/?utm=x&replay=ps1%2D3x3-1-4.4-g2", "ps1-3x3-1-4.4-g2", ""},
+      {"https://game.example/?mode=single", "", "the link holds no match"},
+      {"https://game.example/?replay=ps1-9x11-1-00", "", "step 2: the turn passed"},
+      {"https://game.example/?replay=%zz", "", "broken percent escape"},
+      {"ps1-9x11-1-0.2.5 and more", "", "character 17 \" \""},
+      {"hello", "", "unknown version mark 'hello'"},
+      {"   ", "", "no match notation"},
+  };
+  for (const auto& c : cases) {
+    const SharedMatch shared = ReadSharedMatch(c.text);
+    EXPECT_EQ(shared.notation, c.notation) << c.text;
+    EXPECT_NE(shared.error.find(c.errorPart), std::string::npos) << c.text << ": " << shared.error;
+    EXPECT_EQ(shared.error.empty(), std::string(c.errorPart).empty()) << c.text;
+  }
+}
+
+TEST(SharedMatch, ALinkCarriesTheNotationBackWhole) {
+  EXPECT_EQ(ReplayLink("https://game.example/play/index.html?mode=single#menu", "ps1-9x11-1-0.2.5-t2"),
+            "https://game.example/play/index.html?replay=ps1-9x11-1-0.2.5-t2");
+  EXPECT_EQ(EncodeQueryPart("a b&c=\xc3\xa9+~_"), "a%20b%26c%3D%C3%A9%2B~_");
+  for (const std::string part : {"ps1-9x11-2-1.3.", "a b&c=%", "\xc3\xa9+"}) {
+    EXPECT_EQ(DecodeQueryPart(EncodeQueryPart(part)), part);
+  }
+  const SharedMatch back = ReadSharedMatch(ReplayLink("https://game.example/", "ps1-3x3-2-4.4-o2"));
+  EXPECT_EQ(back.error, "");
+  EXPECT_EQ(back.notation, "ps1-3x3-2-4.4-o2");
+  // The record a shared match is watched from holds what its notation says.
+  const ArchivedMatch record = SharedMatchRecord("ps1-3x3-2-4.4-o2");
+  EXPECT_EQ(record.kind, "shared");
+  EXPECT_EQ(record.sizeX, 3);
+  EXPECT_EQ(record.sizeY, 3);
+  EXPECT_EQ(record.starter, 2);
+  EXPECT_EQ(record.winner, 2);
+  EXPECT_EQ(record.how, "own goal");
+}
+
 TEST(LaunchChoices, CountriesMustBeInTheCatalogue) {
   const std::vector<std::string> known = {"Italy", "Brazil"};
   GameLaunch launch;

@@ -13,6 +13,7 @@
 #include "localization/language_manager.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
+#include "menus/championship_panel.h"
 #include "menus/country_select.h"
 #include "menus/main_menu_manager.h"
 #include "menus/menu_keyboard.h"
@@ -819,11 +820,11 @@ TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
     EXPECT_TRUE(OnScreen(r, c)) << cell->gameObject().name();
     EXPECT_FALSE(Overlap(r, title)) << cell->gameObject().name();
     EXPECT_FALSE(Overlap(r, back)) << cell->gameObject().name();
-    // Rows apart: cells of another row share no height with this one.
+    // Rows apart: cells of another row share no height with this one (rows that abut may meet to a rounding).
     for (const Text* other : cells) {
       const Rect o = other->GetComponent<RectTransform>()->PixelRect();
       if (o.y != r.y) {
-        EXPECT_FALSE(Overlap({0, r.y, 1, r.height}, {0, o.y, 1, o.height})) << cell->gameObject().name();
+        EXPECT_FALSE(Overlap({0, r.y + 0.01F, 1, r.height - 0.02F}, {0, o.y, 1, o.height})) << cell->gameObject().name();
       }
     }
   }
@@ -862,6 +863,90 @@ TEST(LyingMenu, APhoneOnItsSideFoldsTheMenuAndStandingUnfoldsIt) {
   EXPECT_EQ(rect("Title"), title);
   EXPECT_EQ(rect("HelpButton"), help);
   EXPECT_EQ(rect("PlayButton"), play);
+}
+
+// Lying, the country list sets its tiles side by side under a low header, each named in the chosen language;
+// stood up, one column again.
+TEST(LyingMenu, TheCountryListTakesColumnsWhenTheScreenLies) {
+  GameScreen game({.mode = std::nullopt, .width = 390, .height = 844, .catalogue = kTenCountries});
+  LanguageManager::SetLanguage(game.engine, 1);  // German
+  Press(game, "PlayButton");
+  Press(game, "QuickGameButton");
+  Press(game, "CountrySP");
+  auto& select = *game.Find("SelectCountry").GetComponent<UI_CountrySelect>();
+  const auto rect = [&game](const std::string& name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect(); };
+  game.engine.StepFrames(2);
+  EXPECT_EQ(select.columns(), 1);
+  EXPECT_EQ(select.uiCountries[2]->GetComponentInChildren<Text>(true)->text, "Brasilien");
+  game.engine.SetScreen(844, 390, 160.0F);
+  game.engine.StepFrames(2);
+  EXPECT_EQ(select.columns(), 2);
+  const Rect first = rect("Italy");
+  const Rect second = rect("Germany");
+  EXPECT_EQ(first.y, second.y) << "the first two tiles share a row";
+  EXPECT_LT(first.x + first.width, second.x);
+  EXPECT_FLOAT_EQ(select.CountryGrid->GetComponent<RectTransform>()->sizeDelta.y, 5 * 191.4F);
+  const Rect back = rect("SelectCountryBack");
+  const Rect title = rect("SelectCountryTitle");
+  EXPECT_GE(std::min(back.width, back.height), 44.0F);
+  EXPECT_GE(first.height, 44.0F);
+  EXPECT_LT(back.x + back.width, title.x) << "the back button beside the title, clear of it";
+  EXPECT_GT(back.y, first.y + first.height) << "and above the list";
+  game.engine.SetScreen(390, 844, 160.0F);
+  game.engine.StepFrames(2);
+  EXPECT_EQ(select.columns(), 1);
+  EXPECT_FLOAT_EQ(select.CountryGrid->GetComponent<RectTransform>()->sizeDelta.y, 10 * 191.4F);
+}
+
+// Lying, the cup's tree runs from both sides to the champion in the middle: the right half's branches run leftwards.
+TEST(LyingMenu, TheCupsTreeRunsFromBothSidesWhenTheScreenLies) {
+  GameScreen game({.mode = std::nullopt, .width = 844, .height = 390, .catalogue = kTenCountries});
+  Menu(game).SwitchToPanel(std::string_view{"Championship"}, false);
+  game.engine.StepFrames(3);
+  const auto centre = [&game](const std::string& name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect().center(); };
+  const float middle = centre("Bracket3_0Flag").x;
+  EXPECT_NEAR(middle, 422.0F, 1.0F);
+  EXPECT_LT(centre("Bracket0_0Flag").x, middle);
+  EXPECT_GT(centre("Bracket0_4Flag").x, middle);
+  EXPECT_EQ(centre("Bracket0_0Flag").y, centre("Bracket0_4Flag").y) << "four rows a side";
+  EXPECT_TRUE(Shown(game, "BracketHead3")) << "each round headed on both sides";
+  const auto& left = game.Find("BracketLink0_0").GetComponent<UILine>()->points;
+  const auto& right = game.Find("BracketLink0_4").GetComponent<UILine>()->points;
+  ASSERT_EQ(left.size(), 4U);
+  ASSERT_EQ(right.size(), 4U);
+  // In the bracket's own units from its centre: each branch leaves its flag on the side facing the middle.
+  const auto at = [&game](const std::string& name) {
+    const Vector2 origin = game.Find("Bracket").GetComponent<RectTransform>()->CanvasRect().center();
+    return game.Find(name).GetComponent<RectTransform>()->CanvasRect().center().x - origin.x;
+  };
+  EXPECT_GT(left.front().x, at("Bracket0_0Flag"));
+  EXPECT_LT(left.back().x, at("Bracket1_0Flag"));
+  EXPECT_LT(right.front().x, at("Bracket0_4Flag"));
+  EXPECT_GT(right.back().x, at("Bracket1_2Flag"));
+  // Turned while the newest winner moves on: it stays in its place for the lying tree, not the standing one.
+  game.engine.SetScreen(390, 844, 160.0F);
+  game.engine.StepFrames(2);
+  GameManager& settings = *GameManager::Instance.of(game.engine);
+  settings.gameType = GameType::Championship;
+  ASSERT_TRUE(settings.StartNewChampionship());
+  settings.RecordChampionshipResult(true);
+  game.Find("Championship").SetActive(false);  // shown afresh after the round
+  Menu(game).SwitchToPanel(std::string_view{"Championship"}, false);
+  game.engine.StepFrames(3);
+  const auto& bracket = *game.Find("Bracket").GetComponent<UI_ChampionshipBracket>();
+  ASSERT_TRUE(bracket.MovingOn());
+  game.engine.SetScreen(844, 390, 160.0F);
+  game.engine.StepFrames(60);  // past the move's 0.8 s
+  EXPECT_FALSE(bracket.MovingOn());
+  const Vector2 semiFinal = game.Find("Bracket1_0Flag").GetComponent<RectTransform>()->anchoredPosition;
+  EXPECT_EQ(semiFinal, (Vector2{-460.0F, 114.0F})) << "the left side's first semi-final place";
+  // Stood up: one tree left to right, the right heads hidden.
+  game.engine.SetScreen(390, 844, 160.0F);
+  game.engine.StepFrames(2);
+  EXPECT_LT(centre("Bracket0_4Flag").x, centre("Bracket1_0Flag").x);
+  EXPECT_FALSE(Shown(game, "BracketHead3"));
+  EXPECT_LT(game.Find("BracketLink0_4").GetComponent<UILine>()->points.front().x,
+            game.Find("BracketLink0_4").GetComponent<UILine>()->points.back().x);
 }
 
 }  // namespace

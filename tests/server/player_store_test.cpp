@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "apps/server/player_store_sqlite.h"
 #include "judge/match_judge.h"
@@ -44,6 +46,20 @@ std::unique_ptr<SqlitePlayerStore> OpenStore(const std::string& path) {
   return store;
 }
 
+// A match `winner` won from `loser` at `nowMs`, offered for rating.
+MatchToRate Offer(const std::string& id, const std::string& winner, const std::string& loser, const std::string& reason,
+                  std::int64_t nowMs, bool rated = true) {
+  MatchToRate match;
+  match.id = id;
+  match.winner = winner;
+  match.loser = loser;
+  match.reason = reason;
+  match.nowMs = nowMs;
+  match.rated = rated;
+  match.record = R"({"steps":[]})";
+  return match;
+}
+
 StoredPlayer Player(const std::string& id) {
   StoredPlayer p;
   p.id = id;
@@ -52,6 +68,8 @@ StoredPlayer Player(const std::string& id) {
   p.nick = "nick " + id;
   return p;
 }
+
+using Room = rooms::testing::RoomFixture;
 
 class Identity : public rooms::testing::RoomFixture {
  protected:
@@ -118,7 +136,7 @@ TEST_P(Stores, AMatchIsRatedOnceAndAFailedOneChangesNoRating) {
   ASSERT_TRUE(store->Add(Player("b")));
   EXPECT_FALSE(store->Add(Player("a")));  // an id is never issued twice
 
-  const auto rated = store->Rate({"m1", "a", "b", "goal", 5000}, RatingBookConfig{});
+  const auto rated = store->Rate(Offer("m1", "a", "b", "goal", 5000), RatingBookConfig{});
   ASSERT_TRUE(rated.has_value());
   EXPECT_EQ(rated->winnerBefore.rating, 1500.0);
   EXPECT_EQ(rated->loserBefore.rating, 1500.0);
@@ -131,14 +149,80 @@ TEST_P(Stores, AMatchIsRatedOnceAndAFailedOneChangesNoRating) {
   EXPECT_EQ(a.ratedMs, 5000);
 
   // Offered again, even the other way round, and a match with an unknown player: nothing moves.
-  EXPECT_FALSE(store->Rate({"m1", "a", "b", "goal", 6000}, RatingBookConfig{}).has_value());
-  EXPECT_FALSE(store->Rate({"m1", "b", "a", "goal", 6000}, RatingBookConfig{}).has_value());
-  EXPECT_FALSE(store->Rate({"m2", "a", "nobody", "goal", 6000}, RatingBookConfig{}).has_value());
-  EXPECT_FALSE(store->Rate({"m3", "a", "a", "goal", 6000}, RatingBookConfig{}).has_value());
+  EXPECT_FALSE(store->Rate(Offer("m1", "a", "b", "goal", 6000), RatingBookConfig{}).has_value());
+  EXPECT_FALSE(store->Rate(Offer("m1", "b", "a", "goal", 6000), RatingBookConfig{}).has_value());
+  EXPECT_FALSE(store->Rate(Offer("m2", "a", "nobody", "goal", 6000), RatingBookConfig{}).has_value());
+  EXPECT_FALSE(store->Rate(Offer("m3", "a", "a", "goal", 6000), RatingBookConfig{}).has_value());
   EXPECT_EQ(store->Find("a")->rating.rating, a.rating.rating);
   EXPECT_EQ(store->Find("a")->ratedMs, 5000);
   EXPECT_EQ(store->Find("b")->rating.rating, b.rating.rating);
   EXPECT_FALSE(store->Find("nobody").has_value());
+}
+
+TEST_P(Stores, TheLeaderboardRanksRatedPlayersBestFirstWithTiesSharingARank) {
+  auto store = GetParam()(file.path);
+  for (const char* id : {"a", "b", "c", "d", "e", "f"}) ASSERT_TRUE(store->Add(Player(id)));
+  // Two equal matches make two equal winners and two equal losers; e and f play only an unrated one.
+  ASSERT_TRUE(store->Rate(Offer("m1", "c", "d", "goal", 1000), RatingBookConfig{}));
+  ASSERT_TRUE(store->Rate(Offer("m2", "a", "b", "goal", 1000), RatingBookConfig{}));
+  ASSERT_TRUE(store->Rate(Offer("m3", "e", "f", "goal", 1000, false), RatingBookConfig{}));
+  ASSERT_TRUE(store->Rename("b", "Bea"));
+  EXPECT_FALSE(store->Rename("nobody", "x"));
+
+  const std::vector<rooms::RankedPlayer> top = store->Top(100);
+  ASSERT_EQ(top.size(), 4U);
+  const std::vector<std::pair<int, std::string>> expected = {{1, "a"}, {1, "c"}, {3, "b"}, {3, "d"}};
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    EXPECT_EQ(top[i].rank, expected[i].first) << i;
+    EXPECT_EQ(top[i].id, expected[i].second) << i;
+  }
+  EXPECT_EQ(top[2].nick, "Bea");
+  EXPECT_GT(top[0].rating.rating, 1600.0);
+  EXPECT_GT(top[0].rating.deviation, 0.0);
+  EXPECT_EQ(store->Top(1).size(), 1U);
+  EXPECT_EQ(store->RankOf("c"), 1);
+  EXPECT_EQ(store->RankOf("d"), 3);
+  EXPECT_FALSE(store->RankOf("e").has_value());  // never rated
+  EXPECT_FALSE(store->RankOf("nobody").has_value());
+  EXPECT_EQ(store->Find("e")->rating.rating, 1500.0);
+}
+
+TEST_P(Stores, ThePlayersLastMatchesComeNewestFirstAndAMatchWithItsRecordById) {
+  auto store = GetParam()(file.path);
+  for (const char* id : {"a", "b", "c"}) ASSERT_TRUE(store->Add(Player(id)));
+  MatchToRate first = Offer("m1", "a", "b", "goal", 1000);
+  first.record = R"({"steps":[{"side":1,"to":[4,6],"ms":1500}]})";
+  ASSERT_TRUE(store->Rate(first, RatingBookConfig{}));
+  ASSERT_TRUE(store->Rename("a", "Ann later"));
+  ASSERT_TRUE(store->Rate(Offer("m2", "b", "a", "time", 2000), RatingBookConfig{}));
+  ASSERT_TRUE(store->Rate(Offer("m3", "c", "b", "left", 2000, false), RatingBookConfig{}));
+  ASSERT_TRUE(store->Rate(Offer("m4", "b", "c", "stuck", 3000), RatingBookConfig{}));
+
+  std::vector<std::string> ids;
+  for (const auto& m : store->MatchesOf("b", 3)) {
+    ids.push_back(m.id);
+    EXPECT_TRUE(m.record.empty()) << m.id;
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"m4", "m3", "m2"}));
+  EXPECT_EQ(store->MatchesOf("a", 20).size(), 2U);
+  EXPECT_TRUE(store->MatchesOf("nobody", 20).empty());
+
+  const auto m1 = store->FindMatch("m1");
+  ASSERT_TRUE(m1.has_value());
+  EXPECT_EQ(m1->record, R"({"steps":[{"side":1,"to":[4,6],"ms":1500}]})");
+  EXPECT_EQ(m1->winnerNick, "nick a");  // the name at the time of the match
+  EXPECT_EQ(m1->loserNick, "nick b");
+  EXPECT_EQ(m1->atMs, 1000);
+  EXPECT_EQ(m1->reason, "goal");
+  EXPECT_TRUE(m1->rated);
+  EXPECT_EQ(m1->winnerBefore.rating, 1500.0);
+  EXPECT_GT(m1->winnerAfter.rating, 1600.0);
+  EXPECT_EQ(store->FindMatch("m2")->winnerBefore.rating, m1->loserAfter.rating);
+  const auto m3 = store->FindMatch("m3");
+  ASSERT_TRUE(m3.has_value());
+  EXPECT_FALSE(m3->rated);
+  EXPECT_EQ(m3->winnerAfter.rating, m3->winnerBefore.rating);
+  EXPECT_FALSE(store->FindMatch("m9").has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,7 +240,7 @@ TEST(SqlitePlayerStore, ReopeningTheFileKeepsPlayersRatingsAndRatedMatches) {
     auto store = OpenStore(file.path);
     ASSERT_TRUE(store->Add(Player("a")));
     ASSERT_TRUE(store->Add(Player("b")));
-    rated = *store->Rate({"m1", "a", "b", "time", 5000}, RatingBookConfig{});
+    rated = *store->Rate(Offer("m1", "a", "b", "time", 5000), RatingBookConfig{});
   }
   auto store = OpenStore(file.path);
   const auto a = store->Find("a");
@@ -168,7 +252,36 @@ TEST(SqlitePlayerStore, ReopeningTheFileKeepsPlayersRatingsAndRatedMatches) {
   EXPECT_EQ(a->rating.deviation, rated.winnerAfter.deviation);
   EXPECT_EQ(a->rating.volatility, rated.winnerAfter.volatility);
   EXPECT_EQ(store->Find("b")->rating.rating, rated.loserAfter.rating);
-  EXPECT_FALSE(store->Rate({"m1", "a", "b", "time", 6000}, RatingBookConfig{}).has_value());  // still rated
+  EXPECT_FALSE(store->Rate(Offer("m1", "a", "b", "time", 6000), RatingBookConfig{}).has_value());  // still rated
+}
+
+TEST(SqlitePlayerStore, AFileOfTheFirstLayoutOpensWithItsMatchesKept) {
+  const TempFile file;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.path.c_str(), &db), SQLITE_OK);
+    const char* old =
+        "CREATE TABLE players (id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, salt TEXT NOT NULL, nick TEXT NOT NULL,"
+        " rating REAL NOT NULL, deviation REAL NOT NULL, volatility REAL NOT NULL, rated_ms INTEGER NOT NULL);"
+        "CREATE TABLE matches (id TEXT PRIMARY KEY, winner TEXT NOT NULL, loser TEXT NOT NULL, reason TEXT NOT NULL,"
+        " rated_ms INTEGER NOT NULL, winner_before REAL NOT NULL, winner_after REAL NOT NULL,"
+        " loser_before REAL NOT NULL, loser_after REAL NOT NULL);"
+        "INSERT INTO players VALUES ('a', 'h', 's', 'Ann', 1662.3, 290.3, 0.06, 5000);"
+        "INSERT INTO players VALUES ('b', 'h', 's', 'Bob', 1337.7, 290.3, 0.06, 5000);"
+        "INSERT INTO matches VALUES ('m1', 'a', 'b', 'goal', 5000, 1500, 1662.3, 1500, 1337.7);";
+    ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  auto store = OpenStore(file.path);
+  ASSERT_NE(store, nullptr);
+  const auto m1 = store->FindMatch("m1");
+  ASSERT_TRUE(m1.has_value());
+  EXPECT_TRUE(m1->rated);
+  EXPECT_EQ(m1->winnerAfter.rating, 1662.3);
+  EXPECT_EQ(m1->record, "{}");
+  EXPECT_EQ(store->RankOf("b"), 2);
+  EXPECT_TRUE(store->Rate(Offer("m2", "b", "a", "goal", 6000), RatingBookConfig{}).has_value());
+  EXPECT_EQ(store->MatchesOf("a", 20).front().id, "m2");
 }
 
 TEST(SqlitePlayerStore, AFileThatIsNotAStoreIsRefusedWithAReason) {
@@ -228,6 +341,103 @@ TEST_F(RatedRooms, APrivateRoomsMatchIsNotRated) {
   EXPECT_TRUE(Take(guest, "rated").is_null());
   EXPECT_EQ(store.Find(welcome[host]["user"])->rating.rating, 1500.0);
   EXPECT_EQ(store.Find(welcome[host]["user"])->ratedMs, 0);
+}
+
+TEST_F(RatedRooms, TheLeaderboardProfileAndArchiveAnswerFromTheStore) {
+  const auto [host, guest] = PlayToTime(true);
+  const std::string hostUser = welcome[host]["user"];
+  const std::string guestUser = welcome[guest]["user"];
+  const std::string matchId = Take(host, "rated")["match"];
+  Send(guest, {{"t", "set_nick"}, {"nick", "Guest renamed"}});
+
+  Send(guest, {{"t", "leaderboard"}});
+  const Json board = Take(guest, "leaderboard");
+  ASSERT_EQ(board["top"].size(), 2U);
+  EXPECT_EQ(board["top"][0]["rank"], 1);
+  EXPECT_EQ(board["top"][0]["user"], hostUser);
+  EXPECT_EQ(board["top"][0]["nick"], "host");
+  EXPECT_EQ(board["top"][1]["rank"], 2);
+  EXPECT_EQ(board["top"][1]["nick"], "Guest renamed");
+  EXPECT_EQ(board["you"]["rank"], 2);
+  EXPECT_LT(board["you"]["rating"].get<double>(), 1400.0);
+  // A player with no rated match is not on the board and has no rank yet.
+  const rooms::ConnectionId newcomer = Hello("new");
+  Send(newcomer, {{"t", "leaderboard"}});
+  const Json fresh = Take(newcomer, "leaderboard");
+  EXPECT_EQ(fresh["top"].size(), 2U);
+  EXPECT_TRUE(fresh["you"]["rank"].is_null());
+  EXPECT_EQ(fresh["you"]["rating"], 1500.0);
+
+  Send(newcomer, {{"t", "profile"}, {"user", guestUser}});
+  const Json profile = Take(newcomer, "profile");
+  EXPECT_EQ(profile["nick"], "Guest renamed");
+  EXPECT_EQ(profile["rank"], 2);
+  ASSERT_EQ(profile["matches"].size(), 1U);
+  const Json played = profile["matches"][0];
+  EXPECT_EQ(played["match"], matchId);
+  EXPECT_FALSE(played["won"].get<bool>());
+  EXPECT_EQ(played["opponent"], hostUser);
+  EXPECT_EQ(played["opponent_nick"], "host");
+  EXPECT_EQ(played["reason"], "time");
+  EXPECT_EQ(played["before"], 1500.0);
+  EXPECT_EQ(played["at"], 1700000000000);
+
+  Send(newcomer, {{"t", "match"}, {"match", matchId}});
+  const Json archived = Take(newcomer, "match");
+  EXPECT_EQ(archived["winner"]["user"], hostUser);
+  EXPECT_EQ(archived["loser"]["nick"], "guest");  // the name it played under
+  EXPECT_TRUE(archived["rated"].get<bool>());
+  EXPECT_EQ(archived["record"]["starter"], 2);
+  EXPECT_TRUE(archived["record"]["steps"].empty());
+  EXPECT_EQ(archived["record"]["notation"].get<std::string>().rfind("ps1-", 0), 0U);
+
+  const std::vector<std::pair<Json, std::string>> refused = {
+      {{{"t", "match"}, {"match", "0123"}}, "match_not_found"},
+      {{{"t", "profile"}, {"user", "0123456789abcdef0123456789abcdef"}}, "player_not_found"},
+      {{{"t", "match"}}, "bad_message"},
+  };
+  for (const auto& [message, code] : refused) {
+    Send(newcomer, message);
+    EXPECT_EQ(ErrorCode(newcomer), code) << message.dump();
+  }
+}
+
+TEST_F(RatedRooms, APrivateMatchIsArchivedWithEveryStepAndItsTimeButRatesNobody) {
+  const rooms::ConnectionId host = Hello("host");
+  const rooms::ConnectionId guest = Hello("guest");
+  Create(host, "private", 2, 0, false);
+  ASSERT_FALSE(Join(guest, "private").is_null());
+  Send(host, {{"t", "rpc"}, {"view", 1}, {"method", "SetStartingPlayer"}, {"args", {1}}});
+  now += 1200;
+  Send(host, {{"t", "event"}, {"code", 2}, {"content", {{"move", {4, 6}}}}});
+  now += 800;
+  Send(guest, {{"t", "event"}, {"code", 2}, {"content", {{"move", {4, 7}}}}});
+  now += 500;
+  Send(host, {{"t", "leave"}});
+  EXPECT_FALSE(Take(guest, "decided").is_null());
+  EXPECT_TRUE(Take(guest, "rated").is_null());
+
+  Send(guest, {{"t", "profile"}});
+  const Json profile = Take(guest, "profile");
+  ASSERT_EQ(profile["matches"].size(), 1U);
+  EXPECT_FALSE(profile["matches"][0]["rated"].get<bool>());
+  EXPECT_TRUE(profile["rank"].is_null());
+  Send(guest, {{"t", "match"}, {"match", profile["matches"][0]["match"]}});
+  const Json archived = Take(guest, "match");
+  EXPECT_EQ(archived["reason"], "left");
+  EXPECT_EQ(archived["winner"]["nick"], "guest");
+  EXPECT_EQ(archived["winner"]["before"], archived["winner"]["after"]);
+  EXPECT_EQ(archived["record"]["steps"],
+            Json::parse(R"([{"side":1,"to":[4,6],"ms":1200},{"side":2,"to":[4,7],"ms":2000}])"));
+  EXPECT_EQ(archived["record"]["actors"], Json::parse("[1,2]"));
+}
+
+TEST_F(Room, WithoutAStoreTheRankedQuestionsAreRefused) {
+  const rooms::ConnectionId player = Hello("p");
+  for (const Json& question : {Json{{"t", "leaderboard"}}, Json{{"t", "profile"}}, Json{{"t", "match"}, {"match", "m"}}}) {
+    Send(player, question);
+    EXPECT_EQ(ErrorCode(player), "no_ranked_play") << question.dump();
+  }
 }
 
 }  // namespace

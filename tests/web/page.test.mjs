@@ -591,6 +591,43 @@ describe('the page', () => {
     }
   });
 
+  test('the online identity is kept in local storage of its own, never in the settings, and lasts across a reload', async () => {
+    const data = mkdtempSync(join(tmpdir(), 'ps-web-data-'));
+    const ranked = await serveWithRoomServer(testPageFolder, ['--data', data]);
+    try {
+      const room = `id-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
+      const side = await open(phone, `${ranked.url}?mode=online&room=${room}`);
+      const waiting = (s) => s.items.WaitingRoomName?.t?.endsWith(`: ${room}`);
+      const kept = async () => {
+        const end = Date.now() + 20000;
+        for (;;) {
+          const stored = await side.page.evaluate(() => [localStorage.getItem('paper-soccer-identity'),
+                                                         localStorage.getItem('paper-soccer-settings')]);
+          const user = /\ns\tUser\t([0-9a-f]{32})\n/.exec(stored[0] ?? '');
+          const secret = /\ns\tSecret\t([0-9a-f]{64})\n/.exec(stored[0] ?? '');
+          if (user && secret) return {user: user[1], secret: secret[1], settings: stored[1] ?? ''};
+          if (Date.now() > end) throw new Error(`no identity kept: ${JSON.stringify(stored)}`);
+          await side.page.waitForTimeout(50);
+        }
+      };
+      await until(side.page, waiting, 'the page in its room');
+      const first = await kept();
+      assert.ok(!first.settings.includes(first.secret), 'the secret stays out of the settings');
+      // The next visit says hello as the same player: the server welcomes it back with the same secret.
+      await side.page.reload();
+      await firstFrame(side.page);
+      await until(side.page, waiting, 'the page in its room again');
+      const again = await kept();
+      assert.equal(again.user, first.user);
+      assert.equal(again.secret, first.secret);
+      assert.deepEqual(side.errors, []);
+      await side.context.close();
+    } finally {
+      await ranked.close();
+      rmSync(data, {recursive: true, force: true});
+    }
+  });
+
   test('a bad value in the page\'s address is named and the menu starts', async () => {
     const cases = [['?mode=online&room=abcdefghijklmnopqrstuvwxy', 'room must be at most 24 characters'],
                    ['?mode=network&v=2', 'mode must be single, hotseat or online, not "network"'],
@@ -603,6 +640,72 @@ describe('the page', () => {
       assert.deepEqual(errors, []);
       await context.close();
     }
+  });
+
+  test('a link with ?replay= opens the match\'s replay, and a refused one says why over the list of matches', async () => {
+    const {context, page, errors} = await open(desktop, `${server.url}?replay=ps1-9x11-1-0.2.5-t2`);
+    let state = await until(page, (s) => s.scene === 'Replay' && s.items.ReplayStep?.t === '0 / 3', 'the shared replay');
+    await tap(page, false, centre(state.items.StepForwardButton));
+    state = await until(page, (s) => s.items.ReplayStep?.t === '1 / 3', 'a step forward');
+    assert.equal(state.items.ReplayPlayers.t, 'Player 1  -  Player 2');
+    assert.deepEqual(errors, []);
+    await context.close();
+
+    const refused = await open(desktop, `${server.url}?replay=ps1-9x11-1-0.4`);
+    state = await until(refused.page, (s) => s.items.MatchesRefusedText, 'the reason over the list');
+    assert.equal(state.scene, 'MainMenu');
+    assert.ok(state.items.MatchesRefusedText.t.includes('step 2: direction 4 runs along a drawn segment'),
+              state.items.MatchesRefusedText.t);
+    assert.ok(refused.logs.some((line) => line.includes('The page\'s address: replay')), refused.logs.join('\n'));
+    assert.deepEqual(refused.errors, []);
+    await refused.context.close();
+  });
+
+  test('a replay is copied as a link, and a match on the clipboard is pasted into the list of matches', async () => {
+    const notation = 'ps1-9x11-2-4.3.2.-t1';
+    const {context, page, errors} = await open({...desktop, permissions: ['clipboard-read', 'clipboard-write']},
+                                               `${server.url}?replay=${notation}`);
+    let state = await until(page, (s) => s.scene === 'Replay' && s.items.ShareButtonText?.t === 'Copy link', 'the replay');
+    await tap(page, false, centre(state.items.ShareButton));
+    await until(page, (s) => s.items.ShareButtonText?.t === 'Copied', 'the copy');
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(link, `${new URL(server.url).origin}/?replay=${notation}`);
+
+    await page.evaluate(() => navigator.clipboard.writeText('  ps1-3x3-1-4.4-g2\n'));
+    await tap(page, false, centre(state.items.MenuButton));
+    await throughMenu(page, false, ['MatchesButton', 'MatchesPaste']);
+    state = await until(page, (s) => s.scene === 'Replay' && s.items.ReplayStep?.t === '0 / 2', 'the pasted replay');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the match being played when the page goes is in the list of matches on the next visit', async () => {
+    const {context, page, errors} = await open(phone);
+    await throughMenu(page, true, ['PlayButton', 'TwoPlayersButton', 'StartHotseat']);
+    for (let step = 0; step < 2; ++step) {
+      const state = await until(page, (s) => s.match?.canControl && !s.match.gameEnded, 'the two players\' match');
+      const [x, y] = state.match.neighbours[state.match.legal[0]];
+      await page.touchscreen.tap(x, y);
+      await until(page, (s) => s.match.steps === state.match.steps + 1, `step ${step + 1}`);
+    }
+    // A page going leaves no frame to store it in: it is kept as the page is hidden or closed, and added on the
+    // next visit.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const kept = await page.evaluate(() => localStorage.getItem('paper-soccer-matches-unfinished'));
+    assert.ok(kept && /notation\tps1-9x11-[12]-/.test(kept), `kept when hidden: ${kept}`);
+    await page.evaluate(() => localStorage.removeItem('paper-soccer-matches-unfinished'));
+    await page.reload();
+    await firstFrame(page);
+    assert.equal(await page.evaluate(() => localStorage.getItem('paper-soccer-matches-unfinished')), null);
+    await throughMenu(page, true, ['MatchesButton']);
+    const state = await until(page, (s) => s.items.MatchRow0Result, 'the list of matches');
+    assert.ok(/  -  /.test(state.items.MatchRow0Result.t), `an undecided match: ${state.items.MatchRow0Result.t}`);
+    assert.equal(await page.evaluate(() => localStorage.getItem('paper-soccer-matches')), '1');
+    assert.deepEqual(errors, []);
+    await context.close();
   });
 
   test('the page players load carries none of the tests\' hooks', async () => {

@@ -11,11 +11,12 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const serverPath = resolve(process.env.PS_SERVER ||
   join(here, '..', '..', 'build', 'ci', 'apps', 'server', 'paper-soccer-server'));
 
-// Starts the server on `pageFolder`; resolves to {url (http://127.0.0.1:PORT/), port, close, log} once it listens.
-export async function serveWithRoomServer(pageFolder) {
+// Starts the server on `pageFolder` (with `extra` arguments); resolves to {url (http://127.0.0.1:PORT/), port,
+// close, log} once it listens.
+export async function serveWithRoomServer(pageFolder, extra = []) {
   if (!existsSync(serverPath)) throw new Error(`no room server at ${serverPath}: build it first (scripts/web.sh does)`);
   const child = spawn(serverPath, ['--bind', '127.0.0.1', '--port', '0', '--log-level', 'warning',
-                                   '--web-root', pageFolder], {stdio: ['ignore', 'pipe', 'pipe']});
+                                   '--web-root', pageFolder, ...extra], {stdio: ['ignore', 'pipe', 'pipe']});
   const log = [];
   child.stderr.on('data', (chunk) => log.push(String(chunk)));
   const port = await new Promise((resolvePort, reject) => {

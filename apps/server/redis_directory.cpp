@@ -1,0 +1,513 @@
+#include "apps/server/redis_directory.h"
+
+#include <hiredis/hiredis.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/parse_int.h"
+#include "roomserver/protocol.h"
+
+namespace ps::server {
+namespace {
+
+using rooms::LogLevel;
+using rooms::RoomListing;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFirstRetryMs = 100;
+constexpr int kLastRetryMs = 2000;
+constexpr timeval kConnectTimeout{1, 0};
+constexpr timeval kCommandTimeout{2, 0};
+
+// The keys. A version is written with its length first, so no version or name can reach into another's keys.
+// ps:node:ID        the lease: the process's public address, expiring unless renewed
+// ps:nodes          every process that registered
+// ps:rooms-of:ID    the room keys a process holds
+// ps:room:V:NAME    a room: node, url, seats, queue (its open-room queue) and name
+// ps:open:V:SEATS   open rooms of one version and size, by the time they opened (or until they are handed out)
+std::string VersionPart(const std::string& version) { return std::to_string(version.size()) + ":" + version + ":"; }
+std::string RoomKeyOf(const std::string& version, const std::string& name) {
+  return "ps:room:" + VersionPart(version) + name;
+}
+std::string QueueKey(const std::string& version, int seats) {
+  return "ps:open:" + VersionPart(version) + std::to_string(seats);
+}
+
+// Shared by every script; the scripts touch keys they derive, so they suit one Redis, not a Redis cluster.
+constexpr const char* kPrelude = R"lua(
+local P = 'ps:'
+local function alive(node) return redis.call('EXISTS', P .. 'node:' .. node) == 1 end
+local function drop(key, node)
+  if redis.call('HGET', key, 'node') == node then
+    local queue = redis.call('HGET', key, 'queue')
+    local name = redis.call('HGET', key, 'name')
+    if queue and name then redis.call('ZREM', queue, name) end
+    redis.call('DEL', key)
+  end
+  redis.call('SREM', P .. 'rooms-of:' .. node, key)
+end
+local function now()
+  local t = redis.call('TIME')
+  return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+end
+local function listing(key)
+  return {redis.call('HGET', key, 'node'), redis.call('HGET', key, 'url'), redis.call('HGET', key, 'seats'),
+          redis.call('HGET', key, 'name')}
+end
+)lua";
+
+// KEYS[1] the room; ARGV node, url, seats, queue, name. Nil when claimed, else the holder's listing; a claim of a
+// process whose lease ran out is taken over.
+constexpr const char* kClaim = R"lua(
+local holder = redis.call('HGET', KEYS[1], 'node')
+if holder and holder ~= ARGV[1] then
+  if alive(holder) then return listing(KEYS[1]) end
+  drop(KEYS[1], holder)
+end
+redis.call('HSET', KEYS[1], 'node', ARGV[1], 'url', ARGV[2], 'seats', ARGV[3], 'queue', ARGV[4], 'name', ARGV[5])
+redis.call('SADD', P .. 'rooms-of:' .. ARGV[1], KEYS[1])
+return false
+)lua";
+
+// KEYS[1] the room; ARGV node, '1' to open or '0' to close. An open room keeps its place when opened again.
+constexpr const char* kOpen = R"lua(
+if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
+local queue = redis.call('HGET', KEYS[1], 'queue')
+local name = redis.call('HGET', KEYS[1], 'name')
+if ARGV[2] == '1' then redis.call('ZADD', queue, 'NX', now(), name) else redis.call('ZREM', queue, name) end
+return 1
+)lua";
+
+// KEYS[1] the room; ARGV node.
+constexpr const char* kRelease = R"lua(
+drop(KEYS[1], ARGV[1])
+return 1
+)lua";
+
+// KEYS[1] the room. Its listing, or nil; a room whose holder's lease ran out is dropped.
+constexpr const char* kFind = R"lua(
+local holder = redis.call('HGET', KEYS[1], 'node')
+if not holder then return false end
+if not alive(holder) then
+  drop(KEYS[1], holder)
+  return false
+end
+return listing(KEYS[1])
+)lua";
+
+// KEYS the open-room queues to look at; ARGV how long to keep the room from other takers, the version's room key
+// prefix. The longest-waiting room of a live holder, moved back in its queue until the time is up; or nil.
+constexpr const char* kTake = R"lua(
+local t = now()
+while true do
+  local best, bestQueue, bestScore = nil, nil, nil
+  for _, queue in ipairs(KEYS) do
+    local head = redis.call('ZRANGEBYSCORE', queue, '-inf', t, 'WITHSCORES', 'LIMIT', 0, 1)
+    if head[1] and (bestScore == nil or tonumber(head[2]) < bestScore) then
+      best, bestQueue, bestScore = head[1], queue, tonumber(head[2])
+    end
+  end
+  if best == nil then return false end
+  local key = ARGV[2] .. best
+  local holder = redis.call('HGET', key, 'node')
+  if holder and alive(holder) then
+    redis.call('ZADD', bestQueue, t + tonumber(ARGV[1]), best)
+    return listing(key)
+  end
+  redis.call('ZREM', bestQueue, best)
+  if holder then drop(key, holder) end
+end
+)lua";
+
+// ARGV node, url, lease ms. Renews the lease and drops the rooms of every process whose lease ran out; returns
+// whether the lease was still there, and how many rooms were dropped.
+constexpr const char* kRenew = R"lua(
+local lease = P .. 'node:' .. ARGV[1]
+local had = redis.call('EXISTS', lease)
+redis.call('SET', lease, ARGV[2], 'PX', ARGV[3])
+redis.call('SADD', P .. 'nodes', ARGV[1])
+local dropped = 0
+for _, node in ipairs(redis.call('SMEMBERS', P .. 'nodes')) do
+  if not alive(node) then
+    for _, key in ipairs(redis.call('SMEMBERS', P .. 'rooms-of:' .. node)) do
+      drop(key, node)
+      dropped = dropped + 1
+    end
+    redis.call('DEL', P .. 'rooms-of:' .. node)
+    redis.call('SREM', P .. 'nodes', node)
+  end
+end
+return {had, dropped}
+)lua";
+
+// ARGV node, then the keys of the rooms it holds: drops every other room Redis lists for it.
+constexpr const char* kKeepOnly = R"lua(
+local keep = {}
+for i = 2, #ARGV do keep[ARGV[i]] = true end
+local dropped = 0
+for _, key in ipairs(redis.call('SMEMBERS', P .. 'rooms-of:' .. ARGV[1])) do
+  if not keep[key] then
+    drop(key, ARGV[1])
+    dropped = dropped + 1
+  end
+end
+return dropped
+)lua";
+
+// ARGV node: the process leaves, with its rooms.
+constexpr const char* kLeave = R"lua(
+for _, key in ipairs(redis.call('SMEMBERS', P .. 'rooms-of:' .. ARGV[1])) do drop(key, ARGV[1]) end
+redis.call('DEL', P .. 'rooms-of:' .. ARGV[1], P .. 'node:' .. ARGV[1])
+redis.call('SREM', P .. 'nodes', ARGV[1])
+return 1
+)lua";
+
+struct ReplyFree {
+  void operator()(redisReply* reply) const { freeReplyObject(reply); }
+};
+using Reply = std::unique_ptr<redisReply, ReplyFree>;
+
+std::string Text(const redisReply* reply) {
+  if (reply == nullptr || (reply->type != REDIS_REPLY_STRING && reply->type != REDIS_REPLY_STATUS &&
+                           reply->type != REDIS_REPLY_ERROR))
+    return {};
+  return std::string(reply->str, reply->len);
+}
+
+// The listing of a script's reply {node, url, seats, name}; none for a nil or malformed reply.
+std::optional<RoomListing> ListingOf(const redisReply* reply, const std::string& version) {
+  if (reply == nullptr || reply->type != REDIS_REPLY_ARRAY || reply->elements < 4) return std::nullopt;
+  RoomListing listing;
+  listing.version = version;
+  listing.process = Text(reply->element[0]);
+  listing.address = Text(reply->element[1]);
+  listing.maxPlayers = ParseInteger<int>(Text(reply->element[2])).value_or(0);
+  listing.name = Text(reply->element[3]);
+  listing.open = true;
+  if (listing.process.empty() || listing.name.empty()) return std::nullopt;
+  return listing;
+}
+
+std::string Where(const RedisAddress& redis) {
+  return "redis://" + redis.host + ":" + std::to_string(redis.port) + "/" + std::to_string(redis.db);
+}
+
+}  // namespace
+
+// One blocking connection, used by the directory's thread only.
+class RedisRoomDirectory::Connection {
+ public:
+  static std::unique_ptr<Connection> Open(const RedisAddress& address, std::string& error) {
+    redisContext* context = redisConnectWithTimeout(address.host.c_str(), address.port, kConnectTimeout);
+    if (context == nullptr || context->err != 0) {
+      error = context != nullptr ? context->errstr : "out of memory";
+      if (context != nullptr) redisFree(context);
+      return nullptr;
+    }
+    redisSetTimeout(context, kCommandTimeout);
+    auto connection = std::unique_ptr<Connection>(new Connection(context));
+    if (address.db != 0) {
+      const Reply reply = connection->Command({"SELECT", std::to_string(address.db)});
+      if (!reply || reply->type == REDIS_REPLY_ERROR) {
+        error = reply ? Text(reply.get()) : "the connection broke";
+        return nullptr;
+      }
+    }
+    return connection;
+  }
+  ~Connection() { redisFree(context_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // The reply; null when the connection broke (it is then of no further use).
+  Reply Command(const std::vector<std::string>& args) {
+    if (broken()) return nullptr;
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    for (const std::string& arg : args) {
+      argv.push_back(arg.data());
+      lengths.push_back(arg.size());
+    }
+    return Reply(static_cast<redisReply*>(
+        redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+  }
+  // A script's reply; null when the connection broke; an error reply is kept in `error`.
+  Reply Eval(const char* script, const std::vector<std::string>& keys, const std::vector<std::string>& args,
+             std::string& error) {
+    std::vector<std::string> command{"EVAL", std::string(kPrelude) + script, std::to_string(keys.size())};
+    command.insert(command.end(), keys.begin(), keys.end());
+    command.insert(command.end(), args.begin(), args.end());
+    Reply reply = Command(command);
+    if (reply && reply->type == REDIS_REPLY_ERROR) error = Text(reply.get());
+    return reply;
+  }
+  bool broken() const { return context_->err != 0; }
+
+ private:
+  explicit Connection(redisContext* context) : context_(context) {}
+  redisContext* context_;
+};
+
+RedisRoomDirectory::RedisRoomDirectory(RedisDirectoryOptions options, Post post, LogSink log)
+    : options_(std::move(options)), post_(std::move(post)), log_(std::move(log)) {}
+
+RedisRoomDirectory::~RedisRoomDirectory() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void RedisRoomDirectory::Start(std::string publicUrl) {
+  options_.publicUrl = std::move(publicUrl);
+  thread_ = std::thread([this] { Run(); });
+}
+
+void RedisRoomDirectory::Log(LogLevel level, std::string line) {
+  post_([sink = log_, level, line = std::move(line)] {
+    if (sink) sink(level, line);
+  });
+}
+
+void RedisRoomDirectory::Deliver(Answer done, std::optional<RoomListing> room) {
+  post_([done = std::move(done), room = std::move(room)]() mutable { done(std::move(room)); });
+}
+
+void RedisRoomDirectory::Queue(Request request) {
+  queue_.push_back(std::move(request));
+  wake_.notify_one();
+}
+
+std::size_t RedisRoomDirectory::Count() const {
+  std::lock_guard lock(mutex_);
+  return own_.Count();
+}
+
+void RedisRoomDirectory::Claim(const RoomListing& listing, Answer done) {
+  RoomListing mine = listing;
+  mine.process = options_.node;
+  mine.address = options_.publicUrl;
+  std::optional<RoomListing> holder;
+  {
+    std::lock_guard lock(mutex_);
+    if (!own_.TryClaim(mine)) {
+      holder = own_.Lookup(mine.version, mine.name);
+    } else if (up_) {
+      return Queue({Request::Kind::Claim, mine, std::move(done)});
+    }
+    // Redis away: the room is made here and registered when Redis is back.
+  }
+  done(std::move(holder));
+}
+
+void RedisRoomDirectory::SetOpen(const std::string& version, const std::string& name, bool open) {
+  std::lock_guard lock(mutex_);
+  const std::optional<RoomListing> mine = own_.Lookup(version, name);
+  if (!mine || mine->open == open) return;
+  own_.SetOpen(version, name, open);
+  if (up_) Queue({open ? Request::Kind::Open : Request::Kind::Close, *mine, {}});
+}
+
+void RedisRoomDirectory::Release(const std::string& version, const std::string& name) {
+  std::lock_guard lock(mutex_);
+  const std::optional<RoomListing> mine = own_.Lookup(version, name);
+  if (!mine) return;
+  own_.Release(version, name);
+  if (up_) Queue({Request::Kind::Release, *mine, {}});
+}
+
+void RedisRoomDirectory::Find(const std::string& version, const std::string& name, Answer done) {
+  std::optional<RoomListing> mine;
+  {
+    std::lock_guard lock(mutex_);
+    mine = own_.Lookup(version, name);
+    if (!mine && up_) return Queue({Request::Kind::Find, {version, name, "", "", 0, false}, std::move(done)});
+  }
+  done(std::move(mine));
+}
+
+void RedisRoomDirectory::TakeOpen(const std::string& version, int maxPlayers, Answer done) {
+  std::optional<RoomListing> mine;
+  {
+    std::lock_guard lock(mutex_);
+    // This process's own open rooms first: no redirect, and a player sent here by another process finds its room.
+    mine = own_.OldestOpen(version, maxPlayers);
+    if (!mine && up_) return Queue({Request::Kind::Take, {version, "", "", "", maxPlayers, false}, std::move(done)});
+  }
+  done(std::move(mine));
+}
+
+void RedisRoomDirectory::AnswerAlone(Request& request) {
+  if (!request.done) return;
+  // Claims stay made here; nothing is known of other processes' rooms.
+  Deliver(std::move(request.done), std::nullopt);
+}
+
+void RedisRoomDirectory::Execute(Connection& redis, Request& request) {
+  const RoomListing& room = request.room;
+  const std::string key = RoomKeyOf(room.version, room.name);
+  std::string error;
+  Reply reply;
+  switch (request.kind) {
+    case Request::Kind::Claim:
+      reply = redis.Eval(kClaim, {key},
+                         {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
+                          QueueKey(room.version, room.maxPlayers), room.name},
+                         error);
+      if (const auto holder = ListingOf(reply.get(), room.version)) {
+        // Held by another process: forgotten here before the room server hears of it.
+        post_([this, done = std::move(request.done), holder = *holder, version = room.version, name = room.name] {
+          {
+            std::lock_guard lock(mutex_);
+            own_.Release(version, name);
+          }
+          done(holder);
+        });
+        return;
+      }
+      break;
+    case Request::Kind::Open:
+    case Request::Kind::Close:
+      reply = redis.Eval(kOpen, {key}, {options_.node, request.kind == Request::Kind::Open ? "1" : "0"}, error);
+      break;
+    case Request::Kind::Release:
+      reply = redis.Eval(kRelease, {key}, {options_.node}, error);
+      break;
+    case Request::Kind::Find:
+      reply = redis.Eval(kFind, {key}, {}, error);
+      if (reply && error.empty()) return Deliver(std::move(request.done), ListingOf(reply.get(), room.version));
+      break;
+    case Request::Kind::Take: {
+      std::vector<std::string> queues;
+      if (room.maxPlayers > 0) {
+        queues.push_back(QueueKey(room.version, room.maxPlayers));
+      } else {
+        for (int seats = 1; seats <= rooms::Limits{}.maxPlayers; ++seats) queues.push_back(QueueKey(room.version, seats));
+      }
+      reply = redis.Eval(kTake, queues, {std::to_string(options_.holdOpenMs), RoomKeyOf(room.version, "")}, error);
+      if (reply && error.empty()) return Deliver(std::move(request.done), ListingOf(reply.get(), room.version));
+      break;
+    }
+  }
+  if (!error.empty()) Log(LogLevel::Error, "directory: Redis refused a request: " + error);
+  AnswerAlone(request);
+}
+
+bool RedisRoomDirectory::Renew(Connection& redis, bool registerAll) {
+  std::string error;
+  const Reply reply = redis.Eval(kRenew, {}, {options_.node, options_.publicUrl, std::to_string(options_.leaseMs)},
+                                 error);
+  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2) {
+    if (!error.empty()) Log(LogLevel::Error, "directory: Redis refused the lease: " + error);
+    return false;
+  }
+  const long long dropped = reply->element[1]->integer;
+  if (dropped > 0)
+    Log(LogLevel::Info, "directory: dropped " + std::to_string(dropped) + " rooms of servers whose lease ran out");
+  if (registerAll || reply->element[0]->integer == 0) Register(redis);
+  return !redis.broken();
+}
+
+void RedisRoomDirectory::Register(Connection& redis) {
+  std::vector<RoomListing> rooms;
+  {
+    std::lock_guard lock(mutex_);
+    rooms = own_.All();
+  }
+  std::vector<std::string> keep{options_.node};
+  std::size_t conflicts = 0;
+  for (const RoomListing& room : rooms) {
+    const std::string key = RoomKeyOf(room.version, room.name);
+    keep.push_back(key);
+    std::string error;
+    const Reply claim = redis.Eval(kClaim, {key},
+                                   {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
+                                    QueueKey(room.version, room.maxPlayers), room.name},
+                                   error);
+    if (!claim) return;
+    if (const auto holder = ListingOf(claim.get(), room.version)) {
+      // Made here while Redis was away, and elsewhere too: it plays on here, found by name only elsewhere.
+      ++conflicts;
+      Log(LogLevel::Warning, "directory: room " + room.name + " is also held by " + holder->process +
+                                 "; it plays on here but is not listed");
+      continue;
+    }
+    if (!redis.Eval(kOpen, {key}, {options_.node, room.open ? "1" : "0"}, error)) return;
+  }
+  std::string error;
+  if (!redis.Eval(kKeepOnly, {}, keep, error)) return;
+  Log(LogLevel::Info, "directory: node " + options_.node + " registered at " + Where(options_.redis) + " with " +
+                          std::to_string(rooms.size() - conflicts) + " rooms; clients reach it at " +
+                          options_.publicUrl);
+}
+
+void RedisRoomDirectory::Run() {
+  std::unique_ptr<Connection> redis;
+  int retryMs = kFirstRetryMs;
+  bool saidAway = false;
+  Clock::time_point due = Clock::now();  // the next connection attempt, or the next renewal
+  const auto renewEvery = std::chrono::milliseconds(std::max(1, options_.leaseMs / 3));
+  const auto lost = [&](const std::string& why) {
+    redis.reset();
+    up_ = false;
+    due = Clock::now() + std::chrono::milliseconds(retryMs);
+    retryMs = std::min(retryMs * 2, kLastRetryMs);
+    if (saidAway) return;
+    saidAway = true;
+    Log(LogLevel::Warning, "directory: Redis at " + Where(options_.redis) + " cannot be reached (" + why +
+                               "); meanwhile this server matches players among its own rooms");
+  };
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait_until(lock, due, [&] { return stop_ || !queue_.empty(); });
+    if (stop_) break;
+    if (Clock::now() >= due) {
+      lock.unlock();
+      if (!redis) {
+        std::string error;
+        redis = Connection::Open(options_.redis, error);
+        // Changes are queued from before the registration's snapshot, so none falls between the two.
+        up_ = redis != nullptr;
+        // Registered in full: Redis may have restarted empty, or missed changes while away.
+        if (redis != nullptr && Renew(*redis, true)) {
+          if (saidAway) Log(LogLevel::Info, "directory: Redis at " + Where(options_.redis) + " is back");
+          saidAway = false;
+          retryMs = kFirstRetryMs;
+          due = Clock::now() + renewEvery;
+        } else {
+          lost(error.empty() ? "no answer" : error);
+        }
+      } else if (Renew(*redis, false)) {
+        due = Clock::now() + renewEvery;
+      } else {
+        lost("the connection broke");
+      }
+      lock.lock();
+    }
+    while (!queue_.empty() && !stop_) {
+      Request request = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      if (redis) {
+        Execute(*redis, request);
+        if (redis->broken()) lost("the connection broke");
+      } else {
+        AnswerAlone(request);
+      }
+      lock.lock();
+    }
+  }
+  lock.unlock();
+  if (redis) {
+    std::string error;
+    redis->Eval(kLeave, {}, {options_.node}, error);
+  }
+}
+
+}  // namespace ps::server

@@ -1,0 +1,155 @@
+// The rooms over a directory shared with other processes, whose answers come later: redirects to the holder,
+// requesters that leave before the answer, and answers that lag behind the rooms.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "tests/roomserver/room_fixture.h"
+
+namespace ps::rooms::testing {
+namespace {
+
+// A directory whose answers wait until the test lets them through; rooms listed in `elsewhere` belong to another
+// process.
+class LaterDirectory final : public RoomDirectory {
+ public:
+  void Claim(const RoomListing& listing, Answer done) override {
+    Later([this, listing, done] {
+      if (const auto other = Elsewhere(listing.version, listing.name)) return done(other);
+      own.Claim(listing, done);
+    });
+  }
+  void SetOpen(const std::string& version, const std::string& name, bool open) override { own.SetOpen(version, name, open); }
+  void Release(const std::string& version, const std::string& name) override { own.Release(version, name); }
+  void Find(const std::string& version, const std::string& name, Answer done) override {
+    Later([this, version, name, done] {
+      if (const auto other = Elsewhere(version, name)) return done(other);
+      own.Find(version, name, done);
+    });
+  }
+  void TakeOpen(const std::string& version, int maxPlayers, Answer done) override {
+    Later([this, version, maxPlayers, done] {
+      if (stale) return done(stale);
+      if (const auto other = Elsewhere(version, "")) return done(other);
+      own.TakeOpen(version, maxPlayers, done);
+    });
+  }
+  std::size_t Count() const override { return own.Count(); }
+
+  // Lets every waiting answer through, in order.
+  void Answer() {
+    while (!waiting.empty()) {
+      auto next = std::move(waiting.front());
+      waiting.pop_front();
+      next();
+    }
+  }
+
+  InProcessRoomDirectory own;
+  std::map<std::string, RoomListing> elsewhere;  // by name; "" is what a random join is handed
+  std::optional<RoomListing> stale;              // handed to a random join instead of what is open
+
+ private:
+  void Later(std::function<void()> answer) { waiting.push_back(std::move(answer)); }
+  std::optional<RoomListing> Elsewhere(const std::string& version, const std::string& name) const {
+    const auto it = elsewhere.find(name);
+    if (it == elsewhere.end() || it->second.version != version) return std::nullopt;
+    return it->second;
+  }
+  std::deque<std::function<void()>> waiting;
+};
+
+class SharedRooms : public RoomFixture {
+ protected:
+  SharedRooms() {
+    server.reset();
+    RoomServerConfig config;
+    config.process = "here";
+    server = std::make_unique<RoomServer>(
+        outbox, later, [this] { return now; },
+        [this](unsigned char* out, std::size_t n) {
+          for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(random() & 0xFFU);
+        },
+        config);
+  }
+  ~SharedRooms() override { server.reset(); }
+
+  LaterDirectory later;
+};
+
+TEST_F(SharedRooms, AJoinForARoomHeldElsewhereIsToldWhereWithRoomElsewhereAndTheHoldersAddress) {
+  later.elsewhere["final"] = {"1.0", "final", "there", "ws://10.1.2.3:7801/", 2, true};
+  later.elsewhere[""] = {"1.0", "waiting", "there", "ws://10.1.2.3:7801/", 2, true};
+  struct Case {
+    Json request;
+    const char* re;
+  };
+  const Case cases[] = {
+      {{{"t", "join"}, {"room", "final"}, {"id", 5}}, "join"},
+      {{{"t", "join_or_create"}, {"room", "final"}, {"id", 5}}, "join_or_create"},
+      {{{"t", "join_random"}, {"id", 5}}, "join_random"},
+  };
+  for (const Case& c : cases) {
+    const ConnectionId p = Hello();
+    Send(p, c.request);
+    EXPECT_TRUE(outbox.inbox[p].empty()) << "answered before the directory";
+    later.Answer();
+    const Json error = Take(p, "error");
+    EXPECT_EQ(error.value("code", ""), "room_elsewhere") << c.re;
+    EXPECT_EQ(error.value("url", ""), "ws://10.1.2.3:7801/") << c.re;
+    EXPECT_EQ(error.value("re", ""), c.re);
+    EXPECT_EQ(error.value("id", 0), 5);
+  }
+  // A create of a name held elsewhere is refused, not redirected.
+  const ConnectionId p = Hello();
+  Send(p, {{"t", "create"}, {"room", "final"}});
+  later.Answer();
+  EXPECT_EQ(ErrorCode(p), "room_exists");
+  EXPECT_EQ(later.Count(), 0u);
+  EXPECT_EQ(server->stats().redirected, 3u);
+}
+
+TEST_F(SharedRooms, ARequesterThatLeavesBeforeTheClaimIsAnsweredLeavesNoRoomAndFreesTheName) {
+  const ConnectionId gone = Hello();
+  Send(gone, {{"t", "create"}, {"room", "pitch"}, {"max_players", 2}});
+  server->Disconnect(gone);
+  later.Answer();
+  EXPECT_EQ(later.Count(), 0u);
+  EXPECT_EQ(server->stats().rooms, 0u);
+
+  const ConnectionId next = Hello();
+  Send(next, {{"t", "create"}, {"room", "pitch"}, {"max_players", 2}});
+  later.Answer();
+  EXPECT_EQ(Take(next, "joined").value("room", ""), "pitch");
+  EXPECT_EQ(later.Count(), 1u);
+}
+
+TEST_F(SharedRooms, AWaitingJoinRefusesAnotherAndThenSeatsItsPlayer) {
+  const ConnectionId host = Hello();
+  Send(host, {{"t", "create"}, {"room", "pitch"}, {"max_players", 2}});
+  Send(host, {{"t", "join_random"}});
+  EXPECT_EQ(ErrorCode(host), "already_in_room");
+  later.Answer();
+  EXPECT_TRUE(Take(host, "joined").value("created", false));
+  // A room of this process is joined by name at once.
+  const ConnectionId guest = Hello();
+  Send(guest, {{"t", "join"}, {"room", "pitch"}});
+  EXPECT_EQ(Take(guest, "joined").value("actor", 0), 2);
+}
+
+TEST_F(SharedRooms, ARandomJoinHandedARoomThatFilledMeanwhileHearsNoRandomRoom) {
+  const ConnectionId host = Hello();
+  Send(host, {{"t", "create"}, {"room", "pitch"}, {"max_players", 2}});
+  later.Answer();
+  Join(Hello(), "pitch");
+  later.stale = RoomListing{"1.0", "pitch", "here", "", 2, true};
+  const ConnectionId late = Hello();
+  Send(late, {{"t", "join_random"}});
+  later.Answer();
+  EXPECT_EQ(ErrorCode(late), "no_random_room");
+}
+
+}  // namespace
+}  // namespace ps::rooms::testing
