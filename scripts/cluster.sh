@@ -215,7 +215,7 @@ for k in $(seq "$nodes"); do
     args+=(--directory "redis://127.0.0.1:$redis_port" --node-id "$name" --public-url "$url")
   fi
   start "$name" "$server" "${args[@]}" "${node_args[@]}"
-  await "$name" grep -q "listening on" "$run/$name.log"
+  await "$name" grep -qs "listening on" "$run/$name.log"
   routes+="    use-server $name if { path /node/$name } || { path_beg /node/$name/ }"$'\n'
   servers+="    server $name 127.0.0.1:$p check inter 2s"$'\n'
 done
