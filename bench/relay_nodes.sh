@@ -20,7 +20,7 @@ core_use() { sed -n 's/^server core use under load: \([0-9.]*\) %.*/\1/p'; }
 p99() { sed -n 's/.* p99 \([0-9.]*\) ms.*/\1/p'; }
 run() {
   echo "== $*" >&2
-  "$load" --server-bin "$server" "$@" | tee -a /dev/stderr
+  "$load" --server-bin "$server" "$@" | tee >(cat >&2)
 }
 
 # The best run's relayed rate and its events per server CPU second.
@@ -37,9 +37,10 @@ best() {
   done
   echo "$top $top_core $top_use"
 }
-# Two client processes a server, so the clients are not the limit.
-read -r one one_core one_use < <(best --nodes 1 --clients 2 --rooms 1000 --saturate --seconds 5 --idle-seconds 0)
-read -r four four_core four_use < <(best --nodes 4 --clients 8 --rooms 4000 --saturate --seconds 5 --idle-seconds 0)
+# Two client processes a server, so the clients are not the limit; 2,000 rooms a server keep every connection
+# well under the server's 60 messages a second.
+read -r one one_core one_use < <(best --nodes 1 --clients 2 --rooms 2000 --saturate --seconds 5 --idle-seconds 0)
+read -r four four_core four_use < <(best --nodes 4 --clients 8 --rooms 8000 --saturate --seconds 5 --idle-seconds 0)
 wide=$(run --nodes 4 --clients 4 --rooms 39600 --rate 40000 --seconds 10 --idle-seconds 5 | p99)
 share=$(run --nodes 1 --clients 1 --rooms 9900 --rate 10000 --seconds 10 --idle-seconds 5 | p99)
 echo "saturation: one server $one events/s ($one_use % of a core), four servers $four events/s ($four_use % of a core" \
