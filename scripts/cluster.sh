@@ -182,11 +182,11 @@ start() {
   echo "cluster: started $name (pid $!)"
 }
 alive() { kill -0 "${pids[-1]}" 2>/dev/null; }
-# Waits up to 10 s until COMMAND succeeds while the last one started runs.
+# Waits up to 60 s (a busy machine starts things slowly) until COMMAND succeeds while the last one started runs.
 await() {
   local what=$1
   shift
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     "$@" && return 0
     alive || break
     sleep 0.1
