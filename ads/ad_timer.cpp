@@ -1,8 +1,8 @@
 #include "ads/ad_timer.h"
 
-#include "platform/adverts.h"
+#include "services/adverts.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

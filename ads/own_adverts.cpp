@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

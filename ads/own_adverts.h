@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adverts.h"
+#include "services/adverts.h"
 
 namespace ps {
 

@@ -6,7 +6,7 @@
 #include "board/point.h"
 #include "match/match.h"
 #include "match/match_views.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

@@ -9,8 +9,8 @@
 
 #include "ai/collapse.h"
 #include "ai/search_limits.h"
-#include "platform/contract.h"
-#include "platform/log.h"
+#include "base/contract.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

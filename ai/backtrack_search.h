@@ -10,8 +10,8 @@
 #include "board/map.h"
 #include "board/move_result.h"
 #include "common/game_types.h"
-#include "platform/random.h"
-#include "platform/stopwatch.h"
+#include "base/random.h"
+#include "base/stopwatch.h"
 
 namespace ps {
 

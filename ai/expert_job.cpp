@@ -11,12 +11,9 @@ void InPlaceExpertJob::Start(ExpertBoard board, const ExpertSettings& settings) 
 
 std::optional<ExpertResult> InPlaceExpertJob::Poll() {
   if (!pending_) return std::nullopt;
-  if (!search_) {
-    search_ = std::make_unique<ExpertSearch>(settings_);
-  } else {
-    search_->SetSettings(settings_);
-  }
-  ExpertResult result = search_->Search(*pending_);
+  // A fresh table each time, as on the worker: a position gets the same answer whatever was searched before.
+  ExpertSearch search(settings_);
+  ExpertResult result = search.Search(*pending_);
   pending_.reset();
   return result;
 }

@@ -30,7 +30,7 @@ class ExpertJobMaker {
   virtual std::unique_ptr<ExpertJob> MakeJob() = 0;
 };
 
-// Runs the whole search inside the first Poll after Start, on the caller's thread.
+// Runs the whole search inside the first Poll after Start, on the caller's thread, on a table of its own.
 class InPlaceExpertJob final : public ExpertJob {
  public:
   void Start(ExpertBoard board, const ExpertSettings& settings) override;
@@ -41,7 +41,6 @@ class InPlaceExpertJob final : public ExpertJob {
  private:
   std::optional<ExpertBoard> pending_;
   ExpertSettings settings_;
-  std::unique_ptr<ExpertSearch> search_;
 };
 
 }  // namespace ps

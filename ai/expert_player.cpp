@@ -8,7 +8,7 @@
 #include "board/point.h"
 #include "match/match.h"
 #include "match/match_views.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/resources.h"
 
 namespace ps {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <unordered_set>
 
 #include "board/directions.h"
@@ -24,7 +25,10 @@ int FromTable(int v, int distance) { return v > kDecided ? v - distance : v < -k
 
 int Chebyshev(int x1, int y1, int x2, int y2) { return std::max(std::abs(x1 - x2), std::abs(y1 - y2)); }
 
-bool FindWin(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen, std::vector<int>& path) {
+// The walk over the turn's positions; `giveUp` is asked every kCheckStride fresh positions and ends the walk, as if
+// no win were found, when it says so.
+bool FindWin(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen, std::vector<int>& path,
+             const std::function<bool(std::size_t)>& giveUp, bool& gaveUp) {
   unsigned free = b.FreeDirections(b.ball());
   for (int dir = 0; dir < kDirectionCount; ++dir) {
     if ((free >> dir & 1u) == 0) continue;
@@ -36,11 +40,13 @@ bool FindWin(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen, std::vecto
     if (r != MoveResult::Accepted) continue;
     b.Play(dir);
     const bool fresh = seen.insert(b.hash()).second;
+    if (fresh && giveUp && seen.size() % kCheckStride == 0 && giveUp(seen.size())) gaveUp = true;
     path.push_back(dir);
-    const bool won = fresh && FindWin(b, seen, path);
+    const bool won = fresh && !gaveUp && FindWin(b, seen, path, giveUp, gaveUp);
     b.Undo();
     if (won) return true;
     path.pop_back();
+    if (gaveUp) return false;
   }
   return false;
 }
@@ -111,15 +117,23 @@ void ExpertSearch::SetSettings(const ExpertSettings& settings) {
   watch_ = Stopwatch(settings_.clock != nullptr ? *settings_.clock : SteadyClock());
 }
 
-std::vector<int> ExpertSearch::FindWinningTurn(ExpertBoard& board) {
+std::vector<int> ExpertSearch::FindWinningTurn(ExpertBoard& board, const std::function<bool(std::size_t)>& giveUp,
+                                               bool* gaveUp) {
   std::unordered_set<std::uint64_t> seen;
   std::vector<int> path;
-  if (FindWin(board, seen, path)) return path;
+  bool stopped = false;
+  const bool won = FindWin(board, seen, path, giveUp, stopped);
+  if (gaveUp != nullptr) *gaveUp = stopped;
+  if (won) return path;
   return {};
 }
 
+bool ExpertSearch::StopRequested() const {
+  return settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed);
+}
+
 bool ExpertSearch::ShouldStop() {
-  if (settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed)) return true;
+  if (StopRequested()) return true;
   const std::int64_t elapsed = settings_.timeMs > 0 ? watch_.ElapsedMilliseconds() : 0;
   if (settings_.timeMs > 0 && elapsed * 100 >= settings_.timeMs * std::max(settings_.hardTimePercent, 100)) return true;
   if (completing_ || iterationDepth_ <= settings_.minDepth) return false;
@@ -382,7 +396,9 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
   watch_.Restart();
   nodes_ = 0;
   completing_ = false;
-  if (std::vector<int> win = FindWinningTurn(board); !win.empty()) {
+  // A turn rich in bounces may hold millions of positions: a stop request ends the walk too, so a cancel never waits
+  // for it.
+  if (std::vector<int> win = FindWinningTurn(board, [this](std::size_t) { return StopRequested(); }); !win.empty()) {
     result.turn = std::move(win);
     result.score = kExpertWinScore - static_cast<int>(result.turn.size());
     result.winsNow = true;
@@ -398,7 +414,7 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
     if (aborted_) {
       // The best first step of the cut-off iteration, found after the last one's best was searched first. The
       // time cap may cut one of the first iterations: a step searched through them is the better founded.
-      const bool stopped = settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed);
+      const bool stopped = StopRequested();
       const bool keep = settings_.useUnfinishedIteration || depth <= settings_.minDepth;
       if (keep && !stopped && pvLength_[0] > 0 && (rootBest_ > -kDecided || result.turn.empty())) {
         result.score = rootBest_;

@@ -5,11 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "ai/expert_board.h"
-#include "platform/stopwatch.h"
+#include "base/stopwatch.h"
 
 namespace ps {
 
@@ -87,8 +88,10 @@ class ExpertSearch {
   std::int64_t Help(ExpertBoard& board, int helperIndex);
 
   // A turn of the player to move that reaches the goal within the turn, however long; empty when none exists.
-  // Exhaustive: every reachable position of the turn is visited at most once.
-  static std::vector<int> FindWinningTurn(ExpertBoard& board);
+  // Exhaustive: every reachable position of the turn is visited at most once. `giveUp` (when given) is asked with
+  // the positions visited every 1024 of them; when it says so the walk ends empty and `gaveUp` is set.
+  static std::vector<int> FindWinningTurn(ExpertBoard& board, const std::function<bool(std::size_t)>& giveUp = {},
+                                          bool* gaveUp = nullptr);
   // Whether the player to move can reach the goal within the turn.
   static bool CanWinThisTurn(ExpertBoard& board) { return !FindWinningTurn(board).empty(); }
 
@@ -113,6 +116,7 @@ class ExpertSearch {
   void UseNet(ExpertBoard& board) const;
   static constexpr int kThreatBonus = 60;  // the goal in reach through bounce points: a threat to answer
   bool ShouldStop();
+  bool StopRequested() const;
   void OrderMoves(const ExpertBoard& b, unsigned free, int ttMove, int* out, int& count) const;
   // The whole turn from the root along the principal line, finishing it by a search where the line stops.
   std::vector<int> CompleteTurn(ExpertBoard& b);

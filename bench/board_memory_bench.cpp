@@ -9,7 +9,7 @@
 #include "board/directions.h"
 #include "board/map.h"
 #include "match/match.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "match/play_manager.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/files/data_folders.h"
-#include "platform/option_number.h"
+#include "backends/files/data_folders.h"
+#include "base/option_number.h"
 #include "platform/routine.h"
-#include "platform/sdl/sdl_app.h"
+#include "backends/sdl/sdl_app.h"
 
 namespace {
 

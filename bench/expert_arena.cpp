@@ -27,10 +27,10 @@
 #include "board/map.h"
 #include "board/point.h"
 #include "match/match.h"
-#include "platform/files/usable_processors.h"
-#include "platform/log.h"
-#include "platform/option_number.h"
-#include "platform/random.h"
+#include "backends/files/usable_processors.h"
+#include "base/log.h"
+#include "base/option_number.h"
+#include "base/random.h"
 
 namespace ps {
 namespace {

@@ -20,8 +20,8 @@
 #include "bench/expert_net_file.h"
 #include "board/directions.h"
 #include "match/match.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "base/log.h"
+#include "base/random.h"
 
 namespace ps {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/contract.h"
+#include "base/contract.h"
 
 namespace ps {
 namespace {

@@ -1,53 +1,59 @@
-# Fails when a source includes a folder its layer may not reach, or when the game logic or the platform core
-# includes a window, socket or file header or opens files. The table below is the one place the layers live.
+# Fails when the layer table has a loop, when a source includes a folder its layer may not reach, when the game
+# logic or the platform core includes a window, socket or file header or opens files, or when base/ includes more
+# than the standard library.
+# The table below is the one place the layers live.
 # Run as: cmake -DSOURCE_DIR=<repository root> -P check_layering.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Each row: a folder, then the folders its sources may include besides its own. A folder is the first part of
-# a path, or the first two below platform/, apps/ and tests/. "*" allows every folder.
+# a path, or the first two below backends/, net/, apps/ and tests/. "*" allows every folder.
 set(layers
-  "platform"
-  "platform/headless platform"
-  "platform/files platform"
-  "platform/sdl platform platform/files"
-  "platform/room_client platform roomserver"
-  "platform/process platform"
-  "platform/ws platform"
-  "platform/net platform platform/room_client platform/ws"
-  "platform/loopback platform platform/room_client roomserver"
-  "platform/web platform platform/files platform/room_client"
+  "base"
+  "platform base"
+  "services platform net base"
+  "backends/headless platform services base"
+  "backends/files platform services base"
+  "backends/sdl platform services backends/files base"
+  "backends/web platform services backends/files net net/client base"
   "common"
-  "board platform"
-  "roomserver platform"
-  "judge common board match roomserver platform"
-  "countries common platform"
-  "localization common platform"
-  "sound common platform"
-  "stats common platform"
-  "match common board countries localization sound stats platform"
-  "input common board match platform"
-  "render common board countries match platform"
-  "ai common board match platform"
-  "menus common board countries localization sound match platform"
-  "online common board countries localization sound stats match platform"
-  "social common localization platform"
-  "consent common localization platform"
-  "ads common platform"
-  "screens common board countries localization sound stats match input render ai online menus social consent ads platform"
-  "apps/engine common board match ai platform platform/files"
-  "apps/catalogue common countries localization platform platform/files platform/sdl"
-  "apps/game common board countries localization sound stats match screens platform platform/sdl platform/files platform/net"
-  "apps/bot common board countries localization sound stats match ai online screens platform platform/headless platform/files platform/net platform/process"
-  "apps/server common roomserver judge platform platform/net platform/ws"
-  "apps/room_tools platform platform/room_client roomserver platform/ws platform/process"
-  "apps/web common board countries match screens platform platform/web platform/files"
-  "apps/sdl_demo platform platform/sdl"
-  "bench common board match ai screens platform platform/files platform/sdl tests/oracle"
+  "board platform base"
+  "protocol base"
+  "roomserver protocol base"
+  "net base"
+  "net/client net protocol base"
+  "net/process base"
+  "net/ws base"
+  "net/native net net/client net/ws base"
+  "net/loopback net net/client roomserver protocol base"
+  "judge common board match roomserver protocol platform services base"
+  "countries common platform services base"
+  "localization common platform services base"
+  "sound common platform services base"
+  "stats common platform services base"
+  "match common board countries localization sound stats platform services base"
+  "input common board match platform services base"
+  "render common board countries match platform services base"
+  "ai common board match platform services base"
+  "menus common board countries localization sound match platform services base"
+  "online common board countries localization sound stats match platform services net base"
+  "social common localization platform services base"
+  "consent common localization platform services base"
+  "ads common platform services base"
+  "screens common board countries localization sound stats match input render ai online menus social consent ads platform services net base"
+  "apps/engine common board match ai platform services backends/files base"
+  "apps/catalogue common countries localization platform services backends/files backends/sdl base"
+  "apps/game common board countries localization sound stats match screens platform services backends/sdl backends/files net net/native base"
+  "apps/bot common board countries localization sound stats match ai online screens platform services backends/headless backends/files net net/native net/process base"
+  "apps/server common protocol roomserver judge platform services net net/native net/ws net/process base"
+  "apps/room_tools platform services net net/client protocol roomserver net/ws net/process base"
+  "apps/web common board countries match screens platform services backends/web backends/files net base"
+  "apps/sdl_demo platform services backends/sdl base"
+  "bench common board match ai screens platform services backends/files backends/sdl tests/oracle base"
   "tests/* *")
 
-# The game logic and the platform core (the top of platform/ only) stay free of window, socket and file access.
-set(logic_dirs common board match ai input render online countries localization menus sound stats social consent
-  ads roomserver judge screens)
+# The game logic, the platform core and base/ stay free of window, socket and file access.
+set(logic_dirs base platform services common board match ai input render online countries localization menus sound stats social
+  consent ads protocol roomserver net judge screens)
 set(banned
   "#[ \t]*include[ \t]*[<\"]SDL"
   "#[ \t]*include[ \t]*<sys/socket\\.h>"
@@ -60,7 +66,7 @@ set(banned
 # The folder of a repository path.
 function(folder_of path out)
   string(REGEX MATCH "^[^/]+" first "${path}")
-  if(first MATCHES "^(platform|apps|tests)$" AND path MATCHES "^[^/]+/[^/]+/")
+  if(first MATCHES "^(backends|net|apps|tests)$" AND path MATCHES "^[^/]+/[^/]+/")
     string(REGEX MATCH "^[^/]+/[^/]+" first "${path}")
   endif()
   set(${out} "${first}" PARENT_SCOPE)
@@ -89,6 +95,79 @@ foreach(row IN LISTS layers)
   list(APPEND known "${name}")
 endforeach()
 
+# No loop in the table, between folders nor between top-level folders: a row never reaches itself through the
+# rows it may include.
+
+# The nodes of `nodes` left when those with no edge ("from>to") to another one left are taken away, again and
+# again; `reverse` follows the edges backwards.
+function(peel nodes edges reverse out)
+  set(progress TRUE)
+  while(progress AND nodes)
+    set(progress FALSE)
+    foreach(node IN LISTS nodes)
+      set(free TRUE)
+      foreach(edge IN LISTS edges)
+        string(REGEX MATCH "^([^>]+)>(.+)$" pair "${edge}")
+        set(from "${CMAKE_MATCH_1}")
+        set(to "${CMAKE_MATCH_2}")
+        if(reverse)
+          set(from "${CMAKE_MATCH_2}")
+          set(to "${CMAKE_MATCH_1}")
+        endif()
+        if(from STREQUAL node AND to IN_LIST nodes)
+          set(free FALSE)
+          break()
+        endif()
+      endforeach()
+      if(free)
+        list(REMOVE_ITEM nodes "${node}")
+        set(progress TRUE)
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${nodes}" PARENT_SCOPE)
+endfunction()
+
+# The nodes on a loop of `edges`: what is left after peeling from both ends.
+function(loops_of edges out)
+  set(nodes "")
+  foreach(edge IN LISTS edges)
+    string(REGEX MATCH "^([^>]+)>(.+)$" pair "${edge}")
+    list(APPEND nodes "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+  endforeach()
+  list(REMOVE_DUPLICATES nodes)
+  peel("${nodes}" "${edges}" FALSE nodes)
+  peel("${nodes}" "${edges}" TRUE nodes)
+  set(${out} "${nodes}" PARENT_SCOPE)
+endfunction()
+
+set(folder_edges "")
+set(top_edges "")
+foreach(row IN LISTS layers)
+  string(REPLACE " " ";" cells "${row}")
+  list(POP_FRONT cells name)
+  if("*" IN_LIST cells)
+    continue()
+  endif()
+  string(REGEX MATCH "^[^/]+" name_top "${name}")
+  foreach(to IN LISTS cells)
+    list(APPEND folder_edges "${name}>${to}")
+    string(REGEX MATCH "^[^/]+" to_top "${to}")
+    if(NOT to_top STREQUAL name_top)
+      list(APPEND top_edges "${name_top}>${to_top}")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES top_edges)
+loops_of("${folder_edges}" folder_loops)
+loops_of("${top_edges}" top_loops)
+if(folder_loops OR top_loops)
+  list(JOIN folder_loops " " folder_text)
+  list(JOIN top_loops " " top_text)
+  message(FATAL_ERROR "The layer table has a loop among the folders (${folder_text}) or the top-level folders "
+    "(${top_text}); nothing may include a folder above it. The table is in cmake/check_layering.cmake.")
+endif()
+
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 list(FILTER sources EXCLUDE REGEX "^(build|\\.git)/")
 set(failures "")
@@ -104,8 +183,7 @@ foreach(rel IN LISTS sources)
   # Only candidate lines are read, so semicolons elsewhere cannot split them.
   file(STRINGS "${SOURCE_DIR}/${rel}" lines REGEX "include|fopen")
   set(is_logic FALSE)
-  string(REGEX MATCH "^[^/]+" top "${rel}")
-  if(top IN_LIST logic_dirs OR (top STREQUAL "platform" AND NOT rel MATCHES "^platform/[^/]+/"))
+  if(folder IN_LIST logic_dirs)
     set(is_logic TRUE)
   endif()
   foreach(line IN LISTS lines)
@@ -115,6 +193,11 @@ foreach(rel IN LISTS sources)
           list(APPEND failures "${rel}: window, socket or file access: ${line}")
         endif()
       endforeach()
+    endif()
+    # The bottom layer stands on the standard library alone.
+    if(folder STREQUAL "base" AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<"
+        AND NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(experimental/)?[a-z_]+>")
+      list(APPEND failures "${rel}: base/ uses the standard library only: ${line}")
     endif()
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+/[^\"]+)\"")
       set(target "${CMAKE_MATCH_1}")

@@ -5,7 +5,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/engine_local.h"
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
 
 namespace ps {

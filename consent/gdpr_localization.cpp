@@ -7,7 +7,7 @@
 #include "localization/language_manager.h"
 #include "localization/upper_case.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"
 

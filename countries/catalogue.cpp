@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

@@ -10,7 +10,7 @@
 #include "countries/country_info.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

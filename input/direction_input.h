@@ -4,7 +4,7 @@
 #include "board/int_pair.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

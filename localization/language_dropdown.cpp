@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "localization/language_manager.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
 
 namespace ps {

@@ -5,7 +5,7 @@
 #include "localization/upper_case.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"

@@ -10,7 +10,7 @@
 
 #include "localization/string_table.h"
 #include "localization/supported_language.h"
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
 

@@ -147,6 +147,9 @@ inline constexpr std::string_view kMatchesRefused = "matches_refused";
 inline constexpr std::string_view kReplayCopy = "replay_copy";
 inline constexpr std::string_view kReplayCopyLink = "replay_copy_link";
 inline constexpr std::string_view kReplayCopied = "replay_copied";
+inline constexpr std::string_view kReplayAnalyse = "replay_analyse";
+inline constexpr std::string_view kReplayStop = "replay_stop";
+inline constexpr std::string_view kReplayAccuracy = "replay_accuracy";
 
 // Every key above, for checks that a table is complete.
 inline constexpr std::array kScreenKeys = {
@@ -166,6 +169,7 @@ inline constexpr std::array kScreenKeys = {
     kReplayCopyLink, kReplayCopied,
     kStatsTabDevice, kStatsRating, kStatsRank,
     kStatsUnranked, kStatsOnlineOffline, kStatsOnlineLoading, kStatsOnlineNone, kStatsOnlineEmpty,
+    kReplayAnalyse, kReplayStop, kReplayAccuracy,
 };
 
 }  // namespace ps::keys

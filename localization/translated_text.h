@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
 
 namespace ps {

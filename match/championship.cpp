@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace ps {
 namespace {

@@ -8,7 +8,7 @@
 #include "common/game_types.h"
 #include "common/navigation.h"
 #include "match/championship.h"
-#include "platform/match_archive.h"
+#include "services/match_archive.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
 

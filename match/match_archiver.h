@@ -5,7 +5,7 @@
 
 #include "match/match_record.h"
 #include "platform/game_object.h"
-#include "platform/match_archive.h"
+#include "services/match_archive.h"
 
 namespace ps {
 

@@ -7,7 +7,7 @@
 
 #include "match/match.h"
 #include "match/match_notation.h"
-#include "platform/match_archive.h"
+#include "services/match_archive.h"
 
 namespace ps {
 

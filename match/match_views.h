@@ -9,7 +9,7 @@
 
 #include "board/int_pair.h"
 #include "common/game_types.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

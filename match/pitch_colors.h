@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

@@ -17,7 +17,7 @@
 #include "platform/device.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/single_instance.h"
 #include "platform/settings.h"
 #include "platform/ui.h"

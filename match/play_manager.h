@@ -12,7 +12,7 @@
 #include "match/match.h"
 #include "match/match_views.h"
 #include "platform/engine_local.h"
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
 
 namespace ps {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

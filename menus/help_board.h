@@ -6,7 +6,7 @@
 
 #include "board/int_pair.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -7,7 +7,7 @@
 
 #include "menus/screen_builders.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 #include "platform/layout.h"
 #include "platform/ui.h"
 

@@ -9,7 +9,7 @@
 #include "common/navigation.h"
 #include "countries/country_manager.h"
 #include "platform/engine_local.h"
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
 
 namespace ps {

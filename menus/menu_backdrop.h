@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -6,7 +6,7 @@
 #include <vector>
 #include <string_view>
 
-#include "platform/geometry.h"
+#include "base/geometry.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -4,7 +4,7 @@
 
 #include "platform/drawing.h"
 #include "platform/engine.h"
-#include "platform/random.h"
+#include "base/random.h"
 #include "platform/routine.h"
 #include "platform/tween.h"
 #include "platform/ui.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
-#include "platform/room_service.h"
+#include "net/room_service.h"
 #include "platform/ui.h"
 
 namespace ps {

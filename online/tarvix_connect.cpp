@@ -4,9 +4,9 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/identity_vault.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "services/identity_vault.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
 

@@ -8,9 +8,9 @@
 
 #include "common/online_entry.h"
 #include "platform/engine_local.h"
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
-#include "platform/room_service.h"
+#include "net/room_service.h"
 #include "platform/routine.h"
 
 namespace ps {

@@ -16,8 +16,8 @@
 #include "online/peer_text.h"
 #include "online/tarvix_connect.h"
 #include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"
 

@@ -13,7 +13,7 @@
 #include "online/tarvix_turn_manager.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
-#include "platform/room_service.h"
+#include "net/room_service.h"
 #include "platform/routine.h"
 
 namespace ps {

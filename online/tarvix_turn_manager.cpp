@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <set>
 
-#include "platform/room_service.h"
+#include "net/room_service.h"
 
 namespace ps {
 

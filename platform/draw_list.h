@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/drawing.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/routine.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/engine.h"
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/service_registry.h"
 
 namespace ps {

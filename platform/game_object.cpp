@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "platform/engine_internal.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/scene.h"
 
 namespace ps {

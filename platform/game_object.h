@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/contract.h"
-#include "platform/geometry.h"
+#include "base/contract.h"
+#include "base/geometry.h"
 #include "platform/routine.h"
 #include "platform/tween.h"
 

@@ -1,7 +1,7 @@
 // Screen shapes the interface lays out for, measured in device-independent units (a unit is a pixel at 160 dpi).
 #pragma once
 
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

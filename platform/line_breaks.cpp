@@ -1,6 +1,6 @@
 #include "platform/line_breaks.h"
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace ps {
 

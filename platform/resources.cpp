@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

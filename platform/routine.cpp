@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/engine_internal.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/coroutine.h"
+#include "base/coroutine.h"
 
 namespace ps {
 

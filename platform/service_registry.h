@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/contract.h"
+#include "base/contract.h"
 
 namespace ps {
 

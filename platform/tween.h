@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

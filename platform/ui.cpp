@@ -5,7 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/engine_internal.h"
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace ps {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

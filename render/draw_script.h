@@ -7,7 +7,7 @@
 #include "match/match_views.h"
 #include "platform/drawing.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 #include "render/draw_move.h"
 
 namespace ps {

@@ -5,7 +5,7 @@
 
 #include "match/match_views.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

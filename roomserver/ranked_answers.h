@@ -5,7 +5,7 @@
 #include <string>
 
 #include "roomserver/player_store.h"
-#include "roomserver/protocol.h"
+#include "protocol/protocol.h"
 
 namespace ps::rooms {
 

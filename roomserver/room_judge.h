@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "roomserver/protocol.h"
+#include "protocol/protocol.h"
 
 namespace ps::rooms {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "roomserver/player_store.h"
-#include "roomserver/protocol.h"
+#include "protocol/protocol.h"
 #include "roomserver/room_directory.h"
 #include "roomserver/room_judge.h"
 

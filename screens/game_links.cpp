@@ -2,7 +2,7 @@
 
 #include "localization/language_manager.h"
 #include "localization/string_table.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/resources.h"
 
 namespace ps {

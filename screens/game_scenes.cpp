@@ -17,7 +17,7 @@
 #include "screens/match_list.h"
 #include "screens/replay_scene.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
 

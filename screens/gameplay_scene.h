@@ -9,7 +9,7 @@
 #include "match/match_neighbours.h"
 #include "common/navigation.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 namespace ps {
 

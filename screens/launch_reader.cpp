@@ -7,8 +7,8 @@
 #include "common/game_type_names.h"
 #include "match/match.h"
 #include "match/match_notation.h"
-#include "platform/escaped_text.h"
-#include "platform/utf8.h"
+#include "base/escaped_text.h"
+#include "base/utf8.h"
 
 namespace ps {
 

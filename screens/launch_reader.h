@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/match_archive.h"
+#include "services/match_archive.h"
 #include "screens/game_scenes.h"
 
 namespace ps {

@@ -8,7 +8,7 @@
 #include "match/game_manager.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/ui.h"
 #include "screens/launch_reader.h"
 #include "screens/match_names.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/game_object.h"
-#include "platform/match_archive.h"
+#include "services/match_archive.h"
 
 namespace ps {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/match_archive.h"
+#include "services/match_archive.h"
 
 namespace ps {
 

@@ -2,20 +2,23 @@
 // controls, keys, mouse and touch.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/navigation.h"
 #include "match/match_replay.h"
 #include "match/match_views.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
-#include "platform/match_archive.h"
+#include "base/geometry.h"
+#include "services/match_archive.h"
 #include "platform/ui.h"
 
 namespace ps {
 
 class Camera;
+class Canvas;
 struct CountryInfo;
 class DrawScript;
 class Text;
@@ -36,6 +39,7 @@ class ReplayViewer : public Component, public ShownMatch, public BackKeyHandler 
   bool Show(const ArchivedMatch& match);
   const MatchReplay& replay() const { return replay_; }
 
+  void SeekTo(int steps) { Changed(replay_.SeekTo(steps)); }
   void StepForward() { Changed(replay_.StepForward()); }
   void StepBack() { Changed(replay_.StepBack()); }
   void TurnForward() { Changed(replay_.TurnForward()); }
@@ -48,6 +52,8 @@ class ReplayViewer : public Component, public ShownMatch, public BackKeyHandler 
 
   const Match* CurrentMatch() const override { return &replay_.match(); }
   const CountryInfo* SideCountry(int player) const override { return player == 1 ? country1_ : country2_; }
+  // The name shown for `player`: the country, or the player's name without one.
+  const std::string& SideName(int player) const { return names_[player == 1 ? 0 : 1]; }
   // Back to the menu.
   void OnBackKey() override;
 
@@ -63,6 +69,7 @@ class ReplayViewer : public Component, public ShownMatch, public BackKeyHandler 
   MatchReplay replay_;
   const CountryInfo* country1_ = nullptr;
   const CountryInfo* country2_ = nullptr;
+  std::string names_[2];
   double speed_ = 2.0;
   bool shownPlaying_ = false;
 };
@@ -100,12 +107,24 @@ class ReplayShare : public Component {
   float copiedLeft_ = 0.0F;
 };
 
-// Zooms the camera so that the whole pitch fits between the controls above and below it, on any screen shape.
+// Lays the screen out for its shape: standing, the step buttons above the pitch and the graph, the summary and
+// the other buttons below it; on a lying screen all of them in a column beside it; on a screen too square for
+// either, the buttons in the pitch's corners beside the goals. The pitch keeps its share of the short side.
 class ReplayLayout : public Component {
  public:
   Camera* camera = nullptr;
+  const Canvas* canvas = nullptr;
   int sizeX = 9;
   int sizeY = 11;
+  // Above the pitch (or on top of the column): turn back, step back, play, step forward, turn forward.
+  std::vector<RectTransform*> topRow;
+  // Below it (or at the column's foot), at their built widths.
+  std::vector<RectTransform*> bottomRow;
+  RectTransform* stepText = nullptr;  // in the bottom row, or beside the summary where the buttons take corners
+  RectTransform* graph = nullptr;
+  RectTransform* players = nullptr;   // the names line, in the summary's place
+  RectTransform* summary1 = nullptr;
+  RectTransform* summary2 = nullptr;
   // Lays the screen out for a screen of `screenSize` pixels.
   void Apply(Vector2 screenSize);
 
@@ -115,6 +134,7 @@ class ReplayLayout : public Component {
 
  private:
   Vector2 laidOutFor_{};
+  std::map<const RectTransform*, float> builtWidths_;
 };
 
 // Builds the replay screen into `scene`.

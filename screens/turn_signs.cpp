@@ -10,7 +10,7 @@
 #include "platform/input.h"
 #include "platform/layout.h"
 #include "platform/ui.h"
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace ps {
 

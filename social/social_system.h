@@ -8,7 +8,7 @@
 
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 #include "platform/routine.h"
 
 namespace ps {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/settings.h"

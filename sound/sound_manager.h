@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/event.h"
+#include "base/event.h"
 #include "platform/game_object.h"
 
 namespace ps {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/settings.h"
 
 namespace ps {

@@ -9,9 +9,9 @@
 #include "match/play_manager.h"
 #include "online/tarvix_multiplayer.h"
 #include "platform/engine_local.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/net/net_rooms.h"
-#include "platform/random.h"
+#include "backends/headless/headless_engine.h"
+#include "net/native/net_rooms.h"
+#include "base/random.h"
 #include "platform/settings.h"
 #include "screens/game_scenes.h"
 

@@ -9,9 +9,9 @@
 #include "apps/bot/bot_loop.h"
 #include "apps/bot/bot_runner.h"
 #include "apps/bot/option_number.h"
-#include "platform/log.h"
-#include "platform/net/net_rooms.h"
-#include "platform/parse_int.h"
+#include "base/log.h"
+#include "net/native/net_rooms.h"
+#include "base/parse_int.h"
 
 namespace {
 

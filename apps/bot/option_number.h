@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/game_type_names.h"
-#include "platform/option_number.h"
+#include "base/option_number.h"
 
 namespace ps {
 

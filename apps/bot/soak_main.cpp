@@ -18,9 +18,9 @@
 #include "apps/bot/bot_runner.h"
 #include "apps/bot/option_number.h"
 #include "apps/bot/tcp_proxy.h"
-#include "platform/log.h"
-#include "platform/parse_int.h"
-#include "platform/process/child_server.h"
+#include "base/log.h"
+#include "base/parse_int.h"
+#include "net/process/child_server.h"
 
 namespace {
 

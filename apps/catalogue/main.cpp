@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "apps/catalogue/catalogue_report.h"
-#include "platform/files/file_resources.h"
+#include "backends/files/file_resources.h"
 #ifdef PS_CATALOGUE_DECODES
-#include "platform/sdl/picture_textures.h"
+#include "backends/sdl/picture_textures.h"
 #endif
 
 namespace {

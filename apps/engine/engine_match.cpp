@@ -9,8 +9,8 @@
 #include "board/map.h"
 #include "board/move_result.h"
 #include "board/point.h"
-#include "platform/files/file_resources.h"
-#include "platform/log.h"
+#include "backends/files/file_resources.h"
+#include "base/log.h"
 
 namespace ps {
 
@@ -20,14 +20,14 @@ int StepDirection(const Edge& edge) {
   return DirectionOf(edge.point2->x - edge.point1->x, edge.point2->y - edge.point1->y);
 }
 
+}  // namespace
+
 std::unique_ptr<ExpertJob> MakeEngineJob(int threads, ThreadedExpertJob*& threaded) {
   if (threads <= 1) return std::make_unique<InPlaceExpertJob>();
   auto job = std::make_unique<ThreadedExpertJob>(threads);
   threaded = job.get();
   return job;
 }
-
-}  // namespace
 
 EngineMatch::EngineMatch(int width, int height, GameType mode, double thinkSeconds, int threads)
     : mode_(mode),
@@ -43,6 +43,8 @@ EngineMatch::EngineMatch(int width, int height, GameType mode, double thinkSecon
 }
 
 EngineMatch::~EngineMatch() = default;
+
+std::shared_ptr<const ExpertNet> EngineMatch::expertNet() const { return expert_->settings.net; }
 
 void EngineMatch::Frame() {
   if (!computerDue_) return;

@@ -16,8 +16,14 @@
 namespace ps {
 
 class BackTracker;
+class ExpertJob;
+class ExpertNet;
 class ExpertOpponent;
 class ThreadedExpertJob;
+
+// A job for the engine's expert searches: in place for one thread or fewer, else a worker on `threads` threads,
+// then also set in `threaded` so the caller can wait for it.
+std::unique_ptr<ExpertJob> MakeEngineJob(int threads, ThreadedExpertJob*& threaded);
 
 // What the computer's last turn did.
 struct ComputerTurnReport {
@@ -42,6 +48,8 @@ class EngineMatch : public ComputerSeat {
 
   // The match; valid while this object lives.
   const Match& match() const { return match_; }
+  // The expert's learned value (null when the asset is missing).
+  std::shared_ptr<const ExpertNet> expertNet() const;
 
   // One frame: the computer's turn if it is due.
   void Frame();

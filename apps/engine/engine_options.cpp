@@ -5,9 +5,9 @@
 
 #include "ai/expert_worker.h"
 #include "common/game_type_names.h"
-#include "platform/escaped_text.h"
-#include "platform/parse_int.h"
-#include "platform/random.h"
+#include "base/escaped_text.h"
+#include "base/parse_int.h"
+#include "base/random.h"
 
 namespace ps {
 

@@ -1,11 +1,16 @@
 #include "apps/engine/engine_session.h"
 
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
+#include "ai/expert_job.h"
+#include "ai/expert_worker.h"
+#include "ai/match_analysis.h"
 #include "apps/engine/pitch_text.h"
-#include "platform/escaped_text.h"
+#include "base/parse_int.h"
+#include "base/escaped_text.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
@@ -49,6 +54,10 @@ std::vector<std::string> EngineCommandHelp() {
       "state             the match as one line of JSON",
       "load NOTATION     play the match written in the game's notation (ps1-9x11-1-0.2.5); refused whole",
       "save              the match in the game's notation",
+      "analyse [--think S] [--nodes N]",
+      "                  the expert's view of every whole turn of the match, S seconds a position (default the",
+      "                  engine's --think) or N positions searched, the same every time: one line per turn",
+      "                  (turn, player, played, before, after, mark, better), a summary per player, then end",
       "undo              take back the newest step",
       "undofull          take back the newest run of steps of one player",
       "show              draw the pitch",
@@ -78,6 +87,8 @@ bool EngineSession::Handle(const std::string& line, std::ostream& out) {
     Ai(words, out);
   } else if (command == "load") {
     Load(words, out);
+  } else if (command == "analyse") {
+    Analyse(words, out);
   } else if (command == "state" || command == "save" || command == "undo" || command == "undofull" || command == "show" ||
              command == "help" || command == "quit") {
     if (!noArguments) {
@@ -137,6 +148,80 @@ void EngineSession::Load(const Words& words, std::ostream& out) {
   }
   loadedEnd_ = reading.end == MatchEnd::Time ? MatchEnd::Time : MatchEnd::Left;
   out << "ok\n";
+}
+
+namespace {
+
+std::string Chance(double chance) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.3f", chance);
+  return text;
+}
+
+}  // namespace
+
+std::string AnalysedTurnLine(int number, const TurnAnalysis& turn) {
+  std::string line = "turn " + std::to_string(number) + " player " + std::to_string(turn.mover) + " played " +
+                     DirectionWords(turn.played) + " before " + Chance(turn.before) + " after " + Chance(turn.after) +
+                     " mark " + (turn.mark == TurnMark::None ? "none" : TurnMarkName(turn.mark));
+  if (!turn.better.empty()) line += " better " + DirectionWords(turn.better);
+  return line;
+}
+
+std::string AnalysisSummaryLine(int player, const PlayerSummary& summary) {
+  char accuracy[16];
+  std::snprintf(accuracy, sizeof accuracy, "%.1f", summary.accuracy);
+  return "summary player " + std::to_string(player) + " turns " + std::to_string(summary.turns) + " accuracy " +
+         accuracy + " inaccuracies " + std::to_string(summary.inaccuracies) + " mistakes " +
+         std::to_string(summary.mistakes) + " blunders " + std::to_string(summary.blunders);
+}
+
+void EngineSession::Analyse(const Words& words, std::ostream& out) {
+  AnalysisParams params;
+  params.thinkSeconds = options_.thinkSeconds;
+  params.threads = options_.threads;
+  for (std::size_t i = 1; i < words.size(); i += 2) {
+    const bool think = words[i] == "--think";
+    if ((!think && words[i] != "--nodes") || i + 1 >= words.size()) {
+      Error(out, "analyse takes at most --think S and --nodes N: analyse [--think S] [--nodes N]");
+      return;
+    }
+    const std::string& value = words[i + 1];
+    if (think) {
+      const std::optional<double> seconds = ParseDecimal(value, 0.01, 600.0);
+      if (!seconds) {
+        Error(out, "--think must be a number of seconds from 0.01 to 600, not '" + EscapeUnprintable(value) + "'");
+        return;
+      }
+      params.thinkSeconds = *seconds;
+    } else {
+      const std::optional<std::int64_t> nodes = ParseInteger<std::int64_t>(value, 1, std::int64_t{1} << 40);
+      if (!nodes) {
+        Error(out, "--nodes must be a whole number of positions from 1 up, not '" + EscapeUnprintable(value) + "'");
+        return;
+      }
+      // A node budget without the clock, on one thread: the same analysis every time.
+      params.maxNodes = *nodes;
+      params.thinkSeconds = 0;
+      params.threads = 1;
+    }
+  }
+  params.net = match_.expertNet();
+  Match copy;
+  const NotationReading reading = ReadNotation(WriteNotation(match_.match(), {loadedEnd_}), copy);
+  ThreadedExpertJob* threaded = nullptr;
+  MatchAnalysis analysis(MakeEngineJob(params.threads, threaded));
+  if (!analysis.Start(reading, params)) {
+    Error(out, "the match cannot be analysed: " + EscapeUnprintable(reading.error));
+    return;
+  }
+  analysis.Finish([threaded] {
+    if (threaded != nullptr) threaded->Wait();
+  });
+  int number = 0;
+  for (const TurnAnalysis& turn : analysis.turns()) out << AnalysedTurnLine(++number, turn) << '\n';
+  for (const int player : {1, 2}) out << AnalysisSummaryLine(player, analysis.Summary(player)) << '\n';
+  out << "end\n";
 }
 
 void EngineSession::Move(const Words& words, std::ostream& out) {

@@ -28,6 +28,7 @@ class EngineSession {
   void Move(const Words& words, std::ostream& out);
   void Ai(const Words& words, std::ostream& out);
   void Load(const Words& words, std::ostream& out);
+  void Analyse(const Words& words, std::ostream& out);
   void State(std::ostream& out) const;
   void Show(std::ostream& out) const;
 
@@ -42,6 +43,13 @@ int RunEngine(std::istream& in, std::ostream& out, const EngineOptions& options)
 
 // The reply of `ai` to a computer turn: the steps, the positions searched and the chosen line's figures.
 std::string ComputerTurnLine(const ComputerTurnReport& report);
+
+struct TurnAnalysis;
+struct PlayerSummary;
+// The line of `analyse` for the turn numbered `number` (from 1).
+std::string AnalysedTurnLine(int number, const TurnAnalysis& turn);
+// The closing line of `analyse` for `player`.
+std::string AnalysisSummaryLine(int player, const PlayerSummary& summary);
 
 // The command list printed by help, one command per line.
 std::vector<std::string> EngineCommandHelp();

@@ -7,8 +7,8 @@
 #include "apps/engine/engine_options.h"
 #include "apps/engine/engine_session.h"
 #include "apps/engine/play_loop.h"
-#include "platform/files/usable_processors.h"
-#include "platform/log.h"
+#include "backends/files/usable_processors.h"
+#include "base/log.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);

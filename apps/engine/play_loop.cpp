@@ -10,7 +10,7 @@
 #include "apps/engine/engine_match.h"
 #include "apps/engine/pitch_text.h"
 #include "common/game_type_names.h"
-#include "platform/escaped_text.h"
+#include "base/escaped_text.h"
 
 namespace ps {
 

@@ -4,7 +4,7 @@
 
 #include "screens/launch_reader.h"
 #include "platform/input.h"
-#include "platform/parse_int.h"
+#include "base/parse_int.h"
 
 namespace ps {
 

@@ -10,12 +10,12 @@
 #include "screens/game_scenes.h"
 #include "screens/launch_reader.h"
 #include "countries/catalogue.h"
-#include "platform/files/data_folders.h"
-#include "platform/files/usable_processors.h"
-#include "platform/log.h"
-#include "platform/net/net_rooms.h"
-#include "platform/random.h"
-#include "platform/sdl/sdl_app.h"
+#include "backends/files/data_folders.h"
+#include "backends/files/usable_processors.h"
+#include "base/log.h"
+#include "net/native/net_rooms.h"
+#include "base/random.h"
+#include "backends/sdl/sdl_app.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/option_number.h"
-#include "platform/room_client/room_client.h"
+#include "base/option_number.h"
+#include "net/client/room_client.h"
 #include "roomserver/room_server.h"
 
 namespace {

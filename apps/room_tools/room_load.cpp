@@ -22,13 +22,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/option_number.h"
-#include "platform/process/child_server.h"
-#include "platform/ws/ws_session.h"
+#include "base/option_number.h"
+#include "net/process/child_server.h"
+#include "net/ws/ws_session.h"
 
 namespace {
 

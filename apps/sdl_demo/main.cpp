@@ -7,9 +7,9 @@
 #include "platform/audio.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/resources.h"
-#include "platform/sdl/sdl_app.h"
+#include "backends/sdl/sdl_app.h"
 #include "platform/ui.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/parse_int.h"
-#include "roomserver/protocol.h"
+#include "base/parse_int.h"
+#include "protocol/protocol.h"
 
 namespace ps::server {
 namespace {

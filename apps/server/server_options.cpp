@@ -3,7 +3,7 @@
 #include <cctype>
 #include <optional>
 
-#include "platform/parse_int.h"
+#include "base/parse_int.h"
 
 namespace ps::server {
 namespace {

@@ -20,8 +20,8 @@
 #include "apps/server/redis_directory.h"
 #include "apps/server/web_root.h"
 #include "judge/match_judge.h"
-#include "platform/ws/ws_accept.h"
-#include "roomserver/protocol.h"
+#include "net/ws/ws_accept.h"
+#include "protocol/protocol.h"
 #include "roomserver/room_directory.h"
 #include "roomserver/room_server.h"
 

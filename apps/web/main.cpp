@@ -8,9 +8,9 @@
 #include "screens/game_scenes.h"
 #include "screens/launch_reader.h"
 #include "countries/catalogue.h"
-#include "platform/log.h"
-#include "platform/web/web_app.h"
-#include "platform/web/web_device.h"
+#include "base/log.h"
+#include "backends/web/web_app.h"
+#include "backends/web/web_device.h"
 #ifdef PS_WEB_PROBE
 #include "apps/web/web_probe.h"
 #endif

@@ -12,9 +12,9 @@
 #include "board/point.h"
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
-#include "platform/room_service.h"
-#include "platform/web/web_app.h"
-#include "platform/web/web_socket.h"
+#include "net/room_service.h"
+#include "backends/web/web_app.h"
+#include "backends/web/web_socket.h"
 
 namespace ps {
 

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "ads/ad_timer.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/headless/simulated_adverts.h"
-#include "platform/log.h"
+#include "backends/headless/headless_engine.h"
+#include "backends/headless/simulated_adverts.h"
+#include "base/log.h"
 #include "platform/scene.h"
 
 namespace ps {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ads/own_adverts.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "backends/headless/headless_engine.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

@@ -6,7 +6,7 @@
 #include "board/map.h"
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "tests/ai/search_fixtures.h"
 #include "tests/oracle/positions.h"
 

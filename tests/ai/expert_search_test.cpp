@@ -17,7 +17,7 @@
 #include "tests/ai/expert_fixtures.h"
 #include "board/directions.h"
 #include "board/map.h"
-#include "platform/files/file_resources.h"
+#include "backends/files/file_resources.h"
 #include "tests/ai/search_fixtures.h"
 #include "tests/oracle/literal_map.h"
 #include "tests/oracle/positions.h"

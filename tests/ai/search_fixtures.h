@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/random.h"
-#include "platform/stopwatch.h"
+#include "base/random.h"
+#include "base/stopwatch.h"
 
 namespace ps::testing_support {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ai/backtrack_search.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "tests/oracle/literal_search.h"
 #include "tests/oracle/positions.h"
 #include "tests/oracle/signature.h"

@@ -4,7 +4,7 @@
 
 #include "ai/backtrack_search.h"
 #include "ai/search_limits.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "tests/ai/search_fixtures.h"
 #include "tests/oracle/positions.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "consent/gdpr_consent_panel.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "backends/headless/headless_engine.h"
+#include "base/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 

@@ -10,8 +10,8 @@
 
 #include "consent/gdpr_localization.h"
 #include "localization/string_table.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "backends/headless/headless_engine.h"
+#include "base/log.h"
 #include "platform/ui.h"
 
 namespace ps::GDPR::Localization {

@@ -16,8 +16,8 @@
 #include "localization/language_manager.h"
 #include "localization/string_keys.h"
 #include "localization/supported_language.h"
-#include "platform/headless/resources_memory.h"
-#include "platform/log.h"
+#include "backends/headless/resources_memory.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

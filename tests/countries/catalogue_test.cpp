@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_resources.h"
-#include "platform/headless/resources_memory.h"
-#include "platform/log.h"
+#include "backends/files/file_resources.h"
+#include "backends/headless/resources_memory.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/headless_engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "backends/headless/headless_engine.h"
+#include "base/log.h"
+#include "base/random.h"
 
 namespace ps {
 namespace {

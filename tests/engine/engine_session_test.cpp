@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/random.h"
+#include "base/log.h"
+#include "base/random.h"
 
 namespace ps {
 namespace {
@@ -310,6 +310,36 @@ TEST(EngineExpert, ScoresWithinTheTurnAndOtherwisePlaysAWholeTurn) {
     EXPECT_NE(opening.find(" depth="), std::string::npos) << opening;
     EXPECT_NE(opening.find("\"toMove\":2"), std::string::npos) << "the turn was played to its end: " << opening;
   }
+}
+
+// The analysis of a loaded match: a line per whole turn, the turn that leaves the open goal a blunder with
+// another turn, the goal itself sure, a summary per player; a node budget gives the same lines twice.
+TEST_F(EngineScript, AnalyseJudgesEveryTurnOfTheLoadedMatch) {
+  const std::string script = "load ps1-9x11-1-4.4.4.4.4.4-g2\nanalyse --nodes 20000\n";
+  const std::string out = Run(script);
+  std::vector<std::string> lines;
+  std::istringstream stream(out);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 10u) << out;
+  EXPECT_EQ(lines[0], "ok");
+  const std::regex quiet(R"(turn [1-4] player [12] played 4 before 0\.\d{3} after 0\.\d{3} mark (none|inaccuracy|mistake)( better [0-7]( [0-7])*)?)");
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(std::regex_match(lines[static_cast<std::size_t>(i)], quiet)) << lines[static_cast<std::size_t>(i)];
+  const std::regex blunder(R"(turn 5 player 1 played 4 before 0\.\d{3} after 0\.000 mark blunder better ([0-7] )*[0-7])");
+  EXPECT_TRUE(std::regex_match(lines[5], blunder)) << lines[5];
+  EXPECT_NE(lines[5].substr(lines[5].find(" better ")), " better 4") << "the better turn is not the played one";
+  EXPECT_EQ(lines[6], "turn 6 player 2 played 4 before 1.000 after 1.000 mark none");
+  const std::regex summary(R"(summary player ([12]) turns 3 accuracy \d+\.\d inaccuracies \d mistakes \d blunders ([01]))");
+  std::smatch got;
+  ASSERT_TRUE(std::regex_match(lines[7], got, summary)) << lines[7];
+  EXPECT_EQ(got[1].str() + got[2].str(), "11");
+  ASSERT_TRUE(std::regex_match(lines[8], got, summary)) << lines[8];
+  EXPECT_EQ(got[1].str() + got[2].str(), "20");
+  EXPECT_EQ(lines[9], "end");
+  EXPECT_EQ(Run(script), out);
+
+  EXPECT_EQ(Run("analyse --think x\nanalyse --depth 3\n"),
+            "error: --think must be a number of seconds from 0.01 to 600, not 'x'\n"
+            "error: analyse takes at most --think S and --nodes N: analyse [--think S] [--nodes N]\n");
 }
 
 }  // namespace

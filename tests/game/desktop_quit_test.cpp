@@ -8,11 +8,11 @@
 #include <string>
 
 #include "match/play_manager.h"
-#include "platform/files/sqlite_archive.h"
-#include "platform/log.h"
-#include "platform/sdl/sdl_app.h"
+#include "backends/files/sqlite_archive.h"
+#include "base/log.h"
+#include "backends/sdl/sdl_app.h"
 #include "screens/game_scenes.h"
-#include "tests/platform_sdl/sdl_test_support.h"
+#include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
 namespace {

@@ -7,7 +7,7 @@
 #include "board/directions.h"
 #include "board/map.h"
 #include "match/play_manager.h"
-#include "platform/room_service.h"
+#include "net/room_service.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
 #include "stats/stats_manager.h"
@@ -30,7 +30,9 @@ constexpr const char* kEnglish =
     "country_player_1=Player 1\ncountry_player_2=Player 2\nreplay_copy=Copy\nreplay_copy_link=Copy link\n"
     "replay_copied=Copied\nmatches_refused=Cannot open this match:\n"
     "stats_rating=Rating\nstats_rank=Rank\nstats_unranked=Not ranked yet\nstats_online_offline=Needs the network\n"
-    "stats_online_loading=Loading...\nstats_online_none=No ratings here\nstats_online_empty=Nobody rated yet\n";
+    "stats_online_loading=Loading...\nstats_online_none=No ratings here\nstats_online_empty=Nobody rated yet\n"
+
+    "replay_analyse=Analyse\nreplay_stop=Stop\nreplay_accuracy=Accuracy\n";
 constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n"
                                 "game_your_turn=Du bist dran\n";
 constexpr const char* kLinks =

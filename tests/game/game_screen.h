@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "screens/game_scenes.h"
-#include "platform/geometry.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "base/geometry.h"
+#include "backends/headless/headless_engine.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "platform/settings.h"
 
 namespace ps {

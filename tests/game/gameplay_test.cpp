@@ -18,7 +18,7 @@
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
 #include "platform/draw_list.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"

@@ -21,19 +21,21 @@
 #include "menus/main_menu_manager.h"
 #include "platform/draw_list.h"
 #include "platform/layout.h"
-#include "platform/log.h"
-#include "platform/match_archive.h"
-#include "platform/random.h"
+#include "base/log.h"
+#include "services/match_archive.h"
+#include "base/random.h"
 #include "platform/resources.h"
-#include "platform/sdl/sdl_app.h"
+#include "backends/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "common/navigation.h"
 #include "ads/own_adverts.h"
 #include "screens/advert_cards.h"
 #include "screens/game_scenes.h"
 #include "screens/match_list.h"
+#include "screens/replay_analysis.h"
+#include "screens/replay_scene.h"
 #include "tests/platform/scoped_environment.h"
-#include "tests/platform_sdl/sdl_test_support.h"
+#include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
 namespace {
@@ -48,8 +50,8 @@ struct View {
   std::string name;
   bool match = false;  // on the game screen rather than the menu
   std::function<void(Engine&)> open;
-  // The pitch must take its share of the short side (the replay gives room to its controls instead).
-  bool pitchShare = true;
+  // Run a few frames after `open`, before the screen is looked at.
+  std::function<void(Engine&)> then = nullptr;
 };
 
 struct Problem {
@@ -132,8 +134,12 @@ class LayoutCheck {
     }
     Run(2);
     if (view.open) view.open(engine);
+    if (view.then) {
+      Run(3);
+      view.then(engine);
+    }
     Run(90);
-    Inspect(view.name, view.pitchShare, problems, figures);
+    Inspect(view.name, problems, figures);
     // PS_KEEP_PICTURES=DIR keeps what each screen looked like, to look at by eye.
     if (const char* keep = std::getenv("PS_KEEP_PICTURES")) {
       if (SurfacePtr frame = app_->StepAndCapture(1.0 / 60.0)) {
@@ -148,7 +154,7 @@ class LayoutCheck {
     for (int i = 0; i < frames; ++i) app_->Step(1.0 / 60.0);
   }
 
-  void Inspect(const std::string& where, bool pitchShare, std::vector<Problem>& problems, Figures& figures) {
+  void Inspect(const std::string& where, std::vector<Problem>& problems, Figures& figures) {
     Engine& engine = app_->engine();
     const Vector2 screenSize = engine.input().screenSize();
     const Rect screen{0, 0, screenSize.x, screenSize.y};
@@ -306,7 +312,6 @@ class LayoutCheck {
       }
     }
     for (const DrawItem* grass : FindDrawItems(list, "Grass")) {
-      if (!pitchShare) break;
       const bool wide = screenSize.x > screenSize.y;
       const float share = wide ? grass->rect.height / screenSize.y : grass->rect.width / screenSize.x;
       figures.pitchShare = share;
@@ -376,14 +381,27 @@ std::vector<View> Views() {
                      ASSERT_NE(list, nullptr);
                      EXPECT_FALSE(list->OpenShared("ps1-9x11-1-0.2.56.4"));
                    }});
-  views.push_back({"Replay", false, [](Engine& e) {
+  // The replay with its analysis shown: the graph, its marks and the summary, at the end of a blunder (turn 14,
+  // steps 21 and 22) with the better turn beside it.
+  views.push_back({"Replay", false,
+                   [](Engine& e) {
                      if (GameManager* settings = GameManager::Instance.of(e)) {
-                       settings->replayMatch.notation = "ps1-9x11-1-0.2.56.-t2";
+                       settings->replayMatch.notation = "ps1-9x11-1-1.3.1.35.70.24.17.55.00.0.1.3.16.45.70.24.77.65.0-t2";
                        settings->replayMatch.country1 = "Italy";
                        settings->replayMatch.country2 = "Brazil";
                      }
                      e.LoadScene(kReplaySceneName);
-                   }, false});
+                   },
+                   [](Engine& e) {
+                     GameObject* controller = e.Find("ReplayController");
+                     ASSERT_NE(controller, nullptr);
+                     auto* analysis = controller->GetComponent<ReplayAnalysisView>();
+                     ASSERT_NE(analysis, nullptr);
+                     analysis->params.thinkSeconds = 0;
+                     analysis->params.maxNodes = 5000;
+                     analysis->Toggle();
+                     controller->GetComponent<ReplayViewer>()->SeekTo(22);
+                   }});
   views.push_back({"ReplayInAPage", false, [](Engine& e) {
                      // In a browser the share button copies a link, and says so.
                      e.LoadScene(kReplaySceneName);
@@ -394,7 +412,7 @@ std::vector<View> Views() {
                      ASSERT_NE(translated, nullptr);
                      translated->key = "replay_copy_link";
                      translated->UpdateText();
-                   }, false});
+                   }});
   views.push_back({"Help", false, [](Engine& e) { Menu(e).SwitchToHelp(); }});
   // Each of the game's own advert cards, as its catalogue gives it.
   for (const char* card : {"online", "championship", "rate"}) {

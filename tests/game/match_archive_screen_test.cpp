@@ -9,7 +9,7 @@
 #include "match/match_notation.h"
 #include "match/play_manager.h"
 #include "match/match_neighbours.h"
-#include "platform/headless/memory_archive.h"
+#include "backends/headless/memory_archive.h"
 #include "platform/ui.h"
 #include "tests/game/game_screen.h"
 

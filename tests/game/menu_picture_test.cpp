@@ -21,14 +21,14 @@
 #include "menus/main_menu_manager.h"
 #include "menus/menu_keyboard.h"
 #include "menus/overlay.h"
-#include "platform/adverts.h"
+#include "services/adverts.h"
 #include "menus/screen_builders.h"
 #include "localization/language_manager.h"
-#include "platform/log.h"
-#include "platform/sdl/sdl_app.h"
+#include "base/log.h"
+#include "backends/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "screens/game_scenes.h"
-#include "tests/platform_sdl/sdl_test_support.h"
+#include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
 namespace {

@@ -11,14 +11,17 @@
 #include "match/match.h"
 #include "match/match_notation.h"
 #include "match/play_manager.h"
-#include "platform/headless/device_recorder.h"
-#include "platform/headless/memory_archive.h"
+#include "backends/headless/device_recorder.h"
+#include "backends/headless/memory_archive.h"
 #include "match/game_manager.h"
 #include "menus/screen_builders.h"
 #include "screens/launch_reader.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
+#include "screens/replay_analysis.h"
 #include "screens/replay_scene.h"
+#include "match/game_manager.h"
+#include "platform/drawing.h"
 #include "tests/game/game_screen.h"
 
 namespace ps {
@@ -256,6 +259,87 @@ TEST(ReplayScreenTest, ARefusedLinkOpensTheListOfMatchesWithTheReason) {
   EXPECT_TRUE(game.Find("Matches").activeInHierarchy());
   EXPECT_EQ(game.Find("MatchesRefusedText").GetComponent<Text>()->text,
             "Cannot open this match:\nreplay \"ps1-9x11-1-00\" is refused: step 2: the turn passed");
+}
+
+// The analysis on the replay screen: the Analyse button runs it over a few frames with its progress shown, the
+// graph gets a point per turn and a mark on the turn that left the open goal, Tab goes to that turn's end where the
+// better turn is drawn, a press on the graph seeks, and Enter starts and stops it.
+TEST(ReplayScreenTest, AnalyseMarksTheOpenGoalOnTheGraphAndDrawsTheBetterTurn) {
+  GameScreen game({.mode = std::nullopt});
+  ArchivedMatch match = Stored("2027-01-04T09:00:00Z", "Italy", "Brazil", "ps1-9x11-1-4.4.4.4.4.4-g2", 2);
+  GameManager::Instance.of(game.engine)->replayMatch = match;
+  game.engine.LoadScene(kReplaySceneName);
+  ASSERT_TRUE(game.engine.StepUntil([&] { return game.engine.activeScene().name() == "Replay"; }));
+  game.engine.StepFrames(2);
+  auto& view = *game.Find("ReplayController").GetComponent<ReplayAnalysisView>();
+  view.params.thinkSeconds = 0;
+  view.params.maxNodes = 20000;
+  const auto caption = [&] { return game.Find("AnalyseButtonText").GetComponent<Text>()->text; };
+  EXPECT_EQ(caption(), "Analyse");
+  EXPECT_TRUE(game.Find("ReplayPlayers").activeSelf());
+
+  Press(game, "AnalyseButton");
+  ASSERT_NE(view.analysis(), nullptr);
+  double progress = view.analysis()->Progress();
+  if (view.analysis()->Running()) {
+    EXPECT_EQ(caption(), "Stop");
+    EXPECT_TRUE(game.Find("AnalyseProgress").GetComponent<Image>()->enabled());
+  }
+  ASSERT_TRUE(game.engine.StepUntil([&] {
+    EXPECT_GE(view.analysis()->Progress(), progress);
+    progress = view.analysis()->Progress();
+    return view.analysis()->Finished();
+  }));
+  game.engine.StepFrames(1);
+  EXPECT_DOUBLE_EQ(progress, 1.0);
+  EXPECT_EQ(caption(), "Analyse");
+  EXPECT_FALSE(game.Find("AnalyseProgress").GetComponent<Image>()->enabled());
+  EXPECT_FALSE(game.Find("ReplayPlayers").activeSelf()) << "the summary takes the names' place";
+  EXPECT_EQ(game.Find("ReplaySummary1").GetComponent<Text>()->text.rfind("Italy  Accuracy ", 0), 0U);
+  EXPECT_NE(game.Find("ReplaySummary1").GetComponent<Text>()->text.find("?? 1"), std::string::npos);
+  EXPECT_NE(game.Find("ReplaySummary2").GetComponent<Text>()->text.find("?? 0"), std::string::npos);
+  EXPECT_EQ(game.Find("GraphCurve").GetComponent<UILine>()->points.size(), 7U) << "a point per turn and the end";
+  const std::vector<GameObject*> marks = game.Find("GraphMarks").children();
+  ASSERT_EQ(marks.size(), 1U);
+  EXPECT_EQ(marks[0]->name(), "blunderMark4");
+  EXPECT_FALSE(game.Find("BetterTurn").activeSelf());
+
+  // Tab: the end of the blunder, player 1 stepping onto the point before the goal; the better turn starts at (4, 1).
+  game.engine.PressKey(Key::Tab);
+  game.engine.Step();
+  game.engine.ReleaseKey(Key::Tab);
+  game.engine.Step();
+  ASSERT_EQ(Viewer(game).replay().position(), 5);
+  ASSERT_TRUE(game.Find("BetterTurn").activeSelf());
+  const auto& better = *game.Find("BetterTurn").GetComponent<LineRenderer>();
+  const TurnAnalysis& blunder = view.analysis()->turns()[4];
+  ASSERT_EQ(better.positionCount(), static_cast<int>(blunder.better.size()) + 1);
+  EXPECT_EQ(better.GetPosition(0).x, 4.0F);
+  EXPECT_EQ(better.GetPosition(0).y, 1.0F);
+  const IntPair first = DirectionOffset(blunder.better[0]);
+  EXPECT_EQ(better.GetPosition(1).x, static_cast<float>(4 + first.x));
+  EXPECT_EQ(better.GetPosition(1).y, static_cast<float>(1 + first.y));
+
+  // A press on the graph a third of the way along shows the second step.
+  const Rect graph = game.Find("ReplaySlider").GetComponent<RectTransform>()->PixelRect();
+  game.engine.Tap(graph.x + graph.width * 2.0F / 6.0F, graph.center().y);
+  game.engine.StepFrames(2);
+  EXPECT_EQ(Viewer(game).replay().position(), 2);
+  EXPECT_FALSE(game.Find("BetterTurn").activeSelf()) << "turn 2 was not marked";
+
+  // Enter starts a fresh analysis and Enter again stops it part of the way.
+  game.engine.PressKey(Key::Enter);
+  game.engine.Step();
+  game.engine.ReleaseKey(Key::Enter);
+  game.engine.Step();
+  ASSERT_TRUE(view.analysis()->Running());
+  game.engine.PressKey(Key::Enter);
+  game.engine.Step();
+  game.engine.ReleaseKey(Key::Enter);
+  game.engine.Step();
+  EXPECT_FALSE(view.analysis()->Running());
+  EXPECT_FALSE(view.analysis()->Finished());
+  EXPECT_EQ(caption(), "Analyse");
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 #include "match/play_manager.h"
 #include "platform/drawing.h"
 #include "render/draw_script.h"
-#include "platform/log.h"
-#include "platform/sdl/sdl_app.h"
-#include "tests/platform_sdl/sdl_test_support.h"
+#include "base/log.h"
+#include "backends/sdl/sdl_app.h"
+#include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "input/physical_drag_threshold.h"
 #include "match/play_manager.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
 #include "render/step_pointer.h"

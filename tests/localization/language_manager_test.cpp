@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "localization_fixture.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

@@ -17,8 +17,8 @@
 #include "localization/language_report.h"
 #include "localization/string_keys.h"
 #include "localization/string_table.h"
-#include "platform/files/file_resources.h"
-#include "platform/log.h"
+#include "backends/files/file_resources.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "match/championship.h"
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace ps {
 namespace {

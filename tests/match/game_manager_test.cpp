@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "countries/country_manager.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "backends/headless/headless_engine.h"
+#include "base/log.h"
 #include "stats/stats_manager.h"
 
 namespace ps {

@@ -13,7 +13,7 @@
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace ps {
 namespace {

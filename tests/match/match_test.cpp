@@ -9,7 +9,7 @@
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
-#include "platform/contract.h"
+#include "base/contract.h"
 
 namespace ps {
 namespace {

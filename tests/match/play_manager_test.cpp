@@ -15,7 +15,7 @@
 #include "countries/country_info.h"
 #include "match/computer_opponent.h"
 #include "match/match_neighbours.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

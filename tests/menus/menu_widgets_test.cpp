@@ -10,7 +10,7 @@
 #include "menus/country_select.h"
 #include "menus/menu_actions.h"
 #include "menus/ui_effects.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -6,7 +6,7 @@
 #include "match/play_manager.h"
 #include "menus/ui_timer.h"
 #include "menus/ui_turn_timer.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "platform/ui.h"
 
 namespace ps {

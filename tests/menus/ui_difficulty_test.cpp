@@ -8,7 +8,7 @@
 
 #include "match/game_manager.h"
 #include "menus/ui_difficulty.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 

@@ -13,7 +13,7 @@
 #include "online/tarvix_connect.h"
 #include "online/tarvix_multiplayer.h"
 #include "platform/engine_local.h"
-#include "platform/loopback/loopback_rooms.h"
+#include "net/loopback/loopback_rooms.h"
 #include "tests/game/game_screen.h"
 
 namespace ps {

@@ -10,7 +10,7 @@
 #include "board/directions.h"
 #include "countries/country_info.h"
 #include "match/game_manager.h"
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/ui.h"
 #include "stats/stats_manager.h"
 #include "judge/match_judge.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/loopback/loopback_rooms.h"
+#include "base/log.h"
+#include "net/loopback/loopback_rooms.h"
 
 namespace ps {
 namespace {

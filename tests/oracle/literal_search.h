@@ -9,8 +9,8 @@
 #include "ai/bkt_candidate.h"
 #include "ai/bkt_node.h"
 #include "common/game_types.h"
-#include "platform/random.h"
-#include "platform/stopwatch.h"
+#include "base/random.h"
+#include "base/stopwatch.h"
 #include "tests/oracle/literal_map.h"
 
 namespace ps::oracle {

@@ -8,7 +8,7 @@
 #include "board/directions.h"
 #include "board/move_result.h"
 #include "board/point.h"
-#include "platform/random.h"
+#include "base/random.h"
 #include "tests/oracle/literal_map.h"
 
 namespace ps::oracle {

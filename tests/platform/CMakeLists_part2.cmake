@@ -1,10 +1,10 @@
 # Tests of stored settings, resources, audio and device services.
 # Sources are named from this file's folder so the file can be included from anywhere.
 ps_add_test(platform_settings_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp ${CMAKE_CURRENT_LIST_DIR}/settings_file_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
   DEPS ps_platform_headless ps_platform_files)
 ps_add_test(platform_resources_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp ${CMAKE_CURRENT_LIST_DIR}/asset_folder_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp
   DEPS ps_platform_headless ps_platform_files)
 ps_add_test(platform_audio_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_test.cpp
@@ -12,9 +12,3 @@ ps_add_test(platform_audio_test
 ps_add_test(platform_device_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_test.cpp
   DEPS ps_platform_headless ps_platform_files)
-ps_add_test(platform_processors_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/usable_processors_test.cpp
-  DEPS ps_platform_files)
-ps_add_test(platform_archive_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/match_archive_test.cpp
-  DEPS ps_platform_archive ps_platform_headless ps_platform_files)

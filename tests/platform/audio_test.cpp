@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/headless/audio_recorder.h"
-#include "platform/log.h"
+#include "backends/headless/audio_recorder.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {

@@ -1,9 +1,9 @@
 // Broken contracts stop the program in the builds that check them, and cost nothing where they are compiled out.
-#include "platform/contract.h"
+#include "base/contract.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "platform/service_registry.h"
 
 namespace ps {

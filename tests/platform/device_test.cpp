@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/device.h"
-#include "platform/files/desktop_language.h"
+#include "backends/files/desktop_language.h"
 
 namespace ps {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/drawing.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 
 namespace ps {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/drawing.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 
 namespace ps {
 namespace {

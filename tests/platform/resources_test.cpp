@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_resources.h"
-#include "platform/headless/resources_memory.h"
-#include "platform/log.h"
+#include "backends/files/file_resources.h"
+#include "backends/headless/resources_memory.h"
+#include "base/log.h"
 #include "tests/platform/services_scratch_folder.h"
 
 namespace ps {

@@ -4,8 +4,8 @@
 
 #include <type_traits>
 
-#include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "backends/headless/headless_engine.h"
+#include "base/log.h"
 #include "tests/platform/journal.h"
 
 namespace ps {

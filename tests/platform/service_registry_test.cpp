@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/engine.h"
-#include "platform/random.h"
+#include "base/random.h"
 #include "platform/settings.h"
 
 namespace ps {

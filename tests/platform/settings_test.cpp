@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/file_settings.h"
-#include "platform/headless/settings_memory.h"
+#include "backends/files/file_settings.h"
+#include "backends/headless/settings_memory.h"
 #include "tests/platform/services_scratch_folder.h"
 
 namespace ps {

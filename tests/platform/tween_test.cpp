@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 
 namespace ps {
 namespace {

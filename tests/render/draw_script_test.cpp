@@ -13,7 +13,7 @@
 #include "board/map.h"
 #include "match/play_manager.h"
 #include "platform/drawing.h"
-#include "platform/headless/headless_engine.h"
+#include "backends/headless/headless_engine.h"
 #include "render/rect_highlight.h"
 #include "tests/game/game_screen.h"
 

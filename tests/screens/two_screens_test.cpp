@@ -15,7 +15,7 @@
 #include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "platform/engine_local.h"
-#include "platform/random.h"
+#include "base/random.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "sound/sound_manager.h"

@@ -17,9 +17,9 @@
 
 #include "apps/bot/bot_loop.h"
 #include "apps/bot/bot_runner.h"
-#include "platform/log.h"
-#include "platform/net/net_rooms.h"
-#include "platform/process/child_server.h"
+#include "base/log.h"
+#include "net/native/net_rooms.h"
+#include "net/process/child_server.h"
 #include "tests/server/logged_process.h"
 
 namespace ps {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "apps/server/player_store_sqlite.h"
-#include "roomserver/protocol.h"
+#include "protocol/protocol.h"
 #include "tests/server/server_process.h"
 
 namespace ps {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/process/child_server.h"
+#include "net/process/child_server.h"
 
 namespace ps {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "localization/string_table.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "backends/headless/headless_engine.h"
+#include "base/log.h"
 #include "platform/ui.h"
 #include "social/language_manager_social.h"
 

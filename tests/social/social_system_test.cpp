@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/engine_local.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/log.h"
+#include "backends/headless/headless_engine.h"
+#include "base/log.h"
 #include "platform/ui.h"
 #include "social/social_system.h"
 

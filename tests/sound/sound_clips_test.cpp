@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/file_resources.h"
+#include "backends/files/file_resources.h"
 #include "sound/sound_manager.h"
 
 namespace ps {

@@ -260,6 +260,27 @@ describe('the page', () => {
     });
   }
 
+  test('after a match its replay is analysed in the page a position a frame, with its graph and summary', async () => {
+    const {context, page, errors} = await open(phone);
+    await playMatch(page, true);
+    let state = await until(page, (s) => s.items.WatchAgainButton, 'the end panel\'s Watch again');
+    await tap(page, true, centre(state.items.WatchAgainButton));
+    state = await until(page, (s) => s.scene === 'Replay' && s.items.AnalyseButton, 'the replay');
+    await page.waitForTimeout(300);
+    await tap(page, true, centre(state.items.AnalyseButton));
+    const running = await until(page, (s) => s.items.AnalyseProgress, 'the analysis to run');
+    assert.equal(running.items.AnalyseButtonText.t, 'Stop');
+    const done = await until(page, (s) => s.items.ReplaySummary1 && !s.items.AnalyseProgress, 'the analysis to end', 120000);
+    assert.ok(done.frame > running.frame + 1, `frames went on while it ran: ${running.frame} to ${done.frame}`);
+    assert.equal(done.items.AnalyseButtonText.t, 'Analyse');
+    for (const line of [done.items.ReplaySummary1.t, done.items.ReplaySummary2.t]) {
+      assert.match(line, /^\S.* Accuracy +\d+% +\?\? \d+ +\? \d+ +\?! \d+$/, line);
+    }
+    assert.equal(done.items.ReplayPlayers, undefined, 'the summary takes the names\' place');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('after one visit the page plays two players offline, and online play says it needs the network', async () => {
     const {context, page, errors} = await open(phone);
     await keptOffline(page);

@@ -1,0 +1,420 @@
+#include "protocol/protocol.h"
+
+#include <array>
+#include <utility>
+
+#include "base/utf8.h"
+
+namespace ps::rooms {
+namespace {
+
+struct TypeName {
+  ClientType type;
+  std::string_view name;
+};
+constexpr std::array<TypeName, 15> kTypeNames{{
+    {ClientType::Hello, "hello"},
+    {ClientType::SetNick, "set_nick"},
+    {ClientType::JoinRandom, "join_random"},
+    {ClientType::Create, "create"},
+    {ClientType::Join, "join"},
+    {ClientType::JoinOrCreate, "join_or_create"},
+    {ClientType::Leave, "leave"},
+    {ClientType::SetPlayerProps, "set_player_props"},
+    {ClientType::SetRoomProps, "set_room_props"},
+    {ClientType::Event, "event"},
+    {ClientType::Rpc, "rpc"},
+    {ClientType::Time, "time"},
+    {ClientType::Leaderboard, "leaderboard"},
+    {ClientType::Profile, "profile"},
+    {ClientType::MatchRecord, "match"},
+}};
+
+
+class Reader {
+ public:
+  Reader(const Json& object, DecodeError& error) : object_(object), error_(error) {}
+
+  bool failed() const { return failed_; }
+
+  // Fails unless the field is absent or a text; absent leaves `out` as it is.
+  void Text(const char* key, std::string& out, bool required) {
+    if (failed_) return;
+    const auto it = object_.find(key);
+    if (it == object_.end()) {
+      if (required) Fail(errors::kBadMessage, std::string("missing field '") + key + "'");
+      return;
+    }
+    if (!it->is_string()) return Fail(errors::kBadMessage, std::string("field '") + key + "' must be a text");
+    out = it->get<std::string>();
+  }
+  void Int(const char* key, std::int64_t& out, bool required, std::int64_t min, std::int64_t max,
+           const char* rangeError) {
+    if (failed_) return;
+    const auto it = object_.find(key);
+    if (it == object_.end()) {
+      if (required) Fail(errors::kBadMessage, std::string("missing field '") + key + "'");
+      return;
+    }
+    const auto value = WholeNumber(*it);
+    if (!value) return Fail(errors::kBadMessage, std::string("field '") + key + "' must be a whole number");
+    if (*value < min || *value > max)
+      return Fail(rangeError, std::string("field '") + key + "' must be from " + std::to_string(min) + " to " +
+                                  std::to_string(max));
+    out = *value;
+  }
+  void Bool(const char* key, bool& out) {
+    if (failed_) return;
+    const auto it = object_.find(key);
+    if (it == object_.end()) return;
+    if (!it->is_boolean()) return Fail(errors::kBadMessage, std::string("field '") + key + "' must be true or false");
+    out = it->get<bool>();
+  }
+  // An object field; absent gives an empty object.
+  void Object(const char* key, Json& out) {
+    if (failed_) return;
+    const auto it = object_.find(key);
+    if (it == object_.end()) return;
+    if (!it->is_object()) return Fail(errors::kBadMessage, std::string("field '") + key + "' must be an object");
+    out = *it;
+  }
+  void Fail(const char* code, std::string message) {
+    if (failed_) return;
+    failed_ = true;
+    error_.code = code;
+    error_.message = std::move(message);
+  }
+
+ private:
+  const Json& object_;
+  DecodeError& error_;
+  bool failed_ = false;
+};
+
+void CheckProperties(Reader& reader, const Json& props, const Limits& limits, const char* what) {
+  if (reader.failed()) return;
+  if (props.size() > static_cast<std::size_t>(limits.maxProperties))
+    return reader.Fail(errors::kTooManyProperties, std::string(what) + " may hold at most " +
+                                                       std::to_string(limits.maxProperties) + " properties");
+  for (const auto& [key, value] : props.items()) {
+    if (key.empty() || key.size() > limits.maxKeyBytes)
+      return reader.Fail(errors::kBadProperty,
+                         "a property key must be 1 to " + std::to_string(limits.maxKeyBytes) + " bytes");
+    if (value.dump().size() > limits.maxValueBytes)
+      return reader.Fail(errors::kBadProperty, "the value of '" + key + "' is longer than " +
+                                                   std::to_string(limits.maxValueBytes) + " bytes");
+  }
+}
+
+void ReadRoomOptions(Reader& reader, const Limits& limits, RoomOptions& options) {
+  std::int64_t maxPlayers = options.maxPlayers;
+  std::int64_t ttl = options.playerTtlMs;
+  reader.Int("max_players", maxPlayers, false, 1, limits.maxPlayers, errors::kBadRoomOptions);
+  reader.Int("player_ttl_ms", ttl, false, 0, limits.maxPlayerTtlMs, errors::kBadRoomOptions);
+  reader.Bool("listed", options.listed);
+  reader.Object("props", options.props);
+  CheckProperties(reader, options.props, limits, "a room");
+  if (!reader.failed()) {
+    // Removing keys means nothing in a new room.
+    for (auto it = options.props.begin(); it != options.props.end();) {
+      if (it->is_null())
+        it = options.props.erase(it);
+      else
+        ++it;
+    }
+  }
+  options.maxPlayers = static_cast<int>(maxPlayers);
+  options.playerTtlMs = static_cast<int>(ttl);
+}
+
+void ReadRoomName(Reader& reader, const Json& object, const Limits& limits, std::string& room, bool required) {
+  reader.Text("room", room, required);
+  if (reader.failed() || (!required && object.find("room") == object.end())) return;
+  if (!IsValidRoomName(room, limits.maxRoomNameChars))
+    reader.Fail(errors::kBadRoomName,
+                "a room name is 1 to " + std::to_string(limits.maxRoomNameChars) + " printable characters");
+}
+
+void ReadNick(Reader& reader, const Json& object, const Limits& limits, std::optional<std::string>& nick,
+              bool required) {
+  std::string raw;
+  const bool present = object.find("nick") != object.end();
+  reader.Text("nick", raw, required);
+  if (reader.failed() || !present) return;
+  nick = CleanNickname(raw, limits.maxNickChars);
+  if (!nick)
+    reader.Fail(errors::kBadNick, "a nickname is at most " + std::to_string(limits.maxNickChars) + " characters");
+}
+
+}  // namespace
+
+std::string_view ClientTypeName(ClientType type) {
+  for (const auto& entry : kTypeNames)
+    if (entry.type == type) return entry.name;
+  return "unknown";
+}
+
+std::optional<std::int64_t> WholeNumber(const Json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+      return std::nullopt;
+    return value.get<std::int64_t>();
+  }
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    // Whole floats such as 2.0 come from languages without an integer type.
+    if (d >= -9.0e15 && d <= 9.0e15 && static_cast<double>(static_cast<std::int64_t>(d)) == d)
+      return static_cast<std::int64_t>(d);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> IntField(const Json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto it = object.find(key);
+  if (it == object.end()) return std::nullopt;
+  return WholeNumber(*it);
+}
+
+std::optional<std::string> TextField(const Json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<bool> BoolField(const Json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
+}
+
+std::optional<std::string> CleanNickname(std::string_view nick, int maxChars) {
+  std::string out;
+  out.reserve(nick.size());
+  int count = 0;
+  for (std::size_t i = 0; i < nick.size();) {
+    char32_t cp = 0;
+    const std::size_t length = Utf8SequenceAt(nick, i, cp);
+    if (length == 0) return std::nullopt;
+    const std::size_t start = i;
+    i += length;
+    if (IsControlCharacter(cp)) continue;
+    if (++count > maxChars) return std::nullopt;
+    out.append(nick.substr(start, length));
+  }
+  return out;
+}
+
+bool IsValidRoomName(std::string_view name, int maxChars) { return IsPrintableText(name, maxChars); }
+
+DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
+  DecodeError error;
+  if (text.size() > limits.maxMessageBytes) {
+    error.code = errors::kTooLarge;
+    error.message = "a message is at most " + std::to_string(limits.maxMessageBytes) + " bytes";
+    return error;
+  }
+  Json root = Json::parse(text, nullptr, false);
+  if (root.is_discarded()) {
+    error.code = errors::kBadJson;
+    error.message = "the message is not valid JSON";
+    return error;
+  }
+  if (!root.is_object()) {
+    error.message = "a message is a JSON object";
+    return error;
+  }
+  Reader reader(root, error);
+  std::int64_t id = 0;
+  reader.Int("id", id, false, 0, INT64_MAX, errors::kBadMessage);
+  error.id = id;
+  std::string typeName;
+  reader.Text("t", typeName, true);
+  if (reader.failed()) return error;
+  error.type = typeName;
+
+  ClientMessage message;
+  message.id = id;
+  bool known = false;
+  for (const auto& entry : kTypeNames) {
+    if (entry.name == typeName) {
+      message.type = entry.type;
+      known = true;
+    }
+  }
+  if (!known) {
+    error.code = errors::kUnknownType;
+    error.message = "unknown message type '" + typeName.substr(0, 40) + "'";
+    return error;
+  }
+
+  switch (message.type) {
+    case ClientType::Hello: {
+      std::int64_t protocol = 0;
+      reader.Int("v", protocol, true, 0, INT32_MAX, errors::kBadMessage);
+      message.protocol = static_cast<int>(protocol);
+      reader.Text("game", message.game, true);
+      if (!reader.failed() && !IsValidRoomName(message.game, limits.maxVersionChars))
+        reader.Fail(errors::kBadVersion,
+                    "the game version is 1 to " + std::to_string(limits.maxVersionChars) + " printable characters");
+      ReadNick(reader, root, limits, message.nick, false);
+      reader.Text("user", message.user, false);
+      reader.Text("secret", message.secret, false);
+      if (!reader.failed() && (message.user.size() > 64 || message.secret.size() > 64))
+        reader.Fail(errors::kBadMessage, "a user identity or secret is at most 64 characters");
+      break;
+    }
+    case ClientType::SetNick:
+      ReadNick(reader, root, limits, message.nick, true);
+      break;
+    case ClientType::JoinRandom: {
+      std::int64_t seats = 0;
+      reader.Int("max_players", seats, false, 1, limits.maxPlayers, errors::kBadRoomOptions);
+      message.randomMaxPlayers = static_cast<int>(seats);
+      break;
+    }
+    case ClientType::Create:
+      ReadRoomName(reader, root, limits, message.room, false);
+      ReadRoomOptions(reader, limits, message.options);
+      break;
+    case ClientType::Join:
+      ReadRoomName(reader, root, limits, message.room, true);
+      break;
+    case ClientType::JoinOrCreate:
+      ReadRoomName(reader, root, limits, message.room, true);
+      ReadRoomOptions(reader, limits, message.options);
+      break;
+    case ClientType::Leave:
+      reader.Bool("inactive", message.inactive);
+      break;
+    case ClientType::SetPlayerProps:
+    case ClientType::SetRoomProps: {
+      if (root.find("props") == root.end()) reader.Fail(errors::kBadMessage, "missing field 'props'");
+      reader.Object("props", message.props);
+      CheckProperties(reader, message.props, limits, "a change");
+      break;
+    }
+    case ClientType::Event: {
+      std::int64_t code = 0;
+      reader.Int("code", code, true, 0, 255, errors::kBadEvent);
+      message.code = static_cast<int>(code);
+      if (const auto it = root.find("content"); it != root.end()) message.content = *it;
+      std::string to = "others";
+      reader.Text("to", to, false);
+      if (!reader.failed() && to != "others" && to != "all")
+        reader.Fail(errors::kBadEvent, "field 'to' is \"others\" or \"all\"");
+      message.toAll = to == "all";
+      break;
+    }
+    case ClientType::Rpc: {
+      reader.Int("view", message.view, true, 1, INT32_MAX, errors::kBadCall);
+      reader.Text("method", message.method, true);
+      if (!reader.failed()) {
+        bool ok = !message.method.empty() && message.method.size() <= static_cast<std::size_t>(limits.maxMethodChars);
+        for (const char c : message.method) {
+          const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+          ok = ok && word;
+        }
+        if (!ok)
+          reader.Fail(errors::kBadCall,
+                      "a method name is 1 to " + std::to_string(limits.maxMethodChars) + " letters, digits or '_'");
+      }
+      if (const auto it = root.find("args"); !reader.failed() && it != root.end()) {
+        if (!it->is_array())
+          reader.Fail(errors::kBadMessage, "field 'args' must be an array");
+        else
+          message.args = *it;
+      }
+      break;
+    }
+    case ClientType::Time:
+      reader.Int("c", message.clientTime, true, -(std::int64_t{1} << 53), std::int64_t{1} << 53,
+                 errors::kBadMessage);
+      break;
+    case ClientType::Leaderboard:
+      break;
+    case ClientType::Profile:
+      reader.Text("user", message.user, false);
+      if (!reader.failed() && message.user.size() > 64)
+        reader.Fail(errors::kBadMessage, "a user identity is at most 64 characters");
+      break;
+    case ClientType::MatchRecord:
+      reader.Text("match", message.matchId, true);
+      if (!reader.failed() && (message.matchId.empty() || message.matchId.size() > 64))
+        reader.Fail(errors::kBadMessage, "a match id is 1 to 64 characters");
+      break;
+  }
+  if (reader.failed()) return error;
+  return message;
+}
+
+std::string EncodeClientMessage(const ClientMessage& m) {
+  Json j = Json::object();
+  j["t"] = ClientTypeName(m.type);
+  if (m.id != 0) j["id"] = m.id;
+  const auto options = [&] {
+    j["max_players"] = m.options.maxPlayers;
+    j["player_ttl_ms"] = m.options.playerTtlMs;
+    j["listed"] = m.options.listed;
+    if (!m.options.props.empty()) j["props"] = m.options.props;
+  };
+  switch (m.type) {
+    case ClientType::Hello:
+      j["v"] = m.protocol;
+      j["game"] = m.game;
+      if (m.nick) j["nick"] = *m.nick;
+      if (!m.user.empty()) j["user"] = m.user;
+      if (!m.secret.empty()) j["secret"] = m.secret;
+      break;
+    case ClientType::SetNick:
+      j["nick"] = m.nick.value_or("");
+      break;
+    case ClientType::JoinRandom:
+      if (m.randomMaxPlayers > 0) j["max_players"] = m.randomMaxPlayers;
+      break;
+    case ClientType::Create:
+      if (!m.room.empty()) j["room"] = m.room;
+      options();
+      break;
+    case ClientType::Join:
+      j["room"] = m.room;
+      break;
+    case ClientType::JoinOrCreate:
+      j["room"] = m.room;
+      options();
+      break;
+    case ClientType::Leave:
+      j["inactive"] = m.inactive;
+      break;
+    case ClientType::SetPlayerProps:
+    case ClientType::SetRoomProps:
+      j["props"] = m.props.is_object() ? m.props : Json::object();
+      break;
+    case ClientType::Event:
+      j["code"] = m.code;
+      j["content"] = m.content;
+      j["to"] = m.toAll ? "all" : "others";
+      break;
+    case ClientType::Rpc:
+      j["view"] = m.view;
+      j["method"] = m.method;
+      j["args"] = m.args;
+      break;
+    case ClientType::Time:
+      j["c"] = m.clientTime;
+      break;
+    case ClientType::Leaderboard:
+      break;
+    case ClientType::Profile:
+      if (!m.user.empty()) j["user"] = m.user;
+      break;
+    case ClientType::MatchRecord:
+      j["match"] = m.matchId;
+      break;
+  }
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace ps::rooms

@@ -1,0 +1,128 @@
+// The codec's text rules: nicknames, room names, whole numbers, and a client message's round trip.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "protocol/protocol.h"
+
+namespace ps::rooms {
+namespace {
+
+TEST(Protocol, NicknamesAndRoomNames) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> nick;  // empty: refused
+    bool roomName;
+  };
+  const std::vector<Case> cases = {
+      {"Guest123", "Guest123", true},
+      {"a\tb\x7F", "ab", false},
+      {std::string(32, 'x'), std::string(32, 'x'), true},
+      {std::string(33, 'x'), std::nullopt, true},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", true},  // code points, not bytes
+      {"\xC3", std::nullopt, false},                      // cut UTF-8
+      {"\xC0\xAF", std::nullopt, false},                  // overlong
+      {"\xED\xA0\x80", std::nullopt, false},              // a surrogate
+      {"", "", false},
+      {"\xC2\x85", "", false},                            // a C1 control
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CleanNickname(c.text, 32), c.nick) << c.text;
+    EXPECT_EQ(IsValidRoomName(c.text, 64), c.roomName) << c.text;
+  }
+  EXPECT_FALSE(IsValidRoomName(std::string(65, 'r'), 64));
+}
+
+TEST(Protocol, WholeNumbers) {
+  EXPECT_EQ(WholeNumber(Json(3)), 3);
+  EXPECT_EQ(WholeNumber(Json(2.0)), 2);  // from languages without integers
+  EXPECT_EQ(WholeNumber(Json(2.5)), std::nullopt);
+  EXPECT_EQ(WholeNumber(Json("3")), std::nullopt);
+  EXPECT_EQ(WholeNumber(Json(18446744073709551615ULL)), std::nullopt);
+  EXPECT_EQ(WholeNumber(Json(1e300)), std::nullopt);
+}
+
+TEST(Protocol, ClientMessagesRoundTrip) {
+  ClientMessage create;
+  create.type = ClientType::JoinOrCreate;
+  create.room = "PrivateRoom123";
+  create.options = {2, 5000, false, Json{{"a", 1}}};
+  create.id = 9;
+  const auto decoded = DecodeClientMessage(EncodeClientMessage(create));
+  ASSERT_TRUE(std::holds_alternative<ClientMessage>(decoded));
+  const auto& m = std::get<ClientMessage>(decoded);
+  EXPECT_EQ(m.type, ClientType::JoinOrCreate);
+  EXPECT_EQ(m.room, "PrivateRoom123");
+  EXPECT_EQ(m.options.maxPlayers, 2);
+  EXPECT_EQ(m.options.playerTtlMs, 5000);
+  EXPECT_FALSE(m.options.listed);
+  EXPECT_EQ(m.options.props, Json({{"a", 1}}));
+  EXPECT_EQ(m.id, 9);
+}
+
+TEST(Protocol, ARandomJoinCarriesItsSeatsOnlyWhenItAsksForThem) {
+  ClientMessage join;
+  join.type = ClientType::JoinRandom;
+  EXPECT_EQ(Json::parse(EncodeClientMessage(join)), Json({{"t", "join_random"}}));
+  join.randomMaxPlayers = 2;
+  EXPECT_EQ(Json::parse(EncodeClientMessage(join)), Json({{"t", "join_random"}, {"max_players", 2}}));
+  struct Case {
+    std::string text;
+    int seats;          // decoded filter; ignored when refused
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {R"({"t":"join_random"})", 0, ""},
+      {R"({"t":"join_random","max_players":2})", 2, ""},
+      {R"({"t":"join_random","max_players":8})", 8, ""},
+      {R"({"t":"join_random","max_players":0})", 0, "bad_room_options"},
+      {R"({"t":"join_random","max_players":9})", 0, "bad_room_options"},
+      {R"({"t":"join_random","max_players":"2"})", 0, "bad_message"},
+  };
+  for (const Case& c : cases) {
+    const auto decoded = DecodeClientMessage(c.text);
+    if (c.error.empty()) {
+      ASSERT_TRUE(std::holds_alternative<ClientMessage>(decoded)) << c.text;
+      EXPECT_EQ(std::get<ClientMessage>(decoded).randomMaxPlayers, c.seats) << c.text;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded)) << c.text;
+      EXPECT_STREQ(std::get<DecodeError>(decoded).code, c.error.c_str()) << c.text;
+    }
+  }
+}
+
+TEST(Protocol, TheRankedQuestionsCarryWhoseProfileAndWhichMatch) {
+  struct Case {
+    std::string text;
+    std::string field;  // the decoded user (profile) or match id (match)
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {R"({"t":"leaderboard"})", "", ""},
+      {R"({"t":"profile"})", "", ""},
+      {R"({"t":"profile","user":"0123456789abcdef0123456789abcdef"})", "0123456789abcdef0123456789abcdef", ""},
+      {R"({"t":"profile","user":7})", "", "bad_message"},
+      {R"({"t":"profile","user":")" + std::string(65, 'a') + R"("})", "", "bad_message"},
+      {R"({"t":"match","match":"m1"})", "m1", ""},
+      {R"({"t":"match"})", "", "bad_message"},
+      {R"({"t":"match","match":""})", "", "bad_message"},
+      {R"({"t":"match","match":")" + std::string(65, 'a') + R"("})", "", "bad_message"},
+  };
+  for (const Case& c : cases) {
+    const auto decoded = DecodeClientMessage(c.text);
+    if (!c.error.empty()) {
+      ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded)) << c.text;
+      EXPECT_STREQ(std::get<DecodeError>(decoded).code, c.error.c_str()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<ClientMessage>(decoded)) << c.text;
+    const ClientMessage& m = std::get<ClientMessage>(decoded);
+    EXPECT_EQ(m.type == ClientType::MatchRecord ? m.matchId : m.user, c.field) << c.text;
+    EXPECT_EQ(Json::parse(EncodeClientMessage(m)), Json::parse(c.text)) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace ps::rooms
