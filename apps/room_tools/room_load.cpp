@@ -1,5 +1,6 @@
-// paper-soccer-room-load: starts the room server, opens many two-player rooms from this (separate) process,
-// exchanges step events at a set rate and reports throughput, relay latency, CPU and memory of the server.
+// paper-soccer-room-load: starts one or several room servers, opens many two-player rooms from separate client
+// processes, exchanges step events at a set rate and reports throughput, relay latency, CPU and memory of the
+// servers.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,15 +9,21 @@
 #include <algorithm>
 #include <utility>  // before Boost: its awaitable header needs std::exchange
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/read_until.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/streambuf.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <istream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/option_number.h"
@@ -29,6 +36,9 @@ namespace asio = boost::asio;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* kTool = "paper-soccer-room-load";
+constexpr int kSaturationInFlight = 4;  // steps under way in every room with --saturate
+
 double NowUs() {
   static const auto origin = Clock::now();
   return std::chrono::duration<double, std::micro>(Clock::now() - origin).count();
@@ -40,6 +50,9 @@ struct Options {
   double rate = 10000.0;  // step events per second, all rooms together
   double seconds = 10.0;
   double idleSeconds = 5.0;
+  int nodes = 1;    // servers, each on its own port; room i lives on node i % nodes
+  int clients = 0;  // client processes; 0: one per node
+  bool saturate = false;  // every step is answered at once by the other player: as fast as the servers go
 };
 
 struct Totals {
@@ -48,17 +61,31 @@ struct Totals {
   std::size_t failed = 0;
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
+  std::uint64_t receivedInTime = 0;  // before the sending ended: the rate the servers kept up with
   std::uint64_t errors = 0;
   std::vector<double> latencyUs;
   bool measuring = false;
+  bool answer = false;  // a received step is answered at once, until loadEndUs
+  double loadEndUs = 0;
 };
+
+// The send stamp of a relayed step event, found without parsing the whole message: the client must stay cheaper
+// than the servers it measures.
+std::optional<double> StampOf(const std::string& text) {
+  const auto at = text.find(R"("ts":)");
+  if (at == std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double stamp = std::strtod(text.c_str() + at + 5, &end);
+  if (end == text.c_str() + at + 5) return std::nullopt;
+  return stamp;
+}
 
 class Bot : public std::enable_shared_from_this<Bot> {
  public:
   Bot(asio::io_context& io, Totals& totals, int room, bool creator)
       : io_(io), totals_(totals), room_(room), creator_(creator) {}
 
-  void Start(int port, std::function<void()> onReady) {
+  void Start(const ps::ws::ClientTarget& target, std::function<void()> onReady) {
     onReady_ = std::move(onReady);
     const std::weak_ptr<Bot> weak = shared_from_this();
     ps::ws::SessionEvents events;
@@ -75,15 +102,20 @@ class Bot : public std::enable_shared_from_this<Bot> {
     events.onEnd = [weak](std::uint16_t, const std::string&, bool) {
       if (const auto self = weak.lock()) self->Fail();
     };
-    session_ = ps::ws::Connect(io_, {"127.0.0.1", std::to_string(port)}, {}, std::move(events));
+    session_ = ps::ws::Connect(io_, target, {}, std::move(events));
   }
 
   void Join() { Send(Json{{"t", "join"}, {"room", RoomName()}}.dump()); }
 
   void Step(int turn) {
-    Send(Json{{"t", "event"}, {"code", 1}, {"content", {{"turn", turn}, {"move", {4, 6}}, {"ts", NowUs()}}}}.dump());
+    char text[128];
+    std::snprintf(text, sizeof text, R"({"t":"event","code":1,"content":{"turn":%d,"move":[4,6],"ts":%.1f}})", turn,
+                  NowUs());
+    Send(text);
     ++totals_.sent;
   }
+
+  void Close() { session_->Close(1000, ""); }
 
   std::function<void()> onCreated;
 
@@ -94,23 +126,28 @@ class Bot : public std::enable_shared_from_this<Bot> {
     if (failed_) return;
     failed_ = true;
     ++totals_.failed;
-    if (onReady_) {
-      auto ready = std::move(onReady_);
-      onReady_ = nullptr;
-      ready();
-    }
+    Ready();
+  }
+
+  void Ready() {
+    if (!onReady_) return;
+    auto ready = std::move(onReady_);
+    onReady_ = nullptr;
+    ready();
   }
 
   void Send(std::string text) { session_->Send(std::make_shared<const std::string>(std::move(text))); }
 
   void OnMessage(const std::string& text) {
-    // Step events are the hot path: read the stamp without a full parse of every message type.
+    // Step events are the hot path.
     if (text.find(R"("t":"event")") != std::string::npos) {
       const double now = NowUs();
-      const auto j = Json::parse(text, nullptr, false);
-      if (totals_.measuring && j.is_object()) {
+      const auto stamp = StampOf(text);
+      if (totals_.measuring && stamp) {
         ++totals_.received;
-        totals_.latencyUs.push_back(now - j["content"].value("ts", now));
+        if (now <= totals_.loadEndUs) ++totals_.receivedInTime;
+        totals_.latencyUs.push_back(now - *stamp);
+        if (totals_.answer && now <= totals_.loadEndUs) Step(++turn_);
       }
       return;
     }
@@ -118,11 +155,11 @@ class Bot : public std::enable_shared_from_this<Bot> {
     const std::string t = j.is_object() ? j.value("t", "") : "";
     if (t == "welcome") {
       if (creator_) Send(Json{{"t", "create"}, {"room", RoomName()}, {"max_players", 2}, {"player_ttl_ms", 5000}, {"listed", false}}.dump());
-      else if (onReady_) { auto ready = std::move(onReady_); onReady_ = nullptr; ready(); }
+      else Ready();
     } else if (t == "joined") {
       ++totals_.ready;
       if (creator_ && onCreated) onCreated();
-      if (creator_ && onReady_) { auto ready = std::move(onReady_); onReady_ = nullptr; ready(); }
+      if (creator_) Ready();
     } else if (t == "error") {
       ++totals_.errors;
       if (totals_.errors < 5) std::fprintf(stderr, "error reply: %s\n", text.c_str());
@@ -132,6 +169,7 @@ class Bot : public std::enable_shared_from_this<Bot> {
   asio::io_context& io_;
   std::shared_ptr<ps::ws::Session> session_;
   bool failed_ = false;
+  int turn_ = 0;
   Totals& totals_;
   int room_;
   bool creator_;
@@ -163,6 +201,24 @@ ProcessUsage Usage(pid_t pid) {
   return usage;
 }
 
+ProcessUsage Sum(const std::vector<ProcessUsage>& all) {
+  ProcessUsage sum;
+  for (const auto& u : all) {
+    sum.cpuSeconds += u.cpuSeconds;
+    sum.rssKb += u.rssKb;
+  }
+  return sum;
+}
+
+double OwnCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void RaiseFileLimit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
@@ -183,6 +239,174 @@ double Percentile(std::vector<double>& v, double p) {
   return v[k];
 }
 
+// The pipes between the tool and one client process: commands one way, reports the other, a line each.
+struct Channel {
+  int commands = -1;  // the writing end in the tool, the reading end in the client
+  int reports = -1;   // the reading end in the tool, the writing end in the client
+};
+
+void WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// One line from `fd` (without its newline); empty at the end of the stream.
+std::string ReadLine(int fd) {
+  std::string line;
+  char c = 0;
+  while (read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+  return line;
+}
+
+// A client process: its rooms (every `clients`-th from `index`), each on node room % ports.size(), connecting from
+// its own source address. It opens them, reports, then runs the load when told and reports what it measured.
+int RunClient(const Options& o, int index, const std::vector<int>& ports, Channel channel) {
+  asio::io_context io(1);
+  Totals totals;
+  const double rate = o.rate / o.clients;
+  const std::string source = "127.0.0." + std::to_string(2 + index);
+  std::vector<int> mine;
+  for (int room = index; room < o.rooms; room += o.clients) mine.push_back(room);
+  const auto target = [&](int room) {
+    ps::ws::ClientTarget t;
+    t.host = "127.0.0.1";
+    t.port = std::to_string(ports[static_cast<std::size_t>(room) % ports.size()]);
+    t.source = source;
+    return t;
+  };
+
+  // Rooms open in waves so the listen queues never overflow.
+  std::vector<std::pair<std::shared_ptr<Bot>, std::shared_ptr<Bot>>> rooms;
+  const auto opened = Clock::now();
+  std::size_t next = 0;
+  int inFlight = 0;
+  std::function<void()> launch = [&] {
+    while (next < mine.size() && inFlight < 200) {
+      const int room = mine[next++];
+      ++inFlight;
+      auto a = std::make_shared<Bot>(io, totals, room, true);
+      auto b = std::make_shared<Bot>(io, totals, room, false);
+      rooms.emplace_back(a, b);
+      b->Start(target(room), [&, a, b, room] {
+        a->onCreated = [&, b] {
+          b->Join();
+          --inFlight;
+          launch();
+        };
+        a->Start(target(room), nullptr);
+      });
+    }
+  };
+  launch();
+  const std::size_t wanted = mine.size() * 2;
+  const auto openLimit = std::chrono::seconds(std::max<long>(120, static_cast<long>(mine.size() / 50)));
+  while (totals.ready + totals.failed < wanted && Clock::now() - opened < openLimit) RunFor(io, 0.05);
+  WriteAll(channel.reports, "ready " + std::to_string(totals.ready) + " " + std::to_string(totals.failed) + " " +
+                                std::to_string(std::chrono::duration<double>(Clock::now() - opened).count()) + "\n");
+
+  // The rooms stay open (answering pings) until the tool says what comes next.
+  asio::posix::stream_descriptor commands(io, channel.commands);
+  asio::streambuf incoming;
+  std::string command;
+  const auto listen = [&] {
+    asio::async_read_until(commands, incoming, '\n', [&](const boost::system::error_code& ec, std::size_t) {
+      std::istream in(&incoming);
+      command = ec ? "stop" : "";
+      if (!ec) std::getline(in, command);
+    });
+  };
+  const auto await = [&] {
+    command.clear();
+    listen();
+    while (command.empty()) RunFor(io, 0.05);
+  };
+  await();
+  if (command == "load" && !rooms.empty()) {
+    // Step events at the set rate, round robin over the rooms, alternating senders.
+    totals.measuring = true;
+    const double cpuStart = OwnCpuSeconds();
+    const auto loadBegin = Clock::now();
+    totals.loadEndUs = NowUs() + o.seconds * 1e6;
+    totals.answer = o.saturate;
+    asio::steady_timer pace(io);
+    std::size_t cursor = 0;
+    int turn = 0;
+    double owed = 0;
+    auto last = Clock::now();
+    std::function<void()> tick = [&] {
+      if (o.saturate) {
+        // A few steps open every room's exchanges, so the servers never wait for a client; the answers keep them going.
+        for (int k = 0; k < kSaturationInFlight; ++k)
+          for (auto& room : rooms) room.first->Step(++turn);
+        return;
+      }
+      const auto now = Clock::now();
+      owed += rate * std::chrono::duration<double>(now - last).count();
+      last = now;
+      for (; owed >= 1.0; owed -= 1.0) {
+        auto& [a, b] = rooms[cursor % rooms.size()];
+        ((cursor / rooms.size()) % 2 == 0 ? a : b)->Step(++turn);
+        ++cursor;
+      }
+      if (now - loadBegin < std::chrono::duration<double>(o.seconds)) {
+        pace.expires_after(std::chrono::microseconds(500));
+        pace.async_wait([&](const boost::system::error_code& ec) {
+          if (!ec) tick();
+        });
+      }
+    };
+    tick();
+    RunFor(io, o.seconds + 0.5);
+    totals.measuring = false;
+    std::string report = "done " + std::to_string(totals.sent) + " " + std::to_string(totals.received) + " " +
+                         std::to_string(totals.receivedInTime) + " " + std::to_string(totals.errors) + " " +
+                         std::to_string(OwnCpuSeconds() - cpuStart) + "\n";
+    WriteAll(channel.reports, report);
+    std::string samples = "latency";
+    char number[32];
+    for (const double us : totals.latencyUs) {
+      std::snprintf(number, sizeof number, " %.1f", us);
+      samples += number;
+    }
+    WriteAll(channel.reports, samples + "\n");
+    await();
+  }
+  for (auto& [a, b] : rooms) {
+    a->Close();
+    b->Close();
+  }
+  RunFor(io, 0.5);  // lets the close handshakes run
+  return 0;
+}
+
+struct ClientProcess {
+  pid_t pid = -1;
+  Channel channel;
+};
+
+// Forks a client process; it runs RunClient and exits.
+ClientProcess ForkClient(const Options& o, int index, const std::vector<int>& ports) {
+  int commands[2];
+  int reports[2];
+  ClientProcess client;
+  if (pipe(commands) != 0 || pipe(reports) != 0) return client;
+  std::fflush(stdout);
+  client.pid = fork();
+  if (client.pid == 0) {
+    close(commands[1]);
+    close(reports[0]);
+    _exit(RunClient(o, index, ports, {commands[0], reports[1]}));
+  }
+  close(commands[0]);
+  close(reports[1]);
+  client.channel = {commands[1], reports[0]};
+  return client;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,128 +415,159 @@ int main(int argc, char** argv) {
     const std::string key = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
     if (key == "--help") {
-      std::puts("Usage: paper-soccer-room-load --server-bin PATH [--rooms N] [--rate EVENTS_PER_S] "
-                "[--seconds S] [--idle-seconds S]");
+      std::puts("Usage: paper-soccer-room-load --server-bin PATH [--rooms N] [--rate EVENTS_PER_S] [--seconds S]\n"
+                "                              [--idle-seconds S] [--nodes N] [--clients K] [--saturate]\n"
+                "Starts N servers on ports of their own (room i on server i % N) and K client processes (default: one\n"
+                "per server), each connecting from its own address 127.0.0.2, .3, ...; the rate is for all together.\n"
+                "--saturate: no set rate, every step is answered at once (four under way in a room), as fast as the\n"
+                "servers go.");
       return 0;
     }
     if (key == "--server-bin") o.serverBin = value;
-    else if (key == "--rooms") o.rooms = ps::OptionNumber("paper-soccer-room-load", key, value, 1, 1000000);
-    else if (key == "--rate") o.rate = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.001, 1e9);
-    else if (key == "--seconds") o.seconds = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.0, 1e6);
-    else if (key == "--idle-seconds") o.idleSeconds = ps::OptionDecimal("paper-soccer-room-load", key, value, 0.0, 1e6);
+    else if (key == "--rooms") o.rooms = ps::OptionNumber(kTool, key, value, 1, 1000000);
+    else if (key == "--rate") o.rate = ps::OptionDecimal(kTool, key, value, 0.001, 1e9);
+    else if (key == "--seconds") o.seconds = ps::OptionDecimal(kTool, key, value, 0.0, 1e6);
+    else if (key == "--idle-seconds") o.idleSeconds = ps::OptionDecimal(kTool, key, value, 0.0, 1e6);
+    else if (key == "--nodes") o.nodes = ps::OptionNumber(kTool, key, value, 1, 64);
+    else if (key == "--clients") o.clients = ps::OptionNumber(kTool, key, value, 1, 250);
+    else if (key == "--saturate") { o.saturate = true; continue; }
     else continue;
     ++i;
   }
-  if (o.serverBin.empty() || o.rooms < 1) {
+  if (o.serverBin.empty()) {
     std::fputs("paper-soccer-room-load: --server-bin is required\n", stderr);
     return 2;
   }
+  if (o.clients == 0) o.clients = o.nodes;
   RaiseFileLimit();
   signal(SIGPIPE, SIG_IGN);
-  const ps::ChildServer started = ps::StartChildServer(
-      {o.serverBin, {"--bind", "127.0.0.1", "--port", "0", "--log-level", "warning", "--max-connections",
-                     std::to_string(o.rooms * 2 + 100)}});
-  const pid_t server = started.pid;
-  const int port = started.port;
-  if (server <= 0 || port == 0) {
-    std::fputs("paper-soccer-room-load: the server did not start\n", stderr);
-    if (server > 0) kill(server, SIGKILL);
-    return 1;
-  }
-  asio::io_context io(1);
-  Totals totals;
-  RunFor(io, 0.2);
-  const ProcessUsage base = Usage(server);
-
-  // Rooms open in waves so the listen queue never overflows.
-  std::vector<std::pair<std::shared_ptr<Bot>, std::shared_ptr<Bot>>> rooms;
-  const auto opened = Clock::now();
-  int next = 0;
-  int inFlight = 0;
-  std::function<void()> launch = [&] {
-    while (next < o.rooms && inFlight < 200) {
-      const int i = next++;
-      ++inFlight;
-      auto a = std::make_shared<Bot>(io, totals, i, true);
-      auto b = std::make_shared<Bot>(io, totals, i, false);
-      rooms.emplace_back(a, b);
-      b->Start(port, [&, a, b] {
-        a->onCreated = [&, b] {
-          b->Join();
-          --inFlight;
-          launch();
-        };
-        a->Start(port, nullptr);
-      });
-    }
+  const int roomsPerNode = (o.rooms + o.nodes - 1) / o.nodes;
+  std::vector<pid_t> servers;
+  std::vector<int> ports;
+  const auto stopServers = [&] {
+    for (const pid_t server : servers) kill(server, SIGTERM);
   };
-  launch();
-  const std::size_t wanted = static_cast<std::size_t>(o.rooms) * 2;
-  while (totals.ready + totals.failed < wanted && Clock::now() - opened < std::chrono::seconds(120)) RunFor(io, 0.05);
-  const double openSeconds = std::chrono::duration<double>(Clock::now() - opened).count();
-  std::printf("rooms %d, connections ready %zu, failed %zu, opened in %.1f s\n", o.rooms, totals.ready, totals.failed,
-              openSeconds);
+  for (int k = 0; k < o.nodes; ++k) {
+    const ps::ChildServer started = ps::StartChildServer(
+        {o.serverBin, {"--bind", "127.0.0.1", "--port", "0", "--log-level", "warning", "--max-connections",
+                       std::to_string(roomsPerNode * 2 + 100)}});
+    if (started.pid > 0) servers.push_back(started.pid);
+    if (started.pid <= 0 || started.port == 0) {
+      std::fputs("paper-soccer-room-load: a server did not start\n", stderr);
+      stopServers();
+      return 1;
+    }
+    ports.push_back(started.port);
+  }
+  std::vector<ProcessUsage> base;
+  for (const pid_t server : servers) base.push_back(Usage(server));
+  const auto usage = [&] {
+    std::vector<ProcessUsage> now;
+    for (const pid_t server : servers) now.push_back(Usage(server));
+    return now;
+  };
+
+  std::vector<ClientProcess> clients;
+  for (int k = 0; k < o.clients; ++k) {
+    clients.push_back(ForkClient(o, k, ports));
+    if (clients.back().pid <= 0) {
+      std::fputs("paper-soccer-room-load: a client process did not start\n", stderr);
+      stopServers();
+      return 1;
+    }
+  }
+  std::size_t ready = 0;
+  std::size_t failed = 0;
+  double openSeconds = 0;
+  for (const ClientProcess& client : clients) {
+    std::istringstream line(ReadLine(client.channel.reports));
+    std::string word;
+    std::size_t r = 0;
+    std::size_t f = 0;
+    double s = 0;
+    line >> word >> r >> f >> s;
+    ready += r;
+    failed += f;
+    openSeconds = std::max(openSeconds, s);
+  }
+  std::printf("rooms %d on %d servers from %d client processes, connections ready %zu, failed %zu, opened in %.1f s\n",
+              o.rooms, o.nodes, o.clients, ready, failed, openSeconds);
 
   // Idle: rooms open, nothing sent.
-  RunFor(io, 1.0);
-  const ProcessUsage idleStart = Usage(server);
-  RunFor(io, o.idleSeconds);
-  const ProcessUsage idleEnd = Usage(server);
-  const double connections = static_cast<double>(totals.ready);
-  std::printf("server memory: %.0f KB before, %.0f KB with the rooms open: %.2f KB per connection, %.2f KB per room\n",
-              base.rssKb, idleEnd.rssKb, (idleEnd.rssKb - base.rssKb) / connections,
-              (idleEnd.rssKb - base.rssKb) / connections * 2);
-  std::printf("idle server: %.2f %% of one core over %.0f s (heartbeats included)\n",
-              100.0 * (idleEnd.cpuSeconds - idleStart.cpuSeconds) / o.idleSeconds, o.idleSeconds);
-
-  // Load: step events at the set rate, round robin over rooms, alternating senders.
-  totals.measuring = true;
-  const ProcessUsage loadStart = Usage(server);
-  const auto loadBegin = Clock::now();
-  asio::steady_timer pace(io);
-  std::size_t cursor = 0;
-  int turn = 0;
-  double owed = 0;
-  auto last = Clock::now();
-  std::function<void()> tick = [&] {
-    const auto now = Clock::now();
-    owed += o.rate * std::chrono::duration<double>(now - last).count();
-    last = now;
-    for (; owed >= 1.0; owed -= 1.0) {
-      auto& [a, b] = rooms[cursor % rooms.size()];
-      ((cursor / rooms.size()) % 2 == 0 ? a : b)->Step(++turn);
-      ++cursor;
-    }
-    if (now - loadBegin < std::chrono::duration<double>(o.seconds)) {
-      pace.expires_after(std::chrono::microseconds(500));
-      pace.async_wait([&](const boost::system::error_code& ec) {
-        if (!ec) tick();
-      });
-    }
+  const auto pause = [](double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   };
-  tick();
-  RunFor(io, o.seconds + 0.5);
-  totals.measuring = false;
-  const ProcessUsage loadEnd = Usage(server);
-  const double cpu = loadEnd.cpuSeconds - loadStart.cpuSeconds;
-  const double handled = static_cast<double>(totals.sent + totals.received);  // in and out of the server
-  std::printf("load: %llu step events sent, %llu relayed in %.1f s (%.0f events/s), %llu error replies\n",
-              static_cast<unsigned long long>(totals.sent), static_cast<unsigned long long>(totals.received), o.seconds,
-              static_cast<double>(totals.sent) / o.seconds, static_cast<unsigned long long>(totals.errors));
-  std::printf("server CPU: %.2f s for %.0f messages in and out: %.0f messages per CPU second, %.2f CPU s per million\n",
-              cpu, handled, cpu > 0 ? handled / cpu : 0.0, cpu / handled * 1e6);
-  std::printf("server core use under load: %.1f %%\n", 100.0 * cpu / o.seconds);
-  std::printf("relay latency (send to receive, both clients here): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              Percentile(totals.latencyUs, 0.50) / 1000.0, Percentile(totals.latencyUs, 0.99) / 1000.0,
-              totals.latencyUs.empty() ? 0.0 : *std::max_element(totals.latencyUs.begin(), totals.latencyUs.end()) / 1000.0);
+  pause(1.0);
+  const ProcessUsage idleStart = Sum(usage());
+  pause(o.idleSeconds);
+  const std::vector<ProcessUsage> idleEnds = usage();
+  const ProcessUsage idleEnd = Sum(idleEnds);
+  const double connections = static_cast<double>(std::max<std::size_t>(ready, 1));
+  const double baseKb = Sum(base).rssKb;
+  std::printf("server memory: %.0f KB before, %.0f KB with the rooms open: %.2f KB per connection, %.2f KB per room\n",
+              baseKb, idleEnd.rssKb, (idleEnd.rssKb - baseKb) / connections,
+              (idleEnd.rssKb - baseKb) / connections * 2);
+  std::printf("idle servers: %.2f %% of one core over %.0f s (heartbeats included)\n",
+              100.0 * (idleEnd.cpuSeconds - idleStart.cpuSeconds) / std::max(o.idleSeconds, 1e-9), o.idleSeconds);
 
-  const bool ok = totals.failed == 0;
-  kill(server, SIGTERM);
+  // Load.
+  const std::vector<ProcessUsage> loadStarts = usage();
+  for (const ClientProcess& client : clients) WriteAll(client.channel.commands, "load\n");
+  // The servers' CPU is read over the sending alone: what they still relay after it is not counted either.
+  pause(o.seconds);
+  const std::vector<ProcessUsage> loadEnds = usage();
+  std::uint64_t sent = 0;
+  std::uint64_t received = 0;
+  std::uint64_t inTime = 0;
+  std::uint64_t errors = 0;
+  double clientCpuMax = 0;
+  std::vector<double> latencyUs;
+  for (const ClientProcess& client : clients) {
+    std::istringstream done(ReadLine(client.channel.reports));
+    std::string word;
+    std::uint64_t s = 0, r = 0, t = 0, e = 0;
+    double cpu = 0;
+    done >> word >> s >> r >> t >> e >> cpu;
+    sent += s;
+    received += r;
+    inTime += t;
+    errors += e;
+    clientCpuMax = std::max(clientCpuMax, cpu);
+    std::istringstream samples(ReadLine(client.channel.reports));
+    samples >> word;
+    for (double us = 0; samples >> us;) latencyUs.push_back(us);
+  }
+  const double cpu = Sum(loadEnds).cpuSeconds - Sum(loadStarts).cpuSeconds;
+  const double handled = 2.0 * static_cast<double>(inTime);  // in and out of the servers while sending
+  std::printf("load: %llu step events sent, %llu relayed in %.1f s (%.0f events/s offered, %.0f relayed while "
+              "sending), %llu error replies\n",
+              static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received), o.seconds,
+              static_cast<double>(sent) / o.seconds, static_cast<double>(inTime) / o.seconds,
+              static_cast<unsigned long long>(errors));
+  std::printf("server CPU while sending: %.2f s for %.0f messages in and out: %.0f messages per CPU second, %.2f CPU s "
+              "per million\n",
+              cpu, handled, cpu > 0 ? handled / cpu : 0.0, handled > 0 ? cpu / handled * 1e6 : 0.0);
+  std::printf("server core use under load: %.1f %% in all", 100.0 * cpu / o.seconds);
+  for (std::size_t k = 0; k < servers.size(); ++k)
+    std::printf("%s%.1f %%", k == 0 ? "; per server " : ", ",
+                100.0 * (loadEnds[k].cpuSeconds - loadStarts[k].cpuSeconds) / o.seconds);
+  std::printf("\nbusiest client process: %.1f %% of a core\n", 100.0 * clientCpuMax / o.seconds);
+  std::printf("relay latency (send to receive, both clients in one process): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              Percentile(latencyUs, 0.50) / 1000.0, Percentile(latencyUs, 0.99) / 1000.0,
+              latencyUs.empty() ? 0.0 : *std::max_element(latencyUs.begin(), latencyUs.end()) / 1000.0);
+
+  for (const ClientProcess& client : clients) WriteAll(client.channel.commands, "stop\n");
+  for (const ClientProcess& client : clients) waitpid(client.pid, nullptr, 0);
+  stopServers();
   const auto stopAsked = Clock::now();
-  RunFor(io, 0.5);  // lets the close handshakes run
-  int status = 0;
-  waitpid(server, &status, 0);
-  std::printf("server stopped with exit code %d after %.2f s\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+  int worst = 0;
+  for (const pid_t server : servers) {
+    int status = 0;
+    waitpid(server, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code != 0) worst = code;
+  }
+  std::printf("servers stopped with exit code %d after %.2f s\n", worst,
               std::chrono::duration<double>(Clock::now() - stopAsked).count());
-  return ok ? 0 : 1;
+  return failed == 0 ? 0 : 1;
 }

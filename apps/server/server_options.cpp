@@ -99,6 +99,8 @@ std::string ServerUsage() {
          "  --lease-ms N            a server silent this long is taken for dead (default 15000)\n"
          "  --players URL           keep players and rated matches in Redis at redis://HOST:PORT[/DB], shared\n"
          "                          with other servers (default: --directory's Redis when there is no --data)\n"
+         "  --reuse-port            share the port with other servers on this host (each takes a share of the\n"
+         "                          connections)\n"
          "  --help                  this text\n";
 }
 
@@ -109,6 +111,10 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       parsed.help = true;
+      continue;
+    }
+    if (arg == "--reuse-port") {
+      o.reusePort = true;
       continue;
     }
     if (i + 1 >= args.size()) {

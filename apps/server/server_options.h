@@ -34,6 +34,7 @@ struct ServerOptions {
   std::string publicUrl;              // where clients reach this server; empty: ws://BIND-OR-127.0.0.1:PORT/
   int leaseMs = 15000;                // a server silent this long is taken for dead by the others
   std::optional<RedisAddress> players;  // lasting players shared with other servers through Redis
+  bool reusePort = false;             // share the port with other processes; the kernel spreads connections
 };
 
 struct ParsedOptions {

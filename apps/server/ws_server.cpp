@@ -55,6 +55,9 @@ const char* LevelName(rooms::LogLevel level) {
   return "info";
 }
 
+// Several processes listening on one port; the kernel hands each a share of the new connections.
+using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+
 class Server;
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -151,6 +154,7 @@ class Server final : public rooms::Outbox {
     const tcp::endpoint endpoint(address, options_.port);
     acceptor_.open(endpoint.protocol(), ec);
     if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec && options_.reusePort) acceptor_.set_option(ReusePort(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {

@@ -38,9 +38,23 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
                               if (ec || self->closing_) return self->End();
                               auto& layer = beast::get_lowest_layer(self->ws_);
                               layer.expires_after(std::chrono::milliseconds(self->options_.connectTimeoutMs));
+                              if (!self->target_.source.empty()) return self->ConnectFromSource(*results.begin());
                               layer.async_connect(results, [self](const beast::error_code& error,
                                                                   const tcp::endpoint&) { self->OnConnect(error); });
                             });
+  }
+
+  // Binds the local address without a port, so the port is picked at connect time for this peer alone.
+  void ConnectFromSource(const tcp::endpoint& peer) {
+    auto& layer = beast::get_lowest_layer(ws_);
+    beast::error_code ec;
+    const auto source = asio::ip::make_address(target_.source, ec);
+    if (!ec) layer.socket().open(peer.protocol(), ec);
+    using BindAddressNoPort = asio::detail::socket_option::boolean<IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT>;
+    if (!ec) layer.socket().set_option(BindAddressNoPort(true), ec);
+    if (!ec) layer.socket().bind(tcp::endpoint(source, 0), ec);
+    if (ec) return End();
+    layer.async_connect(peer, [self = Self()](const beast::error_code& error) { self->OnConnect(error); });
   }
 
   void Accept(const UpgradeRequest& request) {

@@ -59,6 +59,7 @@ struct ClientTarget {
   std::string port;
   std::string target = "/";
   boost::asio::ssl::context* tls = nullptr;  // wss when set (the server's name is checked against its certificate)
+  std::string source{};  // the local address to connect from (each of 127.0.0.x has ports of its own); "": any
 };
 
 // Resolves, connects, shakes hands (TLS first when asked), then reads until the end; a failure on the way is

@@ -1,7 +1,7 @@
 // The page in a real browser (headless chromium): the menu is drawn, whole matches against the computer are
 // played by mouse drags on a desktop window and by touch drags on a phone, a setting survives a reload, and two
 // pages meet in a room of the real room server, which serves the page too, and play a whole match there, started
-// from the page's address.
+// from the page's address; a page whose room another server holds follows the redirect there.
 //
 // PS_WEB_PAGE: the folder of the page players load (default: build/web/page); PS_WEB_TEST_PAGE: the folder of the
 // same page with the tests' hooks, which the tests play (default: build/web/test-page); PS_CHROMIUM: the browser
@@ -15,6 +15,7 @@ import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 import {serveEcho} from './echo_server.mjs';
+import {serveRedirecting} from './redirect_peer.mjs';
 import {serveWithRoomServer} from './room_server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -98,6 +99,21 @@ async function open(options, address = server.url, {countCanvas = false} = {}) {
 }
 
 const probe = (page) => page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe())));
+
+// The probe's room hooks: `p` (from open) enters the private room `room` as `nick`; what its room service told;
+// waiting until it told `entry`, then all it told.
+const roomJoin = (p, room, nick) =>
+  p.page.evaluate(([r, n]) => ccall('ps_web_probe_room_join', null, ['string', 'string'], [r, n]), [room, nick]);
+const roomLog = (p) => p.page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe_room_log())));
+async function roomHeard(p, entry) {
+  const end = Date.now() + 15000;
+  for (;;) {
+    const entries = await roomLog(p);
+    if (entries.includes(entry)) return entries;
+    if (Date.now() > end) throw new Error(`no "${entry}" in ${JSON.stringify(entries)}`);
+    await p.page.waitForTimeout(50);
+  }
+}
 
 // Waits until `check(state)` holds for the probe's state; the state.
 async function until(page, check, what, timeout = 20000) {
@@ -453,42 +469,85 @@ describe('the page', () => {
     const first = await open(desktop);
     const second = await open(phone);
     const room = `probe-room-${process.pid}-${Date.now()}`;
-    const join = (p, nick) => p.page.evaluate(([r, n]) => ccall('ps_web_probe_room_join', null, ['string', 'string'], [r, n]),
-                                              [room, nick]);
-    const log = (p) => p.page.evaluate(() => JSON.parse(UTF8ToString(_ps_web_probe_room_log())));
-    const heard = async (p, entry) => {
-      const end = Date.now() + 15000;
-      for (;;) {
-        const entries = await log(p);
-        if (entries.includes(entry)) return entries;
-        if (Date.now() > end) throw new Error(`no "${entry}" in ${JSON.stringify(entries)}`);
-        await p.page.waitForTimeout(50);
-      }
-    };
+    const join = (p, nick) => roomJoin(p, room, nick);
     await join(first, 'Anna');
-    const told = await heard(first, `joined:${room}:1`);
+    const told = await roomHeard(first, `joined:${room}:1`);
     // The page found its server on its own host and port.
     assert.equal(told[0], `server:ws://127.0.0.1:${server.port}/`);
     await join(second, 'Bartek \u00f3');
-    await heard(second, `joined:${room}:2`);
-    await heard(second, 'players:Anna,Bartek \u00f3');
-    await heard(first, 'entered:Bartek \u00f3');
+    await roomHeard(second, `joined:${room}:2`);
+    await roomHeard(second, 'players:Anna,Bartek \u00f3');
+    await roomHeard(first, 'entered:Bartek \u00f3');
     // A player property and a room event travel from the first page to the second, and back. Codes 1 and 2 are
     // steps, which the server judges in the game's own rooms; these are codes it only relays.
     await first.page.evaluate(() => ccall('ps_web_probe_room_send', null, ['string', 'number', 'string'],
                                           ['{"country":"Poland"}', 5, '{"turn":1,"move":3}']));
-    await heard(second, 'properties:Anna:{"country":"Poland"}');
-    await heard(second, 'event:5:{"move":3,"turn":1}:Anna');
+    await roomHeard(second, 'properties:Anna:{"country":"Poland"}');
+    await roomHeard(second, 'event:5:{"move":3,"turn":1}:Anna');
     await second.page.evaluate(() => ccall('ps_web_probe_room_send', null, ['string', 'number', 'string'],
                                            ['{"ready":true}', 6, '{"turn":2,"move":7}']));
-    await heard(first, 'properties:Bartek \u00f3:{"ready":true}');
-    const firstLog = await heard(first, 'event:6:{"move":7,"turn":2}:Bartek \u00f3');
+    await roomHeard(first, 'properties:Bartek \u00f3:{"ready":true}');
+    const firstLog = await roomHeard(first, 'event:6:{"move":7,"turn":2}:Bartek \u00f3');
     // Nobody hears its own event.
     assert.ok(!firstLog.some((e) => e.startsWith('event:5:')), JSON.stringify(firstLog));
     assert.deepEqual(first.errors, []);
     assert.deepEqual(second.errors, []);
     await first.context.close();
     await second.context.close();
+  });
+
+  test('a page whose room another server holds follows it there, twice at most, and its player notices nothing', async () => {
+    // Stand-ins in front of the real server: c passes through, b sends room requests to c, a to b, d to a.
+    const c = await serveRedirecting({port: server.port});
+    const b = await serveRedirecting({port: server.port, elsewhere: c.socketUrl});
+    const a = await serveRedirecting({port: server.port, elsewhere: b.socketUrl});
+    const d = await serveRedirecting({port: server.port, elsewhere: a.socketUrl});
+    const tag = `${process.pid}-${Date.now()}`;
+    // What a client said or heard on a stand-in's WebSocket that carried its hello, but the clock's samples.
+    const talk = (peer) => {
+      const socket = peer.sockets.find((s) => s.said.some((m) => m.t === 'hello'));
+      assert.ok(socket, `no hello reached ${peer.socketUrl}`);
+      const told = (list) => list.filter((m) => m.t !== 'time');
+      return {said: told(socket.said), heard: told(socket.heard)};
+    };
+    const host = await open(desktop);
+    const guest = await open(phone, a.url);
+    const far = await open(phone, d.url);
+    try {
+      const room = `moved-${tag}`;
+      await roomJoin(host, room, 'Anna');
+      await roomHeard(host, `joined:${room}:1`);
+      // Two hops: a, then b, then c, which has the room's server behind it.
+      await roomJoin(guest, room, 'Bartek');
+      await roomHeard(guest, 'players:Anna,Bartek');
+      await roomHeard(host, 'entered:Bartek');
+      assert.deepEqual(await roomLog(guest), [`server:${a.socketUrl}`, 'connected', `joined:${room}:2`, 'players:Anna,Bartek']);
+      const hops = [talk(a), talk(b), talk(c)];
+      const welcome = hops[0].heard.find((m) => m.t === 'welcome');
+      assert.ok(welcome?.user && welcome?.secret, JSON.stringify(hops[0]));
+      const request = hops[0].said.find((m) => m.t === 'join_or_create');
+      assert.equal(request?.room, room);
+      assert.deepEqual(hops[0].heard.at(-1), {t: 'error', code: 'room_elsewhere', message: 'the room is held by another server',
+                                              re: 'join_or_create', url: b.socketUrl});
+      for (const [i, hop] of hops.slice(1).entries()) {
+        // The same player says hello again with the identity it was given, and asks for the same room.
+        const hello = hop.said.find((m) => m.t === 'hello');
+        assert.equal(hello.user, welcome.user, `hop ${i + 2}`);
+        assert.equal(hello.secret, welcome.secret, `hop ${i + 2}`);
+        const again = hop.said.find((m) => m.t === 'join_or_create');
+        assert.deepEqual({...again, id: undefined}, {...request, id: undefined}, `hop ${i + 2}`);
+      }
+      assert.ok(hops[2].heard.some((m) => m.t === 'joined' && m.room === room), JSON.stringify(hops[2]));
+      // A third redirect is not followed: the join fails with its reason and the page stays connected.
+      const farRoom = `far-${tag}`;
+      await roomJoin(far, farRoom, 'Celina');
+      await roomHeard(far, 'join failed:room_elsewhere');
+      assert.deepEqual(await roomLog(far), [`server:${d.socketUrl}`, 'connected', 'join failed:room_elsewhere']);
+      for (const p of [host, guest, far]) assert.deepEqual(p.errors, []);
+    } finally {
+      for (const p of [host, guest, far]) await p.context.close();
+      for (const peer of [a, b, c, d]) await peer.close();
+    }
   });
 
   test('two pages started from the page\'s address play a whole online match, each step by its own player', async () => {
