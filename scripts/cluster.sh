@@ -3,7 +3,8 @@
 # paper-soccer-server per usable processor, and haproxy in front (deploy/haproxy.cfg.in). Installs what is missing
 # and builds the server when it is not built yet; stays in the foreground; Ctrl+C or SIGTERM stops all it started.
 #   scripts/cluster.sh [--nodes N] [--port P] [--bind ADDR] [--cert FILE.pem] [--public-url URL]
-#                      [--node-port P] [--redis-port P] [--redis-config FILE] [--server-bin PATH] [-- SERVER-OPTIONS]
+#                      [--node-port P] [--redis-port P] [--redis-config FILE] [--state DIR|none]
+#                      [--server-bin PATH] [-- SERVER-OPTIONS]
 #   --nodes N          room servers (default: one per processor this process may use)
 #   --port P           haproxy's port (default 7777); 0 picks free ports for everything not given
 #   --bind ADDR        haproxy's address (default 0.0.0.0); the nodes and Redis listen on 127.0.0.1 only
@@ -12,7 +13,10 @@
 #                      (default: each node's own ws://127.0.0.1:PORT/, which only this machine can follow)
 #   --node-port P      the first node's port (default 7801; the others follow)
 #   --redis-port P     Redis's port (default 7800)
-#   --redis-config F   Redis reads this configuration first (persistence and the like); default: nothing kept
+#   --redis-config F   Redis reads this configuration first (persistence and the like) instead of --state's
+#   --state DIR        where Redis keeps its append-only file, so the players, ratings and archived matches the
+#                      nodes keep there outlive a restart (default: $XDG_STATE_HOME/paper-soccer/cluster, else
+#                      ~/.local/state/paper-soccer/cluster); none: nothing is kept
 #   --server-bin PATH  the room server (default build/ci/apps/server/paper-soccer-server, built when missing)
 #   -- ...             the rest goes to every node, e.g. -- --web-root build/web/page --max-connections 20000
 # PS_CLUSTER_DIRECTORY=in-process leaves the shared directory out (each node matches only its own rooms).
@@ -27,11 +31,12 @@ public=""
 node_port=""
 redis_port=""
 redis_config=""
+state=${XDG_STATE_HOME:-$HOME/.local/state}/paper-soccer/cluster
 server=""
 node_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --nodes | --port | --bind | --cert | --public-url | --node-port | --redis-port | --redis-config | --server-bin)
+    --nodes | --port | --bind | --cert | --public-url | --node-port | --redis-port | --redis-config | --state | --server-bin)
       [ $# -ge 2 ] || { echo "cluster: $1 needs a value" >&2; exit 2; }
       case "$1" in
         --nodes) nodes=$2 ;;
@@ -42,6 +47,7 @@ while [ $# -gt 0 ]; do
         --node-port) node_port=$2 ;;
         --redis-port) redis_port=$2 ;;
         --redis-config) redis_config=$2 ;;
+        --state) state=$2 ;;
         --server-bin) server=$2 ;;
       esac
       shift 2
@@ -198,9 +204,19 @@ listening() { (: </dev/tcp/127.0.0.1/"$1") 2>/dev/null; }
 
 redis_args=()
 [ -z "$redis_config" ] || redis_args+=("$(realpath "$redis_config")")
-# Without a configuration nothing is written to disk: the directory is rebuilt by the nodes after a restart.
-[ -n "$redis_config" ] || redis_args+=(--save "" --appendonly no)
-start redis redis-server "${redis_args[@]}" --port "$redis_port" --bind 127.0.0.1 --dir "$run" --daemonize no
+# The nodes rebuild the room directory after a restart; the players and their ratings must survive it, so every
+# write reaches the append-only file before it is answered.
+redis_dir=$run
+if [ -z "$redis_config" ]; then
+  if [ "$state" = none ]; then
+    redis_args+=(--save "" --appendonly no)
+  else
+    mkdir -p "$state" && chmod 700 "$state" || { echo "cluster: cannot make the state folder $state" >&2; exit 2; }
+    redis_dir=$state
+    redis_args+=(--save "" --appendonly yes --appendfsync always)
+  fi
+fi
+start redis redis-server "${redis_args[@]}" --port "$redis_port" --bind 127.0.0.1 --dir "$redis_dir" --daemonize no
 await Redis bash -c "redis-cli -p $redis_port ping 2>/dev/null | grep -q PONG"
 
 routes=""

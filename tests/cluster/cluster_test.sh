@@ -20,7 +20,7 @@ fail() {
 
 unset PS_CLUSTER_DIRECTORY
 cat "$source/tests/server/tls_test_cert.pem" "$source/tests/server/tls_test_key.pem" >"$work/cert.pem"
-"$cluster" --nodes 2 --port 0 --bind 127.0.0.1 --cert "$work/cert.pem" --server-bin "$server" \
+"$cluster" --nodes 2 --port 0 --bind 127.0.0.1 --cert "$work/cert.pem" --state "$work/state" --server-bin "$server" \
   -- --log-level info >"$work/cluster.log" 2>&1 &
 cpid=$!
 timeout 120 grep -m1 -q "cluster: ready on" <(tail -n +1 -F --pid="$cpid" "$work/cluster.log" 2>/dev/null) ||
@@ -64,4 +64,6 @@ grep -q "^cluster: stopped" "$work/cluster.log" || fail "the cluster did not say
 for pid in $started; do
   ! kill -0 "$pid" 2>/dev/null || fail "process $pid still runs"
 done
+# The players and ratings the nodes keep in Redis outlive it: its append-only file is in the state folder.
+compgen -G "$work/state/appendonly*" >/dev/null || fail "Redis kept no append-only file in the state folder"
 echo "cluster: played across the nodes and through a node's route; stopped every process"
