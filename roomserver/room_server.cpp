@@ -34,6 +34,7 @@ struct RoomServer::Room {
 struct RoomServer::User {
   std::string id;
   std::string secret;
+  double rating = Glicko2Rating{}.rating;  // as last stored, for matchmaking
   ConnectionId connection = 0;
   std::set<std::string> inactiveSeats;  // keys of rooms holding a seat for this user
 };
@@ -229,7 +230,7 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
       SetNick(session, message);
       break;
     case ClientType::JoinRandom:
-      if (needNoRoom()) JoinRandom(session, message);
+      if (needNoRoom()) JoinRandom(session, message, 0);
       break;
     case ClientType::Create:
       if (needNoRoom()) Create(session, message, false);
@@ -339,6 +340,7 @@ RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage&
         it = users_.emplace(known->id, std::move(known)).first;
       }
       user = it->second.get();
+      user->rating = stored->rating.rating;
       resumed = true;
       secret = message.secret;
       TakeOver(*user, session);
@@ -360,6 +362,7 @@ RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage&
   if (!added) Logf(LogLevel::Error, "a new player could not be stored; its identity lasts for this connection only");
   auto fresh = std::make_unique<User>();
   fresh->id = player.id;
+  fresh->rating = player.rating.rating;
   user = fresh.get();
   users_.emplace(user->id, std::move(fresh));
   return user;
@@ -376,6 +379,8 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
   }
   const auto tell = [&](int actor, const Glicko2Rating& before, const Glicko2Rating& after) {
     const auto it = room.players.find(actor);
+    if (it != room.players.end())
+      if (const auto user = users_.find(it->second.user); user != users_.end()) user->second->rating = after.rating;
     if (it == room.players.end() || !it->second.active) return;
     SendTo(it->second.connection, MakeText(Json{{"t", "rated"},
                                                 {"match", rated->id},
@@ -416,18 +421,37 @@ void RoomServer::Redirect(Session& session, const ClientMessage& message, const 
   SendError(session, errors::kRoomElsewhere, "the room is held by another server", type, message.id, room.address);
 }
 
-void RoomServer::JoinRandom(Session& session, const ClientMessage& message) {
-  directory_.TakeOpen(session.version, message.randomMaxPlayers,
-                      Await(session, [this, message](Session* waiting, std::optional<RoomListing> listing) {
-                        if (waiting == nullptr) return;
-                        if (listing && listing->process != config_.process) return Redirect(*waiting, message, *listing);
-                        // A listing of this process may lag behind a room that just filled or closed.
-                        Room* room = listing ? FindRoom(waiting->version, listing->name) : nullptr;
-                        if (room == nullptr || static_cast<int>(room->players.size()) >= room->maxPlayers)
-                          return SendError(*waiting, errors::kNoRandomRoom, "no open room to join", "join_random",
-                                           message.id);
-                        Join(*waiting, message, *room, false);
-                      }));
+std::optional<double> RoomServer::ListedRating(const Session& session, bool listed) const {
+  // Only rooms whose matches are rated match by rating; others take any random joiner, as before.
+  if (ranked_.store == nullptr || !listed || judges_.count(session.version) == 0) return std::nullopt;
+  return session.user->rating;
+}
+
+void RoomServer::JoinRandom(Session& session, const ClientMessage& message, int attempt) {
+  RandomJoin join{session.version, message.randomMaxPlayers, session.user->rating, std::nullopt};
+  if (message.randomCreate && rooms_.size() < config_.maxRooms)
+    join.create = RoomListing{session.version, "room-" + RandomHex(8), config_.process, "", message.options.maxPlayers,
+                              false, ListedRating(session, message.options.listed), 0};
+  directory_.TakeOpen(join, Await(session, [this, message, attempt, create = join.create](
+                                               Session* waiting, std::optional<RoomListing> listing) {
+    const bool claimed = create && listing && listing->name == create->name && listing->process == config_.process;
+    if (waiting == nullptr) {
+      if (claimed) directory_.Release(create->version, create->name);
+      return;
+    }
+    if (claimed) return MakeRoom(*waiting, message, create->name);
+    if (listing && listing->process != config_.process) return Redirect(*waiting, message, *listing);
+    // A listing of this process may lag behind a room that just filled or closed.
+    Room* room = listing ? FindRoom(waiting->version, listing->name) : nullptr;
+    if (room != nullptr && static_cast<int>(room->players.size()) < room->maxPlayers)
+      return Join(*waiting, message, *room, false);
+    // Asked again while the directory catches up; a room to make is offered each time.
+    if (listing && create && attempt < 3) return JoinRandom(*waiting, message, attempt + 1);
+    if (message.randomCreate && rooms_.size() >= config_.maxRooms)
+      return SendError(*waiting, errors::kTooManyRooms, "the server holds its largest number of rooms", "join_random",
+                       message.id);
+    SendError(*waiting, errors::kNoRandomRoom, "no open room to join", "join_random", message.id);
+  }));
 }
 
 void RoomServer::JoinNamed(Session& session, const ClientMessage& message) {
@@ -452,7 +476,8 @@ void RoomServer::Create(Session& session, const ClientMessage& message, bool orJ
     return SendError(session, errors::kTooManyRooms, "the server holds its largest number of rooms", type, message.id);
   }
   const RoomListing listing{session.version, message.room.empty() ? "room-" + RandomHex(8) : message.room,
-                            config_.process, "", message.options.maxPlayers, false};
+                            config_.process, "", message.options.maxPlayers, false,
+                            ListedRating(session, message.options.listed), 0};
   directory_.Claim(listing, Await(session, [this, message, listing, orJoin](Session* waiting,
                                                                              std::optional<RoomListing> holder) {
     const std::string_view asked = ClientTypeName(message.type);

@@ -129,7 +129,10 @@ class RoomServer {
   // A directory answer for `session`'s pending request; `then` gets null when the session is gone meanwhile.
   RoomDirectory::Answer Await(Session& session,
                               std::function<void(Session* session, std::optional<RoomListing> room)> then);
-  void JoinRandom(Session& session, const ClientMessage& message);
+  // The rating a room made by `session` is matched by; none for a room whose matches are not rated.
+  std::optional<double> ListedRating(const Session& session, bool listed) const;
+  // Takes an open room that admits the player's rating; with `create` in the message, makes one when none does.
+  void JoinRandom(Session& session, const ClientMessage& message, int attempt);
   void JoinNamed(Session& session, const ClientMessage& message);
   // Claims `message.room` (empty: a fresh name) and makes the room; `orJoin` joins a room that holds the name.
   void Create(Session& session, const ClientMessage& message, bool orJoin);

@@ -25,6 +25,7 @@ struct RedisDirectoryOptions {
   std::string publicUrl;      // where clients reach this process, e.g. ws://10.0.0.5:7777/
   int leaseMs = 15000;        // renewed every third of it; a process silent that long is taken for dead
   int holdOpenMs = 3000;      // how long a room handed to a random join is kept from other takers
+  std::function<std::int64_t()> clock;  // milliseconds since 1970 for how long rooms wait; none: the system clock
 };
 
 // Rooms of every process in Redis. Redis is spoken to on a thread of its own, so the rooms' thread never waits:
@@ -48,15 +49,16 @@ class RedisRoomDirectory final : public rooms::RoomDirectory {
   void SetOpen(const std::string& version, const std::string& name, bool open) override;
   void Release(const std::string& version, const std::string& name) override;
   void Find(const std::string& version, const std::string& name, Answer done) override;
-  void TakeOpen(const std::string& version, int maxPlayers, Answer done) override;
+  void TakeOpen(const rooms::RandomJoin& join, Answer done) override;
   std::size_t Count() const override;
 
  private:
   struct Request {
     enum class Kind { Claim, Open, Close, Release, Find, Take };
     Kind kind = Kind::Find;
-    rooms::RoomListing room;  // version, name, seats (for Take: seats asked, 0 for any)
+    rooms::RoomListing room;  // version, name, seats
     Answer done;              // for Claim, Find and Take
+    rooms::RandomJoin join;   // for Take; its room to create is already claimed in `own_`
   };
   class Connection;
 
@@ -71,6 +73,8 @@ class RedisRoomDirectory final : public rooms::RoomDirectory {
   void Register(Connection& redis);
   // Calls `done` with `room` on the rooms' thread.
   void Deliver(Answer done, std::optional<rooms::RoomListing> room);
+  // The same, after forgetting the claim of `version` and `name` made here.
+  void Unclaim(const std::string& version, const std::string& name, Answer done, std::optional<rooms::RoomListing> room);
   void Log(rooms::LogLevel level, std::string line);
 
   RedisDirectoryOptions options_;

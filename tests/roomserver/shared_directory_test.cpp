@@ -29,11 +29,11 @@ class LaterDirectory final : public RoomDirectory {
       own.Find(version, name, done);
     });
   }
-  void TakeOpen(const std::string& version, int maxPlayers, Answer done) override {
-    Later([this, version, maxPlayers, done] {
+  void TakeOpen(const RandomJoin& join, Answer done) override {
+    Later([this, join, done] {
       if (stale) return done(stale);
-      if (const auto other = Elsewhere(version, "")) return done(other);
-      own.TakeOpen(version, maxPlayers, done);
+      if (const auto other = Elsewhere(join.version, "")) return done(other);
+      own.TakeOpen(join, done);
     });
   }
   std::size_t Count() const override { return own.Count(); }
@@ -80,8 +80,8 @@ class SharedRooms : public RoomFixture {
 };
 
 TEST_F(SharedRooms, AJoinForARoomHeldElsewhereIsToldWhereWithRoomElsewhereAndTheHoldersAddress) {
-  later.elsewhere["final"] = {"1.0", "final", "there", "ws://10.1.2.3:7801/", 2, true};
-  later.elsewhere[""] = {"1.0", "waiting", "there", "ws://10.1.2.3:7801/", 2, true};
+  later.elsewhere["final"] = {"1.0", "final", "there", "ws://10.1.2.3:7801/", 2, true, std::nullopt, 0};
+  later.elsewhere[""] = {"1.0", "waiting", "there", "ws://10.1.2.3:7801/", 2, true, std::nullopt, 0};
   struct Case {
     Json request;
     const char* re;
@@ -144,7 +144,7 @@ TEST_F(SharedRooms, ARandomJoinHandedARoomThatFilledMeanwhileHearsNoRandomRoom) 
   Send(host, {{"t", "create"}, {"room", "pitch"}, {"max_players", 2}});
   later.Answer();
   Join(Hello(), "pitch");
-  later.stale = RoomListing{"1.0", "pitch", "here", "", 2, true};
+  later.stale = RoomListing{"1.0", "pitch", "here", "", 2, true, std::nullopt, 0};
   const ConnectionId late = Hello();
   Send(late, {{"t", "join_random"}});
   later.Answer();
