@@ -2,13 +2,8 @@
 // them, the redirect to a room's server, a killed server, Redis going away and coming back, and a race for a name.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,36 +16,16 @@
 #include "platform/net/net_rooms.h"
 #include "platform/process/child_server.h"
 #include "tests/server/logged_process.h"
+#include "tests/server/test_redis.h"
 
 namespace ps {
 namespace {
 
+using testing::FreePort;
 using testing::LoggedProcess;
+using testing::RedisServerPath;
 
 constexpr const char* kLeaseMs = "1500";
-
-// A port nobody listens on right now.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  close(fd);
-  return port;
-}
-
-std::string RedisServerPath() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/sbin"}) {
-    const std::filesystem::path path = std::filesystem::path(dir) / "redis-server";
-    if (std::filesystem::exists(path)) return path.string();
-  }
-  return {};
-}
 
 struct Node {
   std::unique_ptr<LoggedProcess> process;
@@ -71,10 +46,8 @@ class Cluster : public ::testing::Test {
   }
 
   void StartRedis() {
-    redis = std::make_unique<LoggedProcess>(
-        redisPath, std::vector<std::string>{"--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "",
-                                            "--appendonly", "no"});
-    ASSERT_FALSE(redis->WaitForLine("Ready to accept connections").empty()) << redis->Text();
+    redis = testing::StartRedis(redisPath, redisPort);
+    ASSERT_NE(redis, nullptr) << "redis-server did not start";
   }
 
   // A server on a free port, registered in the directory (unless Redis is away).
