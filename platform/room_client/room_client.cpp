@@ -447,7 +447,15 @@ Json WithOptions(Json message, const RoomOptions& options) {
 }  // namespace
 
 bool RoomClient::JoinRandomRoom(const RandomRoomFilter& filter) {
-  Json message{{"t", "join_random"}};
+  return StartRandomJoin(filter, Json{{"t", "join_random"}});
+}
+
+bool RoomClient::JoinRandomOrCreateRoom(const RandomRoomFilter& filter, const RoomOptions& options) {
+  // A server that predates it ignores "create" and answers no_random_room as before.
+  return StartRandomJoin(filter, WithOptions(Json{{"t", "join_random"}, {"create", true}}, options));
+}
+
+bool RoomClient::StartRandomJoin(const RandomRoomFilter& filter, Json message) {
   // Sent only when asked for: a server that predates the filter ignores it anyway.
   if (filter.maxPlayers > 0) message["max_players"] = filter.maxPlayers;
   return StartJoin(Pending::JoinRandom, message);
