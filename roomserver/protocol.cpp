@@ -271,6 +271,7 @@ DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
       reader.Int("max_players", seats, false, 1, limits.maxPlayers, errors::kBadRoomOptions);
       message.randomMaxPlayers = static_cast<int>(seats);
       reader.Bool("create", message.randomCreate);
+      ReadRoomName(reader, root, limits, message.room, false);
       if (message.randomCreate) ReadRoomOptions(reader, limits, message.options);
       break;
     }
@@ -364,6 +365,7 @@ std::string EncodeClientMessage(const ClientMessage& m) {
         options();  // the seats of the room made are those asked of the room joined
       }
       if (m.randomMaxPlayers > 0) j["max_players"] = m.randomMaxPlayers;
+      if (!m.room.empty()) j["room"] = m.room;
       break;
     case ClientType::Create:
       if (!m.room.empty()) j["room"] = m.room;

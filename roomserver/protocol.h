@@ -118,7 +118,7 @@ struct ClientMessage {
   int randomMaxPlayers = 0;
   // join_random: when no room is open to the player, the server makes one with `options` instead
   bool randomCreate = false;
-  // create, join, join_or_create
+  // create, join, join_or_create; join_random: the room another server sent it here for
   std::string room;
   RoomOptions options;  // also join_random with `randomCreate`
   // leave

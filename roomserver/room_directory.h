@@ -43,6 +43,7 @@ struct RandomJoin {
   int maxPlayers = 0;                 // only rooms of exactly this many seats; 0: any
   double rating = 1500.0;             // the joiner's
   std::optional<RoomListing> create;  // when no room admits the joiner: this room is claimed (and listed open)
+  bool localOnly = false;             // only this process's rooms: a join sent here by another is not sent on
 };
 
 // The shared index of rooms; a room lives whole on one process, the directory only says where.

@@ -126,7 +126,7 @@ void RoomServer::SendTo(ConnectionId connection, const Text& text) {
 }
 
 void RoomServer::SendError(Session& session, const char* code, std::string_view message, std::string_view type,
-                           std::int64_t id, std::string_view url) {
+                           std::int64_t id, std::string_view url, std::string_view room) {
   ++stats_.refused;
   if (code != errors::kRateLimited)  // rate refusals are logged once per window
     Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " refused " +
@@ -136,6 +136,7 @@ void RoomServer::SendError(Session& session, const char* code, std::string_view 
   if (!type.empty()) j["re"] = std::string(type.substr(0, 40));
   if (id != 0) j["id"] = id;
   if (!url.empty()) j["url"] = url;
+  if (!room.empty()) j["room"] = room;
   SendTo(session.id, MakeText(j));
 }
 
@@ -418,7 +419,9 @@ void RoomServer::Redirect(Session& session, const ClientMessage& message, const 
   if (room.address.empty())
     return SendError(session, errors::kRoomNotFound, "the room's server cannot be named", type, message.id);
   ++stats_.redirected;
-  SendError(session, errors::kRoomElsewhere, "the room is held by another server", type, message.id, room.address);
+  // A random join names the room it was given, so the holder seats it there rather than sending it on.
+  SendError(session, errors::kRoomElsewhere, "the room is held by another server", type, message.id, room.address,
+            message.type == ClientType::JoinRandom ? std::string_view(room.name) : std::string_view());
 }
 
 std::optional<double> RoomServer::ListedRating(const Session& session, bool listed) const {
@@ -428,7 +431,15 @@ std::optional<double> RoomServer::ListedRating(const Session& session, bool list
 }
 
 void RoomServer::JoinRandom(Session& session, const ClientMessage& message, int attempt) {
-  RandomJoin join{session.version, message.randomMaxPlayers, session.user->rating, std::nullopt};
+  if (!message.room.empty()) {
+    // Sent here by another server for this room: taken when it still has a seat, else matched among this
+    // server's own rooms only, so a player is never sent from server to server.
+    Room* room = FindRoom(session.version, message.room);
+    if (room != nullptr && room->listed && room->active > 0 && static_cast<int>(room->players.size()) < room->maxPlayers)
+      return Join(session, message, *room, false);
+  }
+  RandomJoin join{session.version, message.randomMaxPlayers, session.user->rating, std::nullopt,
+                  !message.room.empty()};
   if (message.randomCreate && rooms_.size() < config_.maxRooms)
     join.create = RoomListing{session.version, "room-" + RandomHex(8), config_.process, "", message.options.maxPlayers,
                               false, ListedRating(session, message.options.listed), 0};

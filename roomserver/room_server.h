@@ -162,7 +162,7 @@ class RoomServer {
 
   void SendTo(ConnectionId connection, const Text& text);
   void SendError(Session& session, const char* code, std::string_view message, std::string_view type,
-                 std::int64_t id, std::string_view url = {});
+                 std::int64_t id, std::string_view url = {}, std::string_view room = {});
   // Sends `text` to every active player of `room` but `except` (actor number; 0: nobody is left out).
   void Broadcast(Room& room, const Text& text, int except);
   Json PlayerJson(const Player& player) const;

@@ -104,14 +104,14 @@ return listing(KEYS[1])
 
 // KEYS the open-room queues to look at; ARGV how long to keep the room from other takers, the version's room key
 // prefix, the time now, the joiner's rating, then the room to create when none admits the joiner (name, or '' for
-// none; seats, host's rating, node, url, queue), then the rating windows as pairs of wait and width (negative: any).
-// The longest-waiting room of a live holder whose window admits the joiner, moved back in its queue until the time
-// is up; else the room created, listed open; or nil.
+// none; seats, host's rating, node, url, queue), the only holder to take rooms of ('' for any), then the rating
+// windows as pairs of wait and width (negative: any). The longest-waiting room of a live holder whose window admits
+// the joiner, moved back in its queue until the time is up; else the room created, listed open; or nil.
 constexpr const char* kTake = R"lua(
 local t = tonumber(ARGV[3])
 local joiner = tonumber(ARGV[4])
 local windows = {}
-for i = 11, #ARGV, 2 do windows[#windows + 1] = {tonumber(ARGV[i]), tonumber(ARGV[i + 1])} end
+for i = 12, #ARGV, 2 do windows[#windows + 1] = {tonumber(ARGV[i]), tonumber(ARGV[i + 1])} end
 local function admits(rating, opened)
   if rating == nil then return true end
   local width = windows[1][2]
@@ -130,7 +130,8 @@ for _, queue in ipairs(KEYS) do
     if holder and live[holder] == nil then live[holder] = alive(holder) end
     if holder and live[holder] then
       local opened = tonumber(room[3]) or t
-      if (bestOpened == nil or opened < bestOpened) and admits(tonumber(room[2]), opened) then
+      if (bestOpened == nil or opened < bestOpened) and (ARGV[11] == '' or holder == ARGV[11]) and
+         admits(tonumber(room[2]), opened) then
         best, bestQueue, bestOpened = name, queue, opened
       end
     else
@@ -410,12 +411,10 @@ void RedisRoomDirectory::TakeOpen(const rooms::RandomJoin& join, Answer done) {
       // Redis away: matched among this process's rooms, a room made here registered when Redis is back.
       answer = own_.TakeOrClaim(mine);
     } else {
-      // This process's own open rooms first: no redirect, and a player sent here by another process finds its room.
-      answer = own_.OldestOpen(mine);
-      if (!answer) {
-        if (mine.create && !own_.TryClaim(*mine.create)) mine.create.reset();
-        return Queue({Request::Kind::Take, {}, std::move(done), std::move(mine)});
-      }
+      // Through Redis even when a room of this process is open: Redis knows which rooms were just handed to
+      // players on their way here, and keeps them for those players.
+      if (mine.create && !own_.TryClaim(*mine.create)) mine.create.reset();
+      return Queue({Request::Kind::Take, {}, std::move(done), std::move(mine)});
     }
   }
   done(std::move(answer));
@@ -473,7 +472,8 @@ void RedisRoomDirectory::Execute(Connection& redis, Request& request) {
                                     create ? RatingText(create->rating) : "",
                                     options_.node,
                                     options_.publicUrl,
-                                    create ? QueueKey(join.version, create->maxPlayers) : ""};
+                                    create ? QueueKey(join.version, create->maxPlayers) : "",
+                                    join.localOnly ? options_.node : ""};
       for (const rooms::RatingWindow& window : rooms::kRatingWindows) {
         args.push_back(std::to_string(window.waitedMs));
         args.push_back(RatingText(window.window));

@@ -30,7 +30,7 @@ struct RedisDirectoryOptions {
 
 // Rooms of every process in Redis. Redis is spoken to on a thread of its own, so the rooms' thread never waits:
 // requests are queued there and answers come back through `post`. This process's own rooms are also kept here,
-// so they are matched first, still matched while Redis is away, and registered again when it is back.
+// so they are still matched while Redis is away, and registered again when it is back.
 class RedisRoomDirectory final : public rooms::RoomDirectory {
  public:
   using Post = std::function<void(std::function<void()> task)>;  // runs `task` on the rooms' thread

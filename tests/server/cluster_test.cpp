@@ -178,7 +178,11 @@ TEST_F(Cluster, RandomPairsMadeAcrossThreeNodesPlayWholeMatches) {
 TEST_F(Cluster, RandomJoinsSentAtOnceThroughThreeNodesPairEveryone) {
   const Node* three[] = {&StartNode("one"), &StartNode("two"), &StartNode("three")};
   std::vector<RoomService*> players;
-  for (int i = 0; i < 90; ++i) players.push_back(&Client(*three[i % 3], "P" + std::to_string(i)));
+  std::vector<std::string> failures;
+  for (int i = 0; i < 90; ++i) {
+    players.push_back(&Client(*three[i % 3], "P" + std::to_string(i)));
+    players.back()->onJoinRandomFailed.AddListener([&failures](const ServiceError& e) { failures.push_back(e.code); });
+  }
   // Every join is on its way before any answer is read.
   for (RoomService* player : players)
     ASSERT_TRUE(player->JoinRandomOrCreateRoom(RandomRoomFilter{.maxPlayers = 2}, {2, 0, true}));
@@ -188,6 +192,7 @@ TEST_F(Cluster, RandomJoinsSentAtOnceThroughThreeNodesPairEveryone) {
     return true;
   };
   EXPECT_TRUE(WaitFor(paired));
+  EXPECT_EQ(failures, std::vector<std::string>{});
   std::map<std::string, int> seated;
   for (const RoomService* player : players)
     if (player->InRoom()) ++seated[player->CurrentRoom()->name];
