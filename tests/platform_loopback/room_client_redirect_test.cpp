@@ -38,7 +38,7 @@ class ScriptedTransport final : public RoomTransport {
       Reply({{"t", "welcome"}, {"user", "user" + n}, {"secret", "secret" + n}, {"resumed", false}, {"clock", 0}});
     } else if (type == "join_random" && index_ < script_.sendOn) {
       Reply({{"t", "error"}, {"code", "room_elsewhere"}, {"message", "elsewhere"}, {"re", "join_random"},
-             {"url", "ws://node" + std::to_string(index_ + 1) + ":7801/"}});
+             {"url", "ws://node" + std::to_string(index_ + 1) + ":7801/"}, {"room", "held-" + n}});
     } else if (type == "join_random") {
       Reply({{"t", "joined"}, {"room", "room-" + n}, {"created", false}, {"actor", 2}, {"master", 1},
              {"max_players", 2}, {"players", Json::array({{{"actor", 1}}, {{"actor", 2}}})}});
@@ -121,7 +121,13 @@ TEST(RoomClientRedirect, AJoinFollowsAtMostTwoRedirectsWithTheIdentityItHas) {
     const Json asked = c.create ? Json{{"t", "join_random"}, {"max_players", 2}, {"create", true},
                                        {"player_ttl_ms", 5000}, {"listed", true}}
                                 : Json{{"t", "join_random"}, {"max_players", 2}};
-    for (const Json& join : joins) EXPECT_EQ(join, asked);
+    // After the first, each names the room the server before handed it.
+    EXPECT_EQ(joins[0], asked);
+    for (std::size_t i = 1; i < joins.size(); ++i) {
+      Json named = asked;
+      named["room"] = "held-" + std::to_string(i - 1);
+      EXPECT_EQ(joins[i], named);
+    }
   }
 }
 

@@ -133,6 +133,16 @@ TEST_F(Matchmaking, ARandomJoinThatMayCreateMakesTheRoomWithItsOptionsOnlyWhenNo
   EXPECT_EQ(JoinRandom(Rated(1550), {{"create", true}}), made["room"]);
 }
 
+TEST_F(Matchmaking, ARandomJoinSentHereForARoomTakesItWhileItHasASeat) {
+  const std::string older = Create(Rated(1500), "older", 2, 0, true)["room"];
+  const std::string handed = Create(Rated(1500), "handed", 2, 0, true)["room"];
+  // Named by the server that sent the player here: taken before the longer-waiting room.
+  EXPECT_EQ(JoinRandom(Rated(1500), {{"room", handed}}), handed);
+  // Full by now: matched among the rooms here as any random join.
+  EXPECT_EQ(JoinRandom(Rated(1500), {{"room", handed}}), older);
+  EXPECT_EQ(JoinRandom(Rated(1500), {{"room", handed}}), "");
+}
+
 class Burst : public RoomFixture {
  protected:
   Burst() {

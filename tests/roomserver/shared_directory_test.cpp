@@ -32,11 +32,12 @@ TEST_F(SharedRooms, AJoinForARoomHeldElsewhereIsToldWhereWithRoomElsewhereAndThe
   struct Case {
     Json request;
     const char* re;
+    const char* room;  // named in the answer: the room a random join was handed there
   };
   const Case cases[] = {
-      {{{"t", "join"}, {"room", "final"}, {"id", 5}}, "join"},
-      {{{"t", "join_or_create"}, {"room", "final"}, {"id", 5}}, "join_or_create"},
-      {{{"t", "join_random"}, {"id", 5}}, "join_random"},
+      {{{"t", "join"}, {"room", "final"}, {"id", 5}}, "join", ""},
+      {{{"t", "join_or_create"}, {"room", "final"}, {"id", 5}}, "join_or_create", ""},
+      {{{"t", "join_random"}, {"id", 5}}, "join_random", "waiting"},
   };
   for (const Case& c : cases) {
     const ConnectionId p = Hello();
@@ -48,6 +49,7 @@ TEST_F(SharedRooms, AJoinForARoomHeldElsewhereIsToldWhereWithRoomElsewhereAndThe
     EXPECT_EQ(error.value("url", ""), "ws://10.1.2.3:7801/") << c.re;
     EXPECT_EQ(error.value("re", ""), c.re);
     EXPECT_EQ(error.value("id", 0), 5);
+    EXPECT_EQ(error.value("room", ""), c.room) << c.re;
   }
   // A create of a name held elsewhere is refused, not redirected.
   const ConnectionId p = Hello();

@@ -181,6 +181,14 @@ TEST_F(RedisMatchmaking, ARoomToCreateIsListedOpenInTheSameStepSoTheNextJoinAnyw
   ASSERT_TRUE(third.has_value());
   EXPECT_EQ(third->name, "room-c");
   EXPECT_EQ(b.Count(), 1u);
+  // Once a's room is no longer kept for the player sent there, a join sent to b by another process already takes
+  // only b's rooms: "room-a" admits it, but it makes its own room at b rather than being sent on.
+  clock += 3001;
+  const auto sentHere = TakeOpen(b, {"1.0", 2, 1500, offer("room-d", 1500), true});
+  ASSERT_TRUE(sentHere.has_value());
+  EXPECT_EQ(sentHere->name, "room-d");
+  EXPECT_EQ(sentHere->process, "b");
+  EXPECT_EQ(TakeOpen(b, {"1.0", 2, 1500, std::nullopt}).value_or(RoomListing{}).name, "room-a");
 }
 
 }  // namespace
