@@ -35,16 +35,18 @@ bool InProcessRoomDirectory::TryClaim(const RoomListing& listing) {
   const auto [it, inserted] = rooms_.try_emplace(RoomKey(listing.version, listing.name), Entry{claimed, nextOrder_});
   if (!inserted) return false;
   ++nextOrder_;
-  if (listing.open) SetOpenAt(listing.version, listing.name, true, listing.openedMs != 0 ? listing.openedMs : clock_());
+  if (listing.open)
+    SetOpenAt(listing.version, listing.name, true, listing.openedMs != 0 ? listing.openedMs : clock_(), listing.rating);
   return true;
 }
 
-void InProcessRoomDirectory::SetOpen(const std::string& version, const std::string& name, bool open) {
-  SetOpenAt(version, name, open, clock_());
+void InProcessRoomDirectory::SetOpen(const std::string& version, const std::string& name, bool open,
+                                     std::optional<double> rating) {
+  SetOpenAt(version, name, open, clock_(), rating);
 }
 
 void InProcessRoomDirectory::SetOpenAt(const std::string& version, const std::string& name, bool open,
-                                       std::int64_t openedMs) {
+                                       std::int64_t openedMs, std::optional<double> rating) {
   const auto it = rooms_.find(RoomKey(version, name));
   if (it == rooms_.end() || it->second.listing.open == open) return;
   RoomListing& listing = it->second.listing;
@@ -52,6 +54,7 @@ void InProcessRoomDirectory::SetOpenAt(const std::string& version, const std::st
   auto& queue = open_[shape];
   if (open) {
     listing.openedMs = openedMs;
+    listing.rating = rating;
     queue[{listing.openedMs, it->second.order}] = name;
   } else {
     queue.erase({listing.openedMs, it->second.order});
@@ -61,7 +64,7 @@ void InProcessRoomDirectory::SetOpenAt(const std::string& version, const std::st
 }
 
 void InProcessRoomDirectory::Release(const std::string& version, const std::string& name) {
-  SetOpen(version, name, false);
+  SetOpen(version, name, false, std::nullopt);
   rooms_.erase(RoomKey(version, name));
 }
 

@@ -55,8 +55,10 @@ class RoomDirectory {
   virtual ~RoomDirectory() = default;
   // Claims (version, name) for a new room; `done` gets nothing when claimed, else the room holding the name.
   virtual void Claim(const RoomListing& listing, Answer done) = 0;
-  // Marks a claimed room open or closed for random joins; unknown rooms are ignored.
-  virtual void SetOpen(const std::string& version, const std::string& name, bool open) = 0;
+  // Marks a claimed room open or closed for random joins, with the rating of the host who waits in it from now on
+  // (none: unrated, any joiner is admitted); unknown rooms are ignored.
+  virtual void SetOpen(const std::string& version, const std::string& name, bool open,
+                       std::optional<double> rating) = 0;
   // Frees the name of a closed room.
   virtual void Release(const std::string& version, const std::string& name) = 0;
   // The room of that name, if any.
@@ -77,7 +79,7 @@ class InProcessRoomDirectory final : public RoomDirectory {
   explicit InProcessRoomDirectory(Clock clock = {});
 
   void Claim(const RoomListing& listing, Answer done) override;
-  void SetOpen(const std::string& version, const std::string& name, bool open) override;
+  void SetOpen(const std::string& version, const std::string& name, bool open, std::optional<double> rating) override;
   void Release(const std::string& version, const std::string& name) override;
   void Find(const std::string& version, const std::string& name, Answer done) override;
   void TakeOpen(const RandomJoin& join, Answer done) override;
@@ -91,7 +93,8 @@ class InProcessRoomDirectory final : public RoomDirectory {
   // OldestOpen, else `join.create` claimed; nothing when neither.
   std::optional<RoomListing> TakeOrClaim(const RandomJoin& join);
   // Marks a claimed room open as of `openedMs` (kept from an earlier registration), or closed.
-  void SetOpenAt(const std::string& version, const std::string& name, bool open, std::int64_t openedMs);
+  void SetOpenAt(const std::string& version, const std::string& name, bool open, std::int64_t openedMs,
+                 std::optional<double> rating);
   // Every room, in the order claimed.
   std::vector<RoomListing> All() const;
 

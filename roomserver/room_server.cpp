@@ -22,6 +22,7 @@ struct RoomServer::Room {
   int maxPlayers = 8;
   int playerTtlMs = 0;
   bool listed = true;
+  bool rated = false;  // matched by its waiting host's rating
   Json props = Json::object();
   std::map<int, Player> players;  // by actor number
   int nextActor = 1;
@@ -378,10 +379,11 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
     Logf(LogLevel::Warning, "room " + room.name + ": the match could not be rated");
     return;
   }
+  // Matched by the new ratings from now on, a player who already left the room too.
+  for (const auto& [id, after] : {std::pair{match.winnerUser, rated->winnerAfter}, std::pair{match.loserUser, rated->loserAfter}})
+    if (const auto user = users_.find(id); user != users_.end()) user->second->rating = after.rating;
   const auto tell = [&](int actor, const Glicko2Rating& before, const Glicko2Rating& after) {
     const auto it = room.players.find(actor);
-    if (it != room.players.end())
-      if (const auto user = users_.find(it->second.user); user != users_.end()) user->second->rating = after.rating;
     if (it == room.players.end() || !it->second.active) return;
     SendTo(it->second.connection, MakeText(Json{{"t", "rated"},
                                                 {"match", rated->id},
@@ -516,6 +518,7 @@ void RoomServer::MakeRoom(Session& session, const ClientMessage& message, const 
   room->maxPlayers = message.options.maxPlayers;
   room->playerTtlMs = message.options.playerTtlMs;
   room->listed = message.options.listed;
+  room->rated = ListedRating(session, room->listed).has_value();
   room->props = message.options.props;
   if (const auto judge = judges_.find(room->version); judge != judges_.end()) room->judge = judge->second();
   Room& ref = *room;
@@ -636,7 +639,10 @@ void RoomServer::ElectMaster(Room& room) {
 
 void RoomServer::UpdateListing(Room& room) {
   const bool open = room.listed && room.active > 0 && static_cast<int>(room.players.size()) < room.maxPlayers;
-  directory_.SetOpen(room.version, room.name, open);
+  std::optional<double> rating;
+  if (const auto host = room.players.find(room.master); open && room.rated && host != room.players.end())
+    if (const auto user = users_.find(host->second.user); user != users_.end()) rating = user->second->rating;
+  directory_.SetOpen(room.version, room.name, open, rating);
 }
 
 void RoomServer::CloseRoomIfEmpty(Room& room) {

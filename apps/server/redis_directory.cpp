@@ -71,14 +71,16 @@ redis.call('SADD', P .. 'rooms-of:' .. ARGV[1], KEYS[1])
 return false
 )lua";
 
-// KEYS[1] the room; ARGV node, '1' to open or '0' to close, when it opened. An open room keeps its place and its
-// waiting time when opened again.
+// KEYS[1] the room; ARGV node, '1' to open or '0' to close, when it opened, the waiting host's rating ('' for none).
+// An open room keeps its place, its waiting time and its host when opened again.
 constexpr const char* kOpen = R"lua(
 if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
 local queue = redis.call('HGET', KEYS[1], 'queue')
 local name = redis.call('HGET', KEYS[1], 'name')
 if ARGV[2] == '1' then
-  if redis.call('ZADD', queue, 'NX', ARGV[3], name) == 1 then redis.call('HSET', KEYS[1], 'opened', ARGV[3]) end
+  if redis.call('ZADD', queue, 'NX', ARGV[3], name) == 1 then
+    redis.call('HSET', KEYS[1], 'opened', ARGV[3], 'rating', ARGV[4])
+  end
 else
   redis.call('ZREM', queue, name)
 end
@@ -371,11 +373,12 @@ void RedisRoomDirectory::Claim(const RoomListing& listing, Answer done) {
   done(std::move(holder));
 }
 
-void RedisRoomDirectory::SetOpen(const std::string& version, const std::string& name, bool open) {
+void RedisRoomDirectory::SetOpen(const std::string& version, const std::string& name, bool open,
+                                 std::optional<double> rating) {
   std::lock_guard lock(mutex_);
   const std::optional<RoomListing> mine = own_.Lookup(version, name);
   if (!mine || mine->open == open) return;
-  own_.SetOpen(version, name, open);
+  own_.SetOpen(version, name, open, rating);
   if (up_) Queue({open ? Request::Kind::Open : Request::Kind::Close, *own_.Lookup(version, name), {}, {}});
 }
 
@@ -444,7 +447,8 @@ void RedisRoomDirectory::Execute(Connection& redis, Request& request) {
     case Request::Kind::Open:
     case Request::Kind::Close:
       reply = redis.Eval(kOpen, {key},
-                         {options_.node, request.kind == Request::Kind::Open ? "1" : "0", std::to_string(room.openedMs)},
+                         {options_.node, request.kind == Request::Kind::Open ? "1" : "0", std::to_string(room.openedMs),
+                          RatingText(room.rating)},
                          error);
       break;
     case Request::Kind::Release:
@@ -531,7 +535,9 @@ void RedisRoomDirectory::Register(Connection& redis) {
                                  "; it plays on here but is not listed");
       continue;
     }
-    if (!redis.Eval(kOpen, {key}, {options_.node, room.open ? "1" : "0", std::to_string(room.openedMs)}, error))
+    if (!redis.Eval(kOpen, {key},
+                    {options_.node, room.open ? "1" : "0", std::to_string(room.openedMs), RatingText(room.rating)},
+                    error))
       return;
   }
   std::string error;

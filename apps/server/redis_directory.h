@@ -46,7 +46,7 @@ class RedisRoomDirectory final : public rooms::RoomDirectory {
   void Start(std::string publicUrl);
 
   void Claim(const rooms::RoomListing& listing, Answer done) override;
-  void SetOpen(const std::string& version, const std::string& name, bool open) override;
+  void SetOpen(const std::string& version, const std::string& name, bool open, std::optional<double> rating) override;
   void Release(const std::string& version, const std::string& name) override;
   void Find(const std::string& version, const std::string& name, Answer done) override;
   void TakeOpen(const rooms::RandomJoin& join, Answer done) override;

@@ -22,7 +22,9 @@ class LaterDirectory final : public RoomDirectory {
       own.Claim(listing, done);
     });
   }
-  void SetOpen(const std::string& version, const std::string& name, bool open) override { own.SetOpen(version, name, open); }
+  void SetOpen(const std::string& version, const std::string& name, bool open, std::optional<double> rating) override {
+    own.SetOpen(version, name, open, rating);
+  }
   void Release(const std::string& version, const std::string& name) override { own.Release(version, name); }
   void Find(const std::string& version, const std::string& name, Answer done) override {
     Later([this, version, name, done] {

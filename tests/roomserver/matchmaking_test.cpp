@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 
 #include "tests/roomserver/later_directory.h"
@@ -28,16 +29,24 @@ class PlainHasher final : public SecretHasher {
   }
 };
 
-// Refuses nothing and decides nothing: its presence makes a version's listed matches rated.
+// Refuses nothing; its presence makes a version's listed matches rated. A call "Win" decides the match for its
+// caller.
 class AcceptingJudge final : public RoomJudge {
  public:
   JudgeVerdict OnEvent(const JudgeRoom&, int, int, const Json&) override { return JudgeVerdict::Accept(); }
-  JudgeVerdict OnCall(const JudgeRoom&, int, const std::string&, const Json&) override { return JudgeVerdict::Accept(); }
+  JudgeVerdict OnCall(const JudgeRoom& room, int actor, const std::string& method, const Json&) override {
+    if (method == "Win" && room.active.size() == 2)
+      decision_ = JudgeDecision{actor, room.active[0] == actor ? room.active[1] : room.active[0], 1, "goal"};
+    return JudgeVerdict::Accept();
+  }
   JudgeVerdict OnRoomProps(const JudgeRoom&, int, const Json&) override { return JudgeVerdict::Accept(); }
   void OnLeave(const JudgeRoom&, int) override {}
   void OnTick(const JudgeRoom&) override {}
   std::optional<std::int64_t> MsUntilDeadline(std::int32_t) const override { return std::nullopt; }
-  std::optional<JudgeDecision> TakeDecision() override { return std::nullopt; }
+  std::optional<JudgeDecision> TakeDecision() override { return std::exchange(decision_, std::nullopt); }
+
+ private:
+  std::optional<JudgeDecision> decision_;
 };
 
 class Matchmaking : public RoomFixture {
@@ -104,6 +113,22 @@ TEST_F(Matchmaking, TheJoinerGetsTheLongestWaitingHostThatAdmitsIt) {
   EXPECT_EQ(JoinRandom(Rated(1500)), far);
   // A rating learnt from the store, not a newcomer's: a newcomer (1500) would have joined "same".
   EXPECT_EQ(JoinRandom(Rated(1099)), "");  // "same" has waited 20 s: 401 away
+}
+
+TEST_F(Matchmaking, AWinnerIsMatchedByItsNewRatingAtOnce) {
+  const ConnectionId winner = Rated(1500);
+  const ConnectionId loser = Rated(1500);
+  Create(winner, "first", 2, 0, true);
+  ASSERT_EQ(JoinRandom(loser), "first");
+  Send(winner, {{"t", "rpc"}, {"view", 1}, {"method", "Win"}});
+  const Json rated = Take(winner, "rated");
+  ASSERT_TRUE(rated.is_object());
+  ASSERT_GT(rated["after"].get<double>(), 1650.0);  // two newcomers: the winner gains about 162
+  Send(winner, {{"t", "leave"}});
+  // A newcomer's room at 1500 is now too far for the winner, though it would have taken it before the match.
+  const std::string waiting = Create(Rated(1500), "", 2, 0, true)["room"];
+  EXPECT_EQ(JoinRandom(winner), "");
+  EXPECT_EQ(JoinRandom(Rated(1500)), waiting);
 }
 
 TEST_F(Matchmaking, RoomsWhoseMatchesAreNotRatedTakeAnyJoinerAsBefore) {

@@ -103,7 +103,7 @@ class RedisMatchmaking : public ::testing::Test {
                 std::optional<double> rating) {
     const RoomListing listing{version, name, "", "", 2, false, rating, 0};
     ASSERT_FALSE(Ask([&](RoomDirectory::Answer done) { node.Claim(listing, std::move(done)); }).has_value());
-    node.SetOpen(version, name, true);
+    node.SetOpen(version, name, true, rating);
     // Requests of one process reach Redis in order: once a later claim is answered, the room is listed.
     const RoomListing marker{version, name + "-marker", "", "", 2, false, std::nullopt, 0};
     Ask([&](RoomDirectory::Answer done) { node.Claim(marker, std::move(done)); });
