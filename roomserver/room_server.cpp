@@ -380,7 +380,8 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
     return;
   }
   // Matched by the new ratings from now on, a player who already left the room too.
-  for (const auto& [id, after] : {std::pair{match.winnerUser, rated->winnerAfter}, std::pair{match.loserUser, rated->loserAfter}})
+  for (const auto& [id, after] :
+       {std::pair{match.winnerUser, rated->winnerAfter}, std::pair{match.loserUser, rated->loserAfter}})
     if (const auto user = users_.find(id); user != users_.end()) user->second->rating = after.rating;
   const auto tell = [&](int actor, const Glicko2Rating& before, const Glicko2Rating& after) {
     const auto it = room.players.find(actor);
@@ -437,7 +438,8 @@ void RoomServer::JoinRandom(Session& session, const ClientMessage& message, int 
     // Sent here by another server for this room: taken when it still has a seat, else matched among this
     // server's own rooms only, so a player is never sent from server to server.
     Room* room = FindRoom(session.version, message.room);
-    if (room != nullptr && room->listed && room->active > 0 && static_cast<int>(room->players.size()) < room->maxPlayers)
+    if (room != nullptr && room->listed && room->active > 0 &&
+        static_cast<int>(room->players.size()) < room->maxPlayers)
       return Join(session, message, *room, false);
   }
   RandomJoin join{session.version, message.randomMaxPlayers, session.user->rating, std::nullopt,

@@ -395,7 +395,8 @@ void RedisRoomDirectory::Find(const std::string& version, const std::string& nam
   {
     std::lock_guard lock(mutex_);
     mine = own_.Lookup(version, name);
-    if (!mine && up_) return Queue({Request::Kind::Find, {version, name, "", "", 0, false, std::nullopt, 0}, std::move(done), {}});
+    if (!mine && up_)
+      return Queue({Request::Kind::Find, {version, name, "", "", 0, false, std::nullopt, 0}, std::move(done), {}});
   }
   done(std::move(mine));
 }
@@ -464,7 +465,8 @@ void RedisRoomDirectory::Execute(Connection& redis, Request& request) {
       if (join.maxPlayers > 0) {
         queues.push_back(QueueKey(join.version, join.maxPlayers));
       } else {
-        for (int seats = 1; seats <= rooms::Limits{}.maxPlayers; ++seats) queues.push_back(QueueKey(join.version, seats));
+        for (int seats = 1; seats <= rooms::Limits{}.maxPlayers; ++seats)
+          queues.push_back(QueueKey(join.version, seats));
       }
       const std::optional<RoomListing>& create = join.create;
       std::vector<std::string> args{std::to_string(options_.holdOpenMs),

@@ -74,7 +74,8 @@ class RedisRoomDirectory final : public rooms::RoomDirectory {
   // Calls `done` with `room` on the rooms' thread.
   void Deliver(Answer done, std::optional<rooms::RoomListing> room);
   // The same, after forgetting the claim of `version` and `name` made here.
-  void Unclaim(const std::string& version, const std::string& name, Answer done, std::optional<rooms::RoomListing> room);
+  void Unclaim(const std::string& version, const std::string& name, Answer done,
+               std::optional<rooms::RoomListing> room);
   void Log(rooms::LogLevel level, std::string line);
 
   RedisDirectoryOptions options_;

@@ -393,7 +393,8 @@ void RoomClient::HandleError(const Json& message) {
   if (state_ == ClientState::Joining && joinReply && error.code == rooms::errors::kRoomElsewhere &&
       pending_ != Pending::Rejoin && redirects_ < kMaxRedirects) {
     // A random join names the room it was given there, so that server seats it or matches it among its own.
-    if (const auto room = TextField(message, "room"); room && pending_ == Pending::JoinRandom) joinRequest_["room"] = *room;
+    if (const auto room = TextField(message, "room"); room && pending_ == Pending::JoinRandom)
+      joinRequest_["room"] = *room;
     if (FollowRedirect(TextField(message, "url").value_or(""))) return;
   }
   if (state_ == ClientState::Joining && joinReply) {

@@ -72,7 +72,11 @@ TEST(Protocol, ARandomJoinCarriesItsSeatsOnlyWhenItAsksForThemAndRoomOptionsOnly
   join.options.maxPlayers = 2;
   join.options.playerTtlMs = 5000;
   EXPECT_EQ(Json::parse(EncodeClientMessage(join)),
-            Json({{"t", "join_random"}, {"max_players", 2}, {"create", true}, {"player_ttl_ms", 5000}, {"listed", true}}));
+            Json({{"t", "join_random"},
+                  {"max_players", 2},
+                  {"create", true},
+                  {"player_ttl_ms", 5000},
+                  {"listed", true}}));
   struct Case {
     std::string text;
     int seats;          // decoded filter; ignored when refused
