@@ -43,11 +43,24 @@ std::string QueueKey(const std::string& version, int seats) {
 constexpr const char* kPrelude = R"lua(
 local P = 'ps:'
 local function alive(node) return redis.call('EXISTS', P .. 'node:' .. node) == 1 end
+local function unqueue(queue, name)
+  redis.call('ZREM', queue, name)
+  redis.call('ZREM', queue .. ':rated', name)
+  redis.call('ZREM', queue .. ':unrated', name)
+end
+local function enqueue(queue, name, score, rating)
+  redis.call('ZADD', queue, score, name)
+  if rating == '' then
+    redis.call('ZADD', queue .. ':unrated', score, name)
+  else
+    redis.call('ZADD', queue .. ':rated', rating, name)
+  end
+end
 local function drop(key, node)
   if redis.call('HGET', key, 'node') == node then
     local queue = redis.call('HGET', key, 'queue')
     local name = redis.call('HGET', key, 'name')
-    if queue and name then redis.call('ZREM', queue, name) end
+    if queue and name then unqueue(queue, name) end
     redis.call('DEL', key)
   end
   redis.call('SREM', P .. 'rooms-of:' .. node, key)
@@ -78,11 +91,15 @@ if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
 local queue = redis.call('HGET', KEYS[1], 'queue')
 local name = redis.call('HGET', KEYS[1], 'name')
 if ARGV[2] == '1' then
-  if redis.call('ZADD', queue, 'NX', ARGV[3], name) == 1 then
+  local score = redis.call('ZSCORE', queue, name)
+  if not score then
     redis.call('HSET', KEYS[1], 'opened', ARGV[3], 'rating', ARGV[4])
+    score = ARGV[3]
   end
+  -- Listed again in the indexes too, so a room listed before they existed is found by rating.
+  enqueue(queue, name, score, redis.call('HGET', KEYS[1], 'rating') or '')
 else
-  redis.call('ZREM', queue, name)
+  unqueue(queue, name)
 end
 return 1
 )lua";
@@ -122,28 +139,58 @@ local function admits(rating, opened)
   end
   return width < 0 or math.abs(rating - joiner) <= width
 end
+-- Looked at: unrated rooms and those that waited long enough to admit anyone, in line, up to the first live
+-- one; rated rooms within the widest finite window of the joiner's rating. Not every waiting room.
+local widest, anyoneAfter = 0, nil
+for _, w in ipairs(windows) do
+  if w[2] < 0 then
+    if anyoneAfter == nil or w[1] < anyoneAfter then anyoneAfter = w[1] end
+  elseif w[2] > widest then
+    widest = w[2]
+  end
+end
 local live = {}
 local best, bestQueue, bestOpened = nil, nil, nil
-for _, queue in ipairs(KEYS) do
-  for _, name in ipairs(redis.call('ZRANGEBYSCORE', queue, '-inf', t)) do
-    local key = ARGV[2] .. name
-    local room = redis.call('HMGET', key, 'node', 'rating', 'opened')
-    local holder = room[1]
-    if holder and live[holder] == nil then live[holder] = alive(holder) end
-    if holder and live[holder] then
-      local opened = tonumber(room[3]) or t
-      if (bestOpened == nil or opened < bestOpened) and (ARGV[11] == '' or holder == ARGV[11]) and
-         admits(tonumber(room[2]), opened) then
-        best, bestQueue, bestOpened = name, queue, opened
-      end
-    else
-      redis.call('ZREM', queue, name)
-      if holder then drop(key, holder) end
+-- 'admitted', 'dead' (dropped) or 'passed'.
+local function consider(queue, name)
+  local key = ARGV[2] .. name
+  local room = redis.call('HMGET', key, 'node', 'rating', 'opened')
+  local holder = room[1]
+  if holder and live[holder] == nil then live[holder] = alive(holder) end
+  if not (holder and live[holder]) then
+    unqueue(queue, name)
+    if holder then drop(key, holder) end
+    return 'dead'
+  end
+  if ARGV[11] ~= '' and holder ~= ARGV[11] then return 'passed' end
+  local opened = tonumber(room[3]) or t
+  if not admits(tonumber(room[2]), opened) then return 'passed' end
+  if bestOpened == nil or opened < bestOpened then best, bestQueue, bestOpened = name, queue, opened end
+  return 'admitted'
+end
+local function firstAdmitted(queue, line, highest)
+  local offset = 0
+  while true do
+    local batch = redis.call('ZRANGEBYSCORE', line, '-inf', highest, 'LIMIT', offset, 16)
+    if #batch == 0 then return end
+    for _, name in ipairs(batch) do
+      local state = consider(queue, name)
+      if state == 'admitted' then return end
+      if state == 'passed' then offset = offset + 1 end
     end
+  end
+end
+for _, queue in ipairs(KEYS) do
+  firstAdmitted(queue, queue .. ':unrated', t)
+  if anyoneAfter then firstAdmitted(queue, queue, t - anyoneAfter) end
+  for _, name in ipairs(redis.call('ZRANGEBYSCORE', queue .. ':rated', joiner - widest, joiner + widest)) do
+    local ready = redis.call('ZSCORE', queue, name)
+    if ready and tonumber(ready) <= t then consider(queue, name) end
   end
 end
 if best ~= nil then
   redis.call('ZADD', bestQueue, t + tonumber(ARGV[1]), best)
+  redis.call('ZADD', bestQueue .. ':unrated', 'XX', t + tonumber(ARGV[1]), best)
   return listing(ARGV[2] .. best)
 end
 if ARGV[5] == '' then return false end
@@ -152,7 +199,7 @@ if redis.call('EXISTS', key) == 1 then return false end
 redis.call('HSET', key, 'node', ARGV[8], 'url', ARGV[9], 'seats', ARGV[6], 'queue', ARGV[10], 'name', ARGV[5],
            'rating', ARGV[7], 'opened', t)
 redis.call('SADD', P .. 'rooms-of:' .. ARGV[8], key)
-redis.call('ZADD', ARGV[10], t, ARGV[5])
+enqueue(ARGV[10], ARGV[5], t, ARGV[7])
 return listing(key)
 )lua";
 
