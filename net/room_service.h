@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,6 +161,10 @@ class RoomService {
   // Joins an open listed room that matches `filter`.
   virtual bool JoinRandomRoom(const RandomRoomFilter& filter) = 0;
   bool JoinRandomRoom() { return JoinRandomRoom(RandomRoomFilter{}); }
+  // The same; when none is open to this player the service makes a room with `options` (its seats those of the
+  // filter when set), in one step with other random joins, so players arriving together pair up. A service that
+  // cannot still fails the join with "no_random_room".
+  virtual bool JoinRandomOrCreateRoom(const RandomRoomFilter& filter, const RoomOptions& options) = 0;
   // An empty name lets the service make a unique one.
   virtual bool CreateRoom(std::string_view name, const RoomOptions& options) = 0;
   virtual bool JoinRoom(std::string_view name) = 0;

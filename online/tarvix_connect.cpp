@@ -218,21 +218,30 @@ void TarvixConnect::KeepIdentity(const RoomService& rooms) {
   if (!vault->Store(*given)) Log("The online identity could not be kept; the next start gets a new one");
 }
 
+namespace {
+// The room of a random game, made when no open room is free.
+RoomOptions RandomRoomOptions() {
+  RoomOptions options;
+  options.maxPlayers = TarvixConnect::kRoomSeats;
+  options.playerTtlMs = TarvixConnect::kPlayerTtlMs;
+  options.isVisible = true;
+  return options;
+}
+}  // namespace
+
 void TarvixConnect::CreateRandomRoom() {
   RoomService* rooms = service();
   if (rooms == nullptr) return;
-  RoomOptions options;
-  options.maxPlayers = kRoomSeats;
-  options.playerTtlMs = kPlayerTtlMs;
-  options.isVisible = true;
-  rooms->CreateRoom("", options);
+  rooms->CreateRoom("", RandomRoomOptions());
 }
 
 void TarvixConnect::JoinARoom() {
   RoomService* rooms = service();
   if (rooms == nullptr) return;
   if (!isPrivateGame) {
-    rooms->JoinRandomRoom(RandomRoomFilter{.maxPlayers = kRoomSeats});
+    // The server makes the room when none is free, in one step with other random joins; one that cannot says
+    // no_random_room and the room is made here.
+    rooms->JoinRandomOrCreateRoom(RandomRoomFilter{.maxPlayers = kRoomSeats}, RandomRoomOptions());
     return;
   }
   RoomOptions options;

@@ -477,6 +477,9 @@ DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
       std::int64_t seats = 0;
       reader.Int("max_players", seats, false, 1, limits.maxPlayers, errors::kBadRoomOptions);
       message.randomMaxPlayers = static_cast<int>(seats);
+      reader.Bool("create", message.randomCreate);
+      ReadRoomName(reader, root, limits, message.room, false);
+      if (message.randomCreate) ReadRoomOptions(reader, limits, message.options);
       break;
     }
     case ClientType::Create:
@@ -577,7 +580,12 @@ std::string EncodeClientMessage(const ClientMessage& m) {
       j["nick"] = m.nick.value_or("");
       break;
     case ClientType::JoinRandom:
+      if (m.randomCreate) {
+        j["create"] = true;
+        options();  // the seats of the room made are those asked of the room joined
+      }
       if (m.randomMaxPlayers > 0) j["max_players"] = m.randomMaxPlayers;
+      if (!m.room.empty()) j["room"] = m.room;
       break;
     case ClientType::Create:
       if (!m.room.empty()) j["room"] = m.room;

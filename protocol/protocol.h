@@ -123,9 +123,11 @@ struct ClientMessage {
   std::optional<std::string> nick;
   // join_random: only rooms of exactly this many seats; 0: any
   int randomMaxPlayers = 0;
-  // create, join, join_or_create
+  // join_random: when no room is open to the player, the server makes one with `options` instead
+  bool randomCreate = false;
+  // create, join, join_or_create; join_random: the room another server sent it here for
   std::string room;
-  RoomOptions options;
+  RoomOptions options;  // also join_random with `randomCreate`
   // leave
   bool inactive = false;
   // set_player_props, set_room_props: a null value removes the key

@@ -24,6 +24,7 @@ struct RoomServer::Room {
   int maxPlayers = 8;
   int playerTtlMs = 0;
   bool listed = true;
+  bool rated = false;  // matched by its waiting host's rating
   Json props = Json::object();
   std::map<int, Player> players;  // by actor number
   int nextActor = 1;
@@ -37,6 +38,7 @@ struct RoomServer::Room {
 struct RoomServer::User {
   std::string id;
   std::string secret;
+  double rating = Glicko2Rating{}.rating;  // as last stored, for matchmaking
   ConnectionId connection = 0;
   std::set<std::string> inactiveSeats;  // keys of rooms holding a seat for this user
 };
@@ -143,7 +145,7 @@ void RoomServer::SendTo(ConnectionId connection, const Text& text) {
 }
 
 void RoomServer::SendError(Session& session, const char* code, std::string_view message, std::string_view type,
-                           std::int64_t id, std::string_view url) {
+                           std::int64_t id, std::string_view url, std::string_view room) {
   ++stats_.refused;
   if (code != errors::kRateLimited)  // rate refusals are logged once per window
     Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " refused " +
@@ -153,6 +155,7 @@ void RoomServer::SendError(Session& session, const char* code, std::string_view 
   if (!type.empty()) j["re"] = std::string(type.substr(0, 40));
   if (id != 0) j["id"] = id;
   if (!url.empty()) j["url"] = url;
+  if (!room.empty()) j["room"] = room;
   SendTo(session.id, MakeText(j));
 }
 
@@ -251,7 +254,7 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
       SetNick(session, message);
       break;
     case ClientType::JoinRandom:
-      if (needNoRoom()) JoinRandom(session, message);
+      if (needNoRoom()) JoinRandom(session, message, 0);
       break;
     case ClientType::Create:
       if (needNoRoom()) Create(session, message, false);
@@ -366,6 +369,7 @@ RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage&
         it = users_.emplace(known->id, std::move(known)).first;
       }
       user = it->second.get();
+      user->rating = stored->rating.rating;
       resumed = true;
       secret = message.secret;
       if (message.nick && *message.nick != stored->nick) ranked_.store->Rename(stored->id, *message.nick);
@@ -388,6 +392,7 @@ RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage&
   if (!added) Logf(LogLevel::Error, "a new player could not be stored; its identity lasts for this connection only");
   auto fresh = std::make_unique<User>();
   fresh->id = player.id;
+  fresh->rating = player.rating.rating;
   user = fresh.get();
   users_.emplace(user->id, std::move(fresh));
   return user;
@@ -406,6 +411,10 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
     return;
   }
   if (!rated->rated) return;
+  // Matched by the new ratings from now on, a player who already left the room too.
+  for (const auto& [id, after] :
+       {std::pair{match.winnerUser, rated->winnerAfter}, std::pair{match.loserUser, rated->loserAfter}})
+    if (const auto user = users_.find(id); user != users_.end()) user->second->rating = after.rating;
   const auto tell = [&](int actor, const Glicko2Rating& before, const Glicko2Rating& after) {
     const auto it = room.players.find(actor);
     if (it == room.players.end() || !it->second.active) return;
@@ -462,21 +471,51 @@ void RoomServer::Redirect(Session& session, const ClientMessage& message, const 
   if (room.address.empty())
     return SendError(session, errors::kRoomNotFound, "the room's server cannot be named", type, message.id);
   ++stats_.redirected;
-  SendError(session, errors::kRoomElsewhere, "the room is held by another server", type, message.id, room.address);
+  // A random join names the room it was given, so the holder seats it there rather than sending it on.
+  SendError(session, errors::kRoomElsewhere, "the room is held by another server", type, message.id, room.address,
+            message.type == ClientType::JoinRandom ? std::string_view(room.name) : std::string_view());
 }
 
-void RoomServer::JoinRandom(Session& session, const ClientMessage& message) {
-  directory_.TakeOpen(session.version, message.randomMaxPlayers,
-                      Await(session, [this, message](Session* waiting, std::optional<RoomListing> listing) {
-                        if (waiting == nullptr) return;
-                        if (listing && listing->process != config_.process) return Redirect(*waiting, message, *listing);
-                        // A listing of this process may lag behind a room that just filled or closed.
-                        Room* room = listing ? FindRoom(waiting->version, listing->name) : nullptr;
-                        if (room == nullptr || static_cast<int>(room->players.size()) >= room->maxPlayers)
-                          return SendError(*waiting, errors::kNoRandomRoom, "no open room to join", "join_random",
-                                           message.id);
-                        Join(*waiting, message, *room, false);
-                      }));
+std::optional<double> RoomServer::ListedRating(const Session& session, bool listed) const {
+  // Only rooms whose matches are rated match by rating; others take any random joiner, as before.
+  if (ranked_.store == nullptr || !listed || judges_.count(session.version) == 0) return std::nullopt;
+  return session.user->rating;
+}
+
+void RoomServer::JoinRandom(Session& session, const ClientMessage& message, int attempt) {
+  if (!message.room.empty()) {
+    // Sent here by another server for this room: taken when it still has a seat, else matched among this
+    // server's own rooms only, so a player is never sent from server to server.
+    Room* room = FindRoom(session.version, message.room);
+    if (room != nullptr && room->listed && room->active > 0 &&
+        static_cast<int>(room->players.size()) < room->maxPlayers)
+      return Join(session, message, *room, false);
+  }
+  RandomJoin join{session.version, message.randomMaxPlayers, session.user->rating, std::nullopt,
+                  !message.room.empty()};
+  if (message.randomCreate && rooms_.size() < config_.maxRooms)
+    join.create = RoomListing{session.version, "room-" + RandomHex(8), config_.process, "", message.options.maxPlayers,
+                              false, ListedRating(session, message.options.listed), 0};
+  directory_.TakeOpen(join, Await(session, [this, message, attempt, create = join.create](
+                                               Session* waiting, std::optional<RoomListing> listing) {
+    const bool claimed = create && listing && listing->name == create->name && listing->process == config_.process;
+    if (waiting == nullptr) {
+      if (claimed) directory_.Release(create->version, create->name);
+      return;
+    }
+    if (claimed) return MakeRoom(*waiting, message, create->name);
+    if (listing && listing->process != config_.process) return Redirect(*waiting, message, *listing);
+    // A listing of this process may lag behind a room that just filled or closed.
+    Room* room = listing ? FindRoom(waiting->version, listing->name) : nullptr;
+    if (room != nullptr && static_cast<int>(room->players.size()) < room->maxPlayers)
+      return Join(*waiting, message, *room, false);
+    // Asked again while the directory catches up; a room to make is offered each time.
+    if (listing && create && attempt < 3) return JoinRandom(*waiting, message, attempt + 1);
+    if (message.randomCreate && rooms_.size() >= config_.maxRooms)
+      return SendError(*waiting, errors::kTooManyRooms, "the server holds its largest number of rooms", "join_random",
+                       message.id);
+    SendError(*waiting, errors::kNoRandomRoom, "no open room to join", "join_random", message.id);
+  }));
 }
 
 void RoomServer::JoinNamed(Session& session, const ClientMessage& message) {
@@ -501,7 +540,8 @@ void RoomServer::Create(Session& session, const ClientMessage& message, bool orJ
     return SendError(session, errors::kTooManyRooms, "the server holds its largest number of rooms", type, message.id);
   }
   const RoomListing listing{session.version, message.room.empty() ? "room-" + RandomHex(8) : message.room,
-                            config_.process, "", message.options.maxPlayers, false};
+                            config_.process, "", message.options.maxPlayers, false,
+                            ListedRating(session, message.options.listed), 0};
   directory_.Claim(listing, Await(session, [this, message, listing, orJoin](Session* waiting,
                                                                              std::optional<RoomListing> holder) {
     const std::string_view asked = ClientTypeName(message.type);
@@ -529,6 +569,7 @@ void RoomServer::MakeRoom(Session& session, const ClientMessage& message, const 
   room->maxPlayers = message.options.maxPlayers;
   room->playerTtlMs = message.options.playerTtlMs;
   room->listed = message.options.listed;
+  room->rated = ListedRating(session, room->listed).has_value();
   room->props = message.options.props;
   if (const auto judge = judges_.find(room->version); judge != judges_.end()) room->judge = judge->second();
   Room& ref = *room;
@@ -650,7 +691,10 @@ void RoomServer::ElectMaster(Room& room) {
 
 void RoomServer::UpdateListing(Room& room) {
   const bool open = room.listed && room.active > 0 && static_cast<int>(room.players.size()) < room.maxPlayers;
-  directory_.SetOpen(room.version, room.name, open);
+  std::optional<double> rating;
+  if (const auto host = room.players.find(room.master); open && room.rated && host != room.players.end())
+    if (const auto user = users_.find(host->second.user); user != users_.end()) rating = user->second->rating;
+  directory_.SetOpen(room.version, room.name, open, rating);
 }
 
 void RoomServer::CloseRoomIfEmpty(Room& room) {

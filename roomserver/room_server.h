@@ -132,7 +132,10 @@ class RoomServer {
                               std::function<void(Session* session, std::optional<RoomListing> room)> then);
   // Answers the leaderboard, profile and archive questions from the store.
   void AnswerRanked(Session& session, const ClientMessage& message);
-  void JoinRandom(Session& session, const ClientMessage& message);
+  // The rating a room made by `session` is matched by; none for a room whose matches are not rated.
+  std::optional<double> ListedRating(const Session& session, bool listed) const;
+  // Takes an open room that admits the player's rating; with `create` in the message, makes one when none does.
+  void JoinRandom(Session& session, const ClientMessage& message, int attempt);
   void JoinNamed(Session& session, const ClientMessage& message);
   // Claims `message.room` (empty: a fresh name) and makes the room; `orJoin` joins a room that holds the name.
   void Create(Session& session, const ClientMessage& message, bool orJoin);
@@ -162,7 +165,7 @@ class RoomServer {
 
   void SendTo(ConnectionId connection, const Text& text);
   void SendError(Session& session, const char* code, std::string_view message, std::string_view type,
-                 std::int64_t id, std::string_view url = {});
+                 std::int64_t id, std::string_view url = {}, std::string_view room = {});
   // Sends `text` to every active player of `room` but `except` (actor number; 0: nobody is left out).
   void Broadcast(Room& room, const Text& text, int except);
   Json PlayerJson(const Player& player) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -38,26 +40,34 @@ std::string QueueKey(const std::string& version, int seats) {
 constexpr const char* kPrelude = R"lua(
 local P = 'ps:'
 local function alive(node) return redis.call('EXISTS', P .. 'node:' .. node) == 1 end
+local function unqueue(queue, name)
+  redis.call('ZREM', queue, name)
+  redis.call('ZREM', queue .. ':rated', name)
+  redis.call('ZREM', queue .. ':unrated', name)
+end
+local function enqueue(queue, name, score, rating)
+  redis.call('ZADD', queue, score, name)
+  if rating == '' then
+    redis.call('ZADD', queue .. ':unrated', score, name)
+  else
+    redis.call('ZADD', queue .. ':rated', rating, name)
+  end
+end
 local function drop(key, node)
   if redis.call('HGET', key, 'node') == node then
     local queue = redis.call('HGET', key, 'queue')
     local name = redis.call('HGET', key, 'name')
-    if queue and name then redis.call('ZREM', queue, name) end
+    if queue and name then unqueue(queue, name) end
     redis.call('DEL', key)
   end
   redis.call('SREM', P .. 'rooms-of:' .. node, key)
 end
-local function now()
-  local t = redis.call('TIME')
-  return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
-end
 local function listing(key)
-  return {redis.call('HGET', key, 'node'), redis.call('HGET', key, 'url'), redis.call('HGET', key, 'seats'),
-          redis.call('HGET', key, 'name')}
+  return redis.call('HMGET', key, 'node', 'url', 'seats', 'name', 'rating', 'opened')
 end
 )lua";
 
-// KEYS[1] the room; ARGV node, url, seats, queue, name. Nil when claimed, else the holder's listing; a claim of a
+// KEYS[1] the room; ARGV node, url, seats, queue, name, host's rating ('' for none). Nil when claimed, else the holder's listing; a claim of a
 // process whose lease ran out is taken over.
 constexpr const char* kClaim = R"lua(
 local holder = redis.call('HGET', KEYS[1], 'node')
@@ -65,17 +75,29 @@ if holder and holder ~= ARGV[1] then
   if alive(holder) then return listing(KEYS[1]) end
   drop(KEYS[1], holder)
 end
-redis.call('HSET', KEYS[1], 'node', ARGV[1], 'url', ARGV[2], 'seats', ARGV[3], 'queue', ARGV[4], 'name', ARGV[5])
+redis.call('HSET', KEYS[1], 'node', ARGV[1], 'url', ARGV[2], 'seats', ARGV[3], 'queue', ARGV[4], 'name', ARGV[5],
+           'rating', ARGV[6])
 redis.call('SADD', P .. 'rooms-of:' .. ARGV[1], KEYS[1])
 return false
 )lua";
 
-// KEYS[1] the room; ARGV node, '1' to open or '0' to close. An open room keeps its place when opened again.
+// KEYS[1] the room; ARGV node, '1' to open or '0' to close, when it opened, the waiting host's rating ('' for none).
+// An open room keeps its place, its waiting time and its host when opened again.
 constexpr const char* kOpen = R"lua(
 if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
 local queue = redis.call('HGET', KEYS[1], 'queue')
 local name = redis.call('HGET', KEYS[1], 'name')
-if ARGV[2] == '1' then redis.call('ZADD', queue, 'NX', now(), name) else redis.call('ZREM', queue, name) end
+if ARGV[2] == '1' then
+  local score = redis.call('ZSCORE', queue, name)
+  if not score then
+    redis.call('HSET', KEYS[1], 'opened', ARGV[3], 'rating', ARGV[4])
+    score = ARGV[3]
+  end
+  -- Listed again in the indexes too, so a room listed before they existed is found by rating.
+  enqueue(queue, name, score, redis.call('HGET', KEYS[1], 'rating') or '')
+else
+  unqueue(queue, name)
+end
 return 1
 )lua";
 
@@ -97,27 +119,85 @@ return listing(KEYS[1])
 )lua";
 
 // KEYS the open-room queues to look at; ARGV how long to keep the room from other takers, the version's room key
-// prefix. The longest-waiting room of a live holder, moved back in its queue until the time is up; or nil.
+// prefix, the time now, the joiner's rating, then the room to create when none admits the joiner (name, or '' for
+// none; seats, host's rating, node, url, queue), the only holder to take rooms of ('' for any), then the rating
+// windows as pairs of wait and width (negative: any). The longest-waiting room of a live holder whose window admits
+// the joiner, moved back in its queue until the time is up; else the room created, listed open; or nil.
 constexpr const char* kTake = R"lua(
-local t = now()
-while true do
-  local best, bestQueue, bestScore = nil, nil, nil
-  for _, queue in ipairs(KEYS) do
-    local head = redis.call('ZRANGEBYSCORE', queue, '-inf', t, 'WITHSCORES', 'LIMIT', 0, 1)
-    if head[1] and (bestScore == nil or tonumber(head[2]) < bestScore) then
-      best, bestQueue, bestScore = head[1], queue, tonumber(head[2])
+local t = tonumber(ARGV[3])
+local joiner = tonumber(ARGV[4])
+local windows = {}
+for i = 12, #ARGV, 2 do windows[#windows + 1] = {tonumber(ARGV[i]), tonumber(ARGV[i + 1])} end
+local function admits(rating, opened)
+  if rating == nil then return true end
+  local width = windows[1][2]
+  for _, w in ipairs(windows) do
+    if t - opened >= w[1] then width = w[2] end
+  end
+  return width < 0 or math.abs(rating - joiner) <= width
+end
+-- Looked at: unrated rooms and those that waited long enough to admit anyone, in line, up to the first live
+-- one; rated rooms within the widest finite window of the joiner's rating. Not every waiting room.
+local widest, anyoneAfter = 0, nil
+for _, w in ipairs(windows) do
+  if w[2] < 0 then
+    if anyoneAfter == nil or w[1] < anyoneAfter then anyoneAfter = w[1] end
+  elseif w[2] > widest then
+    widest = w[2]
+  end
+end
+local live = {}
+local best, bestQueue, bestOpened = nil, nil, nil
+-- 'admitted', 'dead' (dropped) or 'passed'.
+local function consider(queue, name)
+  local key = ARGV[2] .. name
+  local room = redis.call('HMGET', key, 'node', 'rating', 'opened')
+  local holder = room[1]
+  if holder and live[holder] == nil then live[holder] = alive(holder) end
+  if not (holder and live[holder]) then
+    unqueue(queue, name)
+    if holder then drop(key, holder) end
+    return 'dead'
+  end
+  if ARGV[11] ~= '' and holder ~= ARGV[11] then return 'passed' end
+  local opened = tonumber(room[3]) or t
+  if not admits(tonumber(room[2]), opened) then return 'passed' end
+  if bestOpened == nil or opened < bestOpened then best, bestQueue, bestOpened = name, queue, opened end
+  return 'admitted'
+end
+local function firstAdmitted(queue, line, highest)
+  local offset = 0
+  while true do
+    local batch = redis.call('ZRANGEBYSCORE', line, '-inf', highest, 'LIMIT', offset, 16)
+    if #batch == 0 then return end
+    for _, name in ipairs(batch) do
+      local state = consider(queue, name)
+      if state == 'admitted' then return end
+      if state == 'passed' then offset = offset + 1 end
     end
   end
-  if best == nil then return false end
-  local key = ARGV[2] .. best
-  local holder = redis.call('HGET', key, 'node')
-  if holder and alive(holder) then
-    redis.call('ZADD', bestQueue, t + tonumber(ARGV[1]), best)
-    return listing(key)
-  end
-  redis.call('ZREM', bestQueue, best)
-  if holder then drop(key, holder) end
 end
+for _, queue in ipairs(KEYS) do
+  firstAdmitted(queue, queue .. ':unrated', t)
+  if anyoneAfter then firstAdmitted(queue, queue, t - anyoneAfter) end
+  for _, name in ipairs(redis.call('ZRANGEBYSCORE', queue .. ':rated', joiner - widest, joiner + widest)) do
+    local ready = redis.call('ZSCORE', queue, name)
+    if ready and tonumber(ready) <= t then consider(queue, name) end
+  end
+end
+if best ~= nil then
+  redis.call('ZADD', bestQueue, t + tonumber(ARGV[1]), best)
+  redis.call('ZADD', bestQueue .. ':unrated', 'XX', t + tonumber(ARGV[1]), best)
+  return listing(ARGV[2] .. best)
+end
+if ARGV[5] == '' then return false end
+local key = ARGV[2] .. ARGV[5]
+if redis.call('EXISTS', key) == 1 then return false end
+redis.call('HSET', key, 'node', ARGV[8], 'url', ARGV[9], 'seats', ARGV[6], 'queue', ARGV[10], 'name', ARGV[5],
+           'rating', ARGV[7], 'opened', t)
+redis.call('SADD', P .. 'rooms-of:' .. ARGV[8], key)
+enqueue(ARGV[10], ARGV[5], t, ARGV[7])
+return listing(key)
 )lua";
 
 // ARGV node, url, lease ms. Renews the lease and drops the rooms of every process whose lease ran out; returns
@@ -163,15 +243,29 @@ redis.call('SREM', P .. 'nodes', ARGV[1])
 return 1
 )lua";
 
-// The listing of a script's reply {node, url, seats, name}; none for a nil or malformed reply.
+// A rating as Redis keeps it: exact, so Redis compares what this process would; '' for none.
+std::string RatingText(std::optional<double> rating) {
+  if (!rating) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", *rating);
+  return text;
+}
+
+// The listing of a script's reply {node, url, seats, name, rating, opened}; none for a nil or malformed reply.
 std::optional<RoomListing> ListingOf(const redisReply* reply, const std::string& version) {
-  if (reply == nullptr || reply->type != REDIS_REPLY_ARRAY || reply->elements < 4) return std::nullopt;
+  if (reply == nullptr || reply->type != REDIS_REPLY_ARRAY || reply->elements < 6) return std::nullopt;
   RoomListing listing;
   listing.version = version;
   listing.process = ReplyText(reply->element[0]);
   listing.address = ReplyText(reply->element[1]);
   listing.maxPlayers = ParseInteger<int>(ReplyText(reply->element[2])).value_or(0);
   listing.name = ReplyText(reply->element[3]);
+  if (const std::string rating = ReplyText(reply->element[4]); !rating.empty()) {
+    char* end = nullptr;
+    const double value = std::strtod(rating.c_str(), &end);
+    if (end != nullptr && *end == '\0') listing.rating = value;
+  }
+  listing.openedMs = ParseInteger<std::int64_t>(ReplyText(reply->element[5])).value_or(0);
   listing.open = true;
   if (listing.process.empty() || listing.name.empty()) return std::nullopt;
   return listing;
@@ -180,13 +274,21 @@ std::optional<RoomListing> ListingOf(const redisReply* reply, const std::string&
 // Runs one of the scripts above, with the prelude they share.
 Reply Eval(RedisConnection& redis, const char* script, const std::vector<std::string>& keys,
            const std::vector<std::string>& args, std::string& error) {
-  return redis.Eval(std::string(kPrelude) + script, keys, args, error);
+  return Eval(redis, std::string(kPrelude) + script, keys, args, error);
 }
 
 }  // namespace
 
 RedisRoomDirectory::RedisRoomDirectory(RedisDirectoryOptions options, Post post, LogSink log)
-    : options_(std::move(options)), post_(std::move(post)), log_(std::move(log)) {}
+    : options_(std::move(options)), post_(std::move(post)), log_(std::move(log)) {
+  if (!options_.clock)
+    options_.clock = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  own_ = rooms::InProcessRoomDirectory(options_.clock);
+}
 
 RedisRoomDirectory::~RedisRoomDirectory() {
   {
@@ -212,6 +314,18 @@ void RedisRoomDirectory::Deliver(Answer done, std::optional<RoomListing> room) {
   post_([done = std::move(done), room = std::move(room)]() mutable { done(std::move(room)); });
 }
 
+void RedisRoomDirectory::Unclaim(const std::string& version, const std::string& name, Answer done,
+                                 std::optional<RoomListing> room) {
+  // Forgotten here before the room server hears the answer.
+  post_([this, done = std::move(done), room = std::move(room), version, name]() mutable {
+    {
+      std::lock_guard lock(mutex_);
+      own_.Release(version, name);
+    }
+    done(std::move(room));
+  });
+}
+
 void RedisRoomDirectory::Queue(Request request) {
   queue_.push_back(std::move(request));
   wake_.notify_one();
@@ -232,19 +346,20 @@ void RedisRoomDirectory::Claim(const RoomListing& listing, Answer done) {
     if (!own_.TryClaim(mine)) {
       holder = own_.Lookup(mine.version, mine.name);
     } else if (up_) {
-      return Queue({Request::Kind::Claim, mine, std::move(done)});
+      return Queue({Request::Kind::Claim, mine, std::move(done), {}});
     }
     // Redis away: the room is made here and registered when Redis is back.
   }
   done(std::move(holder));
 }
 
-void RedisRoomDirectory::SetOpen(const std::string& version, const std::string& name, bool open) {
+void RedisRoomDirectory::SetOpen(const std::string& version, const std::string& name, bool open,
+                                 std::optional<double> rating) {
   std::lock_guard lock(mutex_);
   const std::optional<RoomListing> mine = own_.Lookup(version, name);
   if (!mine || mine->open == open) return;
-  own_.SetOpen(version, name, open);
-  if (up_) Queue({open ? Request::Kind::Open : Request::Kind::Close, *mine, {}});
+  own_.SetOpen(version, name, open, rating);
+  if (up_) Queue({open ? Request::Kind::Open : Request::Kind::Close, *own_.Lookup(version, name), {}, {}});
 }
 
 void RedisRoomDirectory::Release(const std::string& version, const std::string& name) {
@@ -252,7 +367,7 @@ void RedisRoomDirectory::Release(const std::string& version, const std::string& 
   const std::optional<RoomListing> mine = own_.Lookup(version, name);
   if (!mine) return;
   own_.Release(version, name);
-  if (up_) Queue({Request::Kind::Release, *mine, {}});
+  if (up_) Queue({Request::Kind::Release, *mine, {}, {}});
 }
 
 void RedisRoomDirectory::Find(const std::string& version, const std::string& name, Answer done) {
@@ -260,26 +375,39 @@ void RedisRoomDirectory::Find(const std::string& version, const std::string& nam
   {
     std::lock_guard lock(mutex_);
     mine = own_.Lookup(version, name);
-    if (!mine && up_) return Queue({Request::Kind::Find, {version, name, "", "", 0, false}, std::move(done)});
+    if (!mine && up_)
+      return Queue({Request::Kind::Find, {version, name, "", "", 0, false, std::nullopt, 0}, std::move(done), {}});
   }
   done(std::move(mine));
 }
 
-void RedisRoomDirectory::TakeOpen(const std::string& version, int maxPlayers, Answer done) {
-  std::optional<RoomListing> mine;
+void RedisRoomDirectory::TakeOpen(const rooms::RandomJoin& join, Answer done) {
+  rooms::RandomJoin mine = join;
+  if (mine.create) {
+    mine.create->process = options_.node;
+    mine.create->address = options_.publicUrl;
+    mine.create->open = false;  // opened by the room server once made; Redis lists it open at once
+  }
+  std::optional<RoomListing> answer;
   {
     std::lock_guard lock(mutex_);
-    // This process's own open rooms first: no redirect, and a player sent here by another process finds its room.
-    mine = own_.OldestOpen(version, maxPlayers);
-    if (!mine && up_) return Queue({Request::Kind::Take, {version, "", "", "", maxPlayers, false}, std::move(done)});
+    if (!up_) {
+      // Redis away: matched among this process's rooms, a room made here registered when Redis is back.
+      answer = own_.TakeOrClaim(mine);
+    } else {
+      // Through Redis even when a room of this process is open: Redis knows which rooms were just handed to
+      // players on their way here, and keeps them for those players.
+      if (mine.create && !own_.TryClaim(*mine.create)) mine.create.reset();
+      return Queue({Request::Kind::Take, {}, std::move(done), std::move(mine)});
+    }
   }
-  done(std::move(mine));
+  done(std::move(answer));
 }
 
 void RedisRoomDirectory::AnswerAlone(Request& request) {
   if (!request.done) return;
-  // Claims stay made here; nothing is known of other processes' rooms.
-  Deliver(std::move(request.done), std::nullopt);
+  // Claims stay made here, a random join's room to create too; nothing is known of other processes' rooms.
+  Deliver(std::move(request.done), request.kind == Request::Kind::Take ? request.join.create : std::nullopt);
 }
 
 void RedisRoomDirectory::Execute(RedisConnection& redis, Request& request) {
@@ -291,23 +419,18 @@ void RedisRoomDirectory::Execute(RedisConnection& redis, Request& request) {
     case Request::Kind::Claim:
       reply = Eval(redis, kClaim, {key},
                          {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
-                          QueueKey(room.version, room.maxPlayers), room.name},
+                          QueueKey(room.version, room.maxPlayers), room.name, RatingText(room.rating)},
                          error);
-      if (const auto holder = ListingOf(reply.get(), room.version)) {
-        // Held by another process: forgotten here before the room server hears of it.
-        post_([this, done = std::move(request.done), holder = *holder, version = room.version, name = room.name] {
-          {
-            std::lock_guard lock(mutex_);
-            own_.Release(version, name);
-          }
-          done(holder);
-        });
-        return;
-      }
+      // Held by another process.
+      if (auto holder = ListingOf(reply.get(), room.version))
+        return Unclaim(room.version, room.name, std::move(request.done), std::move(holder));
       break;
     case Request::Kind::Open:
     case Request::Kind::Close:
-      reply = Eval(redis, kOpen, {key}, {options_.node, request.kind == Request::Kind::Open ? "1" : "0"}, error);
+      reply = Eval(redis, kOpen, {key},
+                         {options_.node, request.kind == Request::Kind::Open ? "1" : "0", std::to_string(room.openedMs),
+                          RatingText(room.rating)},
+                         error);
       break;
     case Request::Kind::Release:
       reply = Eval(redis, kRelease, {key}, {options_.node}, error);
@@ -317,14 +440,37 @@ void RedisRoomDirectory::Execute(RedisConnection& redis, Request& request) {
       if (reply && error.empty()) return Deliver(std::move(request.done), ListingOf(reply.get(), room.version));
       break;
     case Request::Kind::Take: {
+      const rooms::RandomJoin& join = request.join;
       std::vector<std::string> queues;
-      if (room.maxPlayers > 0) {
-        queues.push_back(QueueKey(room.version, room.maxPlayers));
+      if (join.maxPlayers > 0) {
+        queues.push_back(QueueKey(join.version, join.maxPlayers));
       } else {
-        for (int seats = 1; seats <= rooms::Limits{}.maxPlayers; ++seats) queues.push_back(QueueKey(room.version, seats));
+        for (int seats = 1; seats <= rooms::Limits{}.maxPlayers; ++seats)
+          queues.push_back(QueueKey(join.version, seats));
       }
-      reply = Eval(redis, kTake, queues, {std::to_string(options_.holdOpenMs), RoomKeyOf(room.version, "")}, error);
-      if (reply && error.empty()) return Deliver(std::move(request.done), ListingOf(reply.get(), room.version));
+      const std::optional<RoomListing>& create = join.create;
+      std::vector<std::string> args{std::to_string(options_.holdOpenMs),
+                                    RoomKeyOf(join.version, ""),
+                                    std::to_string(options_.clock()),
+                                    RatingText(join.rating),
+                                    create ? create->name : "",
+                                    create ? std::to_string(create->maxPlayers) : "",
+                                    create ? RatingText(create->rating) : "",
+                                    options_.node,
+                                    options_.publicUrl,
+                                    create ? QueueKey(join.version, create->maxPlayers) : "",
+                                    join.localOnly ? options_.node : ""};
+      for (const rooms::RatingWindow& window : rooms::kRatingWindows) {
+        args.push_back(std::to_string(window.waitedMs));
+        args.push_back(RatingText(window.window));
+      }
+      reply = Eval(redis, kTake, queues, args, error);
+      if (reply && error.empty()) {
+        std::optional<RoomListing> taken = ListingOf(reply.get(), join.version);
+        const bool claimed = create && taken && taken->name == create->name && taken->process == options_.node;
+        if (create && !claimed) return Unclaim(join.version, create->name, std::move(request.done), std::move(taken));
+        return Deliver(std::move(request.done), std::move(taken));
+      }
       break;
     }
   }
@@ -361,7 +507,7 @@ void RedisRoomDirectory::Register(RedisConnection& redis) {
     std::string error;
     const Reply claim = Eval(redis, kClaim, {key},
                                    {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
-                                    QueueKey(room.version, room.maxPlayers), room.name},
+                                    QueueKey(room.version, room.maxPlayers), room.name, RatingText(room.rating)},
                                    error);
     if (!claim) return;
     if (const auto holder = ListingOf(claim.get(), room.version)) {
@@ -371,7 +517,10 @@ void RedisRoomDirectory::Register(RedisConnection& redis) {
                                  "; it plays on here but is not listed");
       continue;
     }
-    if (!Eval(redis, kOpen, {key}, {options_.node, room.open ? "1" : "0"}, error)) return;
+    if (!Eval(redis, kOpen, {key},
+                    {options_.node, room.open ? "1" : "0", std::to_string(room.openedMs), RatingText(room.rating)},
+                    error))
+      return;
   }
   std::string error;
   if (!Eval(redis, kKeepOnly, {}, keep, error)) return;

@@ -27,11 +27,12 @@ struct RedisDirectoryOptions {
   std::string publicUrl;      // where clients reach this process, e.g. ws://10.0.0.5:7777/
   int leaseMs = 15000;        // renewed every third of it; a process silent that long is taken for dead
   int holdOpenMs = 3000;      // how long a room handed to a random join is kept from other takers
+  std::function<std::int64_t()> clock;  // milliseconds since 1970 for how long rooms wait; none: the system clock
 };
 
 // Rooms of every process in Redis. Redis is spoken to on a thread of its own, so the rooms' thread never waits:
 // requests are queued there and answers come back through `post`. This process's own rooms are also kept here,
-// so they are matched first, still matched while Redis is away, and registered again when it is back.
+// so they are still matched while Redis is away, and registered again when it is back.
 class RedisRoomDirectory final : public rooms::RoomDirectory {
  public:
   using Post = std::function<void(std::function<void()> task)>;  // runs `task` on the rooms' thread
@@ -47,18 +48,19 @@ class RedisRoomDirectory final : public rooms::RoomDirectory {
   void Start(std::string publicUrl);
 
   void Claim(const rooms::RoomListing& listing, Answer done) override;
-  void SetOpen(const std::string& version, const std::string& name, bool open) override;
+  void SetOpen(const std::string& version, const std::string& name, bool open, std::optional<double> rating) override;
   void Release(const std::string& version, const std::string& name) override;
   void Find(const std::string& version, const std::string& name, Answer done) override;
-  void TakeOpen(const std::string& version, int maxPlayers, Answer done) override;
+  void TakeOpen(const rooms::RandomJoin& join, Answer done) override;
   std::size_t Count() const override;
 
  private:
   struct Request {
     enum class Kind { Claim, Open, Close, Release, Find, Take };
     Kind kind = Kind::Find;
-    rooms::RoomListing room;  // version, name, seats (for Take: seats asked, 0 for any)
+    rooms::RoomListing room;  // version, name, seats
     Answer done;              // for Claim, Find and Take
+    rooms::RandomJoin join;   // for Take; its room to create is already claimed in `own_`
   };
 
   void Queue(Request request);
@@ -72,6 +74,9 @@ class RedisRoomDirectory final : public rooms::RoomDirectory {
   void Register(RedisConnection& redis);
   // Calls `done` with `room` on the rooms' thread.
   void Deliver(Answer done, std::optional<rooms::RoomListing> room);
+  // The same, after forgetting the claim of `version` and `name` made here.
+  void Unclaim(const std::string& version, const std::string& name, Answer done,
+               std::optional<rooms::RoomListing> room);
   void Log(rooms::LogLevel level, std::string line);
 
   RedisDirectoryOptions options_;

@@ -395,6 +395,9 @@ void RoomClient::HandleError(const Json& message) {
   const bool joinReply = re == "join_random" || re == "create" || re == "join" || re == "join_or_create";
   if (state_ == ClientState::Joining && joinReply && error.code == rooms::errors::kRoomElsewhere &&
       pending_ != Pending::Rejoin && redirects_ < kMaxRedirects) {
+    // A random join names the room it was given there, so that server seats it or matches it among its own.
+    if (const auto room = TextField(message, "room"); room && pending_ == Pending::JoinRandom)
+      joinRequest_["room"] = *room;
     if (FollowRedirect(TextField(message, "url").value_or(""))) return;
   }
   if (state_ == ClientState::Joining && joinReply) {
@@ -450,7 +453,15 @@ Json WithOptions(Json message, const RoomOptions& options) {
 }  // namespace
 
 bool RoomClient::JoinRandomRoom(const RandomRoomFilter& filter) {
-  Json message{{"t", "join_random"}};
+  return StartRandomJoin(filter, Json{{"t", "join_random"}});
+}
+
+bool RoomClient::JoinRandomOrCreateRoom(const RandomRoomFilter& filter, const RoomOptions& options) {
+  // A server that predates it ignores "create" and answers no_random_room as before.
+  return StartRandomJoin(filter, WithOptions(Json{{"t", "join_random"}, {"create", true}}, options));
+}
+
+bool RoomClient::StartRandomJoin(const RandomRoomFilter& filter, Json message) {
   // Sent only when asked for: a server that predates the filter ignores it anyway.
   if (filter.maxPlayers > 0) message["max_players"] = filter.maxPlayers;
   return StartJoin(Pending::JoinRandom, message);

@@ -37,6 +37,7 @@ class RoomClient final : public RoomService {
 
   using RoomService::JoinRandomRoom;
   bool JoinRandomRoom(const RandomRoomFilter& filter) override;
+  bool JoinRandomOrCreateRoom(const RandomRoomFilter& filter, const RoomOptions& options) override;
   bool CreateRoom(std::string_view name, const RoomOptions& options) override;
   bool JoinRoom(std::string_view name) override;
   bool JoinOrCreateRoom(std::string_view name, const RoomOptions& options) override;
@@ -77,6 +78,8 @@ class RoomClient final : public RoomService {
   void ClearRoom();
   RoomPlayer* MutablePlayer(int actor);
   bool StartJoin(Pending kind, const nlohmann::json& message);
+  // A join_random `message` with the filter's fields.
+  bool StartRandomJoin(const RandomRoomFilter& filter, nlohmann::json message);
   // Moves to the server at `url` that holds the room and asks again there; false when it cannot.
   bool FollowRedirect(const std::string& url);
 

@@ -73,6 +73,7 @@ class LoopbackRooms::Transport final : public RoomTransport {
 LoopbackRooms::LoopbackRooms(LoopbackRoomsParams params) : params_(std::move(params)) {
   assert(params_.clockMs && "the loopback rooms need a clock");
   auto clock = params_.clockMs;
+  directory_ = rooms::InProcessRoomDirectory(clock);  // open rooms wait on the rooms' own clock
   outbox_ = std::make_unique<Box>();
   auto generator = std::make_shared<std::mt19937_64>(params_.seed);
   server_ = std::make_unique<rooms::RoomServer>(

@@ -115,16 +115,27 @@ TEST(Protocol, ClientMessagesRoundTrip) {
   EXPECT_EQ(m.id, 9);
 }
 
-TEST(Protocol, ARandomJoinCarriesItsSeatsOnlyWhenItAsksForThem) {
+TEST(Protocol, ARandomJoinCarriesItsSeatsOnlyWhenItAsksForThemAndRoomOptionsOnlyWhenItMayCreate) {
   ClientMessage join;
   join.type = ClientType::JoinRandom;
   EXPECT_EQ(Json::parse(EncodeClientMessage(join)), Json({{"t", "join_random"}}));
   join.randomMaxPlayers = 2;
   EXPECT_EQ(Json::parse(EncodeClientMessage(join)), Json({{"t", "join_random"}, {"max_players", 2}}));
+  join.randomCreate = true;
+  join.options.maxPlayers = 2;
+  join.options.playerTtlMs = 5000;
+  EXPECT_EQ(Json::parse(EncodeClientMessage(join)),
+            Json({{"t", "join_random"},
+                  {"max_players", 2},
+                  {"create", true},
+                  {"player_ttl_ms", 5000},
+                  {"listed", true}}));
   struct Case {
     std::string text;
     int seats;          // decoded filter; ignored when refused
     std::string error;  // empty: accepted
+    bool create = false;
+    int ttl = 0;        // of the room to create
   };
   const std::vector<Case> cases = {
       {R"({"t":"join_random"})", 0, ""},
@@ -133,12 +144,23 @@ TEST(Protocol, ARandomJoinCarriesItsSeatsOnlyWhenItAsksForThem) {
       {R"({"t":"join_random","max_players":0})", 0, "bad_room_options"},
       {R"({"t":"join_random","max_players":9})", 0, "bad_room_options"},
       {R"({"t":"join_random","max_players":"2"})", 0, "bad_message"},
+      // Room options count only for a join that may create; before "create" they were ignored.
+      {R"({"t":"join_random","max_players":2,"player_ttl_ms":-1})", 2, ""},
+      {R"({"t":"join_random","max_players":2,"create":true,"player_ttl_ms":5000})", 2, "", true, 5000},
+      {R"({"t":"join_random","max_players":2,"create":true,"player_ttl_ms":-1})", 0, "bad_room_options"},
+      {R"({"t":"join_random","create":"yes"})", 0, "bad_message"},
   };
   for (const Case& c : cases) {
     const auto decoded = DecodeClientMessage(c.text);
     if (c.error.empty()) {
       ASSERT_TRUE(std::holds_alternative<ClientMessage>(decoded)) << c.text;
-      EXPECT_EQ(std::get<ClientMessage>(decoded).randomMaxPlayers, c.seats) << c.text;
+      const ClientMessage& m = std::get<ClientMessage>(decoded);
+      EXPECT_EQ(m.randomMaxPlayers, c.seats) << c.text;
+      EXPECT_EQ(m.randomCreate, c.create) << c.text;
+      if (c.create) {
+        EXPECT_EQ(m.options.maxPlayers, c.seats) << c.text;
+        EXPECT_EQ(m.options.playerTtlMs, c.ttl) << c.text;
+      }
     } else {
       ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded)) << c.text;
       EXPECT_STREQ(std::get<DecodeError>(decoded).code, c.error.c_str()) << c.text;

@@ -32,7 +32,7 @@ class RoomFixture : public ::testing::Test {
   void Reset(RoomServerConfig config) {
     server.reset();
     outbox = RecordingOutbox{};
-    directory = InProcessRoomDirectory{};
+    directory = InProcessRoomDirectory{[this] { return now; }};
     server = std::make_unique<RoomServer>(
         outbox, directory, [this] { return now; },
         [this](unsigned char* out, std::size_t n) {

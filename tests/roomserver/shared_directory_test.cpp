@@ -2,64 +2,11 @@
 // requesters that leave before the answer, and answers that lag behind the rooms.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-#include <map>
-
+#include "tests/roomserver/later_directory.h"
 #include "tests/roomserver/room_fixture.h"
 
 namespace ps::rooms::testing {
 namespace {
-
-// A directory whose answers wait until the test lets them through; rooms listed in `elsewhere` belong to another
-// process.
-class LaterDirectory final : public RoomDirectory {
- public:
-  void Claim(const RoomListing& listing, Answer done) override {
-    Later([this, listing, done] {
-      if (const auto other = Elsewhere(listing.version, listing.name)) return done(other);
-      own.Claim(listing, done);
-    });
-  }
-  void SetOpen(const std::string& version, const std::string& name, bool open) override { own.SetOpen(version, name, open); }
-  void Release(const std::string& version, const std::string& name) override { own.Release(version, name); }
-  void Find(const std::string& version, const std::string& name, Answer done) override {
-    Later([this, version, name, done] {
-      if (const auto other = Elsewhere(version, name)) return done(other);
-      own.Find(version, name, done);
-    });
-  }
-  void TakeOpen(const std::string& version, int maxPlayers, Answer done) override {
-    Later([this, version, maxPlayers, done] {
-      if (stale) return done(stale);
-      if (const auto other = Elsewhere(version, "")) return done(other);
-      own.TakeOpen(version, maxPlayers, done);
-    });
-  }
-  std::size_t Count() const override { return own.Count(); }
-
-  // Lets every waiting answer through, in order.
-  void Answer() {
-    while (!waiting.empty()) {
-      auto next = std::move(waiting.front());
-      waiting.pop_front();
-      next();
-    }
-  }
-
-  InProcessRoomDirectory own;
-  std::map<std::string, RoomListing> elsewhere;  // by name; "" is what a random join is handed
-  std::optional<RoomListing> stale;              // handed to a random join instead of what is open
-
- private:
-  void Later(std::function<void()> answer) { waiting.push_back(std::move(answer)); }
-  std::optional<RoomListing> Elsewhere(const std::string& version, const std::string& name) const {
-    const auto it = elsewhere.find(name);
-    if (it == elsewhere.end() || it->second.version != version) return std::nullopt;
-    return it->second;
-  }
-  std::deque<std::function<void()>> waiting;
-};
 
 class SharedRooms : public RoomFixture {
  protected:
@@ -76,20 +23,21 @@ class SharedRooms : public RoomFixture {
   }
   ~SharedRooms() override { server.reset(); }
 
-  LaterDirectory later;
+  LaterDirectory later{[this] { return now; }};
 };
 
 TEST_F(SharedRooms, AJoinForARoomHeldElsewhereIsToldWhereWithRoomElsewhereAndTheHoldersAddress) {
-  later.elsewhere["final"] = {"1.0", "final", "there", "ws://10.1.2.3:7801/", 2, true};
-  later.elsewhere[""] = {"1.0", "waiting", "there", "ws://10.1.2.3:7801/", 2, true};
+  later.elsewhere["final"] = {"1.0", "final", "there", "ws://10.1.2.3:7801/", 2, true, std::nullopt, 0};
+  later.elsewhere[""] = {"1.0", "waiting", "there", "ws://10.1.2.3:7801/", 2, true, std::nullopt, 0};
   struct Case {
     Json request;
     const char* re;
+    const char* room;  // named in the answer: the room a random join was handed there
   };
   const Case cases[] = {
-      {{{"t", "join"}, {"room", "final"}, {"id", 5}}, "join"},
-      {{{"t", "join_or_create"}, {"room", "final"}, {"id", 5}}, "join_or_create"},
-      {{{"t", "join_random"}, {"id", 5}}, "join_random"},
+      {{{"t", "join"}, {"room", "final"}, {"id", 5}}, "join", ""},
+      {{{"t", "join_or_create"}, {"room", "final"}, {"id", 5}}, "join_or_create", ""},
+      {{{"t", "join_random"}, {"id", 5}}, "join_random", "waiting"},
   };
   for (const Case& c : cases) {
     const ConnectionId p = Hello();
@@ -101,6 +49,7 @@ TEST_F(SharedRooms, AJoinForARoomHeldElsewhereIsToldWhereWithRoomElsewhereAndThe
     EXPECT_EQ(error.value("url", ""), "ws://10.1.2.3:7801/") << c.re;
     EXPECT_EQ(error.value("re", ""), c.re);
     EXPECT_EQ(error.value("id", 0), 5);
+    EXPECT_EQ(error.value("room", ""), c.room) << c.re;
   }
   // A create of a name held elsewhere is refused, not redirected.
   const ConnectionId p = Hello();
@@ -144,7 +93,7 @@ TEST_F(SharedRooms, ARandomJoinHandedARoomThatFilledMeanwhileHearsNoRandomRoom) 
   Send(host, {{"t", "create"}, {"room", "pitch"}, {"max_players", 2}});
   later.Answer();
   Join(Hello(), "pitch");
-  later.stale = RoomListing{"1.0", "pitch", "here", "", 2, true};
+  later.stale = RoomListing{"1.0", "pitch", "here", "", 2, true, std::nullopt, 0};
   const ConnectionId late = Hello();
   Send(late, {{"t", "join_random"}});
   later.Answer();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "net/process/child_server.h"
 #include "tests/server/logged_process.h"
 #include "tests/server/redis_process.h"
+#include "tests/server/test_redis.h"
 
 namespace ps {
 namespace {
@@ -46,10 +48,8 @@ class Cluster : public ::testing::Test {
   }
 
   void StartRedis() {
-    redis = std::make_unique<LoggedProcess>(
-        redisPath, std::vector<std::string>{"--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "",
-                                            "--appendonly", "no"});
-    ASSERT_FALSE(redis->WaitForLine("Ready to accept connections").empty()) << redis->Text();
+    redis = testing::StartRedis(redisPath, redisPort);
+    ASSERT_NE(redis, nullptr) << "redis-server did not start";
   }
 
   // A server on a free port, registered in the directory (unless Redis is away).
@@ -95,7 +95,7 @@ class Cluster : public ::testing::Test {
     return false;
   }
 
-  // A random join that creates a listed two-seat room when none is open, as the game does.
+  // A random join that creates a listed two-seat room when told none is open, as games before "create" do.
   void JoinRandomOrWait(RoomService& client) {
     client.onJoinRandomFailed.AddListener([&client](const ServiceError&) { client.CreateRoom("", {2, 0, true}); });
     ASSERT_TRUE(client.JoinRandomRoom(RandomRoomFilter{.maxPlayers = 2}));
@@ -174,6 +174,31 @@ TEST_F(Cluster, RandomPairsMadeAcrossThreeNodesPlayWholeMatches) {
   }
   // Every second bot was sent to the node its opponent waits on.
   for (const Node& node : nodes) EXPECT_EQ(node.process->Count("room_elsewhere"), 1u) << node.process->Text();
+}
+
+TEST_F(Cluster, RandomJoinsSentAtOnceThroughThreeNodesPairEveryone) {
+  const Node* three[] = {&StartNode("one"), &StartNode("two"), &StartNode("three")};
+  std::vector<RoomService*> players;
+  std::vector<std::string> failures;
+  for (int i = 0; i < 90; ++i) {
+    players.push_back(&Client(*three[i % 3], "P" + std::to_string(i)));
+    players.back()->onJoinRandomFailed.AddListener([&failures](const ServiceError& e) { failures.push_back(e.code); });
+  }
+  // Every join is on its way before any answer is read.
+  for (RoomService* player : players)
+    ASSERT_TRUE(player->JoinRandomOrCreateRoom(RandomRoomFilter{.maxPlayers = 2}, {2, 0, true}));
+  const auto paired = [&] {
+    for (const RoomService* player : players)
+      if (!player->InRoom() || player->PlayerCount() != 2) return false;
+    return true;
+  };
+  EXPECT_TRUE(WaitFor(paired));
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  std::map<std::string, int> seated;
+  for (const RoomService* player : players)
+    if (player->InRoom()) ++seated[player->CurrentRoom()->name];
+  EXPECT_EQ(seated.size(), 45u);
+  for (const auto& [room, count] : seated) EXPECT_EQ(count, 2) << room;
 }
 
 TEST_F(Cluster, ANamedRoomMadeThroughOneNodeIsJoinedThroughAnotherAndPlayed) {

@@ -38,7 +38,7 @@ class ScriptedTransport final : public RoomTransport {
       Reply({{"t", "welcome"}, {"user", "user" + n}, {"secret", "secret" + n}, {"resumed", false}, {"clock", 0}});
     } else if (type == "join_random" && index_ < script_.sendOn) {
       Reply({{"t", "error"}, {"code", "room_elsewhere"}, {"message", "elsewhere"}, {"re", "join_random"},
-             {"url", "ws://node" + std::to_string(index_ + 1) + ":7801/"}});
+             {"url", "ws://node" + std::to_string(index_ + 1) + ":7801/"}, {"room", "held-" + n}});
     } else if (type == "join_random") {
       Reply({{"t", "joined"}, {"room", "room-" + n}, {"created", false}, {"actor", 2}, {"master", 1},
              {"max_players", 2}, {"players", Json::array({{{"actor", 1}}, {{"actor", 2}}})}});
@@ -64,12 +64,14 @@ TEST(RoomClientRedirect, AJoinFollowsAtMostTwoRedirectsWithTheIdentityItHas) {
     int sendOn;
     std::vector<std::string> urls;
     std::string outcome;
+    bool create;  // a join that may make its room says so again at every server
   };
   const Case cases[] = {
-      {0, {"ws://balancer/"}, "joined room-0"},
-      {1, {"ws://balancer/", "ws://node1:7801/"}, "joined room-1"},
-      {2, {"ws://balancer/", "ws://node1:7801/", "ws://node2:7801/"}, "joined room-2"},
-      {3, {"ws://balancer/", "ws://node1:7801/", "ws://node2:7801/"}, "failed room_elsewhere"},
+      {0, {"ws://balancer/"}, "joined room-0", false},
+      {1, {"ws://balancer/", "ws://node1:7801/"}, "joined room-1", false},
+      {2, {"ws://balancer/", "ws://node1:7801/", "ws://node2:7801/"}, "joined room-2", false},
+      {3, {"ws://balancer/", "ws://node1:7801/", "ws://node2:7801/"}, "failed room_elsewhere", false},
+      {2, {"ws://balancer/", "ws://node1:7801/", "ws://node2:7801/"}, "joined room-2", true},
   };
   for (const Case& c : cases) {
     Script script;
@@ -92,7 +94,10 @@ TEST(RoomClientRedirect, AJoinFollowsAtMostTwoRedirectsWithTheIdentityItHas) {
     settings.gameVersion = "1.0";
     ASSERT_TRUE(client.ConnectUsingSettings(settings));
     client.DispatchNotifications();
-    ASSERT_TRUE(client.JoinRandomRoom(RandomRoomFilter{.maxPlayers = 2}));
+    if (c.create)
+      ASSERT_TRUE(client.JoinRandomOrCreateRoom(RandomRoomFilter{.maxPlayers = 2}, {2, 5000, true}));
+    else
+      ASSERT_TRUE(client.JoinRandomRoom(RandomRoomFilter{.maxPlayers = 2}));
     for (int i = 0; i < 10; ++i) client.DispatchNotifications();
 
     EXPECT_EQ(outcome, c.outcome) << c.sendOn;
@@ -113,7 +118,16 @@ TEST(RoomClientRedirect, AJoinFollowsAtMostTwoRedirectsWithTheIdentityItHas) {
       EXPECT_EQ(hellos[i].value("secret", ""), "secret" + std::to_string(i - 1));
     }
     ASSERT_EQ(joins.size(), c.urls.size());
-    for (const Json& join : joins) EXPECT_EQ(join, (Json{{"t", "join_random"}, {"max_players", 2}}));
+    const Json asked = c.create ? Json{{"t", "join_random"}, {"max_players", 2}, {"create", true},
+                                       {"player_ttl_ms", 5000}, {"listed", true}}
+                                : Json{{"t", "join_random"}, {"max_players", 2}};
+    // After the first, each names the room the server before handed it.
+    EXPECT_EQ(joins[0], asked);
+    for (std::size_t i = 1; i < joins.size(); ++i) {
+      Json named = asked;
+      named["room"] = "held-" + std::to_string(i - 1);
+      EXPECT_EQ(joins[i], named);
+    }
   }
 }
 
