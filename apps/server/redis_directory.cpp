@@ -274,7 +274,7 @@ std::optional<RoomListing> ListingOf(const redisReply* reply, const std::string&
 // Runs one of the scripts above, with the prelude they share.
 Reply Eval(RedisConnection& redis, const char* script, const std::vector<std::string>& keys,
            const std::vector<std::string>& args, std::string& error) {
-  return Eval(redis, std::string(kPrelude) + script, keys, args, error);
+  return redis.Eval(std::string(kPrelude) + script, keys, args, error);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "net/process/child_server.h"
 #include "tests/server/logged_process.h"
 #include "tests/server/redis_process.h"
-#include "tests/server/test_redis.h"
 
 namespace ps {
 namespace {

@@ -69,12 +69,15 @@ struct AnsweredMatch {
   double hostAfter = 0.0;
 };
 
-// The host makes a listed room, the guest joins it at random and walks out of the started match, so the host wins.
+// The host makes a listed room, the guest joins it by name and walks out of the started match, so the host wins.
 // With `waitForRating` false it returns as soon as the guest left, before the match is rated.
 inline std::optional<AnsweredMatch> PlayWalkOut(RankedClient& host, RankedClient& guest, bool waitForRating = true) {
-  host.Send({{"t", "create"}, {"max_players", 2}, {"listed", true}});
+  // Joined by name: random joins would pair the two only while their ratings stay close.
+  static int rooms = 0;
+  const std::string name = "walk-out-" + std::to_string(++rooms);
+  host.Send({{"t", "create"}, {"room", name}, {"max_players", 2}, {"listed", true}});
   if (host.Next("joined").is_null()) return std::nullopt;
-  guest.Send({{"t", "join_random"}, {"max_players", 2}});
+  guest.Send({{"t", "join"}, {"room", name}});
   if (guest.Next("joined").is_null()) return std::nullopt;
   host.Send({{"t", "rpc"}, {"view", 1}, {"method", "SetStartingPlayer"}, {"args", {1}}});
   if (guest.Next("rpc").is_null()) return std::nullopt;

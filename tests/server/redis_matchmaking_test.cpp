@@ -14,7 +14,7 @@
 
 #include "apps/server/redis_directory.h"
 #include "tests/roomserver/rating_window_cases.h"
-#include "tests/server/test_redis.h"
+#include "tests/server/redis_process.h"
 
 namespace ps::server {
 namespace {
