@@ -59,10 +59,14 @@ TEST_F(SdlTextPainterTest, CharactersTheMainFontLacksComeFromTheFallback) {
     std::vector<TextRun> runs;
   } cases[] = {
       {"Русский язык", {{0, "Русский язык"}}},
-      {"日本語", {{1, "日本語"}}},
-      {"한국어", {{1, "한국어"}}},
-      {"正體字/繁體字", {{1, "正體字"}, {0, "/"}, {1, "繁體字"}}},
-      {"Ab 简化字 c", {{0, "Ab "}, {1, "简化字"}, {0, " c"}}},
+      {"日本語", {{2, "日本語"}}},
+      {"한국어", {{2, "한국어"}}},
+      {"正體字/繁體字", {{2, "正體字"}, {0, "/"}, {2, "繁體字"}}},
+      {"Ab 简化字 c", {{0, "Ab "}, {2, "简化字"}, {0, " c"}}},
+      // Arabic comes from its own font, and its runs are listed from the left as they are drawn.
+      {"قيّم", {{1, "قيّم", true}}},
+      {"Ab قيّم", {{0, "Ab "}, {1, "قيّم", true}}},
+      {"شكرا لك", {{1, "لك", true}, {0, " ", true}, {1, "شكرا", true}}},
   };
   TextPainter& text = Text();
   for (const Case& c : cases) {
