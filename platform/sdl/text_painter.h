@@ -28,7 +28,8 @@ struct FontFace {
 struct TextPainterParams {
   FontFace defaultFont{"Fonts/NotoSans-Regular", 0};  // for texts without a font of their own
   // Tried in order for each character the text's font lacks; opened in turn until the text has all its characters.
-  std::vector<FontFace> fallbackFonts = {{"Fonts/NotoSansArabic-Regular", 0}, {"Fonts/NotoSansCJK-Regular", 0}};
+  // The Arabic face rises no higher than Noto Sans, so an Arabic label is drawn at about the size of a Latin one.
+  std::vector<FontFace> fallbackFonts = {{"Fonts/NotoNaskhArabic-Regular", 0}, {"Fonts/NotoSansCJK-Regular", 0}};
   // When neither the text's font nor the default opens (missing or damaged), a sans-serif font of the system
   // found through fontconfig draws instead, said once in the log.
   bool systemFallback = true;
