@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -131,7 +132,9 @@ class Layout {
   static std::vector<Run> Runs(const Glyphs& glyphs) {
     std::vector<Run> runs;
     for (const Glyph& g : glyphs) {
-      if (runs.empty() || runs.back().font != g.font || runs.back().level != g.level) runs.push_back({g.font, g.level, {}, {}});
+      if (runs.empty() || runs.back().font != g.font || runs.back().level != g.level) {
+        runs.push_back({g.font, g.level, {}, {}});
+      }
       runs.back().codes.push_back(g.code);
       AppendUtf8(runs.back().utf8, g.code);
     }
@@ -276,8 +279,8 @@ SurfacePtr DrawLines(const Layout& layout, const std::vector<Line>& lines, Horiz
   const SDL_Color white{255, 255, 255, 255};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int free = width - widths[i];
-    const HorizontalAlignment lineAlignment = ForDirection(alignment, lines[i].rightToLeft);
-    int x = lineAlignment == HorizontalAlignment::Left ? 0 : lineAlignment == HorizontalAlignment::Center ? free / 2 : free;
+    const HorizontalAlignment lined = ForDirection(alignment, lines[i].rightToLeft);
+    int x = lined == HorizontalAlignment::Left ? 0 : lined == HorizontalAlignment::Center ? free / 2 : free;
     const int baseline = static_cast<int>(i) * lineSkip + ascent;
     for (const Run& run : Layout::VisualRuns(lines[i].glyphs)) {
       TTF_Font* f = layout.ShapedFont(run);
@@ -395,7 +398,9 @@ std::vector<TextLine> TextPainter::LayOut(std::string_view text, const FontHandl
   std::vector<TextLine> lines;
   for (const Line& broken : BreakLines(layout, text, wrapWidth)) {
     TextLine& line = lines.emplace_back();
-    for (Run& run : Layout::VisualRuns(broken.glyphs)) line.push_back({run.font, std::move(run.utf8), (run.level & 1U) != 0});
+    for (Run& run : Layout::VisualRuns(broken.glyphs)) {
+      line.push_back({run.font, std::move(run.utf8), (run.level & 1U) != 0});
+    }
   }
   return lines;
 }
