@@ -144,6 +144,8 @@ TEST_F(SdlTextPainterTest, LinesBreakAtLineBreaksAndWrapAtTheWidth) {
       {"你好，世界", width("你好"), {"你", "好，", "世界"}},
       {"「你好」世界", width("「你"), {"「你", "好」", "世界"}},
       {"안녕 친구들", width("안녕 친구"), {"안녕", "친구들"}},
+      // Arabic wraps by words too, its first words on the first line (whose runs are listed from the left).
+      {"اضغط على النجوم", width("اضغط على"), {"على اضغط", "النجوم"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
