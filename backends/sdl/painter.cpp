@@ -26,6 +26,20 @@ HorizontalAlignment Horizontal(TextAlignment a) {
   }
 }
 
+// A left alignment turned into the right one of its row; the others as they are.
+TextAlignment RightForLeft(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::UpperLeft:
+      return TextAlignment::UpperRight;
+    case TextAlignment::MiddleLeft:
+      return TextAlignment::MiddleRight;
+    case TextAlignment::LowerLeft:
+      return TextAlignment::LowerRight;
+    default:
+      return a;
+  }
+}
+
 // 1 for the upper row, 0.5 for the middle, 0 for the lower: where the text's box sits in the rect's height.
 float VerticalFraction(TextAlignment a) {
   switch (a) {
@@ -266,7 +280,8 @@ const TextTexture* DrawListPainter::PlaceText(const DrawItem& item, bool wrap, R
   if (text == nullptr) return nullptr;
   const float w = static_cast<float>(text->width);
   const float h = static_cast<float>(text->height);
-  const Rect box = AlignedTextBox(item.rect, item.alignment, {w, h});
+  // A left-aligned text written right to left starts at the rect's right edge, as its lines do in the texture.
+  const Rect box = AlignedTextBox(item.rect, text->rightToLeft ? RightForLeft(item.alignment) : item.alignment, {w, h});
   float x = box.x;
   float y = box.y;
   if (item.rotation == 0.0F) {

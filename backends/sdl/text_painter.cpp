@@ -3,11 +3,13 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "platform/line_breaks.h"
 #include "base/log.h"
+#include "backends/sdl/bidi_text.h"
 #include "base/utf8.h"
 
 namespace ps {
@@ -18,9 +20,24 @@ constexpr int kMaxTextPixels = 16384;  // the largest side of a text texture
 
 struct Glyph {
   char32_t code;
-  int font;  // index into the layout's fonts
+  int font;                // index into the layout's fonts
+  std::uint8_t level = 0;  // bidirectional level: odd runs right to left
 };
 using Glyphs = std::vector<Glyph>;
+
+// A line of glyphs in reading order, and the direction of its paragraph.
+struct Line {
+  Glyphs glyphs;
+  bool rightToLeft = false;
+};
+
+// Consecutive glyphs of one font and direction, in reading order.
+struct Run {
+  int font = 0;
+  std::uint8_t level = 0;
+  std::u32string codes;
+  std::string utf8;
+};
 
 // The code points of `text`; a malformed byte sequence becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view text) {
@@ -88,11 +105,14 @@ class Layout {
  public:
   explicit Layout(std::vector<TTF_Font*> fonts) : fonts_(std::move(fonts)) {}
 
-  Glyphs Shape(const std::u32string& codes) const {
-    Glyphs glyphs;
+  // A paragraph's glyphs with their fonts and bidirectional levels.
+  Line Shape(const std::u32string& codes) const {
+    Line line;
+    std::u32string drawn;
     for (char32_t code : codes) {
       if (code == U'\t') code = U' ';
       if (code < 0x20) continue;
+      drawn.push_back(code);
       int font = 0;
       for (std::size_t f = 0; f < fonts_.size(); ++f) {
         if (TTF_GlyphIsProvided32(fonts_[f], code) != 0) {
@@ -100,28 +120,55 @@ class Layout {
           break;
         }
       }
-      glyphs.push_back({code, font});
+      line.glyphs.push_back({code, font});
     }
-    return glyphs;
+    const BidiParagraph bidi = BidiLevels(drawn);
+    for (std::size_t i = 0; i < line.glyphs.size(); ++i) line.glyphs[i].level = bidi.levels[i];
+    line.rightToLeft = bidi.rightToLeft;
+    return line;
   }
 
-  // Consecutive glyphs of one font, as UTF-8.
-  std::vector<std::pair<int, std::string>> Runs(const Glyphs& glyphs) const {
-    std::vector<std::pair<int, std::string>> runs;
+  // Consecutive glyphs of one font and level, in reading order.
+  static std::vector<Run> Runs(const Glyphs& glyphs) {
+    std::vector<Run> runs;
     for (const Glyph& g : glyphs) {
-      if (runs.empty() || runs.back().first != g.font) runs.emplace_back(g.font, std::string());
-      AppendUtf8(runs.back().second, g.code);
+      if (runs.empty() || runs.back().font != g.font || runs.back().level != g.level) {
+        runs.push_back({g.font, g.level, {}, {}});
+      }
+      runs.back().codes.push_back(g.code);
+      AppendUtf8(runs.back().utf8, g.code);
     }
     return runs;
   }
 
+  // The runs of a line in the order they are drawn from left to right.
+  static std::vector<Run> VisualRuns(const Glyphs& glyphs) {
+    std::vector<Run> runs = Runs(glyphs);
+    std::vector<std::uint8_t> levels;
+    for (const Run& r : runs) levels.push_back(r.level);
+    std::vector<Run> visual;
+    for (const std::size_t i : VisualOrder(levels)) visual.push_back(std::move(runs[i]));
+    return visual;
+  }
+
+  // The font of `run`, set to shape it: right to left in its script for odd levels, left to right otherwise.
+  TTF_Font* ShapedFont(const Run& run) const {
+    TTF_Font* f = font(run.font);
+    const bool rightToLeft = (run.level & 1U) != 0;
+    TTF_SetFontDirection(f, rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    TTF_SetFontScriptName(f, rightToLeft ? ScriptOf(run.codes).c_str() : "Zzzz");
+    return f;
+  }
+
+  int RunWidth(const Run& run) const {
+    int w = 0;
+    int h = 0;
+    return TTF_SizeUTF8(ShapedFont(run), run.utf8.c_str(), &w, &h) == 0 ? w : 0;
+  }
+
   int Width(const Glyphs& glyphs) const {
     int total = 0;
-    for (const auto& [font, utf8] : Runs(glyphs)) {
-      int w = 0;
-      int h = 0;
-      if (TTF_SizeUTF8(fonts_[static_cast<std::size_t>(font)], utf8.c_str(), &w, &h) == 0) total += w;
-    }
+    for (const Run& run : Runs(glyphs)) total += RunWidth(run);
     return total;
   }
 
@@ -177,30 +224,36 @@ class Layout {
 };
 
 // `text` cut at its line breaks and wrapped at `wrapWidth`.
-std::vector<Glyphs> BreakLines(const Layout& layout, std::string_view text, int wrapWidth) {
-  std::vector<Glyphs> lines;
+std::vector<Line> BreakLines(const Layout& layout, std::string_view text, int wrapWidth) {
+  std::vector<Line> lines;
   std::string_view rest = text;
   while (true) {
     const std::size_t end = rest.find('\n');
     std::string_view paragraph = rest.substr(0, end);
     if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
-    for (Glyphs& line : layout.Wrap(layout.Shape(DecodeUtf8(paragraph)), wrapWidth)) lines.push_back(std::move(line));
+    const Line shaped = layout.Shape(DecodeUtf8(paragraph));
+    for (Glyphs& line : layout.Wrap(shaped.glyphs, wrapWidth)) lines.push_back({std::move(line), shaped.rightToLeft});
     if (end == std::string_view::npos) break;
     rest = rest.substr(end + 1);
   }
   return lines;
 }
 
+// The alignment a line is drawn with: a left-aligned paragraph written right to left starts at the right.
+HorizontalAlignment ForDirection(HorizontalAlignment alignment, bool rightToLeft) {
+  return rightToLeft && alignment == HorizontalAlignment::Left ? HorizontalAlignment::Right : alignment;
+}
+
 // The lines drawn white into one surface; null when there is nothing to draw.
-SurfacePtr DrawLines(const Layout& layout, const std::vector<Glyphs>& lines, HorizontalAlignment alignment) {
+SurfacePtr DrawLines(const Layout& layout, const std::vector<Line>& lines, HorizontalAlignment alignment) {
   // One line pitch and baseline for the whole block, from every font that is used.
   int lineSkip = 0;
   int ascent = 0;
   int descent = 0;
   std::vector<bool> used(layout.fonts().size(), false);
   used[0] = true;
-  for (const Glyphs& line : lines) {
-    for (const Glyph& g : line) used[static_cast<std::size_t>(g.font)] = true;
+  for (const Line& line : lines) {
+    for (const Glyph& g : line.glyphs) used[static_cast<std::size_t>(g.font)] = true;
   }
   for (std::size_t f = 0; f < used.size(); ++f) {
     if (!used[f]) continue;
@@ -210,8 +263,8 @@ SurfacePtr DrawLines(const Layout& layout, const std::vector<Glyphs>& lines, Hor
   }
   std::vector<int> widths;
   int width = 0;
-  for (const Glyphs& line : lines) {
-    widths.push_back(layout.Width(line));
+  for (const Line& line : lines) {
+    widths.push_back(layout.Width(line.glyphs));
     width = std::max(width, widths.back());
   }
   const int height = static_cast<int>(lines.size() - 1) * lineSkip + ascent + descent;
@@ -226,18 +279,19 @@ SurfacePtr DrawLines(const Layout& layout, const std::vector<Glyphs>& lines, Hor
   const SDL_Color white{255, 255, 255, 255};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int free = width - widths[i];
-    int x = alignment == HorizontalAlignment::Left ? 0 : alignment == HorizontalAlignment::Center ? free / 2 : free;
+    const HorizontalAlignment lined = ForDirection(alignment, lines[i].rightToLeft);
+    int x = lined == HorizontalAlignment::Left ? 0 : lined == HorizontalAlignment::Center ? free / 2 : free;
     const int baseline = static_cast<int>(i) * lineSkip + ascent;
-    for (const auto& [font, utf8] : layout.Runs(lines[i])) {
-      TTF_Font* f = layout.font(font);
+    for (const Run& run : Layout::VisualRuns(lines[i].glyphs)) {
+      TTF_Font* f = layout.ShapedFont(run);
       int w = 0;
       int h = 0;
-      TTF_SizeUTF8(f, utf8.c_str(), &w, &h);
-      SurfacePtr run(TTF_RenderUTF8_Blended(f, utf8.c_str(), white));
-      if (run) {
-        SDL_SetSurfaceBlendMode(run.get(), SDL_BLENDMODE_NONE);
-        SDL_Rect at{x, baseline - TTF_FontAscent(f), run->w, run->h};
-        SDL_BlitSurface(run.get(), nullptr, block.get(), &at);
+      TTF_SizeUTF8(f, run.utf8.c_str(), &w, &h);
+      SurfacePtr drawn(TTF_RenderUTF8_Blended(f, run.utf8.c_str(), white));
+      if (drawn) {
+        SDL_SetSurfaceBlendMode(drawn.get(), SDL_BLENDMODE_NONE);
+        SDL_Rect at{x, baseline - TTF_FontAscent(f), drawn->w, drawn->h};
+        SDL_BlitSurface(drawn.get(), nullptr, block.get(), &at);
       }
       x += w;
     }
@@ -320,9 +374,11 @@ std::vector<TTF_Font*> TextPainter::OpenFaces(const FontHandle& font, int pixelS
           (system.path.empty() ? std::string("no font: the system has none") : system.path + " from the system"));
     }
   }
-  // The fallbacks (large script fonts) are opened only for texts that need them.
-  if (!open.empty() && !LacksGlyphs(open, text)) return open;
-  for (const FontFace& f : params_.fallbackFonts) add({PathOf(f.name), f.index});
+  // The fallbacks (large script fonts) are opened only for texts that need them, and only as far as they do.
+  for (const FontFace& f : params_.fallbackFonts) {
+    if (!open.empty() && !LacksGlyphs(open, text)) break;
+    add({PathOf(f.name), f.index});
+  }
   return open;
 }
 
@@ -340,9 +396,11 @@ std::vector<TextLine> TextPainter::LayOut(std::string_view text, const FontHandl
   if (open.empty()) return {};
   const Layout layout(std::move(open));
   std::vector<TextLine> lines;
-  for (const Glyphs& glyphs : BreakLines(layout, text, wrapWidth)) {
+  for (const Line& broken : BreakLines(layout, text, wrapWidth)) {
     TextLine& line = lines.emplace_back();
-    for (auto& [f, utf8] : layout.Runs(glyphs)) line.push_back({f, std::move(utf8)});
+    for (Run& run : Layout::VisualRuns(broken.glyphs)) {
+      line.push_back({run.font, std::move(run.utf8), (run.level & 1U) != 0});
+    }
   }
   return lines;
 }
@@ -362,6 +420,7 @@ const TextTexture* TextPainter::Render(std::string_view text, const FontHandle& 
     entry.texture.reset(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
     entry.width = surface->w;
     entry.height = surface->h;
+    entry.rightToLeft = StartsRightToLeft(DecodeUtf8(text));
     if (entry.texture) SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
   }
   const std::size_t bytes = static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height) * 4U;

@@ -27,8 +27,9 @@ struct FontFace {
 
 struct TextPainterParams {
   FontFace defaultFont{"Fonts/NotoSans-Regular", 0};  // for texts without a font of their own
-  // Tried in order for each character the text's font lacks; opened only for texts that have such characters.
-  std::vector<FontFace> fallbackFonts = {{"Fonts/NotoSansCJK-Regular", 0}};
+  // Tried in order for each character the text's font lacks; opened in turn until the text has all its characters.
+  // The Arabic face rises no higher than Noto Sans, so an Arabic label is drawn at about the size of a Latin one.
+  std::vector<FontFace> fallbackFonts = {{"Fonts/NotoNaskhArabic-Regular", 0}, {"Fonts/NotoSansCJK-Regular", 0}};
   // When neither the text's font nor the default opens (missing or damaged), a sans-serif font of the system
   // found through fontconfig draws instead, said once in the log.
   bool systemFallback = true;
@@ -43,16 +44,18 @@ enum class HorizontalAlignment { Left, Center, Right };
 // A piece of a laid-out line in one font: 0 is the text's own font (or the default), then the fallbacks that opened.
 struct TextRun {
   int font = 0;
-  std::string text;
+  std::string text;          // in reading order
+  bool rightToLeft = false;  // drawn from right to left (its letters joined as the script joins them)
   friend bool operator==(const TextRun&, const TextRun&) = default;
 };
-using TextLine = std::vector<TextRun>;
+using TextLine = std::vector<TextRun>;  // its runs from left to right
 
 // One laid-out text: white glyphs on transparent pixels.
 struct TextTexture {
   TexturePtr texture;
   int width = 0;
   int height = 0;
+  bool rightToLeft = false;  // the text starts in a script written right to left; its left alignment is the right
 };
 
 class TextPainter {
@@ -61,15 +64,16 @@ class TextPainter {
   TextPainter(SDL_Renderer& renderer, Resources& resources, TextPainterParams params = {});
 
   // `text` at `pixelSize` (the em size), wrapped at `wrapWidth` pixels (0: only at line breaks), its lines aligned
-  // by `alignment`; `font` null or without a file means the default font. Null for empty text or when no font
-  // opens. Valid until the next call; do not store.
+  // by `alignment` (left alignment is the right for paragraphs written right to left); `font` null or without a
+  // file means the default font. Null for empty text or when no font opens. Valid until the next call; do not store.
   const TextTexture* Render(std::string_view text, const FontHandle& font, int pixelSize, int wrapWidth,
                             HorizontalAlignment alignment);
   // The same laid out into a new surface (ARGB8888); null when Render would give null.
   SurfacePtr RenderSurface(std::string_view text, const FontHandle& font, int pixelSize, int wrapWidth,
                            HorizontalAlignment alignment);
 
-  // The lines `text` breaks into as Render would draw them, each cut into runs by font; empty when no font opens.
+  // The lines `text` breaks into as Render would draw them, each cut into runs by font and direction and the runs
+  // in the order they are drawn from left to right; empty when no font opens.
   std::vector<TextLine> LayOut(std::string_view text, const FontHandle& font, int pixelSize, int wrapWidth);
 
   // Cached textures now, for tests of the cache's bound.
@@ -82,7 +86,7 @@ class TextPainter {
     std::string path;
     int index = 0;
   };
-  // The text's font and the default (else the system's font), then the fallbacks when `text` has characters
+  // The text's font and the default (else the system's font), then the fallbacks while `text` has characters
   // those lack, as far as they open at `pixelSize`, without repeats.
   std::vector<TTF_Font*> OpenFaces(const FontHandle& font, int pixelSize, std::string_view text);
   // The system's sans-serif font, looked up once; an empty path when there is none.

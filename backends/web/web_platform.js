@@ -164,19 +164,31 @@ var LibraryPaperSoccer = {
       lines.push(line.trimEnd());
       return lines;
     },
+    // Whether the first letter of `text` with a direction of its own is of a script written right to left.
+    rightToLeft: function(text) {
+      var ltr = text.search(/[A-Za-z\u00C0-\u024F\u0370-\u058F\u0900-\u1FFF\u3040-\uFB1C]/);
+      var rtl = text.search(/[\u05D0-\u05F4\u0600-\u064A\u066D-\u06EF\u06FA-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/);
+      return rtl >= 0 && (ltr < 0 || rtl < ltr);
+    },
     layOut: function(ctx, text, weight, size, wrapWidth) {
       var font = PS.font(weight, size);
       var lines = [];
+      var rightToLeft = [];  // per line: its paragraph is written right to left
       for (var paragraph of text.split('\n')) {
         paragraph = paragraph.replace(/\r$/, '').replace(/\t/g, ' ').replace(/[\u0000-\u001f]/g, '');
-        for (var l of PS.wrap(ctx, font, paragraph, wrapWidth)) lines.push(l);
+        var rtl = PS.rightToLeft(paragraph);
+        for (var l of PS.wrap(ctx, font, paragraph, wrapWidth)) {
+          lines.push(l);
+          rightToLeft.push(rtl);
+        }
       }
       var m = PS.fontMetrics(ctx, font, size);
       var widths = lines.map(function(l) { return PS.measure(ctx, font, l); });
       var width = Math.max.apply(null, widths);
       var skip = m.ascent + m.descent;
       return {font: font, lines: lines, widths: widths, width: width, skip: skip, ascent: m.ascent,
-              height: (lines.length - 1) * skip + m.ascent + m.descent};
+              height: (lines.length - 1) * skip + m.ascent + m.descent, rightToLeft: rightToLeft,
+              startsRightToLeft: PS.rightToLeft(text)};
     },
 
     // ---- audio ----
@@ -436,7 +448,9 @@ var LibraryPaperSoccer = {
       block = PS.layOut(ctx, s, bold, size, wrapWidth);
     }
     if (!(block.width > 0)) return;
-    var left = x + (w - block.width) * horizontal;
+    // Left-aligned text written right to left starts at the right, as on the desktop.
+    var start = function(rtl) { return rtl && horizontal === 0 ? 1 : horizontal; };
+    var left = x + (w - block.width) * start(block.startsRightToLeft);
     var bottom = y + (h - block.height) * vertical;
     if (degrees === 0) { left = Math.round(left); bottom = Math.round(bottom); }
     ctx.save();
@@ -447,8 +461,10 @@ var LibraryPaperSoccer = {
     ctx.fillStyle = PS.color(r, g, b, 1);
     ctx.font = block.font;
     ctx.textBaseline = 'alphabetic';
+    ctx.textAlign = 'left';  // x is the line's left end in either direction
     for (var i = 0; i < block.lines.length; ++i) {
-      var lx = (block.width - block.widths[i]) * horizontal;
+      var lx = (block.width - block.widths[i]) * start(block.rightToLeft[i]);
+      ctx.direction = block.rightToLeft[i] ? 'rtl' : 'ltr';
       ctx.fillText(block.lines[i], lx, block.ascent + i * block.skip);
     }
     ctx.restore();

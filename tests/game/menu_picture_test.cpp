@@ -28,6 +28,7 @@
 #include "backends/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "screens/game_scenes.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
@@ -42,11 +43,16 @@ const Rgb kBackground = ToRgb({0.07F, 0.25F, 0.12F, 1.0F});
 
 class MenuPictureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start(); }
+
+  // The menu in a new window, its text drawn with `text`.
+  void Start(const TextPainterParams& text = {}) {
     testing::UseOffscreenDrivers();
     const char* source = std::getenv("PS_SOURCE_DIR");
     ASSERT_NE(source, nullptr) << "the tests are run with the source folder in PS_SOURCE_DIR";
+    app_.reset();
     SdlAppParams params;
+    params.painter.text = text;
     params.width = 540;
     params.height = 960;
     params.audio.silent = true;
@@ -82,6 +88,19 @@ class MenuPictureTest : public ::testing::Test {
     const Vector2 pixel =
         app_->layout().ToDrawable({r.center().x + fx * r.width / 2.0F, r.center().y + fy * r.height / 2.0F});
     return PixelAt(*frame_, static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+  }
+
+  // The window pixels of interface object `name`.
+  SDL_Rect PixelRect(const std::string& name) {
+    GameObject* object = app_->engine().Find(name, true);
+    EXPECT_NE(object, nullptr) << name;
+    if (object == nullptr) return {};
+    const Rect r = object->GetComponent<RectTransform>()->PixelRect();
+    const Vector2 a = app_->layout().ToDrawable({r.x, r.y});
+    const Vector2 b = app_->layout().ToDrawable({r.x + r.width, r.y + r.height});
+    const int left = static_cast<int>(std::min(a.x, b.x));
+    const int top = static_cast<int>(std::min(a.y, b.y));
+    return {left, top, static_cast<int>(std::max(a.x, b.x)) - left, static_cast<int>(std::max(a.y, b.y)) - top};
   }
 
   MainMenuManager& Menu() { return *MainMenuManager::Instance.of(app_->engine()); }
@@ -455,6 +474,126 @@ TEST_F(MenuPictureTest, AnUnreachableServerIsSaidBelowTheOnlineEntry) {
   for (float f = -0.8F; f <= 0.8F; f += 0.01F) letters = letters || At("OnlineProblemText", f, 0.4F).r > 200;
   EXPECT_TRUE(letters) << "the line naming the problem";
   EXPECT_TRUE(Near(At("OnlineProblem", 0.0F, 1.04F), kBackground, 6)) << "clear of the online entry above";
+}
+
+// The rating pop-up on a device set to Arabic, over the menu in English.
+class ArabicPopUpPictureTest : public MenuPictureTest {
+ protected:
+  void OpenRatePopUp() {
+    GameObject* rate = app_->engine().Find("RateButton", true);
+    ASSERT_NE(rate, nullptr);
+    rate->GetComponent<Button>()->Click();
+    Run(60);
+  }
+
+  testing::ScopedEnvironment locale_{"LC_ALL", "ar_EG.UTF-8"};
+};
+
+// How many pixels of `r` differ between two frames.
+int DifferingIn(const SDL_Surface& a, const SDL_Surface& b, const SDL_Rect& r) {
+  int differing = 0;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) differing += Near(PixelAt(a, x, y), PixelAt(b, x, y), 8) ? 0 : 1;
+  }
+  return differing;
+}
+
+// The ground of a label: its colour near the left end of its middle row, where a centred text leaves it plain.
+Rgb GroundOf(const SDL_Surface& frame, const SDL_Rect& r) { return PixelAt(frame, r.x + r.w / 20, r.y + r.h / 2); }
+
+// Whether a pixel is a letter's rather than its ground's, on the far side of halfway between them.
+bool IsInk(Rgb pixel, Rgb ground) {
+  return std::abs(pixel.r - ground.r) + std::abs(pixel.g - ground.g) + std::abs(pixel.b - ground.b) > 180;
+}
+
+// The box of the letters' pixels in `r`, at most `r`; empty when there are none.
+SDL_Rect InkIn(const SDL_Surface& frame, const SDL_Rect& r) {
+  const Rgb ground = GroundOf(frame, r);
+  int minX = r.x + r.w, minY = r.y + r.h, maxX = -1, maxY = -1;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      if (!IsInk(PixelAt(frame, x, y), ground)) continue;
+      minX = std::min(minX, x);
+      minY = std::min(minY, y);
+      maxX = std::max(maxX, x);
+      maxY = std::max(maxY, y);
+    }
+  }
+  return maxX < 0 ? SDL_Rect{} : SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+TEST_F(ArabicPopUpPictureTest, TheRatingPopUpDrawsArabicLettersRatherThanEmptyBoxes) {
+  const char* labels[] = {"RateTitle", "RateMessage", "RatePositive", "RateNeutral", "RateNegative", "RateLater"};
+  name_ = "rate_arabic";
+  OpenRatePopUp();
+  const SurfacePtr letters = std::move(frame_);
+  // The same pop-up drawn from fonts without Arabic: a font's empty box for every letter.
+  TextPainterParams withoutArabic;
+  withoutArabic.fallbackFonts = {{"Fonts/NotoSansCJK-Regular", 0}};
+  name_ = "rate_arabic_boxes";
+  Start(withoutArabic);
+  OpenRatePopUp();
+  for (const char* label : labels) {
+    SCOPED_TRACE(label);
+    const SDL_Rect rect = PixelRect(label);
+    // Inside the answers' rounded corners, where only the label's letters are ink.
+    const SDL_Rect ink = InkIn(*frame_, {rect.x + rect.w / 8, rect.y + rect.h / 4, rect.w * 3 / 4, rect.h / 2});
+    ASSERT_GT(ink.w, 0) << "the boxes are drawn";
+    EXPECT_GT(DifferingIn(*letters, *frame_, rect), ink.w * ink.h / 10);
+  }
+  // Away from the text the two pictures agree.
+  EXPECT_EQ(DifferingIn(*letters, *frame_, PixelRect("Stars")), 0);
+}
+
+TEST_F(ArabicPopUpPictureTest, TheRatingQuestionReadsFromTheRightWithTheGamesNameInPlace) {
+  name_ = "rate_arabic";
+  OpenRatePopUp();
+  // The question in the roomier message label, which draws it and the name alone at one size.
+  Text& label = *app_->engine().Find("RateMessage", true)->GetComponent<Text>();
+  label.text = app_->engine().Find("RateTitle", true)->GetComponent<Text>()->text;
+  ASSERT_NE(label.text.find("Paper Soccer"), std::string::npos);
+  name_ = "rate_question";
+  Run(2);
+  const SurfacePtr arabic = std::move(frame_);
+  const SDL_Rect title = PixelRect("RateMessage");
+  const SDL_Rect whole = InkIn(*arabic, title);
+  // The game's name alone, to find in the Arabic question.
+  label.text = "Paper Soccer";
+  name_ = "rate_name";
+  Run(2);
+  const SDL_Rect name = InkIn(*frame_, title);
+  ASSERT_GT(name.w, 0);
+  ASSERT_LT(name.w, whole.w);
+  // The letters' pixels are compared, not their shades.
+  const Rgb ground = GroundOf(*frame_, title);
+  int bestX = -1;
+  int bestMisses = name.w * name.h;
+  for (int top = title.y; top + name.h <= title.y + title.h; ++top) {
+    for (int left = title.x; left + name.w <= title.x + title.w; ++left) {
+      int misses = 0;
+      for (int y = 0; y < name.h && misses < bestMisses; ++y) {
+        for (int x = 0; x < name.w; ++x) {
+          misses += IsInk(PixelAt(*arabic, left + x, top + y), ground) ==
+                            IsInk(PixelAt(*frame_, name.x + x, name.y + y), ground)
+                        ? 0
+                        : 1;
+        }
+      }
+      if (misses < bestMisses) {
+        bestMisses = misses;
+        bestX = left;
+      }
+    }
+  }
+  // The quads' texture sampling may shade the two a little differently; elsewhere the letters differ in half.
+  ASSERT_LE(bestMisses, name.w * name.h / 5) << "the name is drawn in the question as it is alone";
+  // Read from the right, the question starts with its Arabic words and ends, at the left, with the name and the
+  // question mark.
+  EXPECT_LT(bestX + name.w / 2, title.x + title.w / 2);
+  const int before = bestX - whole.x;
+  const int after = whole.x + whole.w - (bestX + name.w);
+  EXPECT_GT(before, 0) << "the question mark";
+  EXPECT_GT(after, 2 * before);
 }
 
 }  // namespace

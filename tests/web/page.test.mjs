@@ -64,8 +64,9 @@ const keptOffline = (page) =>
 const answeredPrivacy = 'paper-soccer-settings 1\ni\tgdprconsent\t0\ni\tgdprfirst\t0\nchecksum\t6584717d3879cb46\n';
 
 // With `countCanvas`, window.canvasCalls counts the page's drawing calls on 2D canvases and window.frameRequests its
-// requests for animation frames (window.testAnimationFrame asks for one uncounted).
-async function open(options, address = server.url, {countCanvas = false} = {}) {
+// requests for animation frames (window.testAnimationFrame asks for one uncounted); with `recordTexts`,
+// window.drawnTexts maps each text drawn on a canvas to the direction the canvas laid it out in.
+async function open(options, address = server.url, {countCanvas = false, recordTexts = false} = {}) {
   const context = await browser.newContext(options);
   // The menu's tests start past the first start's privacy pop-up; what a test stores later stays.
   await context.addInitScript((settings) => {
@@ -83,6 +84,16 @@ async function open(options, address = server.url, {countCanvas = false} = {}) {
       const request = window.requestAnimationFrame.bind(window);
       window.testAnimationFrame = request;
       window.requestAnimationFrame = (callback) => { ++window.frameRequests; return request(callback); };
+    });
+  }
+  if (recordTexts) {
+    await context.addInitScript(() => {
+      window.drawnTexts = new Map();
+      const fillText = CanvasRenderingContext2D.prototype.fillText;
+      CanvasRenderingContext2D.prototype.fillText = function(text, ...rest) {
+        window.drawnTexts.set(text, this.direction);
+        return fillText.call(this, text, ...rest);
+      };
     });
   }
   const page = await context.newPage();
@@ -423,6 +434,26 @@ describe('the page', () => {
       assert.deepEqual(errors, []);
       await context.close();
     }
+  });
+
+  test('on a device set to Arabic the rating pop-up is drawn right to left, the menu in English left to right', async () => {
+    const {context, page, errors} = await open({...desktop, locale: 'ar-EG'}, server.url, {recordTexts: true});
+    const menu = await until(page, (s) => s.items.RateButton, 'the menu');
+    await page.waitForTimeout(700);
+    await page.mouse.click(centre(menu.items.RateButton).x, centre(menu.items.RateButton).y);
+    const state = await until(page, (s) => s.items.RateTitle?.t && s.items.RateMessage?.t, 'the rating pop-up');
+    // The question ends with the game's name and an Arabic question mark, which only a right-to-left line puts
+    // at its left end.
+    const title = state.items.RateTitle.t;
+    assert.match(title, /^هل .*Paper Soccer؟$/);
+    const message = state.items.RateMessage.t;
+    await page.waitForFunction((t) => t.every((x) => window.drawnTexts.has(x)), [title, message], {timeout: 20000});
+    const directions = await page.evaluate(() => Object.fromEntries(window.drawnTexts));
+    assert.equal(directions[title], 'rtl');
+    assert.equal(directions[message], 'rtl');
+    assert.equal(directions.English, 'ltr');
+    assert.deepEqual(errors, []);
+    await context.close();
   });
 
   test('unreadable stored settings are put aside and the game starts from its defaults', async () => {

@@ -225,20 +225,25 @@ TEST_F(SdlPainterTest, PaintingOnlyTheChangesGivesTheSamePictureAsPaintingAll) {
 
 TEST_F(SdlPainterTest, TextSitsInTheCornerItsAlignmentNames) {
   const struct Case {
+    const char* text;
     TextAlignment alignment;
     bool left;   // ink in the rect's left half
     bool upper;  // ink in the rect's upper half
   } cases[] = {
-      {TextAlignment::UpperLeft, true, true},
-      {TextAlignment::LowerLeft, true, false},
-      {TextAlignment::UpperRight, false, true},
-      {TextAlignment::LowerRight, false, false},
+      {"Ab", TextAlignment::UpperLeft, true, true},
+      {"Ab", TextAlignment::LowerLeft, true, false},
+      {"Ab", TextAlignment::UpperRight, false, true},
+      {"Ab", TextAlignment::LowerRight, false, false},
+      // Text written right to left starts at the right; aligned right it stays there.
+      {"قيّم", TextAlignment::UpperLeft, false, true},
+      {"قيّم", TextAlignment::LowerLeft, false, false},
+      {"قيّم", TextAlignment::LowerRight, false, false},
   };
   const Rect rect{20, 20, 160, 160};
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.alignment));
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(static_cast<int>(c.alignment)));
     DrawItem label = Item(DrawKind::UiText, rect, Color::White());
-    label.text = "Ab";
+    label.text = c.text;
     label.fontSize = 24.0F;
     label.alignment = c.alignment;
     Paint({label});

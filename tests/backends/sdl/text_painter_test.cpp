@@ -1,10 +1,14 @@
 // Text layout: characters the main font lacks come from the fallback font, lines wrap at spaces (anywhere in
-// scripts without spaces), bad UTF-8 still draws, and the texture cache stays within its bound.
+// scripts without spaces), Arabic draws joined and right to left, bad UTF-8 still draws, and the texture cache
+// stays within its bound.
 #include <gtest/gtest.h>
 
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +20,44 @@
 
 namespace ps {
 namespace {
+
+// The coverage (alpha) of a drawn text's pixel; its colour is white throughout.
+int AlphaAt(const SDL_Surface& s, int x, int y) {
+  std::uint32_t p = 0;
+  std::memcpy(&p, static_cast<const unsigned char*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch + x * 4, 4);
+  return static_cast<int>(p >> 24U);
+}
+
+// Whether two drawn texts have the same size and coverage.
+bool SamePixels(const SDL_Surface& a, const SDL_Surface& b) {
+  if (a.w != b.w || a.h != b.h) return false;
+  for (int y = 0; y < a.h; ++y) {
+    for (int x = 0; x < a.w; ++x) {
+      if (AlphaAt(a, x, y) != AlphaAt(b, x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// The column at which `piece` appears drawn inside `line` (at any height); -1 when it is nowhere.
+int ColumnOf(const SDL_Surface& line, const SDL_Surface& piece) {
+  int best = -1;
+  long bestError = LONG_MAX;
+  for (int top = 0; top + piece.h <= line.h; ++top) {
+    for (int left = 0; left + piece.w <= line.w; ++left) {
+      long error = 0;
+      for (int y = 0; y < piece.h && error < bestError; ++y) {
+        for (int x = 0; x < piece.w; ++x) error += std::abs(AlphaAt(line, left + x, top + y) - AlphaAt(piece, x, y));
+      }
+      if (error < bestError) {
+        bestError = error;
+        best = left;
+      }
+    }
+  }
+  // Found only where nearly every pixel agrees: a neighbour's glyph may reach a pixel or two into the piece.
+  return bestError <= 4L * piece.w * piece.h ? best : -1;
+}
 
 class SdlTextPainterTest : public ::testing::Test {
  protected:
@@ -59,10 +101,14 @@ TEST_F(SdlTextPainterTest, CharactersTheMainFontLacksComeFromTheFallback) {
     std::vector<TextRun> runs;
   } cases[] = {
       {"Русский язык", {{0, "Русский язык"}}},
-      {"日本語", {{1, "日本語"}}},
-      {"한국어", {{1, "한국어"}}},
-      {"正體字/繁體字", {{1, "正體字"}, {0, "/"}, {1, "繁體字"}}},
-      {"Ab 简化字 c", {{0, "Ab "}, {1, "简化字"}, {0, " c"}}},
+      {"日本語", {{2, "日本語"}}},
+      {"한국어", {{2, "한국어"}}},
+      {"正體字/繁體字", {{2, "正體字"}, {0, "/"}, {2, "繁體字"}}},
+      {"Ab 简化字 c", {{0, "Ab "}, {2, "简化字"}, {0, " c"}}},
+      // Arabic comes from its own font, and its runs are listed from the left as they are drawn.
+      {"قيّم", {{1, "قيّم", true}}},
+      {"Ab قيّم", {{0, "Ab "}, {1, "قيّم", true}}},
+      {"شكرا لك", {{1, "لك", true}, {0, " ", true}, {1, "شكرا", true}}},
   };
   TextPainter& text = Text();
   for (const Case& c : cases) {
@@ -98,6 +144,8 @@ TEST_F(SdlTextPainterTest, LinesBreakAtLineBreaksAndWrapAtTheWidth) {
       {"你好，世界", width("你好"), {"你", "好，", "世界"}},
       {"「你好」世界", width("「你"), {"「你", "好」", "世界"}},
       {"안녕 친구들", width("안녕 친구"), {"안녕", "친구들"}},
+      // Arabic wraps by words too, its first words on the first line (whose runs are listed from the left).
+      {"اضغط على النجوم", width("اضغط على"), {"على اضغط", "النجوم"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -177,6 +225,63 @@ TEST_F(SdlTextPainterTest, TheScriptFallbackOpensOnlyForTextsThatNeedIt) {
   EXPECT_EQ(text.openFonts(), 1U) << "the Latin text needs only the default font";
   ASSERT_EQ(text.LayOut("日本", nullptr, 20, 0).size(), 1U);
   EXPECT_EQ(text.openFonts(), 2U);
+}
+
+TEST_F(SdlTextPainterTest, ArabicLettersDrawAsTheirOwnShapesJoinedUp) {
+  // Beh, teh and theh differ only in their dots; a font without them draws all three as the same empty box.
+  const char* letters[] = {"ب", "ت", "ث"};
+  TextPainterParams withoutArabic;
+  withoutArabic.fallbackFonts = {{"Fonts/NotoSansCJK-Regular", 0}};
+  TextPainter boxes(*renderer_, *resources_, withoutArabic);
+  TextPainter& text = Text();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(letters[i]);
+    const SurfacePtr drawn = text.RenderSurface(letters[i], nullptr, 40, 0, HorizontalAlignment::Left);
+    const SurfacePtr other = text.RenderSurface(letters[(i + 1) % 3], nullptr, 40, 0, HorizontalAlignment::Left);
+    const SurfacePtr box = boxes.RenderSurface(letters[i], nullptr, 40, 0, HorizontalAlignment::Left);
+    const SurfacePtr otherBox = boxes.RenderSurface(letters[(i + 1) % 3], nullptr, 40, 0, HorizontalAlignment::Left);
+    ASSERT_TRUE(drawn && other && box && otherBox);
+    EXPECT_TRUE(SamePixels(*box, *otherBox)) << "the font without Arabic draws one box for every letter";
+    EXPECT_FALSE(SamePixels(*drawn, *other));
+    EXPECT_FALSE(SamePixels(*drawn, *box));
+  }
+  // Joined, a letter takes its narrow initial, medial and final forms: three behs are far narrower than three
+  // drawn apart.
+  const int alone = text.Render("ب", nullptr, 40, 0, HorizontalAlignment::Left)->width;
+  const int apart = text.Render("ب ب ب", nullptr, 40, 0, HorizontalAlignment::Left)->width -
+                    2 * text.Render(" ", nullptr, 40, 0, HorizontalAlignment::Left)->width;
+  const int joined = text.Render("ببب", nullptr, 40, 0, HorizontalAlignment::Left)->width;
+  EXPECT_GE(apart, 3 * alone - 3);
+  EXPECT_LT(joined, 3 * alone * 3 / 4);
+}
+
+TEST_F(SdlTextPainterTest, AMixedLineKeepsItsPartsInReadingOrder) {
+  const struct Case {
+    const char* text;
+    std::vector<const char*> piecesFromTheLeft;
+  } cases[] = {
+      // Right to left, a Latin name and digits keep their own order where they are read.
+      {"هل تستمتع بـ Paper Soccer؟", {"Paper Soccer", "تستمتع", "هل"}},
+      {"فاز 12 مرة", {"مرة", "12", "فاز"}},
+      // Left to right, an Arabic word stands where it is read.
+      {"Rate قيّم now", {"Rate", "قيّم", "now"}},
+  };
+  TextPainter& text = Text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SurfacePtr line = text.RenderSurface(c.text, nullptr, 30, 0, HorizontalAlignment::Left);
+    ASSERT_NE(line, nullptr);
+    int previous = -1;
+    for (const char* piece : c.piecesFromTheLeft) {
+      SCOPED_TRACE(piece);
+      const SurfacePtr drawn = text.RenderSurface(piece, nullptr, 30, 0, HorizontalAlignment::Left);
+      ASSERT_NE(drawn, nullptr);
+      const int at = ColumnOf(*line, *drawn);
+      ASSERT_GE(at, 0) << "the piece is drawn in the line as it is alone";
+      EXPECT_GT(at, previous);
+      previous = at;
+    }
+  }
 }
 
 }  // namespace
