@@ -66,8 +66,8 @@ void MatchList::Refresh() {
 
 void MatchList::OnEnable() {
   Refresh();
+  // Asked from the first frame shown: the menu enables its panels for a moment while it builds them.
   askedServer_ = false;
-  AskServer();
 }
 
 void MatchList::OnDisable() {

@@ -41,14 +41,14 @@ std::optional<std::int64_t> ArchiveTimeMillis(const std::string& text) {
   const std::optional<int> minute = ParseInteger(all.substr(14, 2), 0, 59);
   const std::optional<int> second = ParseInteger(all.substr(17, 2), 0, 60);
   if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-  std::tm parts{};
-  parts.tm_year = *year - 1900;
-  parts.tm_mon = *month - 1;
-  parts.tm_mday = *day;
-  parts.tm_hour = *hour;
-  parts.tm_min = *minute;
-  parts.tm_sec = *second;
-  return static_cast<std::int64_t>(timegm(&parts)) * 1000;
+  // Days since 1970 of the civil date (March-based years put the leap day last).
+  const std::int64_t y = *year - (*month <= 2 ? 1 : 0);
+  const std::int64_t era = y / 400;
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (*month + (*month > 2 ? -3 : 9)) + 2) / 5 + *day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const std::int64_t days = era * 146097 + dayOfEra - 719468;
+  return ((days * 24 + *hour) * 60 + *minute) * 60000 + *second * 1000LL;
 }
 
 namespace {

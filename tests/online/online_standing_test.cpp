@@ -54,18 +54,8 @@ class OnlineTableTest : public ::testing::Test {
     Run(0.1);
     return *game_;
   }
-  void Run(double seconds) {
-    for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
-      now_ += 1000.0 / 60.0;
-      game_->engine.Step(1.0 / 60.0);
-    }
-  }
-  bool RunUntil(const std::function<bool()>& condition) {
-    return game_->engine.StepUntil([&] {
-      now_ += 1000.0 / 60.0;
-      return condition();
-    }, 600);
-  }
+  void Run(double seconds) { RunFrames(*game_, now_, seconds); }
+  bool RunUntil(const std::function<bool()>& condition) { return RunFramesUntil(*game_, now_, condition); }
 
   double now_ = 0.0;
   rooms::MemoryPlayerStore store_;

@@ -59,6 +59,7 @@ void ExpectSame(const ArchivedMatch& got, const ArchivedMatch& want) {
   EXPECT_EQ(got.winner, want.winner);
   EXPECT_EQ(got.how, want.how);
   EXPECT_EQ(got.notation, want.notation);
+  EXPECT_EQ(got.serverId, want.serverId);
   ASSERT_EQ(got.steps.size(), want.steps.size()) << want.notation;
   for (std::size_t i = 0; i < want.steps.size(); ++i) {
     EXPECT_EQ(got.steps[i].direction, want.steps[i].direction);
@@ -109,6 +110,18 @@ TEST(MatchArchive, ArchiveTimeIsUtcInOneShape) {
   EXPECT_EQ(now[4], '-');
   EXPECT_EQ(now[10], 'T');
   EXPECT_EQ(now[19], 'Z');
+  struct Case {
+    std::int64_t millis;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "1970-01-01T00:00:00Z"}, Case{1700000000999, "2023-11-14T22:13:20Z"},
+                        Case{1709164800000, "2024-02-29T00:00:00Z"}, Case{1798761599000, "2026-12-31T23:59:59Z"}}) {
+    EXPECT_EQ(ArchiveTimeAt(c.millis), c.text);
+    EXPECT_EQ(ArchiveTimeMillis(c.text), c.millis / 1000 * 1000) << c.text;
+  }
+  for (const char* bad : {"", "2027-01-03 02:10:00Z", "2027-13-03T02:10:00Z", "2027-01-03T02:10:00", "x027-01-03T02:10:00Z"}) {
+    EXPECT_FALSE(ArchiveTimeMillis(bad).has_value()) << bad;
+  }
 }
 
 // The table form the browser keeps each match in, through the stored settings' text and back.
