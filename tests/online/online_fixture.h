@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -105,21 +104,6 @@ inline TarvixConnect& Connection(GameScreen& game) { return *TarvixConnect::Inst
 inline bool StepTo(GameScreen& game, int x, int y) {
   PlayManager& pm = game.pm();
   return pm.DirectionalMove(x - pm.currentLocation->x, y - pm.currentLocation->y);
-}
-
-// Frames of `game` for `seconds`, the rooms' clock `nowMs` moved along with each.
-inline void RunFrames(GameScreen& game, double& nowMs, double seconds) {
-  for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
-    nowMs += 1000.0 / 60.0;
-    game.engine.Step(1.0 / 60.0);
-  }
-}
-// Frames of `game` as RunFrames until `condition` holds; false when 600 frames did not bring it.
-inline bool RunFramesUntil(GameScreen& game, double& nowMs, const std::function<bool()>& condition) {
-  return game.engine.StepUntil([&] {
-    nowMs += 1000.0 / 60.0;
-    return condition();
-  }, 600);
 }
 
 // The recorded segments of a game: both ends and the mover, in order.

@@ -7,9 +7,7 @@
 #include <string>
 
 #include "backends/headless/memory_archive.h"
-#include "roomserver/player_store.h"
-#include "tests/online/online_fixture.h"
-#include "tests/roomserver/plain_hasher.h"
+#include "tests/online/ranked_menu.h"
 
 namespace ps {
 namespace {
@@ -20,14 +18,8 @@ constexpr const char* kRecord =
     R"("steps":[{"side":1,"to":[4,4],"ms":1200},{"side":2,"to":[5,4],"ms":2500}]})";
 constexpr std::int64_t kAt = 1700000000000;  // 2023-11-14T22:13:20Z
 
-class ServerArchiveTest : public ::testing::Test {
+class ServerArchiveTest : public RankedMenuTest {
  protected:
-  ServerArchiveTest() : rooms_({.clockMs = [this] { return static_cast<std::int64_t>(now_); }}) {}
-  ~ServerArchiveTest() override {
-    game_.reset();
-    client_.reset();
-  }
-
   // The menu of a game connected to rooms that keep lasting players, with Zed known to them.
   GameScreen& Connected(bool ranked = true) {
     if (ranked) {
@@ -78,16 +70,8 @@ class ServerArchiveTest : public ::testing::Test {
   std::string Row(int i, const char* part) {
     return game_->Find("MatchRow" + std::to_string(i) + part).GetComponent<Text>()->text;
   }
-  void Run(double seconds) { RunFrames(*game_, now_, seconds); }
-  bool RunUntil(const std::function<bool()>& condition) { return RunFramesUntil(*game_, now_, condition); }
   MemoryArchive& archive() { return game_->engine.memoryArchive(); }
 
-  double now_ = 0.0;
-  rooms::MemoryPlayerStore store_;
-  const rooms::testing::PlainHasher hasher_;
-  LoopbackRooms rooms_;
-  std::unique_ptr<RoomService> client_;
-  std::unique_ptr<GameScreen> game_;
   int profiles_ = 0, answers_ = 0;
   std::string errors_;
 };
