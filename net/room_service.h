@@ -118,6 +118,38 @@ struct Leaderboard {
   double rating = 0.0;
 };
 
+// One match of a player's profile.
+struct ProfileMatch {
+  std::string id;          // the match's id in the service's archive
+  std::int64_t atMs = 0;   // when it was decided, milliseconds since 1970
+  bool won = false;
+  std::string reason;      // "goal", "own_goal", "stuck", "time" or "left"
+  std::string opponentNick;
+};
+
+// The player's profile as the service sent it: its latest archived matches, newest first.
+struct PlayerProfile {
+  std::string userId;
+  std::string nickName;
+  std::vector<ProfileMatch> matches;
+};
+
+// One side of an archived match.
+struct ArchivedSide {
+  std::string userId;
+  std::string nickName;
+};
+
+// One match of the service's archive.
+struct ServerMatch {
+  std::string id;
+  std::int64_t atMs = 0;
+  std::string reason;
+  ArchivedSide winner;
+  ArchivedSide loser;
+  RoomValue record = RoomValue::object();  // the referee's record: notation, size, starter, actors, steps
+};
+
 // What the server refused; `code` is the protocol's error code, e.g. "room_full".
 struct ServiceError {
   std::string code;
@@ -205,6 +237,12 @@ class RoomService {
   // Asks for the leaderboard: the answer comes with onLeaderboard, a refusal with onError ("no_ranked_play" from
   // a service that keeps no ratings). False when not connected.
   virtual bool RequestLeaderboard() = 0;
+  // Asks for this player's profile: the answer comes with onProfile, a refusal with onError ("player_not_found",
+  // "no_ranked_play"). False when not connected.
+  virtual bool RequestProfile() = 0;
+  // Asks for archived match `id`: the answer comes with onArchivedMatch, a refusal with onError ("match_not_found",
+  // "no_ranked_play"). False when not connected or the id is empty.
+  virtual bool RequestArchivedMatch(std::string_view id) = 0;
 
   // Notifications, raised only inside DispatchNotifications, except where a call says it runs them at once.
   Event<> onConnectedToMaster;
@@ -227,6 +265,8 @@ class RoomService {
   Event<int, const std::string&, const RoomValue&, int> onRemoteCall;          // view, method, args, sender
   Event<double, double> onRated;           // a rated match of this player: its rating before and after
   Event<const Leaderboard&> onLeaderboard; // the answer to RequestLeaderboard
+  Event<const PlayerProfile&> onProfile;   // the answer to RequestProfile
+  Event<const ServerMatch&> onArchivedMatch;  // the answer to RequestArchivedMatch
   Event<ServiceError> onError;             // any other refusal (bad property, rate limit, ...)
 };
 

@@ -6,6 +6,7 @@
 #include "localization/language_manager.h"
 #include "localization/string_keys.h"
 #include "match/game_manager.h"
+#include "online/tarvix_connect.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "base/log.h"
@@ -63,6 +64,22 @@ void MatchList::Refresh() {
   if (emptyNote != nullptr) emptyNote->SetActive(matches_.empty());
 }
 
+void MatchList::OnEnable() {
+  Refresh();
+  // Asked from the first frame shown: the menu enables its panels for a moment while it builds them.
+  askedServer_ = false;
+}
+
+void MatchList::OnDisable() {
+  ShowRefused({});
+  server_.Stop();
+}
+
+void MatchList::AskServer() {
+  if (askedServer_) return;
+  askedServer_ = server_.Start(FindRoomService(engine()), engine().services().Find<MatchArchive>());
+}
+
 void MatchList::Paste() {
   if (!pasted_) pasted_ = std::make_shared<std::optional<std::string>>();
   const std::weak_ptr<std::optional<std::string>> slot = pasted_;
@@ -72,6 +89,8 @@ void MatchList::Paste() {
 }
 
 void MatchList::Update() {
+  AskServer();
+  if (server_.TakeAdded()) Refresh();
   if (!pasted_ || !pasted_->has_value()) return;
   const std::string text = std::move(**pasted_);
   pasted_->reset();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "online/server_archive.h"
 #include "platform/game_object.h"
 #include "services/match_archive.h"
 
@@ -26,7 +27,8 @@ struct MatchListRow {
   Text* date = nullptr;    // "2027-01-03 02:10"
 };
 
-// Fills its rows from the engine's match archive each time the panel is shown.
+// Fills its rows from the engine's match archive each time the panel is shown; while connected it also brings in
+// the player's matches the room server keeps and this device does not (played elsewhere with the same identity).
 class MatchList : public Component {
  public:
   std::vector<MatchListRow> rows;
@@ -48,12 +50,17 @@ class MatchList : public Component {
   void ShowRefused(const std::string& reason);
 
  protected:
-  void OnEnable() override { Refresh(); }
-  void OnDisable() override { ShowRefused({}); }
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:
+  // Asks the server for its matches once per showing, as soon as the game is connected.
+  void AskServer();
+
   std::vector<ArchivedMatch> matches_;
+  ServerArchiveSync server_;
+  bool askedServer_ = false;
   // The clipboard's answer, handled in a frame; an answer arriving after the list went finds it gone.
   std::shared_ptr<std::optional<std::string>> pasted_;
 };

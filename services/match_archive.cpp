@@ -8,13 +8,47 @@
 
 namespace ps {
 
-std::string ArchiveTimeNow() {
-  const std::time_t now = std::time(nullptr);
+namespace {
+
+std::string ArchiveTimeOf(std::time_t at) {
   std::tm parts{};
-  gmtime_r(&now, &parts);
+  gmtime_r(&at, &parts);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
   return text;
+}
+
+}  // namespace
+
+std::string ArchiveTimeNow() { return ArchiveTimeOf(std::time(nullptr)); }
+
+std::string ArchiveTimeAt(std::int64_t unixMillis) {
+  // Whole seconds, rounded down also before 1970.
+  const std::int64_t seconds = unixMillis >= 0 ? unixMillis / 1000 : -((-unixMillis + 999) / 1000);
+  return ArchiveTimeOf(static_cast<std::time_t>(seconds));
+}
+
+std::optional<std::int64_t> ArchiveTimeMillis(const std::string& text) {
+  if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text[19] != 'Z') {
+    return std::nullopt;
+  }
+  const std::string_view all(text);
+  const std::optional<int> year = ParseInteger(all.substr(0, 4), 1970, 9999);
+  const std::optional<int> month = ParseInteger(all.substr(5, 2), 1, 12);
+  const std::optional<int> day = ParseInteger(all.substr(8, 2), 1, 31);
+  const std::optional<int> hour = ParseInteger(all.substr(11, 2), 0, 23);
+  const std::optional<int> minute = ParseInteger(all.substr(14, 2), 0, 59);
+  const std::optional<int> second = ParseInteger(all.substr(17, 2), 0, 60);
+  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+  // Days since 1970 of the civil date (March-based years put the leap day last).
+  const std::int64_t y = *year - (*month <= 2 ? 1 : 0);
+  const std::int64_t era = y / 400;
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (*month + (*month > 2 ? -3 : 9)) + 2) / 5 + *day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const std::int64_t days = era * 146097 + dayOfEra - 719468;
+  return ((days * 24 + *hour) * 60 + *minute) * 60000 + *second * 1000LL;
 }
 
 namespace {
@@ -64,7 +98,7 @@ SettingsValues ArchivedMatchValues(const ArchivedMatch& match) {
           {"country2", match.country2},     {"sizeX", match.sizeX},       {"sizeY", match.sizeY},
           {"starter", match.starter},       {"winner", match.winner},     {"how", match.how},
           {"notation", match.notation},     {"steps", steps},             {"nickname1", match.nickname1},
-          {"nickname2", match.nickname2}};
+          {"nickname2", match.nickname2},   {"serverId", match.serverId}};
 }
 
 bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match, std::string& error) {
@@ -110,6 +144,7 @@ bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match,
   const std::optional<std::string> nickname2 = TextAt(values, "nickname2");
   m.nickname1 = nickname1.value_or(std::string());
   m.nickname2 = nickname2.value_or(std::string());
+  m.serverId = TextAt(values, "serverId").value_or(std::string());
   m.id = match.id;
   match = std::move(m);
   return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct ArchivedMatch {
   std::string how;          // "goal", "own goal", "stuck", "time", "left" or "none"
   std::string notation;     // the match in the game's notation
   std::vector<ArchivedStep> steps;
+  std::string serverId;     // online: the room server's id of the match when it came from the server's archive
 };
 
 // Where the matches are kept; a backend decides how they persist.
@@ -63,12 +65,16 @@ inline const EngineEvent<GameMayEnd> onGameMayEnd;
 
 // The current UTC time as an archive writes it ("2027-01-03T02:10:00Z").
 std::string ArchiveTimeNow();
+// `unixMillis` (milliseconds since 1970) as an archive writes a time.
+std::string ArchiveTimeAt(std::int64_t unixMillis);
+// Milliseconds since 1970 of a time an archive wrote; empty when `text` is not one.
+std::optional<std::int64_t> ArchiveTimeMillis(const std::string& text);
 
 // `match` as a table of named values, for archives that keep each match as one stored table; the steps go in
 // one text, "direction,player,millis" per step joined by ";".
 SettingsValues ArchivedMatchValues(const ArchivedMatch& match);
 // The match of a table ArchivedMatchValues made; false (with `error` telling why) when a value is missing or bad.
-// The nicknames may be missing (tables of the first format have none).
+// The nicknames and the server's id may be missing (older tables have none).
 bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match, std::string& error);
 
 }  // namespace ps

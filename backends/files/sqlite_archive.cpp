@@ -16,26 +16,29 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kApplicationId = 0x50534d41;
-constexpr int kFormatVersion = 2;
+constexpr int kFormatVersion = 3;
 
 constexpr const char* kSchema =
     "CREATE TABLE matches(id INTEGER PRIMARY KEY, finished_at TEXT NOT NULL, kind TEXT NOT NULL,"
     " level INTEGER NOT NULL, player1 TEXT NOT NULL, player2 TEXT NOT NULL, country1 TEXT NOT NULL,"
     " country2 TEXT NOT NULL, size_x INTEGER NOT NULL, size_y INTEGER NOT NULL, starter INTEGER NOT NULL,"
     " winner INTEGER NOT NULL, how TEXT NOT NULL, notation TEXT NOT NULL,"
-    " nickname1 TEXT NOT NULL DEFAULT '', nickname2 TEXT NOT NULL DEFAULT '');"
+    " nickname1 TEXT NOT NULL DEFAULT '', nickname2 TEXT NOT NULL DEFAULT '',"
+    " server_id TEXT NOT NULL DEFAULT '');"
     "CREATE TABLE steps(match_id INTEGER NOT NULL REFERENCES matches(id), number INTEGER NOT NULL,"
     " direction INTEGER NOT NULL, player INTEGER NOT NULL, millis INTEGER NOT NULL,"
     " PRIMARY KEY(match_id, number)) WITHOUT ROWID;"
     "PRAGMA application_id = 1347636545;"
-    "PRAGMA user_version = 2;";
+    "PRAGMA user_version = 3;";
 static_assert(kApplicationId == 1347636545);
 
 // Format 1 to 2: the nicknames of online players, empty in the matches stored before.
 constexpr const char* kFromFormat1 =
     "ALTER TABLE matches ADD COLUMN nickname1 TEXT NOT NULL DEFAULT '';"
-    "ALTER TABLE matches ADD COLUMN nickname2 TEXT NOT NULL DEFAULT '';"
-    "PRAGMA user_version = 2;";
+    "ALTER TABLE matches ADD COLUMN nickname2 TEXT NOT NULL DEFAULT '';";
+// Format 2 to 3: the room server's id of a match taken from its archive, empty in the matches stored before.
+constexpr const char* kFromFormat2 = "ALTER TABLE matches ADD COLUMN server_id TEXT NOT NULL DEFAULT '';";
+constexpr const char* kToCurrentFormat = "PRAGMA user_version = 3;";
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -163,14 +166,16 @@ std::string SqliteArchive::Open(bool& leftAlone) {
     }
   } else if (app != std::to_string(kApplicationId)) {
     return "not a match archive";
-  } else if (version == "1") {
-    if (!Exec(db_, (std::string("BEGIN IMMEDIATE;") + kFromFormat1 + "COMMIT;").c_str(), failure)) {
+  } else if (version == "1" || version == "2") {
+    const std::string steps = std::string(version == "1" ? kFromFormat1 : "") + kFromFormat2 + kToCurrentFormat;
+    if (!Exec(db_, ("BEGIN IMMEDIATE;" + steps + "COMMIT;").c_str(), failure)) {
       std::string ignored;
       Exec(db_, "ROLLBACK", ignored);
       leftAlone = true;
-      return "could not be brought from format 1 to " + std::to_string(kFormatVersion) + " (" + failure + ")";
+      return "could not be brought from format " + version + " to " + std::to_string(kFormatVersion) + " (" +
+             failure + ")";
     }
-    Log("Match archive " + path_ + " brought from format 1 to " + std::to_string(kFormatVersion));
+    Log("Match archive " + path_ + " brought from format " + version + " to " + std::to_string(kFormatVersion));
   } else if (version != std::to_string(kFormatVersion)) {
     leftAlone = true;
     return "has format " + version + ", not " + std::to_string(kFormatVersion);
@@ -196,7 +201,7 @@ bool SqliteArchive::Add(const ArchivedMatch& match) {
   {
     Statement row(db_,
                   "INSERT INTO matches(finished_at, kind, level, player1, player2, country1, country2, size_x, size_y,"
-                  " starter, winner, how, notation, nickname1, nickname2) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                  " starter, winner, how, notation, nickname1, nickname2, server_id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     row.Bind(1, match.finishedAt.empty() ? ArchiveTimeNow() : match.finishedAt);
     row.Bind(2, match.kind);
     row.Bind(3, match.level);
@@ -212,6 +217,7 @@ bool SqliteArchive::Add(const ArchivedMatch& match) {
     row.Bind(13, match.notation);
     row.Bind(14, match.nickname1);
     row.Bind(15, match.nickname2);
+    row.Bind(16, match.serverId);
     row.Row();
     ok = row.Done();
     const std::int64_t id = sqlite3_last_insert_rowid(db_);
@@ -242,7 +248,7 @@ std::vector<ArchivedMatch> SqliteArchive::Recent(int limit) const {
   if (db_ == nullptr || limit <= 0) return found;
   Statement rows(db_,
                  "SELECT id, finished_at, kind, level, player1, player2, country1, country2, size_x, size_y, starter,"
-                 " winner, how, notation, nickname1, nickname2 FROM matches ORDER BY id DESC LIMIT ?");
+                 " winner, how, notation, nickname1, nickname2, server_id FROM matches ORDER BY id DESC LIMIT ?");
   rows.Bind(1, limit);
   Statement steps(db_, "SELECT direction, player, millis FROM steps WHERE match_id = ? ORDER BY number");
   while (rows.Row()) {
@@ -263,6 +269,7 @@ std::vector<ArchivedMatch> SqliteArchive::Recent(int limit) const {
     m.notation = rows.Text(13);
     m.nickname1 = rows.Text(14);
     m.nickname2 = rows.Text(15);
+    m.serverId = rows.Text(16);
     steps.Reset();
     steps.Bind(1, m.id);
     while (steps.Row()) {

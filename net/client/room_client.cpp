@@ -272,6 +272,8 @@ void RoomClient::HandleMessage(const Json& message, double receivedAtMs) {
     return;
   }
   if (type == "leaderboard") return HandleLeaderboard(message);
+  if (type == "profile") return HandleProfile(message);
+  if (type == "match") return HandleArchivedMatch(message);
   if (type == "joined") return HandleJoined(message);
   if (type == "error") return HandleError(message);
   if (type == "left") {
@@ -557,6 +559,52 @@ void RoomClient::HandleLeaderboard(const Json& message) {
     board.rank = static_cast<int>(IntField(*you, "rank").value_or(0));
   }
   onLeaderboard.Invoke(board);
+}
+
+bool RoomClient::RequestProfile() {
+  if (!welcomed_) return false;
+  SendJson(Json{{"t", "profile"}});
+  return true;
+}
+
+bool RoomClient::RequestArchivedMatch(std::string_view id) {
+  if (!welcomed_ || id.empty()) return false;
+  SendJson(Json{{"t", "match"}, {"match", std::string(id)}});
+  return true;
+}
+
+void RoomClient::HandleProfile(const Json& message) {
+  PlayerProfile profile;
+  profile.userId = TextField(message, "user").value_or("");
+  profile.nickName = TextField(message, "nick").value_or("");
+  if (const auto matches = message.find("matches"); matches != message.end() && matches->is_array()) {
+    for (const auto& m : *matches) {
+      if (!m.is_object()) continue;
+      const std::string id = TextField(m, "match").value_or("");
+      if (id.empty()) continue;
+      const auto won = m.find("won");
+      profile.matches.push_back({id, IntField(m, "at").value_or(0), won != m.end() && won->is_boolean() && won->get<bool>(),
+                                 TextField(m, "reason").value_or(""), TextField(m, "opponent_nick").value_or("")});
+    }
+  }
+  onProfile.Invoke(profile);
+}
+
+void RoomClient::HandleArchivedMatch(const Json& message) {
+  ServerMatch match;
+  match.id = TextField(message, "match").value_or("");
+  if (match.id.empty()) return;
+  match.atMs = IntField(message, "at").value_or(0);
+  match.reason = TextField(message, "reason").value_or("");
+  const auto side = [&](const char* key) {
+    const auto it = message.find(key);
+    if (it == message.end() || !it->is_object()) return ArchivedSide{};
+    return ArchivedSide{TextField(*it, "user").value_or(""), TextField(*it, "nick").value_or("")};
+  };
+  match.winner = side("winner");
+  match.loser = side("loser");
+  if (const auto record = message.find("record"); record != message.end() && record->is_object()) match.record = *record;
+  onArchivedMatch.Invoke(match);
 }
 
 std::int32_t RoomClient::ServerTimestamp() const {

@@ -59,6 +59,8 @@ class RoomClient final : public RoomService {
   bool SendRemoteCall(int viewId, std::string_view method, const RoomValue& args) override;
   std::int32_t ServerTimestamp() const override;
   bool RequestLeaderboard() override;
+  bool RequestProfile() override;
+  bool RequestArchivedMatch(std::string_view id) override;
 
   // The best round trip of the recent clock samples, in milliseconds; empty before the first.
   std::optional<double> ClockRoundTripMs() const;
@@ -72,6 +74,8 @@ class RoomClient final : public RoomService {
   void HandleJoined(const nlohmann::json& message);
   void HandleError(const nlohmann::json& message);
   void HandleLeaderboard(const nlohmann::json& message);
+  void HandleProfile(const nlohmann::json& message);
+  void HandleArchivedMatch(const nlohmann::json& message);
   void Closed(std::uint16_t code, bool wasOpen);
   void SendJson(const nlohmann::json& message);
   void SendTimeRequest();

@@ -6,24 +6,15 @@
 
 #include <string>
 
-#include "roomserver/player_store.h"
-#include "tests/online/online_fixture.h"
-#include "tests/roomserver/plain_hasher.h"
+#include "tests/online/ranked_menu.h"
 
 namespace ps {
 namespace {
 
 std::string TextOf(GameScreen& game, const std::string& name) { return game.Find(name).GetComponent<Text>()->text; }
 
-class OnlineTableTest : public ::testing::Test {
+class OnlineTableTest : public RankedMenuTest {
  protected:
-  OnlineTableTest() : rooms_({.clockMs = [this] { return static_cast<std::int64_t>(now_); }}) {}
-  // The game and its client go before the rooms.
-  ~OnlineTableTest() override {
-    game_.reset();
-    client_.reset();
-  }
-
   // Lasting players and ratings on the rooms, with Amy ahead of Zed.
   void Rated() {
     rooms_.server().SetRankedPlay({&store_, &hasher_, [] { return std::int64_t{1700000000000}; }});
@@ -54,25 +45,7 @@ class OnlineTableTest : public ::testing::Test {
     Run(0.1);
     return *game_;
   }
-  void Run(double seconds) {
-    for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
-      now_ += 1000.0 / 60.0;
-      game_->engine.Step(1.0 / 60.0);
-    }
-  }
-  bool RunUntil(const std::function<bool()>& condition) {
-    return game_->engine.StepUntil([&] {
-      now_ += 1000.0 / 60.0;
-      return condition();
-    }, 600);
-  }
 
-  double now_ = 0.0;
-  rooms::MemoryPlayerStore store_;
-  const rooms::testing::PlainHasher hasher_;
-  LoopbackRooms rooms_;
-  std::unique_ptr<RoomService> client_;
-  std::unique_ptr<GameScreen> game_;
 };
 
 TEST_F(OnlineTableTest, OfflineItSaysSoAndOnceConnectedShowsTheBestPlayersAndTheOwnStanding) {

@@ -59,6 +59,7 @@ void ExpectSame(const ArchivedMatch& got, const ArchivedMatch& want) {
   EXPECT_EQ(got.winner, want.winner);
   EXPECT_EQ(got.how, want.how);
   EXPECT_EQ(got.notation, want.notation);
+  EXPECT_EQ(got.serverId, want.serverId);
   ASSERT_EQ(got.steps.size(), want.steps.size()) << want.notation;
   for (std::size_t i = 0; i < want.steps.size(); ++i) {
     EXPECT_EQ(got.steps[i].direction, want.steps[i].direction);
@@ -109,6 +110,18 @@ TEST(MatchArchive, ArchiveTimeIsUtcInOneShape) {
   EXPECT_EQ(now[4], '-');
   EXPECT_EQ(now[10], 'T');
   EXPECT_EQ(now[19], 'Z');
+  struct Case {
+    std::int64_t millis;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "1970-01-01T00:00:00Z"}, Case{1700000000999, "2023-11-14T22:13:20Z"},
+                        Case{1709164800000, "2024-02-29T00:00:00Z"}, Case{1798761599000, "2026-12-31T23:59:59Z"}}) {
+    EXPECT_EQ(ArchiveTimeAt(c.millis), c.text);
+    EXPECT_EQ(ArchiveTimeMillis(c.text), c.millis / 1000 * 1000) << c.text;
+  }
+  for (const char* bad : {"", "2027-01-03 02:10:00Z", "2027-13-03T02:10:00Z", "2027-01-03T02:10:00", "x027-01-03T02:10:00Z"}) {
+    EXPECT_FALSE(ArchiveTimeMillis(bad).has_value()) << bad;
+  }
 }
 
 // The table form the browser keeps each match in, through the stored settings' text and back.
@@ -139,58 +152,81 @@ TEST(MatchArchive, TableFormRoundTripsAndRefusesBadValues) {
     EXPECT_FALSE(ArchivedMatchFromValues(values, back, error)) << b.key;
     EXPECT_EQ(error, b.error) << b.key;
   }
-  // A record of the first format, which had no nicknames, still opens.
-  SettingsValues first = ArchivedMatchValues(Numbered(1));
-  ASSERT_EQ(first.erase("nickname1") + first.erase("nickname2"), 2U);
+  // The server's id goes through the table; a record of the first format, which had no nicknames and no
+  // server's id, still opens.
+  ArchivedMatch fetched = Numbered(1);
+  fetched.serverId = "m-1";
+  SettingsValues first = ArchivedMatchValues(fetched);
+  EXPECT_EQ(std::get<std::string>(first.at("serverId")), "m-1");
   ArchivedMatch back;
   std::string error;
   ASSERT_TRUE(ArchivedMatchFromValues(first, back, error)) << error;
+  EXPECT_EQ(back.serverId, "m-1");
+  ASSERT_EQ(first.erase("nickname1") + first.erase("nickname2") + first.erase("serverId"), 3U);
+  ASSERT_TRUE(ArchivedMatchFromValues(first, back, error)) << error;
   EXPECT_EQ(back.nickname1, "");
+  EXPECT_EQ(back.serverId, "");
   EXPECT_EQ(back.notation, Numbered(1).notation);
 }
 
-// A file of the first format, as that version made it: its matches open, and new ones keep nicknames.
-TEST(MatchArchive, OpensAFileOfTheFirstFormat) {
-  testing::ScratchFolder folder;
-  const std::string path = folder / "matches.sqlite";
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE matches(id INTEGER PRIMARY KEY, finished_at TEXT NOT NULL, kind TEXT NOT NULL,"
-                         " level INTEGER NOT NULL, player1 TEXT NOT NULL, player2 TEXT NOT NULL, country1 TEXT NOT NULL,"
-                         " country2 TEXT NOT NULL, size_x INTEGER NOT NULL, size_y INTEGER NOT NULL, starter INTEGER NOT NULL,"
-                         " winner INTEGER NOT NULL, how TEXT NOT NULL, notation TEXT NOT NULL);"
-                         "CREATE TABLE steps(match_id INTEGER NOT NULL REFERENCES matches(id), number INTEGER NOT NULL,"
-                         " direction INTEGER NOT NULL, player INTEGER NOT NULL, millis INTEGER NOT NULL,"
-                         " PRIMARY KEY(match_id, number)) WITHOUT ROWID;"
-                         "PRAGMA application_id = 1347636545;"
-                         "PRAGMA user_version = 1;"
-                         "INSERT INTO matches VALUES(1, '2027-01-02T09:00:00Z', 'online', 0, 'player 1', 'player 2', 'Italy',"
-                         " 'Brazil', 9, 11, 1, 2, 'time', 'ps1-9x11-1-0.2.-t2');"
-                         "INSERT INTO steps VALUES(1, 1, 0, 1, 1200), (1, 2, 2, 2, 2500);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
-  {
+// Files of the older formats, as those versions made them: their matches open, and new ones keep nicknames and the
+// server's id.
+TEST(MatchArchive, OpensFilesOfTheOlderFormats) {
+  struct Old {
+    int format;
+    const char* nicknameColumns;  // the columns format 2 added
+    const char* nicknameValues;
+  };
+  for (const Old& old : {Old{1, "", ""}, Old{2, ", nickname1 TEXT NOT NULL DEFAULT '', nickname2 TEXT NOT NULL DEFAULT ''",
+                                              ", 'Ala', 'Ola'"}}) {
+    SCOPED_TRACE(old.format);
+    testing::ScratchFolder folder;
+    const std::string path = folder / "matches.sqlite";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        std::string("CREATE TABLE matches(id INTEGER PRIMARY KEY, finished_at TEXT NOT NULL, kind TEXT NOT NULL,"
+                    " level INTEGER NOT NULL, player1 TEXT NOT NULL, player2 TEXT NOT NULL, country1 TEXT NOT NULL,"
+                    " country2 TEXT NOT NULL, size_x INTEGER NOT NULL, size_y INTEGER NOT NULL, starter INTEGER NOT NULL,"
+                    " winner INTEGER NOT NULL, how TEXT NOT NULL, notation TEXT NOT NULL") +
+        old.nicknameColumns +
+        ");"
+        "CREATE TABLE steps(match_id INTEGER NOT NULL REFERENCES matches(id), number INTEGER NOT NULL,"
+        " direction INTEGER NOT NULL, player INTEGER NOT NULL, millis INTEGER NOT NULL,"
+        " PRIMARY KEY(match_id, number)) WITHOUT ROWID;"
+        "PRAGMA application_id = 1347636545;"
+        "PRAGMA user_version = " + std::to_string(old.format) + ";"
+        "INSERT INTO matches VALUES(1, '2027-01-02T09:00:00Z', 'online', 0, 'player 1', 'player 2', 'Italy',"
+        " 'Brazil', 9, 11, 1, 2, 'time', 'ps1-9x11-1-0.2.-t2'" + old.nicknameValues + ");"
+        "INSERT INTO steps VALUES(1, 1, 0, 1, 1200), (1, 2, 2, 2, 2500);";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ArchivedMatch fetched = Numbered(4);
+    fetched.serverId = "m-4";
+    {
+      ScopedLogCapture log;
+      SqliteArchive archive(SqliteArchiveParams{path});
+      ASSERT_TRUE(archive.usable());
+      EXPECT_EQ(log.Count("Match archive " + path + " brought from format " + std::to_string(old.format) + " to 3"), 1);
+      ASSERT_EQ(archive.Count(), 1);
+      const ArchivedMatch kept = archive.Recent(1).front();
+      EXPECT_EQ(kept.notation, "ps1-9x11-1-0.2.-t2");
+      EXPECT_EQ(kept.country2, "Brazil");
+      EXPECT_EQ(kept.nickname1, old.format == 1 ? "" : "Ala");
+      EXPECT_EQ(kept.nickname2, old.format == 1 ? "" : "Ola");
+      EXPECT_EQ(kept.serverId, "");
+      ASSERT_EQ(kept.steps.size(), 2U);
+      EXPECT_EQ(kept.steps[1].millis, 2500);
+      ASSERT_TRUE(archive.Add(fetched));
+    }
     ScopedLogCapture log;
-    SqliteArchive archive(SqliteArchiveParams{path});
-    ASSERT_TRUE(archive.usable());
-    EXPECT_EQ(log.Count("Match archive " + path + " brought from format 1 to 2"), 1);
-    ASSERT_EQ(archive.Count(), 1);
-    const ArchivedMatch old = archive.Recent(1).front();
-    EXPECT_EQ(old.notation, "ps1-9x11-1-0.2.-t2");
-    EXPECT_EQ(old.country2, "Brazil");
-    EXPECT_EQ(old.nickname1, "");
-    EXPECT_EQ(old.nickname2, "");
-    ASSERT_EQ(old.steps.size(), 2U);
-    EXPECT_EQ(old.steps[1].millis, 2500);
-    ASSERT_TRUE(archive.Add(Numbered(4)));
+    SqliteArchive reopened(SqliteArchiveParams{path});
+    EXPECT_TRUE(log.lines().empty()) << "brought up once";
+    ASSERT_EQ(reopened.Count(), 2);
+    const ArchivedMatch back = reopened.Recent(1).front();
+    ExpectSame(back, fetched);
+    EXPECT_EQ(back.serverId, "m-4");
   }
-  ScopedLogCapture log;
-  SqliteArchive reopened(SqliteArchiveParams{path});
-  EXPECT_TRUE(log.lines().empty()) << "brought up once";
-  ASSERT_EQ(reopened.Count(), 2);
-  ExpectSame(reopened.Recent(1).front(), Numbered(4));
 }
 
 // Adds matches from `first` up for ever, writing a line to `report` after each commit.
