@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/roomserver/later_directory.h"
+#include "tests/roomserver/plain_hasher.h"
 #include "tests/roomserver/rating_window_cases.h"
 #include "tests/roomserver/room_fixture.h"
 
@@ -16,18 +17,9 @@ namespace {
 using testing::kJoinerRating;
 using testing::kRatingWindowCases;
 using testing::LaterDirectory;
+using testing::PlainHasher;
 using testing::RoomFixture;
 
-// Stands in for a real hash: only which stored player says hello matters here.
-class PlainHasher final : public SecretHasher {
- public:
-  std::string Hash(std::string_view salt, std::string_view secret) const override {
-    return std::string(salt) + ":" + std::string(secret);
-  }
-  bool Matches(std::string_view salt, std::string_view secret, std::string_view hash) const override {
-    return Hash(salt, secret) == hash;
-  }
-};
 
 // Refuses nothing; its presence makes a version's listed matches rated. A call "Win" decides the match for its
 // caller.
