@@ -54,17 +54,31 @@ void ExpertTable::Resize(int bits) {
   if (slots_ && size == mask_ + 1) return;
   slots_ = std::make_unique<Slot[]>(size);
   mask_ = size - 1;
+  generation_ = 1;
+}
+
+void ExpertTable::NewSearch() {
+  if (++generation_ != 0) return;
+  // Once the generations come round, entries as old as the new one's number are cleared for good.
+  for (std::size_t i = 0; i <= mask_; ++i) {
+    slots_[i].check.store(0, std::memory_order_relaxed);
+    slots_[i].data.store(0, std::memory_order_relaxed);
+  }
+  generation_ = 1;
 }
 
 namespace {
 
-std::uint64_t PackEntry(const ExpertTable::Entry& entry) {
-  return std::uint64_t{static_cast<std::uint32_t>(entry.value)} |
+// The value in 24 bits (scores stay within plus or minus kInfinity), the generation, the depth, bound and move.
+std::uint64_t PackEntry(const ExpertTable::Entry& entry, std::uint8_t generation) {
+  return std::uint64_t{static_cast<std::uint32_t>(entry.value) & 0xFFFFFFu} | std::uint64_t{generation} << 24 |
          std::uint64_t{static_cast<std::uint16_t>(entry.depth)} << 32 | std::uint64_t{entry.bound} << 48 |
          std::uint64_t{entry.move} << 56;
 }
 
+int PackedValue(std::uint64_t data) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(data << 8)) >> 8; }
 int PackedDepth(std::uint64_t data) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(data >> 32)); }
+std::uint8_t PackedGeneration(std::uint64_t data) { return static_cast<std::uint8_t>(data >> 24); }
 
 }  // namespace
 
@@ -72,8 +86,8 @@ bool ExpertTable::Probe(std::uint64_t key, Entry& out) const {
   const Slot* bucket = &slots_[key & mask_ & ~std::uint64_t{1}];
   for (int i = 0; i < 2; ++i) {
     const std::uint64_t data = bucket[i].data.load(std::memory_order_relaxed);
-    if ((bucket[i].check.load(std::memory_order_relaxed) ^ data) != key || data == 0) continue;
-    out.value = static_cast<int>(static_cast<std::uint32_t>(data));
+    if ((bucket[i].check.load(std::memory_order_relaxed) ^ data) != key || PackedGeneration(data) != generation_) continue;
+    out.value = PackedValue(data);
     out.depth = static_cast<std::int16_t>(PackedDepth(data));
     out.bound = static_cast<std::uint8_t>(data >> 48);
     out.move = static_cast<std::uint8_t>(data >> 56);
@@ -83,12 +97,13 @@ bool ExpertTable::Probe(std::uint64_t key, Entry& out) const {
 }
 
 void ExpertTable::Store(std::uint64_t key, const Entry& entry) {
-  const std::uint64_t data = PackEntry(entry);
+  const std::uint64_t data = PackEntry(entry, generation_);
   Slot* bucket = &slots_[key & mask_ & ~std::uint64_t{1}];
   // The first slot keeps the deepest entry, the second the newest: deep results survive a busy bucket.
   const std::uint64_t kept = bucket[0].data.load(std::memory_order_relaxed);
   const bool sameKey = (bucket[0].check.load(std::memory_order_relaxed) ^ kept) == key;
-  Slot& slot = sameKey || kept == 0 || entry.depth >= PackedDepth(kept) ? bucket[0] : bucket[1];
+  const bool stale = PackedGeneration(kept) != generation_;
+  Slot& slot = sameKey || stale || entry.depth >= PackedDepth(kept) ? bucket[0] : bucket[1];
   slot.check.store(key ^ data, std::memory_order_relaxed);
   slot.data.store(data, std::memory_order_relaxed);
 }
@@ -106,8 +121,9 @@ void ExpertSearch::SetSettings(const ExpertSettings& settings) {
     ownTable_->Resize(settings_.tableBits);
     table_ = ownTable_.get();
   }
-  pv_.assign(static_cast<std::size_t>(kMaxPly) * kMaxPly, 0);
-  pvLength_.assign(kMaxPly + 1, 0);
+  // Every row of the line is written before it is read: a search kept from turn to turn need not clear it.
+  pv_.resize(static_cast<std::size_t>(kMaxPly) * kMaxPly);
+  pvLength_.resize(kMaxPly + 1);
   watch_ = Stopwatch(settings_.clock != nullptr ? *settings_.clock : SteadyClock());
 }
 
@@ -378,6 +394,7 @@ std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
 
 ExpertResult ExpertSearch::Search(ExpertBoard& board) {
   ExpertResult result;
+  if (ownTable_) table_->NewSearch();
   UseNet(board);
   watch_.Restart();
   nodes_ = 0;

@@ -47,7 +47,9 @@ inline constexpr int kExpertDecided = kExpertWinScore - 100000;
 
 // The transposition table: safe to share between searches on several threads without locks. A slot holds the
 // key mixed with its data, so a slot torn by two writers at once reads as a miss, never as a wrong entry.
-// Slots pair into buckets: the first keeps the deepest entry stored there, the second the newest.
+// Slots pair into buckets: the first keeps the deepest entry stored there, the second the newest. The table is
+// kept from turn to turn: each search starts a new generation, and entries of an older one read as misses and
+// give way to any new entry, so a kept table answers exactly as a cleared one without the clearing.
 class ExpertTable {
  public:
   struct Entry {
@@ -60,7 +62,9 @@ class ExpertTable {
   explicit ExpertTable(int bits = 20);
   // Holds 2^bits entries (bits clamped to 10..26); the entries are forgotten when the size changes.
   void Resize(int bits);
-  // The entry stored for `key`, if any.
+  // Forgets every entry stored so far, at no cost but one clearing in 255 calls.
+  void NewSearch();
+  // The entry stored for `key` in this generation, if any.
   bool Probe(std::uint64_t key, Entry& out) const;
   void Store(std::uint64_t key, const Entry& entry);
   std::size_t size() const { return mask_ + 1; }
@@ -72,15 +76,17 @@ class ExpertTable {
   };
   std::unique_ptr<Slot[]> slots_;
   std::uint64_t mask_ = 0;
+  std::uint8_t generation_ = 1;  // never 0, so a slot never written reads as a miss
 };
 
 class ExpertSearch {
  public:
   explicit ExpertSearch(const ExpertSettings& settings = {});
-  // A search that reads and writes `shared` instead of a table of its own (the table outlives the search).
+  // A search that reads and writes `shared` instead of a table of its own (the table outlives the search); the
+  // table's owner starts its generations.
   ExpertSearch(const ExpertSettings& settings, ExpertTable& shared);
 
-  // Searches `board` (left as it was) for its player to move.
+  // Searches `board` (left as it was) for its player to move; a table of its own starts a new generation.
   ExpertResult Search(ExpertBoard& board);
   // Deepens on `board` only to fill the shared table, until the stop flag is set; a helper of another search.
   // Odd helpers start one turn deeper, so the threads spread over two depths.

@@ -62,8 +62,9 @@ struct Totals {
   bool trace = false;  // every expert turn on the error stream
 };
 
-// A player's whole turn for the player to move, as directions.
-std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& random, Totals& totals) {
+// A player's whole turn for the player to move, as directions; an expert searches on `table`, its own for the game.
+std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& random, Totals& totals,
+                            std::unique_ptr<ExpertTable>* table = nullptr) {
   if (spec.expert) {
     ExpertSettings settings;
     settings.timeMs = spec.nodes > 0 ? 0 : static_cast<std::int64_t>(spec.seconds * 1000.0);
@@ -72,7 +73,8 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
     settings.net = spec.net;
     ExpertBoard board(match.board(), match.ball(), match.playerToMove());
     const auto start = std::chrono::steady_clock::now();
-    const ExpertResult result = SearchOnThreads(board, settings);
+    if (table != nullptr && !*table) *table = std::make_unique<ExpertTable>(settings.tableBits);
+    const ExpertResult result = table != nullptr ? SearchOnThreads(board, settings, **table) : SearchOnThreads(board, settings);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::lock_guard<std::mutex> hold(totals.lock);
     totals.expertNodes += result.nodes;
@@ -128,10 +130,11 @@ int PlayGame(const PlayerSpec& a, const PlayerSpec& b, std::uint64_t openingSeed
   SeededRandom opening(openingSeed);
   for (int t = 0; t < openingTurns && match.state() != MatchState::Decided; ++t) RandomTurn(match, opening);
   SeededRandom hardRandom(openingSeed * 7 + (aStarts ? 1 : 2));
+  std::unique_ptr<ExpertTable> tables[2];  // each expert keeps its table through the game, as the game's does
   for (int turns = 0; match.state() != MatchState::Decided; ++turns) {
     if (turns > 400) return -1;
     const bool aMoves = (match.playerToMove() == 1) == aStarts;
-    const std::vector<int> turn = ChooseTurn(aMoves ? a : b, match, hardRandom, totals);
+    const std::vector<int> turn = ChooseTurn(aMoves ? a : b, match, hardRandom, totals, &tables[aMoves ? 0 : 1]);
     if (turn.empty()) {
       match.Decide(OtherPlayer(match.playerToMove()));
       break;

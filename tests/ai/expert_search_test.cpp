@@ -356,6 +356,49 @@ TEST(ExpertTableTest, ABucketKeepsItsDeepestEntryBesideTheNewest) {
   EXPECT_EQ(depthOf(keyOf(3)), 0) << "the same position is always brought up to date";
 }
 
+// A table kept from search to search forgets the last one's entries, its deep ones included, however many
+// searches came before: once its generations come round it is cleared for good.
+TEST(ExpertTableTest, ANewSearchForgetsTheEntriesBeforeIt) {
+  ExpertTable table(10);
+  const std::uint64_t key = 0x1234567812345678ULL;
+  const auto keyOf = [&](std::uint64_t n) { return key + n * table.size(); };  // all in one bucket
+  ExpertTable::Entry got;
+  table.Store(keyOf(0), {10, 9, 1, 0});
+  table.Store(keyOf(1), {11, 8, 1, 1});
+  table.NewSearch();
+  EXPECT_FALSE(table.Probe(keyOf(0), got));
+  EXPECT_FALSE(table.Probe(keyOf(1), got));
+  table.Store(keyOf(2), {12, 1, 1, 2});
+  table.Store(keyOf(3), {13, 0, 1, 3});
+  ASSERT_TRUE(table.Probe(keyOf(2), got)) << "the old deepest gives way to a shallow new entry";
+  EXPECT_EQ(got.depth, 1);
+  EXPECT_TRUE(table.Probe(keyOf(3), got));
+  for (int i = 0; i < 255; ++i) table.NewSearch();
+  EXPECT_FALSE(table.Probe(keyOf(2), got)) << "an entry as old as the generations go round";
+  EXPECT_FALSE(table.Probe(keyOf(3), got));
+}
+
+// A search that keeps its table answers each position as a new search does, whatever it searched before (the
+// turns before it, whose searches went through the positions it meets): its own table, and one the caller keeps.
+TEST(ExpertSearchTest, AKeptTableAnswersAsANewOne) {
+  TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, 8));
+  ExpertBoard board = s.Board();
+  ExpertSearch kept(NodeBudget(30000));
+  ExpertTable shared;
+  for (int turn = 0; turn < 4; ++turn) {
+    const ExpertResult fresh = ExpertSearch(NodeBudget(30000)).Search(board);
+    const ExpertResult again = kept.Search(board);
+    EXPECT_EQ(again.turn, fresh.turn) << "turn " << turn;
+    EXPECT_EQ(again.score, fresh.score) << "turn " << turn;
+    EXPECT_EQ(again.nodes, fresh.nodes) << "turn " << turn;
+    const ExpertResult onShared = SearchOnThreads(board, NodeBudget(30000), shared);
+    EXPECT_EQ(onShared.turn, fresh.turn) << "turn " << turn;
+    EXPECT_EQ(onShared.nodes, fresh.nodes) << "turn " << turn;
+    ASSERT_FALSE(fresh.winsNow);
+    for (const int d : fresh.turn) board.Play(d);
+  }
+}
+
 TEST(ExpertSearchTest, SameBudgetSameAnswerAndTheBoardIsLeftAsItWas) {
   TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, 8));
   ExpertBoard board = s.Board();
