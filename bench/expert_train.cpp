@@ -71,7 +71,9 @@ std::vector<Record> SelfPlayGame(const PlayOptions& options, std::uint64_t gameS
   settings.maxNodes = options.nodes;
   settings.tableBits = 18;
   settings.net = options.net;
-  ExpertSearch search(settings);
+  // One table through the game whose entries count from turn to turn, as the shipped generations were played.
+  ExpertTable table(settings.tableBits);
+  ExpertSearch search(settings, table);
   std::vector<Record> records;
   std::vector<int> movers;
   int winner = 0;
