@@ -406,6 +406,9 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
     result.elapsedMs = watch_.ElapsedMilliseconds();
     return result;
   }
+  // A node budget on one thread searches whole iterations only, so its answer does not hang on where the budget
+  // fell; a clock, or helpers, make the answer hang on timing anyway.
+  const bool keepCut = settings_.useUnfinishedIteration && (settings_.timeMs > 0 || settings_.threads > 1);
   for (int depth = 1; depth <= std::max(settings_.maxDepth, 1); ++depth) {
     iterationDepth_ = depth;
     rootDepth_ = depth;
@@ -416,7 +419,7 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
       // The best first step of the cut-off iteration, found after the last one's best was searched first. The
       // time cap may cut one of the first iterations: a step searched through them is the better founded.
       const bool stopped = settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed);
-      const bool keep = settings_.useUnfinishedIteration || depth <= settings_.minDepth;
+      const bool keep = keepCut || depth <= settings_.minDepth;
       if (keep && !stopped && pvLength_[0] > 0 && (rootBest_ > -kDecided || result.turn.empty())) {
         result.score = rootBest_;
         result.turn = CompleteTurn(board);
@@ -431,7 +434,7 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
       if (settings_.maxNodes > 0 && nodes_ >= settings_.maxNodes) break;
       // The next iteration costs several times this one; start it only with most of the budget left, or half
       // when a cut iteration's best step still counts.
-      const std::int64_t share = settings_.useUnfinishedIteration ? 2 : 3;
+      const std::int64_t share = keepCut ? 2 : 3;
       if (settings_.timeMs > 0 && watch_.ElapsedMilliseconds() * share >= settings_.timeMs) break;
     }
   }

@@ -22,7 +22,8 @@ struct ExpertSettings {
   int hardTimePercent = 150;         // no turn takes longer than this share of the time budget, the first
                                      // iterations and the finishing of the turn included
   int tableBits = 20;                // the transposition table holds 2^tableBits entries
-  bool useUnfinishedIteration = false;  // a budget cutting an iteration short keeps its best first step so far
+  // A clock cutting an iteration short keeps its best first step so far; so does a node budget on several threads.
+  bool useUnfinishedIteration = true;
   int threads = 1;                   // threads sharing the table (SearchOnThreads), 1 to 8; 1 keeps a node budget
                                      // deterministic
   // A learned value added to the hand-written one at the leaves; null: the hand-written value alone.

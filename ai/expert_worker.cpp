@@ -19,10 +19,7 @@ ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings,
   table.Resize(settings.tableBits);
   table.NewSearch();
   if (threads <= 1) return ExpertSearch(settings, table).Search(board);
-  // The helpers' entries speed the lead up, but only within an iteration: it keeps what the last one found.
-  ExpertSettings leading = settings;
-  leading.useUnfinishedIteration = true;
-  ExpertSearch lead(leading, table);
+  ExpertSearch lead(settings, table);
   std::atomic<bool> stopHelpers{false};
   ExpertSettings helping = settings;
   helping.timeMs = 0;

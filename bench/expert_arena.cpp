@@ -40,11 +40,13 @@ struct PlayerSpec {
   double seconds = 0.1;
   std::int64_t nodes = 0;  // a node budget instead of the clock: the same games on any machine
   int threads = 1;
+  bool wholeIterations = false;  // a cut iteration's best step never counts
   std::string netPath;  // the learned value's weights file; empty: the hand-written value alone
   std::shared_ptr<const ExpertNet> net;
   std::string Name() const {
     if (!expert) return "hard";
-    const std::string on = (threads != 1 ? "x" + std::to_string(threads) : "") + (net ? "+" + netPath : "");
+    const std::string on = (threads != 1 ? "x" + std::to_string(threads) : "") + (wholeIterations ? "-whole" : "") +
+                           (net ? "+" + netPath : "");
     return nodes > 0 ? "expert@" + std::to_string(nodes) + "nodes" + on : "expert@" + std::to_string(seconds).substr(0, 5) + "s" + on;
   }
 };
@@ -70,6 +72,7 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
     settings.timeMs = spec.nodes > 0 ? 0 : static_cast<std::int64_t>(spec.seconds * 1000.0);
     settings.maxNodes = spec.nodes;
     settings.threads = spec.threads;
+    settings.useUnfinishedIteration = !spec.wholeIterations;
     settings.net = spec.net;
     ExpertBoard board(match.board(), match.ball(), match.playerToMove());
     const auto start = std::chrono::steady_clock::now();
@@ -162,6 +165,10 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
     spec.net = ReadNetFile(spec.netPath);
     if (!spec.net) return false;
   }
+  if (const std::size_t whole = body.rfind("-whole"); whole != std::string::npos && whole + 6 == body.size()) {
+    spec.wholeIterations = true;
+    body.resize(whole);
+  }
   if (const std::size_t slash = body.find('/'); slash != std::string::npos) {
     const std::optional<int> threads = ParseInteger(std::string_view(body).substr(slash + 1), 0, 1024);
     if (!threads) return false;
@@ -226,8 +233,8 @@ int Usage() {
                "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions;\n"
                "         --a expert/T before it searches on T threads)\n"
                "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
-               "        expert specs may end in /T to search on T threads (0: all the machine has), then in @FILE to add\n"
-               "        the learned value of the weights FILE\n"
+               "        expert specs may end in /T to search on T threads (0: all the machine has), then in -whole (a cut\n"
+               "        iteration's best step never counts), then in @FILE to add the learned value of the weights FILE\n"
                "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
   return 2;
 }
