@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "board/directions.h"
 
@@ -23,27 +22,6 @@ int ToTable(int v, int distance) { return v > kDecided ? v + distance : v < -kDe
 int FromTable(int v, int distance) { return v > kDecided ? v - distance : v < -kDecided ? v + distance : v; }
 
 int Chebyshev(int x1, int y1, int x2, int y2) { return std::max(std::abs(x1 - x2), std::abs(y1 - y2)); }
-
-bool FindWin(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen, std::vector<int>& path) {
-  unsigned free = b.FreeDirections(b.ball());
-  for (int dir = 0; dir < kDirectionCount; ++dir) {
-    if ((free >> dir & 1u) == 0) continue;
-    const MoveResult r = b.Result(dir);
-    if (r == MoveResult::Win) {
-      path.push_back(dir);
-      return true;
-    }
-    if (r != MoveResult::Accepted) continue;
-    b.Play(dir);
-    const bool fresh = seen.insert(b.hash()).second;
-    path.push_back(dir);
-    const bool won = fresh && FindWin(b, seen, path);
-    b.Undo();
-    if (won) return true;
-    path.pop_back();
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -128,9 +106,39 @@ void ExpertSearch::SetSettings(const ExpertSettings& settings) {
 }
 
 std::vector<int> ExpertSearch::FindWinningTurn(ExpertBoard& board) {
-  std::unordered_set<std::uint64_t> seen;
-  std::vector<int> path;
-  if (FindWin(board, seen, path)) return path;
+  // Within a turn the ball goes on only through points touched before it (a fresh point ends the turn), so the
+  // goal is in reach exactly when a path of free segments leads to it through such points; the shortest one,
+  // found breadth first, is a winning turn that uses each segment once. Linear in the pitch, however rich in
+  // bounces the position is.
+  const int target = board.WinCell(board.player());
+  const int own = board.WinCell(3 - board.player());
+  const auto cells = static_cast<std::size_t>((board.sizeX() + 2) * (board.sizeY() + 4));
+  std::vector<int> from(cells, -1);
+  std::vector<std::uint8_t> via(cells, 0);
+  std::vector<int> queue{board.ball()};
+  from[static_cast<std::size_t>(board.ball())] = board.ball();
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const int cell = queue[head];
+    unsigned free = board.FreeDirections(cell);
+    while (free != 0) {
+      const int dir = __builtin_ctz(free);
+      free &= free - 1;
+      const int to = board.Neighbor(cell, dir);
+      if (to == target) {
+        std::vector<int> path{dir};
+        for (int at = cell; at != board.ball(); at = from[static_cast<std::size_t>(at)]) {
+          path.push_back(via[static_cast<std::size_t>(at)]);
+        }
+        std::reverse(path.begin(), path.end());
+        return path;
+      }
+      const auto next = static_cast<std::size_t>(to);
+      if (to == own || from[next] >= 0 || !board.Touched(to)) continue;
+      from[next] = cell;
+      via[next] = static_cast<std::uint8_t>(dir);
+      queue.push_back(to);
+    }
+  }
   return {};
 }
 

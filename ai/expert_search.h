@@ -93,8 +93,8 @@ class ExpertSearch {
   // Odd helpers start one turn deeper, so the threads spread over two depths.
   std::int64_t Help(ExpertBoard& board, int helperIndex);
 
-  // A turn of the player to move that reaches the goal within the turn, however long; empty when none exists.
-  // Exhaustive: every reachable position of the turn is visited at most once.
+  // A turn of the player to move that reaches the goal within the turn, as few steps as can; empty when none
+  // exists. Exact, and linear in the pitch's points.
   static std::vector<int> FindWinningTurn(ExpertBoard& board);
   // Whether the player to move can reach the goal within the turn.
   static bool CanWinThisTurn(ExpertBoard& board) { return !FindWinningTurn(board).empty(); }

@@ -24,8 +24,8 @@ std::shared_ptr<const ExpertNet> ShippedNet() {
 struct Position {
   Map map{9, 11};
   ExpertBoard board;
-  explicit Position(int plies) {
-    const oracle::Ball ball = oracle::Replay(map, oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, plies).dirs);
+  explicit Position(int plies, std::uint64_t seed = oracle::kMidGameSeed) {
+    const oracle::Ball ball = oracle::Replay(map, oracle::RandomPosition(seed, 9, 11, plies).dirs);
     board = ExpertBoard(map, ball.point, ball.player);
   }
 };
@@ -79,7 +79,15 @@ void ShortTurn(benchmark::State& state) {
   }
 }
 
+// The check for a goal within the turn on random play's positions, rich in bounces: on the second an
+// exhaustive walk over the turn's positions took 51 s, on the third 1.2 s.
+void WinningTurn(benchmark::State& state) {
+  Position p(static_cast<int>(state.range(1)), static_cast<std::uint64_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ExpertSearch::FindWinningTurn(p.board));
+}
+
 BENCHMARK(NetValue);
+BENCHMARK(WinningTurn)->ArgNames({"seed", "plies"})->Args({4, 80})->Args({9, 50})->Args({10, 65});
 BENCHMARK(ShortTurn)->ArgNames({"kept", "nodes"})->Args({0, 1000})->Args({1, 1000})->Args({0, 30000})
     ->Args({1, 30000})->Args({0, 300000})->Args({1, 300000})
     ->Unit(benchmark::kMillisecond);
