@@ -162,8 +162,10 @@ void ExpertSearch::UseNet(ExpertBoard& board) const {
   if (settings_.net && board.net() != settings_.net.get()) board.AttachNet(settings_.net);
 }
 
-int ExpertSearch::Evaluate(const ExpertBoard& b) {
+int ExpertSearch::Evaluate(const ExpertBoard& b, int distance) {
   const int hand = HandValue(b);
+  // The walk found the goal in reach within the mover's turn: won, as a search one turn deeper would find.
+  if (goalInReach_ && settings_.goalAtHorizonWins) return kExpertWinScore - distance - 1;
   if (b.net() == nullptr) return hand;
   // The network's part stays far from the scores of won and lost lines.
   return hand + std::clamp(b.NetValue(), -20000, 20000);
@@ -215,6 +217,7 @@ int ExpertSearch::HandValue(const ExpertBoard& b) {
     }
   }
   const int exits = __builtin_popcount(b.FreeDirections(b.ball()));
+  goalInReach_ = threat;
   return best + exits + (threat ? kThreatBonus : 0);
 }
 
@@ -250,7 +253,7 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
   if (nodes_ % kCheckStride == 0 && ShouldStop()) aborted_ = true;
   if (aborted_) return 0;
   pvLength_[static_cast<std::size_t>(ply)] = ply;
-  if (ply >= kMaxPly - 1) return Evaluate(b);
+  if (ply >= kMaxPly - 1) return Evaluate(b, Distance(depth, ply));
 
   const int alphaStart = alpha;
   ExpertTable::Entry entry;
@@ -293,7 +296,7 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
       b.Undo();
     } else {
       b.Play(dir);
-      v = depth <= 1 ? -Evaluate(b) : -Negamax(b, depth - 1, -beta, -alpha, ply + 1);
+      v = depth <= 1 ? -Evaluate(b, Distance(depth - 1, ply + 1)) : -Negamax(b, depth - 1, -beta, -alpha, ply + 1);
       b.Undo();
     }
     if (aborted_) return 0;

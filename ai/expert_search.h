@@ -24,6 +24,8 @@ struct ExpertSettings {
   int tableBits = 20;                // the transposition table holds 2^tableBits entries
   // A clock cutting an iteration short keeps its best first step so far; so does a node budget on several threads.
   bool useUnfinishedIteration = true;
+  // A position at the horizon whose mover can reach the goal within its turn counts as won for the mover.
+  bool goalAtHorizonWins = true;
   int threads = 1;                   // threads sharing the table (SearchOnThreads), 1 to 8; 1 keeps a node budget
                                      // deterministic
   // A learned value added to the hand-written one at the leaves; null: the hand-written value alone.
@@ -112,8 +114,9 @@ class ExpertSearch {
   // A won or lost node's distance from the root: turns count first, steps only within the same turn.
   int Distance(int depth, int ply) const { return (rootDepth_ - depth) * kTurnWeight + ply; }
   static constexpr int kTurnWeight = 512;  // more than the steps of any line
-  // The position's value for the player to move, by the best point where its turn can end, and the network's.
-  int Evaluate(const ExpertBoard& b);
+  // The position's value for the player to move, by the best point where its turn can end, and the network's;
+  // a win at `distance` (the position's own) when the goal is in reach within the turn.
+  int Evaluate(const ExpertBoard& b, int distance);
   // The hand-written part of Evaluate.
   int HandValue(const ExpertBoard& b);
   // Puts the settings' network on `board` when it is not there yet.
@@ -142,6 +145,7 @@ class ExpertSearch {
   std::vector<std::uint32_t> reached_;  // stamps of the cells seen by the evaluation's walk
   std::vector<int> frontier_;
   std::uint32_t reachStamp_ = 0;
+  bool goalInReach_ = false;  // the last HandValue's walk reached the goal
 };
 
 }  // namespace ps

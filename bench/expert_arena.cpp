@@ -41,11 +41,13 @@ struct PlayerSpec {
   std::int64_t nodes = 0;  // a node budget instead of the clock: the same games on any machine
   int threads = 1;
   bool wholeIterations = false;  // a cut iteration's best step never counts
+  bool flatHorizon = false;      // a goal in reach at the horizon is valued as a threat, not a win
   std::string netPath;  // the learned value's weights file; empty: the hand-written value alone
   std::shared_ptr<const ExpertNet> net;
   std::string Name() const {
     if (!expert) return "hard";
     const std::string on = (threads != 1 ? "x" + std::to_string(threads) : "") + (wholeIterations ? "-whole" : "") +
+                           (flatHorizon ? "-flat" : "") +
                            (net ? "+" + netPath : "");
     return nodes > 0 ? "expert@" + std::to_string(nodes) + "nodes" + on : "expert@" + std::to_string(seconds).substr(0, 5) + "s" + on;
   }
@@ -73,6 +75,7 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
     settings.maxNodes = spec.nodes;
     settings.threads = spec.threads;
     settings.useUnfinishedIteration = !spec.wholeIterations;
+    settings.goalAtHorizonWins = !spec.flatHorizon;
     settings.net = spec.net;
     ExpertBoard board(match.board(), match.ball(), match.playerToMove());
     const auto start = std::chrono::steady_clock::now();
@@ -165,9 +168,12 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
     spec.net = ReadNetFile(spec.netPath);
     if (!spec.net) return false;
   }
-  if (const std::size_t whole = body.rfind("-whole"); whole != std::string::npos && whole + 6 == body.size()) {
-    spec.wholeIterations = true;
-    body.resize(whole);
+  for (const auto& [suffix, flag] : {std::pair{std::string_view("-flat"), &spec.flatHorizon},
+                                      std::pair{std::string_view("-whole"), &spec.wholeIterations}}) {
+    if (body.size() > suffix.size() && std::string_view(body).substr(body.size() - suffix.size()) == suffix) {
+      *flag = true;
+      body.resize(body.size() - suffix.size());
+    }
   }
   if (const std::size_t slash = body.find('/'); slash != std::string::npos) {
     const std::optional<int> threads = ParseInteger(std::string_view(body).substr(slash + 1), 0, 1024);
@@ -234,7 +240,8 @@ int Usage() {
                "         --a expert/T before it searches on T threads)\n"
                "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
                "        expert specs may end in /T to search on T threads (0: all the machine has), then in -whole (a cut\n"
-               "        iteration's best step never counts), then in @FILE to add the learned value of the weights FILE\n"
+               "        iteration's best step never counts), then in -flat (a goal in reach at the horizon is not a win),\n"
+               "        then in @FILE to add the learned value of the weights FILE\n"
                "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
   return 2;
 }

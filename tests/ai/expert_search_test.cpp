@@ -256,6 +256,40 @@ TEST(ExpertSearchTest, TacticsSuite) {
   }
 }
 
+// A search only one turn deep already sees the goal it would hand over: where the opponent can score at the
+// horizon, the leaf is lost, not merely threatened.
+TEST(ExpertSearchTest, OneTurnDeepTheOpponentsGoalAtTheHorizonIsALoss) {
+  const struct {
+    PositionCase position;
+    bool safeTurnExists;
+  } cases[] = {
+      {{5, 5, 3, 7}, true},  {{5, 5, 7, 21}, true}, {{5, 7, 2, 17}, true}, {{5, 7, 4, 24}, true},
+      {{5, 5, 2, 9}, false}, {{5, 5, 16, 9}, false}, {{5, 5, 20, 10}, false}, {{5, 7, 6, 17}, false},
+  };
+  for (const auto& c : cases) {
+    const PositionCase& p = c.position;
+    const std::string where = std::to_string(p.sizeX) + "x" + std::to_string(p.sizeY) + " seed " + std::to_string(p.seed);
+    TwoBoards s(oracle::RandomPosition(p.seed, p.sizeX, p.sizeY, p.plies));
+    Solver solver(s.literal);
+    ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), c.safeTurnExists ? 1 : 0) << where;
+    ExpertBoard board = s.Board();
+    ExpertSettings settings = NodeBudget(0);
+    settings.maxDepth = 1;
+    settings.minDepth = 1;
+    const ExpertResult result = ExpertSearch(settings).Search(board);
+    ASSERT_EQ(result.depth, 1) << where;
+    MoveResult last = MoveResult::None;
+    Point* end = solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, result.turn, last);
+    ASSERT_NE(end, nullptr) << where;
+    if (c.safeTurnExists) {
+      EXPECT_GT(result.score, -kExpertDecided) << where;
+      EXPECT_FALSE(solver.CanWin(end, 3 - s.literalBall.player)) << where << ": the opponent scores at once";
+    } else {
+      EXPECT_LT(result.score, -kExpertDecided) << where << ": the loss is seen one turn deep";
+    }
+  }
+}
+
 // Whether some turn of the player to move ends normally with no goal in reach for the opponent, on the expert
 // board (its rules and win finder are checked against the reference above; the reference is too slow here).
 bool SomeTurnKeepsTheGoalSafe(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen) {
