@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <unordered_set>
 
 #include "board/directions.h"
 
@@ -25,32 +23,6 @@ int FromTable(int v, int distance) { return v > kDecided ? v - distance : v < -k
 
 int Chebyshev(int x1, int y1, int x2, int y2) { return std::max(std::abs(x1 - x2), std::abs(y1 - y2)); }
 
-// The walk over the turn's positions; `giveUp` is asked every kCheckStride fresh positions and ends the walk, as if
-// no win were found, when it says so.
-bool FindWin(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen, std::vector<int>& path,
-             const std::function<bool(std::size_t)>& giveUp, bool& gaveUp) {
-  unsigned free = b.FreeDirections(b.ball());
-  for (int dir = 0; dir < kDirectionCount; ++dir) {
-    if ((free >> dir & 1u) == 0) continue;
-    const MoveResult r = b.Result(dir);
-    if (r == MoveResult::Win) {
-      path.push_back(dir);
-      return true;
-    }
-    if (r != MoveResult::Accepted) continue;
-    b.Play(dir);
-    const bool fresh = seen.insert(b.hash()).second;
-    if (fresh && giveUp && seen.size() % kCheckStride == 0 && giveUp(seen.size())) gaveUp = true;
-    path.push_back(dir);
-    const bool won = fresh && !gaveUp && FindWin(b, seen, path, giveUp, gaveUp);
-    b.Undo();
-    if (won) return true;
-    path.pop_back();
-    if (gaveUp) return false;
-  }
-  return false;
-}
-
 }  // namespace
 
 ExpertTable::ExpertTable(int bits) { Resize(bits); }
@@ -60,17 +32,31 @@ void ExpertTable::Resize(int bits) {
   if (slots_ && size == mask_ + 1) return;
   slots_ = std::make_unique<Slot[]>(size);
   mask_ = size - 1;
+  generation_ = 1;
+}
+
+void ExpertTable::NewSearch() {
+  if (++generation_ != 0) return;
+  // Once the generations come round, entries as old as the new one's number are cleared for good.
+  for (std::size_t i = 0; i <= mask_; ++i) {
+    slots_[i].check.store(0, std::memory_order_relaxed);
+    slots_[i].data.store(0, std::memory_order_relaxed);
+  }
+  generation_ = 1;
 }
 
 namespace {
 
-std::uint64_t PackEntry(const ExpertTable::Entry& entry) {
-  return std::uint64_t{static_cast<std::uint32_t>(entry.value)} |
+// The value in 24 bits (scores stay within plus or minus kInfinity), the generation, the depth, bound and move.
+std::uint64_t PackEntry(const ExpertTable::Entry& entry, std::uint8_t generation) {
+  return std::uint64_t{static_cast<std::uint32_t>(entry.value) & 0xFFFFFFu} | std::uint64_t{generation} << 24 |
          std::uint64_t{static_cast<std::uint16_t>(entry.depth)} << 32 | std::uint64_t{entry.bound} << 48 |
          std::uint64_t{entry.move} << 56;
 }
 
+int PackedValue(std::uint64_t data) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(data << 8)) >> 8; }
 int PackedDepth(std::uint64_t data) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(data >> 32)); }
+std::uint8_t PackedGeneration(std::uint64_t data) { return static_cast<std::uint8_t>(data >> 24); }
 
 }  // namespace
 
@@ -78,8 +64,8 @@ bool ExpertTable::Probe(std::uint64_t key, Entry& out) const {
   const Slot* bucket = &slots_[key & mask_ & ~std::uint64_t{1}];
   for (int i = 0; i < 2; ++i) {
     const std::uint64_t data = bucket[i].data.load(std::memory_order_relaxed);
-    if ((bucket[i].check.load(std::memory_order_relaxed) ^ data) != key || data == 0) continue;
-    out.value = static_cast<int>(static_cast<std::uint32_t>(data));
+    if ((bucket[i].check.load(std::memory_order_relaxed) ^ data) != key || PackedGeneration(data) != generation_) continue;
+    out.value = PackedValue(data);
     out.depth = static_cast<std::int16_t>(PackedDepth(data));
     out.bound = static_cast<std::uint8_t>(data >> 48);
     out.move = static_cast<std::uint8_t>(data >> 56);
@@ -89,12 +75,13 @@ bool ExpertTable::Probe(std::uint64_t key, Entry& out) const {
 }
 
 void ExpertTable::Store(std::uint64_t key, const Entry& entry) {
-  const std::uint64_t data = PackEntry(entry);
+  const std::uint64_t data = PackEntry(entry, generation_);
   Slot* bucket = &slots_[key & mask_ & ~std::uint64_t{1}];
   // The first slot keeps the deepest entry, the second the newest: deep results survive a busy bucket.
   const std::uint64_t kept = bucket[0].data.load(std::memory_order_relaxed);
   const bool sameKey = (bucket[0].check.load(std::memory_order_relaxed) ^ kept) == key;
-  Slot& slot = sameKey || kept == 0 || entry.depth >= PackedDepth(kept) ? bucket[0] : bucket[1];
+  const bool stale = PackedGeneration(kept) != generation_;
+  Slot& slot = sameKey || stale || entry.depth >= PackedDepth(kept) ? bucket[0] : bucket[1];
   slot.check.store(key ^ data, std::memory_order_relaxed);
   slot.data.store(data, std::memory_order_relaxed);
 }
@@ -112,19 +99,46 @@ void ExpertSearch::SetSettings(const ExpertSettings& settings) {
     ownTable_->Resize(settings_.tableBits);
     table_ = ownTable_.get();
   }
-  pv_.assign(static_cast<std::size_t>(kMaxPly) * kMaxPly, 0);
-  pvLength_.assign(kMaxPly + 1, 0);
+  // Every row of the line is written before it is read: a search kept from turn to turn need not clear it.
+  pv_.resize(static_cast<std::size_t>(kMaxPly) * kMaxPly);
+  pvLength_.resize(kMaxPly + 1);
   watch_ = Stopwatch(settings_.clock != nullptr ? *settings_.clock : SteadyClock());
 }
 
-std::vector<int> ExpertSearch::FindWinningTurn(ExpertBoard& board, const std::function<bool(std::size_t)>& giveUp,
-                                               bool* gaveUp) {
-  std::unordered_set<std::uint64_t> seen;
-  std::vector<int> path;
-  bool stopped = false;
-  const bool won = FindWin(board, seen, path, giveUp, stopped);
-  if (gaveUp != nullptr) *gaveUp = stopped;
-  if (won) return path;
+std::vector<int> ExpertSearch::FindWinningTurn(ExpertBoard& board) {
+  // Within a turn the ball goes on only through points touched before it (a fresh point ends the turn), so the
+  // goal is in reach exactly when a path of free segments leads to it through such points; the shortest one,
+  // found breadth first, is a winning turn that uses each segment once. Linear in the pitch, however rich in
+  // bounces the position is.
+  const int target = board.WinCell(board.player());
+  const int own = board.WinCell(3 - board.player());
+  const auto cells = static_cast<std::size_t>((board.sizeX() + 2) * (board.sizeY() + 4));
+  std::vector<int> from(cells, -1);
+  std::vector<std::uint8_t> via(cells, 0);
+  std::vector<int> queue{board.ball()};
+  from[static_cast<std::size_t>(board.ball())] = board.ball();
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const int cell = queue[head];
+    unsigned free = board.FreeDirections(cell);
+    while (free != 0) {
+      const int dir = __builtin_ctz(free);
+      free &= free - 1;
+      const int to = board.Neighbor(cell, dir);
+      if (to == target) {
+        std::vector<int> path{dir};
+        for (int at = cell; at != board.ball(); at = from[static_cast<std::size_t>(at)]) {
+          path.push_back(via[static_cast<std::size_t>(at)]);
+        }
+        std::reverse(path.begin(), path.end());
+        return path;
+      }
+      const auto next = static_cast<std::size_t>(to);
+      if (to == own || from[next] >= 0 || !board.Touched(to)) continue;
+      from[next] = cell;
+      via[next] = static_cast<std::uint8_t>(dir);
+      queue.push_back(to);
+    }
+  }
   return {};
 }
 
@@ -152,8 +166,10 @@ void ExpertSearch::UseNet(ExpertBoard& board) const {
   if (settings_.net && board.net() != settings_.net.get()) board.AttachNet(settings_.net);
 }
 
-int ExpertSearch::Evaluate(const ExpertBoard& b) {
+int ExpertSearch::Evaluate(const ExpertBoard& b, int distance) {
   const int hand = HandValue(b);
+  // The walk found the goal in reach within the mover's turn: won, as a search one turn deeper would find.
+  if (goalInReach_ && settings_.goalAtHorizonWins) return kExpertWinScore - distance - 1;
   if (b.net() == nullptr) return hand;
   // The network's part stays far from the scores of won and lost lines.
   return hand + std::clamp(b.NetValue(), -20000, 20000);
@@ -205,6 +221,7 @@ int ExpertSearch::HandValue(const ExpertBoard& b) {
     }
   }
   const int exits = __builtin_popcount(b.FreeDirections(b.ball()));
+  goalInReach_ = threat;
   return best + exits + (threat ? kThreatBonus : 0);
 }
 
@@ -240,7 +257,7 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
   if (nodes_ % kCheckStride == 0 && ShouldStop()) aborted_ = true;
   if (aborted_) return 0;
   pvLength_[static_cast<std::size_t>(ply)] = ply;
-  if (ply >= kMaxPly - 1) return Evaluate(b);
+  if (ply >= kMaxPly - 1) return Evaluate(b, Distance(depth, ply));
 
   const int alphaStart = alpha;
   ExpertTable::Entry entry;
@@ -283,7 +300,7 @@ int ExpertSearch::Negamax(ExpertBoard& b, int depth, int alpha, int beta, int pl
       b.Undo();
     } else {
       b.Play(dir);
-      v = depth <= 1 ? -Evaluate(b) : -Negamax(b, depth - 1, -beta, -alpha, ply + 1);
+      v = depth <= 1 ? -Evaluate(b, Distance(depth - 1, ply + 1)) : -Negamax(b, depth - 1, -beta, -alpha, ply + 1);
       b.Undo();
     }
     if (aborted_) return 0;
@@ -392,19 +409,21 @@ std::int64_t ExpertSearch::Help(ExpertBoard& board, int helperIndex) {
 
 ExpertResult ExpertSearch::Search(ExpertBoard& board) {
   ExpertResult result;
+  if (ownTable_) table_->NewSearch();
   UseNet(board);
   watch_.Restart();
   nodes_ = 0;
   completing_ = false;
-  // A turn rich in bounces may hold millions of positions: a stop request ends the walk too, so a cancel never waits
-  // for it.
-  if (std::vector<int> win = FindWinningTurn(board, [this](std::size_t) { return StopRequested(); }); !win.empty()) {
+  if (std::vector<int> win = FindWinningTurn(board); !win.empty()) {
     result.turn = std::move(win);
     result.score = kExpertWinScore - static_cast<int>(result.turn.size());
     result.winsNow = true;
     result.elapsedMs = watch_.ElapsedMilliseconds();
     return result;
   }
+  // A node budget on one thread searches whole iterations only, so its answer does not hang on where the budget
+  // fell; a clock, or helpers, make the answer hang on timing anyway.
+  const bool keepCut = settings_.useUnfinishedIteration && (settings_.timeMs > 0 || settings_.threads > 1);
   for (int depth = 1; depth <= std::max(settings_.maxDepth, 1); ++depth) {
     iterationDepth_ = depth;
     rootDepth_ = depth;
@@ -415,7 +434,7 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
       // The best first step of the cut-off iteration, found after the last one's best was searched first. The
       // time cap may cut one of the first iterations: a step searched through them is the better founded.
       const bool stopped = StopRequested();
-      const bool keep = settings_.useUnfinishedIteration || depth <= settings_.minDepth;
+      const bool keep = keepCut || depth <= settings_.minDepth;
       if (keep && !stopped && pvLength_[0] > 0 && (rootBest_ > -kDecided || result.turn.empty())) {
         result.score = rootBest_;
         result.turn = CompleteTurn(board);
@@ -430,7 +449,7 @@ ExpertResult ExpertSearch::Search(ExpertBoard& board) {
       if (settings_.maxNodes > 0 && nodes_ >= settings_.maxNodes) break;
       // The next iteration costs several times this one; start it only with most of the budget left, or half
       // when a cut iteration's best step still counts.
-      const std::int64_t share = settings_.useUnfinishedIteration ? 2 : 3;
+      const std::int64_t share = keepCut ? 2 : 3;
       if (settings_.timeMs > 0 && watch_.ElapsedMilliseconds() * share >= settings_.timeMs) break;
     }
   }

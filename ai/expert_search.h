@@ -23,7 +23,10 @@ struct ExpertSettings {
   int hardTimePercent = 150;         // no turn takes longer than this share of the time budget, the first
                                      // iterations and the finishing of the turn included
   int tableBits = 20;                // the transposition table holds 2^tableBits entries
-  bool useUnfinishedIteration = false;  // a budget cutting an iteration short keeps its best first step so far
+  // A clock cutting an iteration short keeps its best first step so far; so does a node budget on several threads.
+  bool useUnfinishedIteration = true;
+  // A position at the horizon whose mover can reach the goal within its turn counts as won for the mover.
+  bool goalAtHorizonWins = true;
   int threads = 1;                   // threads sharing the table (SearchOnThreads), 1 to 8; 1 keeps a node budget
                                      // deterministic
   // A learned value added to the hand-written one at the leaves; null: the hand-written value alone.
@@ -48,7 +51,9 @@ inline constexpr int kExpertDecided = kExpertWinScore - 100000;
 
 // The transposition table: safe to share between searches on several threads without locks. A slot holds the
 // key mixed with its data, so a slot torn by two writers at once reads as a miss, never as a wrong entry.
-// Slots pair into buckets: the first keeps the deepest entry stored there, the second the newest.
+// Slots pair into buckets: the first keeps the deepest entry stored there, the second the newest. The table is
+// kept from turn to turn: each search starts a new generation, and entries of an older one read as misses and
+// give way to any new entry, so a kept table answers exactly as a cleared one without the clearing.
 class ExpertTable {
  public:
   struct Entry {
@@ -61,7 +66,9 @@ class ExpertTable {
   explicit ExpertTable(int bits = 20);
   // Holds 2^bits entries (bits clamped to 10..26); the entries are forgotten when the size changes.
   void Resize(int bits);
-  // The entry stored for `key`, if any.
+  // Forgets every entry stored so far, at no cost but one clearing in 255 calls.
+  void NewSearch();
+  // The entry stored for `key` in this generation, if any.
   bool Probe(std::uint64_t key, Entry& out) const;
   void Store(std::uint64_t key, const Entry& entry);
   std::size_t size() const { return mask_ + 1; }
@@ -73,25 +80,25 @@ class ExpertTable {
   };
   std::unique_ptr<Slot[]> slots_;
   std::uint64_t mask_ = 0;
+  std::uint8_t generation_ = 1;  // never 0, so a slot never written reads as a miss
 };
 
 class ExpertSearch {
  public:
   explicit ExpertSearch(const ExpertSettings& settings = {});
-  // A search that reads and writes `shared` instead of a table of its own (the table outlives the search).
+  // A search that reads and writes `shared` instead of a table of its own (the table outlives the search); the
+  // table's owner starts its generations.
   ExpertSearch(const ExpertSettings& settings, ExpertTable& shared);
 
-  // Searches `board` (left as it was) for its player to move.
+  // Searches `board` (left as it was) for its player to move; a table of its own starts a new generation.
   ExpertResult Search(ExpertBoard& board);
   // Deepens on `board` only to fill the shared table, until the stop flag is set; a helper of another search.
   // Odd helpers start one turn deeper, so the threads spread over two depths.
   std::int64_t Help(ExpertBoard& board, int helperIndex);
 
-  // A turn of the player to move that reaches the goal within the turn, however long; empty when none exists.
-  // Exhaustive: every reachable position of the turn is visited at most once. `giveUp` (when given) is asked with
-  // the positions visited every 1024 of them; when it says so the walk ends empty and `gaveUp` is set.
-  static std::vector<int> FindWinningTurn(ExpertBoard& board, const std::function<bool(std::size_t)>& giveUp = {},
-                                          bool* gaveUp = nullptr);
+  // A turn of the player to move that reaches the goal within the turn, as few steps as can; empty when none
+  // exists. Exact, and linear in the pitch's points.
+  static std::vector<int> FindWinningTurn(ExpertBoard& board);
   // Whether the player to move can reach the goal within the turn.
   static bool CanWinThisTurn(ExpertBoard& board) { return !FindWinningTurn(board).empty(); }
 
@@ -108,8 +115,9 @@ class ExpertSearch {
   // A won or lost node's distance from the root: turns count first, steps only within the same turn.
   int Distance(int depth, int ply) const { return (rootDepth_ - depth) * kTurnWeight + ply; }
   static constexpr int kTurnWeight = 512;  // more than the steps of any line
-  // The position's value for the player to move, by the best point where its turn can end, and the network's.
-  int Evaluate(const ExpertBoard& b);
+  // The position's value for the player to move, by the best point where its turn can end, and the network's;
+  // a win at `distance` (the position's own) when the goal is in reach within the turn.
+  int Evaluate(const ExpertBoard& b, int distance);
   // The hand-written part of Evaluate.
   int HandValue(const ExpertBoard& b);
   // Puts the settings' network on `board` when it is not there yet.
@@ -139,6 +147,7 @@ class ExpertSearch {
   std::vector<std::uint32_t> reached_;  // stamps of the cells seen by the evaluation's walk
   std::vector<int> frontier_;
   std::uint32_t reachStamp_ = 0;
+  bool goalInReach_ = false;  // the last HandValue's walk reached the goal
 };
 
 }  // namespace ps

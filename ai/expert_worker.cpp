@@ -10,13 +10,16 @@ namespace ps {
 int ExpertThreadCount(const ExpertSettings& settings) { return std::clamp(settings.threads, 1, kMaxExpertThreads); }
 
 ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings) {
-  const int threads = ExpertThreadCount(settings);
   ExpertTable table(settings.tableBits);
+  return SearchOnThreads(board, settings, table);
+}
+
+ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings, ExpertTable& table) {
+  const int threads = ExpertThreadCount(settings);
+  table.Resize(settings.tableBits);
+  table.NewSearch();
   if (threads <= 1) return ExpertSearch(settings, table).Search(board);
-  // The helpers' entries speed the lead up, but only within an iteration: it keeps what the last one found.
-  ExpertSettings leading = settings;
-  leading.useUnfinishedIteration = true;
-  ExpertSearch lead(leading, table);
+  ExpertSearch lead(settings, table);
   std::atomic<bool> stopHelpers{false};
   ExpertSettings helping = settings;
   helping.timeMs = 0;
@@ -53,7 +56,8 @@ void ThreadedExpertJob::Start(ExpertBoard board, const ExpertSettings& settings)
   own.threads = threads_;
   // The thread owns its copy of the position and its search; it shares only the result slot and the stop flag.
   thread_ = std::thread([this, board = std::move(board), own]() mutable {
-    ExpertResult result = SearchOnThreads(board, own);
+    if (!table_) table_ = std::make_unique<ExpertTable>(own.tableBits);
+    ExpertResult result = SearchOnThreads(board, own, *table_);
     std::lock_guard<std::mutex> hold(lock_);
     done_ = std::move(result);
   });

@@ -21,6 +21,9 @@ int ExpertThreadCount(const ExpertSettings& settings);
 // and its budgets; the others deepen beside it to fill the table and stop when it has finished. With one thread
 // this is ExpertSearch::Search, deterministic for a node budget.
 ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings);
+// The same on `table`, kept by the caller from turn to turn (sized to the settings, a new generation each call):
+// it answers as a new table would, without the cost of one.
+ExpertResult SearchOnThreads(ExpertBoard& board, const ExpertSettings& settings, ExpertTable& table);
 
 // One worker thread per search, with `threads` threads searching (whatever the settings ask); Cancel and the
 // destructor stop it and wait for it.
@@ -40,6 +43,7 @@ class ThreadedExpertJob final : public ExpertJob {
 
  private:
   int threads_ = 1;
+  std::unique_ptr<ExpertTable> table_;  // made by the first search, kept for the next; the worker's only
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::mutex lock_;

@@ -11,7 +11,6 @@ namespace ps {
 
 namespace {
 
-constexpr std::size_t kWalkLimit = std::size_t{1} << 16;  // positions of the opponent's turn walked at most
 
 }  // namespace
 
@@ -150,12 +149,7 @@ bool MatchAnalysis::LosesAtOnce(std::size_t i, const std::vector<int>& turn) con
     if (r == MoveResult::Win || r == MoveResult::Rejected) return false;
     board.Play(dir);
   }
-  // Run on the caller's thread, so a turn too rich in bounces to walk counts as losing: no blunder by this rule.
-  bool gaveUp = false;
-  const bool wins = !ExpertSearch::FindWinningTurn(
-                         board, [](std::size_t visited) { return visited >= kWalkLimit; }, &gaveUp)
-                         .empty();
-  return wins || gaveUp;
+  return ExpertSearch::CanWinThisTurn(board);
 }
 
 void MatchAnalysis::AnalyseTurn(std::size_t i) {

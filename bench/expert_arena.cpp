@@ -40,11 +40,15 @@ struct PlayerSpec {
   double seconds = 0.1;
   std::int64_t nodes = 0;  // a node budget instead of the clock: the same games on any machine
   int threads = 1;
+  bool wholeIterations = false;  // a cut iteration's best step never counts
+  bool flatHorizon = false;      // a goal in reach at the horizon is valued as a threat, not a win
   std::string netPath;  // the learned value's weights file; empty: the hand-written value alone
   std::shared_ptr<const ExpertNet> net;
   std::string Name() const {
     if (!expert) return "hard";
-    const std::string on = (threads != 1 ? "x" + std::to_string(threads) : "") + (net ? "+" + netPath : "");
+    const std::string on = (threads != 1 ? "x" + std::to_string(threads) : "") + (wholeIterations ? "-whole" : "") +
+                           (flatHorizon ? "-flat" : "") +
+                           (net ? "+" + netPath : "");
     return nodes > 0 ? "expert@" + std::to_string(nodes) + "nodes" + on : "expert@" + std::to_string(seconds).substr(0, 5) + "s" + on;
   }
 };
@@ -62,17 +66,21 @@ struct Totals {
   bool trace = false;  // every expert turn on the error stream
 };
 
-// A player's whole turn for the player to move, as directions.
-std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& random, Totals& totals) {
+// A player's whole turn for the player to move, as directions; an expert searches on `table`, its own for the game.
+std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& random, Totals& totals,
+                            std::unique_ptr<ExpertTable>* table = nullptr) {
   if (spec.expert) {
     ExpertSettings settings;
     settings.timeMs = spec.nodes > 0 ? 0 : static_cast<std::int64_t>(spec.seconds * 1000.0);
     settings.maxNodes = spec.nodes;
     settings.threads = spec.threads;
+    settings.useUnfinishedIteration = !spec.wholeIterations;
+    settings.goalAtHorizonWins = !spec.flatHorizon;
     settings.net = spec.net;
     ExpertBoard board(match.board(), match.ball(), match.playerToMove());
     const auto start = std::chrono::steady_clock::now();
-    const ExpertResult result = SearchOnThreads(board, settings);
+    if (table != nullptr && !*table) *table = std::make_unique<ExpertTable>(settings.tableBits);
+    const ExpertResult result = table != nullptr ? SearchOnThreads(board, settings, **table) : SearchOnThreads(board, settings);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::lock_guard<std::mutex> hold(totals.lock);
     totals.expertNodes += result.nodes;
@@ -128,10 +136,11 @@ int PlayGame(const PlayerSpec& a, const PlayerSpec& b, std::uint64_t openingSeed
   SeededRandom opening(openingSeed);
   for (int t = 0; t < openingTurns && match.state() != MatchState::Decided; ++t) RandomTurn(match, opening);
   SeededRandom hardRandom(openingSeed * 7 + (aStarts ? 1 : 2));
+  std::unique_ptr<ExpertTable> tables[2];  // each expert keeps its table through the game, as the game's does
   for (int turns = 0; match.state() != MatchState::Decided; ++turns) {
     if (turns > 400) return -1;
     const bool aMoves = (match.playerToMove() == 1) == aStarts;
-    const std::vector<int> turn = ChooseTurn(aMoves ? a : b, match, hardRandom, totals);
+    const std::vector<int> turn = ChooseTurn(aMoves ? a : b, match, hardRandom, totals, &tables[aMoves ? 0 : 1]);
     if (turn.empty()) {
       match.Decide(OtherPlayer(match.playerToMove()));
       break;
@@ -158,6 +167,13 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
     body.resize(at);
     spec.net = ReadNetFile(spec.netPath);
     if (!spec.net) return false;
+  }
+  for (const auto& [suffix, flag] : {std::pair{std::string_view("-flat"), &spec.flatHorizon},
+                                      std::pair{std::string_view("-whole"), &spec.wholeIterations}}) {
+    if (body.size() > suffix.size() && std::string_view(body).substr(body.size() - suffix.size()) == suffix) {
+      *flag = true;
+      body.resize(body.size() - suffix.size());
+    }
   }
   if (const std::size_t slash = body.find('/'); slash != std::string::npos) {
     const std::optional<int> threads = ParseInteger(std::string_view(body).substr(slash + 1), 0, 1024);
@@ -223,8 +239,9 @@ int Usage() {
                "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions;\n"
                "         --a expert/T before it searches on T threads)\n"
                "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
-               "        expert specs may end in /T to search on T threads (0: all the machine has), then in @FILE to add\n"
-               "        the learned value of the weights FILE\n"
+               "        expert specs may end in /T to search on T threads (0: all the machine has), then in -whole (a cut\n"
+               "        iteration's best step never counts), then in -flat (a goal in reach at the horizon is not a win),\n"
+               "        then in @FILE to add the learned value of the weights FILE\n"
                "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
   return 2;
 }

@@ -7,6 +7,7 @@
 #include "ai/expert_board.h"
 #include "ai/expert_net.h"
 #include "ai/expert_search.h"
+#include "ai/expert_worker.h"
 #include "bench/expert_net_file.h"
 #include "board/map.h"
 #include "tests/oracle/positions.h"
@@ -23,8 +24,8 @@ std::shared_ptr<const ExpertNet> ShippedNet() {
 struct Position {
   Map map{9, 11};
   ExpertBoard board;
-  explicit Position(int plies) {
-    const oracle::Ball ball = oracle::Replay(map, oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, plies).dirs);
+  explicit Position(int plies, std::uint64_t seed = oracle::kMidGameSeed) {
+    const oracle::Ball ball = oracle::Replay(map, oracle::RandomPosition(seed, 9, 11, plies).dirs);
     board = ExpertBoard(map, ball.point, ball.player);
   }
 };
@@ -62,7 +63,34 @@ void Search(benchmark::State& state) {
   state.counters["positions/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 
+// A short turn (a node budget past the first iteration), on a table made for the turn or on one kept from the turn before (the
+// positions differ but the answer does not: a kept table forgets the last turn's entries without clearing them).
+void ShortTurn(benchmark::State& state) {
+  Position p(8);
+  ExpertSettings settings;
+  settings.timeMs = 0;
+  settings.maxNodes = state.range(1);
+  settings.minDepth = 1;
+  settings.net = ShippedNet();
+  ExpertTable kept(settings.tableBits);
+  for (auto _ : state) {
+    const ExpertResult r = state.range(0) != 0 ? SearchOnThreads(p.board, settings, kept) : SearchOnThreads(p.board, settings);
+    benchmark::DoNotOptimize(r.nodes);
+  }
+}
+
+// The check for a goal within the turn on random play's positions, rich in bounces: on the second an
+// exhaustive walk over the turn's positions took 51 s, on the third 1.2 s.
+void WinningTurn(benchmark::State& state) {
+  Position p(static_cast<int>(state.range(1)), static_cast<std::uint64_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ExpertSearch::FindWinningTurn(p.board));
+}
+
 BENCHMARK(NetValue);
+BENCHMARK(WinningTurn)->ArgNames({"seed", "plies"})->Args({4, 80})->Args({9, 50})->Args({10, 65});
+BENCHMARK(ShortTurn)->ArgNames({"kept", "nodes"})->Args({0, 1000})->Args({1, 1000})->Args({0, 30000})
+    ->Args({1, 30000})->Args({0, 300000})->Args({1, 300000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(StepAndTakeBack)->ArgName("net")->Arg(0)->Arg(1);
 BENCHMARK(Search)->ArgNames({"net", "plies"})->Args({0, 8})->Args({1, 8})->Args({0, oracle::kMidGamePlies})
     ->Args({1, oracle::kMidGamePlies})->Unit(benchmark::kMillisecond);

@@ -71,7 +71,11 @@ std::vector<Record> SelfPlayGame(const PlayOptions& options, std::uint64_t gameS
   settings.maxNodes = options.nodes;
   settings.tableBits = 18;
   settings.net = options.net;
-  ExpertSearch search(settings);
+  // A goal in reach at the horizon valued as a threat, and one table through the game whose entries count from
+  // turn to turn, as the shipped generations were played (so the same command makes the same networks).
+  settings.goalAtHorizonWins = false;
+  ExpertTable table(settings.tableBits);
+  ExpertSearch search(settings, table);
   std::vector<Record> records;
   std::vector<int> movers;
   int winner = 0;

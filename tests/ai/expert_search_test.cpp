@@ -256,6 +256,40 @@ TEST(ExpertSearchTest, TacticsSuite) {
   }
 }
 
+// A search only one turn deep already sees the goal it would hand over: where the opponent can score at the
+// horizon, the leaf is lost, not merely threatened.
+TEST(ExpertSearchTest, OneTurnDeepTheOpponentsGoalAtTheHorizonIsALoss) {
+  const struct {
+    PositionCase position;
+    bool safeTurnExists;
+  } cases[] = {
+      {{5, 5, 3, 7}, true},  {{5, 5, 7, 21}, true}, {{5, 7, 2, 17}, true}, {{5, 7, 4, 24}, true},
+      {{5, 5, 2, 9}, false}, {{5, 5, 16, 9}, false}, {{5, 5, 20, 10}, false}, {{5, 7, 6, 17}, false},
+  };
+  for (const auto& c : cases) {
+    const PositionCase& p = c.position;
+    const std::string where = std::to_string(p.sizeX) + "x" + std::to_string(p.sizeY) + " seed " + std::to_string(p.seed);
+    TwoBoards s(oracle::RandomPosition(p.seed, p.sizeX, p.sizeY, p.plies));
+    Solver solver(s.literal);
+    ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), c.safeTurnExists ? 1 : 0) << where;
+    ExpertBoard board = s.Board();
+    ExpertSettings settings = NodeBudget(0);
+    settings.maxDepth = 1;
+    settings.minDepth = 1;
+    const ExpertResult result = ExpertSearch(settings).Search(board);
+    ASSERT_EQ(result.depth, 1) << where;
+    MoveResult last = MoveResult::None;
+    Point* end = solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, result.turn, last);
+    ASSERT_NE(end, nullptr) << where;
+    if (c.safeTurnExists) {
+      EXPECT_GT(result.score, -kExpertDecided) << where;
+      EXPECT_FALSE(solver.CanWin(end, 3 - s.literalBall.player)) << where << ": the opponent scores at once";
+    } else {
+      EXPECT_LT(result.score, -kExpertDecided) << where << ": the loss is seen one turn deep";
+    }
+  }
+}
+
 // Whether some turn of the player to move ends normally with no goal in reach for the opponent, on the expert
 // board (its rules and win finder are checked against the reference above; the reference is too slow here).
 bool SomeTurnKeepsTheGoalSafe(ExpertBoard& b, std::unordered_set<std::uint64_t>& seen) {
@@ -354,6 +388,49 @@ TEST(ExpertTableTest, ABucketKeepsItsDeepestEntryBesideTheNewest) {
   EXPECT_EQ(depthOf(keyOf(2)), 1);
   table.Store(keyOf(3), {14, 0, 1, 3});
   EXPECT_EQ(depthOf(keyOf(3)), 0) << "the same position is always brought up to date";
+}
+
+// A table kept from search to search forgets the last one's entries, its deep ones included, however many
+// searches came before: once its generations come round it is cleared for good.
+TEST(ExpertTableTest, ANewSearchForgetsTheEntriesBeforeIt) {
+  ExpertTable table(10);
+  const std::uint64_t key = 0x1234567812345678ULL;
+  const auto keyOf = [&](std::uint64_t n) { return key + n * table.size(); };  // all in one bucket
+  ExpertTable::Entry got;
+  table.Store(keyOf(0), {10, 9, 1, 0});
+  table.Store(keyOf(1), {11, 8, 1, 1});
+  table.NewSearch();
+  EXPECT_FALSE(table.Probe(keyOf(0), got));
+  EXPECT_FALSE(table.Probe(keyOf(1), got));
+  table.Store(keyOf(2), {12, 1, 1, 2});
+  table.Store(keyOf(3), {13, 0, 1, 3});
+  ASSERT_TRUE(table.Probe(keyOf(2), got)) << "the old deepest gives way to a shallow new entry";
+  EXPECT_EQ(got.depth, 1);
+  EXPECT_TRUE(table.Probe(keyOf(3), got));
+  for (int i = 0; i < 255; ++i) table.NewSearch();
+  EXPECT_FALSE(table.Probe(keyOf(2), got)) << "an entry as old as the generations go round";
+  EXPECT_FALSE(table.Probe(keyOf(3), got));
+}
+
+// A search that keeps its table answers each position as a new search does, whatever it searched before (the
+// turns before it, whose searches went through the positions it meets): its own table, and one the caller keeps.
+TEST(ExpertSearchTest, AKeptTableAnswersAsANewOne) {
+  TwoBoards s(oracle::RandomPosition(oracle::kMidGameSeed, 9, 11, 8));
+  ExpertBoard board = s.Board();
+  ExpertSearch kept(NodeBudget(30000));
+  ExpertTable shared;
+  for (int turn = 0; turn < 4; ++turn) {
+    const ExpertResult fresh = ExpertSearch(NodeBudget(30000)).Search(board);
+    const ExpertResult again = kept.Search(board);
+    EXPECT_EQ(again.turn, fresh.turn) << "turn " << turn;
+    EXPECT_EQ(again.score, fresh.score) << "turn " << turn;
+    EXPECT_EQ(again.nodes, fresh.nodes) << "turn " << turn;
+    const ExpertResult onShared = SearchOnThreads(board, NodeBudget(30000), shared);
+    EXPECT_EQ(onShared.turn, fresh.turn) << "turn " << turn;
+    EXPECT_EQ(onShared.nodes, fresh.nodes) << "turn " << turn;
+    ASSERT_FALSE(fresh.winsNow);
+    for (const int d : fresh.turn) board.Play(d);
+  }
 }
 
 TEST(ExpertSearchTest, SameBudgetSameAnswerAndTheBoardIsLeftAsItWas) {

@@ -168,30 +168,5 @@ TEST(MatchAnalysisTest, ANodeBudgetGivesTheSameAnalysisOnTheWorkerAndACancelKeep
   ExpectSameTurns(expected, known);
 }
 
-// A pitch so full of bounces that the turn to move holds thousands of positions: the walk for a goal within the
-// turn asks whether to give up as it goes, and ends empty when told to, so a cancel never waits for it.
-TEST(MatchAnalysisTest, TheWalkForAGoalWithinTheTurnGivesUpWhenAsked) {
-  const NotationReading reading =
-      Read("ps1-9x11-1-1.3.1.35.70.24.17.55.00.0.1.3.16.45.70.24.77.65.03.63.02.55.0.23.16.45.77.53.12.44.1.33.05.23.05.24.76.3.05.24.");
-  Match match(reading.sizeX, reading.sizeY);
-  PlayTo(match, reading, 24, {});
-  ExpertBoard board(match.board(), match.ball(), match.playerToMove());
-  std::size_t asked = 0;
-  bool gaveUp = false;
-  EXPECT_TRUE(ExpertSearch::FindWinningTurn(board, [&](std::size_t visited) {
-                asked = visited;
-                return true;
-              }, &gaveUp).empty());
-  EXPECT_TRUE(gaveUp);
-  EXPECT_EQ(asked, 1024U) << "asked once, after the first 1024 positions";
-  std::size_t walked = 0;
-  ExpertSearch::FindWinningTurn(board, [&](std::size_t visited) {
-    walked = visited;
-    return visited >= 8192;
-  }, &gaveUp);
-  EXPECT_TRUE(gaveUp);
-  EXPECT_EQ(walked, 8192U);
-}
-
 }  // namespace
 }  // namespace ps
