@@ -4,6 +4,8 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace ps::server {
@@ -123,6 +125,9 @@ bool Sha256SecretHasher::Matches(std::string_view salt, std::string_view secret,
   return CRYPTO_memcmp(computed.data(), hash.data(), computed.size()) == 0;
 }
 
+// Tries of the setup of a file another server is setting up too (about 5 s in all).
+constexpr int kOpenAttempts = 30;
+
 std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::Open(const std::string& path, std::string& error) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -133,13 +138,19 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::Open(const std::string& pa
   std::unique_ptr<SqlitePlayerStore> store(new SqlitePlayerStore(db));
   sqlite3_busy_timeout(db, 5000);
   // Several servers may open one file at once: its layout is read and brought up to date in one transaction.
-  if (!store->Exec("PRAGMA journal_mode=WAL") || !store->Exec("PRAGMA synchronous=FULL") ||
-      !store->Exec("BEGIN IMMEDIATE") || !store->Exec(kSchema) || !store->AddMissingColumns() ||
-      !store->Exec(kIndexes) || !store->Exec("COMMIT")) {
-    error = "cannot use the player store " + path + ": " + store->lastError_;
-    return nullptr;
+  // Switching a new file to the write-ahead journal can find it locked without waiting, so the setup is tried again.
+  for (int attempt = 1;; ++attempt) {
+    if (store->Exec("PRAGMA journal_mode=WAL") && store->Exec("PRAGMA synchronous=FULL") &&
+        store->Exec("BEGIN IMMEDIATE") && store->Exec(kSchema) && store->AddMissingColumns() &&
+        store->Exec(kIndexes) && store->Exec("COMMIT"))
+      return store;
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt >= kOpenAttempts) break;
+    if (!sqlite3_get_autocommit(db)) store->Exec("ROLLBACK");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
   }
-  return store;
+  error = "cannot use the player store " + path + ": " + store->lastError_;
+  return nullptr;
 }
 
 SqlitePlayerStore::~SqlitePlayerStore() { sqlite3_close(db_); }
