@@ -1,8 +1,8 @@
 #include "ads/ad_timer.h"
 
-#include "services/adverts.h"
-#include "platform/engine.h"
 #include "base/log.h"
+#include "platform/engine.h"
+#include "services/adverts.h"
 
 namespace ps {
 

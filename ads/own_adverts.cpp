@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/engine.h"
 #include "base/log.h"
+#include "platform/engine.h"
 
 namespace ps {
 

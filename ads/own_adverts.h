@@ -31,8 +31,8 @@ std::vector<AdvertCard> ParseAdvertCatalogue(std::string_view text);
 
 struct OwnAdvertsParams {
   std::vector<AdvertCard> catalogue;
-  double loadSeconds = 3.0;               // from a request until the card counts as loaded (real time)
-  std::function<bool()> matchInPlay;      // while it holds nothing is shown
+  double loadSeconds = 3.0;                        // from a request until the card counts as loaded (real time)
+  std::function<bool()> matchInPlay;               // while it holds nothing is shown
   std::function<void(const AdvertCard&)> present;  // puts a card on the screen
 };
 

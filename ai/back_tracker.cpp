@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "base/log.h"
 #include "board/map.h"
 #include "board/point.h"
 #include "match/match.h"
 #include "match/match_views.h"
-#include "base/log.h"
 
 namespace ps {
 

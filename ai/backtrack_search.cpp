@@ -83,8 +83,8 @@ bool BacktrackSearch::Search(Map& map, Point* start, int player) {
   BestCandidate = GetBestCandidate();
   if (BestCandidate == nullptr) return false;
   LogDebug("Steps: " + std::to_string(steps) + " Edges: " + std::to_string(BestCandidate->TotalEdges) +
-      " Time: " + std::to_string(swBacktrack.ElapsedMilliseconds()) + " ms. Score: " +
-      std::to_string(BestCandidate->FullScore));
+           " Time: " + std::to_string(swBacktrack.ElapsedMilliseconds()) +
+           " ms. Score: " + std::to_string(BestCandidate->FullScore));
   return true;
 }
 
@@ -373,7 +373,8 @@ bool BacktrackSearch::NodeMoveProcessor(bktNode* node) {
   }
   gameMap->SetBktEdges({});
   for (const Edge& e : node->GetEdgeListNoCurrent()) gameMap->PushBktEdge(e.point1, e.point2, e.Player);
-  const MoveResult r = gameMap->GetMoveResult(node->prev != nullptr ? node->prev->now : nullptr, node->now, node->Player);
+  const MoveResult r =
+      gameMap->GetMoveResult(node->prev != nullptr ? node->prev->now : nullptr, node->now, node->Player);
   if (IsStep(r)) gameMap->PushBktEdge(node->prev->now, node->now, 0);
   const StepOutcome o = Outcome(r, node->Player == bktPlayer, r == MoveResult::EndTurn ? potentialScore(node) : 0);
   if (o.scored) node->score = o.score;
@@ -402,7 +403,8 @@ bktCandidate* BacktrackSearch::GetBestCandidate() {
   for (bktCandidate& c : CandidateNodes) scores.push_back(c.GetFullScore());
   std::vector<std::size_t> order(CandidateNodes.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&scores](std::size_t a, std::size_t b) { return scores[a] > scores[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&scores](std::size_t a, std::size_t b) { return scores[a] > scores[b]; });
   std::vector<bktCandidate> sorted;
   sorted.reserve(CandidateNodes.size());
   for (std::size_t i : order) sorted.push_back(std::move(CandidateNodes[i]));

@@ -7,11 +7,11 @@
 
 #include "ai/bkt_candidate.h"
 #include "ai/bkt_node.h"
+#include "base/random.h"
+#include "base/stopwatch.h"
 #include "board/map.h"
 #include "board/move_result.h"
 #include "common/game_types.h"
-#include "base/random.h"
-#include "base/stopwatch.h"
 
 namespace ps {
 
@@ -85,8 +85,8 @@ class BacktrackSearch {
  private:
   // A node of the search's own flat tree; bktNode objects are made at the end for the lines kept.
   struct SearchNode {
-    int parent;        // -1 at the root
-    int cell;          // the board cell of the node's point
+    int parent;  // -1 at the root
+    int cell;    // the board cell of the node's point
     int depth;
     int turn;
     int score;
@@ -119,7 +119,8 @@ class BacktrackSearch {
   int NewRoot(int cell);
   int NewChild(int parent, int dir);
   int PlayerOfTurn(int turn) {
-    return turn < static_cast<int>(playerOfTurn_.size()) ? playerOfTurn_[static_cast<std::size_t>(turn)] : ExtendPlayers(turn);
+    return turn < static_cast<int>(playerOfTurn_.size()) ? playerOfTurn_[static_cast<std::size_t>(turn)]
+                                                         : ExtendPlayers(turn);
   }
   int ExtendPlayers(int turn);
   std::vector<Edge> EdgesOf(int index) const;
@@ -139,15 +140,15 @@ class BacktrackSearch {
   // Score and flags of a node by move result, for the computer's steps [1] and the opponent's [0].
   std::array<std::array<int, 6>, 2> outcomeScore_{};
   std::array<std::uint16_t, 6> outcomeFlags_{};
-  std::vector<int> expanded_;      // expanded nodes in queue order; their pending children form the queue
+  std::vector<int> expanded_;  // expanded nodes in queue order; their pending children form the queue
   std::vector<FastCandidate> candidates_;
   std::vector<int> pathScratch_;
-  std::vector<int> potentialFirst_;  // by cell, for player 1
-  std::vector<int> potentialOther_;  // by cell, for any other player
+  std::vector<int> potentialFirst_;           // by cell, for player 1
+  std::vector<int> potentialOther_;           // by cell, for any other player
   std::vector<std::vector<bktNode>> chunks_;  // the kept tree; chunks never reallocate, so addresses are stable
   std::size_t treeCount_ = 0;
   std::vector<bktNode*> materialized_;  // by search node; null until made
-  int overlayNode_ = 0;  // the node whose line the overlay holds
+  int overlayNode_ = 0;                 // the node whose line the overlay holds
   int lastEvaluated_ = -1;
   bool lastEvaluatedPushed_ = false;
 };

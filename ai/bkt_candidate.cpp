@@ -10,7 +10,10 @@ bktCandidate::bktCandidate(bktNode* Node_)
 }
 
 bktCandidate::bktCandidate(bktNode* Node_, bktNode* FirstTurnNode_, std::vector<Edge> Edges_)
-    : TotalEdges(static_cast<int>(Edges_.size())), Edges(std::move(Edges_)), Node(Node_), FirstTurnNode(FirstTurnNode_) {}
+    : TotalEdges(static_cast<int>(Edges_.size())),
+      Edges(std::move(Edges_)),
+      Node(Node_),
+      FirstTurnNode(FirstTurnNode_) {}
 
 int bktCandidate::GetFullScore() {
   if (FullScore == 0 && FirstTurnNode != nullptr) FullScore = FirstTurnNode->GetScore();

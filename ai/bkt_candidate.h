@@ -12,12 +12,12 @@ class Point;
 
 class bktCandidate {
  public:
-  int FullScore = 0;          // 0 means not yet computed
-  int TotalEdges = 0;         // number of segments in Edges
-  std::vector<Edge> Edges;    // the line's path edges, the opponent's reply included
-  std::vector<Point*> Points; // never filled
-  bktNode* Node;              // where the line ended
-  bktNode* FirstTurnNode;     // the last node of the turn before Node's turn, or Node itself in turn 0
+  int FullScore = 0;           // 0 means not yet computed
+  int TotalEdges = 0;          // number of segments in Edges
+  std::vector<Edge> Edges;     // the line's path edges, the opponent's reply included
+  std::vector<Point*> Points;  // never filled
+  bktNode* Node;               // where the line ended
+  bktNode* FirstTurnNode;      // the last node of the turn before Node's turn, or Node itself in turn 0
 
   // Records the line ending at `Node`; collapses its branch scores into the tree.
   explicit bktCandidate(bktNode* Node);

@@ -14,17 +14,17 @@ class Point;
 // the edges they return are new objects owned by the returned list.
 class bktNode {
  public:
-  bktNode* prev;                  // null only at the root
-  Point* now;                     // the ball's point after this step
-  int Player;                     // who made the step; at the root, the player to move
-  int depth;                      // steps from the root
-  int score = 0;                  // this step's own score
+  bktNode* prev;                   // null only at the root
+  Point* now;                      // the ball's point after this step
+  int Player;                      // who made the step; at the root, the player to move
+  int depth;                       // steps from the root
+  int score = 0;                   // this step's own score
   std::optional<int> BranchScore;  // highest value pushed up from the following turn
-  int bscore = 0;                 // plain copy of BranchScore
-  bool stop = false;              // not expanded
-  bool best = false;              // a collapse reached this turn end with a value at least as high as before
-  int turn;                       // turns counted from the root's turn 0
-  bool endTurn = false;           // this step ends its player's turn
+  int bscore = 0;                  // plain copy of BranchScore
+  bool stop = false;               // not expanded
+  bool best = false;               // a collapse reached this turn end with a value at least as high as before
+  int turn;                        // turns counted from the root's turn 0
+  bool endTurn = false;            // this step ends its player's turn
 
   bktNode(bktNode* prev, Point* now, int Player, int turn, int depth);
   // The same with depth 0.

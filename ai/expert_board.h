@@ -34,7 +34,9 @@ class ExpertBoard {
   int CellY(int cell) const { return cell / cols_ - 2; }
   int WinCell(int player) const { return player == 1 ? win1_ : win2_; }
   // Directions from `cell` whose segment is still free.
-  unsigned FreeDirections(int cell) const { return exits_[Idx(cell)] & ~static_cast<unsigned>(drawn_[Idx(cell)]) & 0xFFu; }
+  unsigned FreeDirections(int cell) const {
+    return exits_[Idx(cell)] & ~static_cast<unsigned>(drawn_[Idx(cell)]) & 0xFFu;
+  }
   int Neighbor(int cell, int dir) const { return cell + step_[static_cast<unsigned>(dir)]; }
   bool Touched(int cell) const { return mark_[Idx(cell)] != 0 || drawn_[Idx(cell)] != 0; }
   // Directions from `cell` whose segment is drawn, the pitch border included.

@@ -31,7 +31,8 @@ void PutU(std::string& out, std::uint32_t v, int bytes) {
 
 std::uint32_t GetU(std::string_view in, std::size_t at, int bytes) {
   std::uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= std::uint32_t{static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)])} << (8 * i);
+  for (int i = 0; i < bytes; ++i)
+    v |= std::uint32_t{static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)])} << (8 * i);
   return v;
 }
 
@@ -88,16 +89,20 @@ void ExpertNetLayout::ActiveFeatures(const ExpertBoard& board, std::vector<std::
 std::shared_ptr<const ExpertNet> ExpertNet::Quantise(const ExpertNetFloats& floats) {
   auto net = std::shared_ptr<ExpertNet>(new ExpertNet(floats.sizeX, floats.sizeY));
   const auto round = [](float v, int scale, int limit) {
-    return static_cast<std::int16_t>(std::clamp(static_cast<int>(std::lround(v * static_cast<float>(scale))), -limit, limit));
+    return static_cast<std::int16_t>(
+        std::clamp(static_cast<int>(std::lround(v * static_cast<float>(scale))), -limit, limit));
   };
   const auto h = static_cast<std::size_t>(kExpertNetHidden);
   const auto features = static_cast<std::size_t>(net->layout_.features());
   net->w1_.assign(features * h, 0);
   net->b1_.assign(h, 0);
   net->w2_.assign(h, 0);
-  for (std::size_t i = 0; i < std::min(floats.w1.size(), features * h); ++i) net->w1_[i] = round(floats.w1[i], kNetScaleIn, kMaxWeight);
-  for (std::size_t i = 0; i < std::min(floats.b1.size(), h); ++i) net->b1_[i] = round(floats.b1[i], kNetScaleIn, 4 * kMaxWeight);
-  for (std::size_t i = 0; i < std::min(floats.w2.size(), h); ++i) net->w2_[i] = round(floats.w2[i], kNetScaleOut, 32767);
+  for (std::size_t i = 0; i < std::min(floats.w1.size(), features * h); ++i)
+    net->w1_[i] = round(floats.w1[i], kNetScaleIn, kMaxWeight);
+  for (std::size_t i = 0; i < std::min(floats.b1.size(), h); ++i)
+    net->b1_[i] = round(floats.b1[i], kNetScaleIn, 4 * kMaxWeight);
+  for (std::size_t i = 0; i < std::min(floats.w2.size(), h); ++i)
+    net->w2_[i] = round(floats.w2[i], kNetScaleOut, 32767);
   net->b2_ = static_cast<std::int32_t>(std::lround(floats.b2 * kNetScaleIn * kNetScaleOut));
   return net;
 }

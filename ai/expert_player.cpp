@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "ai/expert_board.h"
+#include "base/log.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "board/point.h"
 #include "match/match.h"
 #include "match/match_views.h"
-#include "base/log.h"
 #include "platform/resources.h"
 
 namespace ps {
@@ -49,7 +49,7 @@ bool ExpertOpponent::Poll() {
   // A match that moved on meanwhile (a new one, an undo) gets nothing from a search of an older position.
   if (MarkOf(match) == mark_) {
     LogDebug("Expert: depth " + std::to_string(last_.depth) + " nodes " + std::to_string(last_.nodes) + " time " +
-        std::to_string(last_.elapsedMs) + " ms score " + std::to_string(last_.score));
+             std::to_string(last_.elapsedMs) + " ms score " + std::to_string(last_.score));
     for (const int dir : last_.turn) {
       const IntPair o = DirectionOffset(dir);
       Point* from = match.ball();

@@ -15,7 +15,7 @@ constexpr std::uint8_t kExact = 1;
 constexpr std::uint8_t kLower = 2;
 constexpr std::uint8_t kUpper = 3;
 constexpr std::int64_t kCheckStride = 1024;  // nodes between two looks at the clock and the stop flag
-constexpr int kBounceBonus = 8;  // a step that keeps the turn goes first: such lines cut off the most
+constexpr int kBounceBonus = 8;              // a step that keeps the turn goes first: such lines cut off the most
 
 // Decided scores are stored relative to the node, so a stored win keeps its distance wherever it is read.
 int ToTable(int v, int distance) { return v > kDecided ? v + distance : v < -kDecided ? v - distance : v; }
@@ -64,7 +64,8 @@ bool ExpertTable::Probe(std::uint64_t key, Entry& out) const {
   const Slot* bucket = &slots_[key & mask_ & ~std::uint64_t{1}];
   for (int i = 0; i < 2; ++i) {
     const std::uint64_t data = bucket[i].data.load(std::memory_order_relaxed);
-    if ((bucket[i].check.load(std::memory_order_relaxed) ^ data) != key || PackedGeneration(data) != generation_) continue;
+    if ((bucket[i].check.load(std::memory_order_relaxed) ^ data) != key || PackedGeneration(data) != generation_)
+      continue;
     out.value = PackedValue(data);
     out.depth = static_cast<std::int16_t>(PackedDepth(data));
     out.bound = static_cast<std::uint8_t>(data >> 48);

@@ -15,34 +15,34 @@
 namespace ps {
 
 struct ExpertSettings {
-  std::int64_t timeMs = 1000;        // soft budget per turn; 0 or less: no time limit
-  std::int64_t maxNodes = 0;         // node budget; 0: none. With no time limit the search is deterministic.
-  int maxDepth = 64;                 // deepest iteration, in turns
-  int minDepth = 2;                  // iterations finished whatever the node budget says (the time cap and a stop
-                                     // request still end them)
-  int hardTimePercent = 150;         // no turn takes longer than this share of the time budget, the first
-                                     // iterations and the finishing of the turn included
-  int tableBits = 20;                // the transposition table holds 2^tableBits entries
+  std::int64_t timeMs = 1000;  // soft budget per turn; 0 or less: no time limit
+  std::int64_t maxNodes = 0;   // node budget; 0: none. With no time limit the search is deterministic.
+  int maxDepth = 64;           // deepest iteration, in turns
+  int minDepth = 2;            // iterations finished whatever the node budget says (the time cap and a stop
+                               // request still end them)
+  int hardTimePercent = 150;   // no turn takes longer than this share of the time budget, the first
+                               // iterations and the finishing of the turn included
+  int tableBits = 20;          // the transposition table holds 2^tableBits entries
   // A clock cutting an iteration short keeps its best first step so far; so does a node budget on several threads.
   bool useUnfinishedIteration = true;
   // A position at the horizon whose mover can reach the goal within its turn counts as won for the mover.
   bool goalAtHorizonWins = true;
-  int threads = 1;                   // threads sharing the table (SearchOnThreads), 1 to 8; 1 keeps a node budget
-                                     // deterministic
+  int threads = 1;  // threads sharing the table (SearchOnThreads), 1 to 8; 1 keeps a node budget
+                    // deterministic
   // A learned value added to the hand-written one at the leaves; null: the hand-written value alone.
   std::shared_ptr<const ExpertNet> net;
-  const MillisecondClock* clock = nullptr;      // null: the machine's steady clock
-  const std::atomic<bool>* stop = nullptr;      // set from anywhere to end the search at the next check
+  const MillisecondClock* clock = nullptr;  // null: the machine's steady clock
+  const std::atomic<bool>* stop = nullptr;  // set from anywhere to end the search at the next check
 };
 
 // What a search found for the player to move.
 struct ExpertResult {
-  std::vector<int> turn;     // the directions of the whole chosen turn, in order; empty when no step is free
-  int score = 0;             // from the mover's side; above kExpertDecided a forced win, below minus that a loss
-  int depth = 0;             // turns of the deepest finished iteration
-  std::int64_t nodes = 0;    // positions visited
+  std::vector<int> turn;   // the directions of the whole chosen turn, in order; empty when no step is free
+  int score = 0;           // from the mover's side; above kExpertDecided a forced win, below minus that a loss
+  int depth = 0;           // turns of the deepest finished iteration
+  std::int64_t nodes = 0;  // positions visited
   std::int64_t elapsedMs = 0;
-  bool winsNow = false;      // the turn reaches the goal
+  bool winsNow = false;  // the turn reaches the goal
 };
 
 inline constexpr int kExpertWinScore = 1000000;
@@ -129,11 +129,10 @@ class ExpertSearch {
   // The whole turn from the root along the principal line, finishing it by a search where the line stops.
   std::vector<int> CompleteTurn(ExpertBoard& b);
 
-
   ExpertSettings settings_;
   std::unique_ptr<ExpertTable> ownTable_;
   ExpertTable* table_ = nullptr;
-  std::vector<std::uint8_t> pv_;   // triangular: [ply * kMaxPly + i]
+  std::vector<std::uint8_t> pv_;  // triangular: [ply * kMaxPly + i]
   std::vector<int> pvLength_;
   Stopwatch watch_;
   std::int64_t nodes_ = 0;
@@ -142,8 +141,8 @@ class ExpertSearch {
   int iterationDepth_ = 1;
   int rootDepth_ = 1;  // the depth the running Negamax was called with at the root
   bool tieOrderReversed_ = false;
-  int tieRotation_ = 0;  // helpers past the first two also start their ties at another direction
-  int rootBest_ = 0;  // the best value at the root in the running iteration
+  int tieRotation_ = 0;                 // helpers past the first two also start their ties at another direction
+  int rootBest_ = 0;                    // the best value at the root in the running iteration
   std::vector<std::uint32_t> reached_;  // stamps of the cells seen by the evaluation's walk
   std::vector<int> frontier_;
   std::uint32_t reachStamp_ = 0;

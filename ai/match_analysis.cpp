@@ -9,10 +9,7 @@
 
 namespace ps {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 double WinChance(int score) {
   if (score > kExpertDecided) return 1.0;

@@ -17,9 +17,9 @@ namespace ps {
 
 // What the analysis asks of the search at each position.
 struct AnalysisParams {
-  double thinkSeconds = 0.5;   // per position; 0 or less: no clock (then set maxNodes)
-  std::int64_t maxNodes = 0;   // node budget per position; 0: none
-  int threads = 1;             // search threads, where the job runs on threads of its own
+  double thinkSeconds = 0.5;  // per position; 0 or less: no clock (then set maxNodes)
+  std::int64_t maxNodes = 0;  // node budget per position; 0: none
+  int threads = 1;            // search threads, where the job runs on threads of its own
   int tableBits = 20;
   std::shared_ptr<const ExpertNet> net;  // the learned value; null: the hand-written value alone
 };
@@ -41,18 +41,18 @@ const char* TurnMarkName(TurnMark mark);
 
 struct TurnAnalysis {
   int mover = 1;
-  int firstStep = 0;            // steps of the match before the turn
-  std::vector<int> played;      // the turn's directions
-  double before = 0.5;          // the mover's chance before the turn
-  double after = 0.5;           // and after it
-  double lost = 0.0;            // before - after, never below 0; 0 where the Expert would have played the same
+  int firstStep = 0;        // steps of the match before the turn
+  std::vector<int> played;  // the turn's directions
+  double before = 0.5;      // the mover's chance before the turn
+  double after = 0.5;       // and after it
+  double lost = 0.0;        // before - after, never below 0; 0 where the Expert would have played the same
   TurnMark mark = TurnMark::None;
-  std::vector<int> better;      // the Expert's turn where the played one is marked; empty otherwise
+  std::vector<int> better;  // the Expert's turn where the played one is marked; empty otherwise
 };
 
 struct PlayerSummary {
   int turns = 0;
-  double accuracy = 100.0;      // 100 * (1 - the mean chance lost per turn)
+  double accuracy = 100.0;  // 100 * (1 - the mean chance lost per turn)
   int inaccuracies = 0;
   int mistakes = 0;
   int blunders = 0;

@@ -43,7 +43,8 @@ class Event {
   // How many listeners are registered.
   int listenerCount() const { return static_cast<int>(entries_.size()); }
 
-  // Calls the listeners in registration order; listeners removed meanwhile are skipped, added ones wait for the next call.
+  // Calls the listeners in registration order; listeners removed meanwhile are skipped, added ones wait for the next
+  // call.
   void Invoke(Args... args) {
     const std::vector<Entry> snapshot = entries_;
     for (const auto& e : snapshot) {

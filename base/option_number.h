@@ -25,8 +25,8 @@ std::string NumberOptionError(std::string_view option, std::string_view value, N
 
 // `parsed`, or else says why `value` is no number for option `option` of `tool` and exits with 2.
 template <class Number>
-Number NumberOrExit(std::optional<Number> parsed, std::string_view tool, std::string_view option, std::string_view value,
-                    Number min, Number max) {
+Number NumberOrExit(std::optional<Number> parsed, std::string_view tool, std::string_view option,
+                    std::string_view value, Number min, Number max) {
   if (!parsed) {
     std::cerr << tool << ": " << NumberOptionError(option, value, min, max) << '\n';
     std::exit(2);
@@ -34,14 +34,16 @@ Number NumberOrExit(std::optional<Number> parsed, std::string_view tool, std::st
   return *parsed;
 }
 
-// The whole number `value` holds for option `option` of `tool`, from `min` to `max`; otherwise says so and exits with 2.
+// The whole number `value` holds for option `option` of `tool`, from `min` to `max`; otherwise says so and exits
+// with 2.
 template <class Int = int>
 Int OptionNumber(std::string_view tool, std::string_view option, std::string_view value, Int min, Int max) {
   return NumberOrExit(ParseInteger<Int>(value, min, max), tool, option, value, min, max);
 }
 
 // OptionNumber for a decimal number (seconds, rates).
-inline double OptionDecimal(std::string_view tool, std::string_view option, std::string_view value, double min, double max) {
+inline double OptionDecimal(std::string_view tool, std::string_view option, std::string_view value, double min,
+                            double max) {
   return NumberOrExit(ParseDecimal(value, min, max), tool, option, value, min, max);
 }
 

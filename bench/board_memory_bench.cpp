@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "base/log.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "match/match.h"
-#include "base/log.h"
 
 namespace {
 

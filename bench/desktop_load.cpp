@@ -16,15 +16,15 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/game_scenes.h"
+#include "backends/files/data_folders.h"
+#include "backends/sdl/sdl_app.h"
+#include "base/option_number.h"
 #include "board/directions.h"
 #include "match/play_manager.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "backends/files/data_folders.h"
-#include "base/option_number.h"
 #include "platform/routine.h"
-#include "backends/sdl/sdl_app.h"
+#include "screens/game_scenes.h"
 
 namespace {
 

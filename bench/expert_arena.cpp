@@ -20,17 +20,17 @@
 #include "ai/backtrack_search.h"
 #include "ai/expert_board.h"
 #include "ai/expert_net.h"
-#include "bench/expert_net_file.h"
 #include "ai/expert_search.h"
 #include "ai/expert_worker.h"
-#include "board/directions.h"
-#include "board/map.h"
-#include "board/point.h"
-#include "match/match.h"
 #include "backends/files/usable_processors.h"
 #include "base/log.h"
 #include "base/option_number.h"
 #include "base/random.h"
+#include "bench/expert_net_file.h"
+#include "board/directions.h"
+#include "board/map.h"
+#include "board/point.h"
+#include "match/match.h"
 
 namespace ps {
 namespace {
@@ -42,14 +42,14 @@ struct PlayerSpec {
   int threads = 1;
   bool wholeIterations = false;  // a cut iteration's best step never counts
   bool flatHorizon = false;      // a goal in reach at the horizon is valued as a threat, not a win
-  std::string netPath;  // the learned value's weights file; empty: the hand-written value alone
+  std::string netPath;           // the learned value's weights file; empty: the hand-written value alone
   std::shared_ptr<const ExpertNet> net;
   std::string Name() const {
     if (!expert) return "hard";
     const std::string on = (threads != 1 ? "x" + std::to_string(threads) : "") + (wholeIterations ? "-whole" : "") +
-                           (flatHorizon ? "-flat" : "") +
-                           (net ? "+" + netPath : "");
-    return nodes > 0 ? "expert@" + std::to_string(nodes) + "nodes" + on : "expert@" + std::to_string(seconds).substr(0, 5) + "s" + on;
+                           (flatHorizon ? "-flat" : "") + (net ? "+" + netPath : "");
+    return nodes > 0 ? "expert@" + std::to_string(nodes) + "nodes" + on
+                     : "expert@" + std::to_string(seconds).substr(0, 5) + "s" + on;
   }
 };
 
@@ -63,7 +63,7 @@ struct Totals {
   std::int64_t expertTurns = 0;
   std::int64_t maxTurnMs = 0;
   std::int64_t maxSearchMs = 0;  // by the search's own clock, from its start to its answer
-  bool trace = false;  // every expert turn on the error stream
+  bool trace = false;            // every expert turn on the error stream
 };
 
 // A player's whole turn for the player to move, as directions; an expert searches on `table`, its own for the game.
@@ -80,8 +80,10 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
     ExpertBoard board(match.board(), match.ball(), match.playerToMove());
     const auto start = std::chrono::steady_clock::now();
     if (table != nullptr && !*table) *table = std::make_unique<ExpertTable>(settings.tableBits);
-    const ExpertResult result = table != nullptr ? SearchOnThreads(board, settings, **table) : SearchOnThreads(board, settings);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const ExpertResult result =
+        table != nullptr ? SearchOnThreads(board, settings, **table) : SearchOnThreads(board, settings);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::lock_guard<std::mutex> hold(totals.lock);
     totals.expertNodes += result.nodes;
     totals.expertMs += ms;
@@ -97,7 +99,8 @@ std::vector<int> ChooseTurn(const PlayerSpec& spec, Match& match, RandomSource& 
   BacktrackSearch search({nullptr, &random, false});
   std::vector<int> turn;
   if (search.Search(match.board(), match.ball(), match.playerToMove(), GameDifficulty::Hard)) {
-    for (const Edge& e : search.ChosenTurn()) turn.push_back(DirectionOf(e.point2->x - e.point1->x, e.point2->y - e.point1->y));
+    for (const Edge& e : search.ChosenTurn())
+      turn.push_back(DirectionOf(e.point2->x - e.point1->x, e.point2->y - e.point1->y));
     return turn;
   }
   // The game's own fallback: the best immediate result among the free exits.
@@ -169,7 +172,7 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
     if (!spec.net) return false;
   }
   for (const auto& [suffix, flag] : {std::pair{std::string_view("-flat"), &spec.flatHorizon},
-                                      std::pair{std::string_view("-whole"), &spec.wholeIterations}}) {
+                                     std::pair{std::string_view("-whole"), &spec.wholeIterations}}) {
     if (body.size() > suffix.size() && std::string_view(body).substr(body.size() - suffix.size()) == suffix) {
       *flag = true;
       body.resize(body.size() - suffix.size());
@@ -185,7 +188,8 @@ bool ParseSpec(const char* text, PlayerSpec& spec) {
   if (body == "hard") return true;
   spec.expert = true;
   if (body.rfind("nodes:", 0) == 0) {
-    const std::optional<std::int64_t> nodes = ParseInteger<std::int64_t>(std::string_view(body).substr(6), 1, INT64_MAX);
+    const std::optional<std::int64_t> nodes =
+        ParseInteger<std::int64_t>(std::string_view(body).substr(6), 1, INT64_MAX);
     spec.nodes = nodes.value_or(0);
     return nodes.has_value();
   }
@@ -213,7 +217,8 @@ int DepthBench(int depth, int positions, std::uint64_t seed, int threads) {
       const int mover = match.playerToMove();
       for (int d : ChooseTurn(PlayerSpec{}, match, random, totals)) {
         const IntPair o = DirectionOffset(d);
-        if (!match.StepBy(o.x, o.y).recorded() || match.state() == MatchState::Decided || match.playerToMove() != mover) break;
+        if (!match.StepBy(o.x, o.y).recorded() || match.state() == MatchState::Decided || match.playerToMove() != mover)
+          break;
       }
     }
     if (match.state() == MatchState::Decided) continue;
@@ -233,16 +238,18 @@ int DepthBench(int depth, int positions, std::uint64_t seed, int threads) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: ps_expert_arena [--a SPEC] [--b SPEC] [--games N] [--jobs J] [--opening T] [--seed S] [--trace 1]\n"
-               "                       [--game G]   (plays only game G of the N, as the output numbers them)\n"
-               "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions;\n"
-               "         --a expert/T before it searches on T threads)\n"
-               "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b hard),\n"
-               "        expert specs may end in /T to search on T threads (0: all the machine has), then in -whole (a cut\n"
-               "        iteration's best step never counts), then in -flat (a goal in reach at the horizon is not a win),\n"
-               "        then in @FILE to add the learned value of the weights FILE\n"
-               "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
+  std::fprintf(
+      stderr,
+      "usage: ps_expert_arena [--a SPEC] [--b SPEC] [--games N] [--jobs J] [--opening T] [--seed S] [--trace 1]\n"
+      "                       [--game G]   (plays only game G of the N, as the output numbers them)\n"
+      "       ps_expert_arena [--games N] [--seed S] --depth-bench DEPTH   (nodes to a fixed depth on N positions;\n"
+      "         --a expert/T before it searches on T threads)\n"
+      "  SPEC: hard, expert:SECONDS, or nodes:N (expert with a node budget and no clock; default --a expert:0.1 --b "
+      "hard),\n"
+      "        expert specs may end in /T to search on T threads (0: all the machine has), then in -whole (a cut\n"
+      "        iteration's best step never counts), then in -flat (a goal in reach at the horizon is not a win),\n"
+      "        then in @FILE to add the learned value of the weights FILE\n"
+      "  games come in pairs that share a random opening of T turns (default 2) with the starts swapped\n");
   return 2;
 }
 
@@ -297,7 +304,8 @@ int main(int argc, char** argv) {
   for (int j = 0; j < jobs; ++j) {
     workers.emplace_back([&] {
       for (int g = next++; g < games; g = next++) {
-        const int outcome = PlayGame(a, b, seed * 100003 + static_cast<std::uint64_t>(g / 2), g % 2 == 0, openingTurns, totals);
+        const int outcome =
+            PlayGame(a, b, seed * 100003 + static_cast<std::uint64_t>(g / 2), g % 2 == 0, openingTurns, totals);
         std::lock_guard<std::mutex> hold(totals.lock);
         totals.games += 1;
         if (outcome == 1) totals.winsA += 1;
@@ -321,7 +329,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(totals.expertTurns),
                 static_cast<double>(totals.expertMs) / static_cast<double>(totals.expertTurns),
                 static_cast<long long>(totals.maxTurnMs), static_cast<long long>(totals.maxSearchMs),
-                totals.expertMs > 0 ? 1000.0 * static_cast<double>(totals.expertNodes) / static_cast<double>(totals.expertMs) : 0.0);
+                totals.expertMs > 0
+                    ? 1000.0 * static_cast<double>(totals.expertNodes) / static_cast<double>(totals.expertMs)
+                    : 0.0);
   }
   return 0;
 }

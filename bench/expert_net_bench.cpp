@@ -63,8 +63,9 @@ void Search(benchmark::State& state) {
   state.counters["positions/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 
-// A short turn (a node budget past the first iteration), on a table made for the turn or on one kept from the turn before (the
-// positions differ but the answer does not: a kept table forgets the last turn's entries without clearing them).
+// A short turn (a node budget past the first iteration), on a table made for the turn or on one kept from the turn
+// before (the positions differ but the answer does not: a kept table forgets the last turn's entries without clearing
+// them).
 void ShortTurn(benchmark::State& state) {
   Position p(8);
   ExpertSettings settings;
@@ -74,7 +75,8 @@ void ShortTurn(benchmark::State& state) {
   settings.net = ShippedNet();
   ExpertTable kept(settings.tableBits);
   for (auto _ : state) {
-    const ExpertResult r = state.range(0) != 0 ? SearchOnThreads(p.board, settings, kept) : SearchOnThreads(p.board, settings);
+    const ExpertResult r =
+        state.range(0) != 0 ? SearchOnThreads(p.board, settings, kept) : SearchOnThreads(p.board, settings);
     benchmark::DoNotOptimize(r.nodes);
   }
 }
@@ -88,12 +90,23 @@ void WinningTurn(benchmark::State& state) {
 
 BENCHMARK(NetValue);
 BENCHMARK(WinningTurn)->ArgNames({"seed", "plies"})->Args({4, 80})->Args({9, 50})->Args({10, 65});
-BENCHMARK(ShortTurn)->ArgNames({"kept", "nodes"})->Args({0, 1000})->Args({1, 1000})->Args({0, 30000})
-    ->Args({1, 30000})->Args({0, 300000})->Args({1, 300000})
+BENCHMARK(ShortTurn)
+    ->ArgNames({"kept", "nodes"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({0, 30000})
+    ->Args({1, 30000})
+    ->Args({0, 300000})
+    ->Args({1, 300000})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(StepAndTakeBack)->ArgName("net")->Arg(0)->Arg(1);
-BENCHMARK(Search)->ArgNames({"net", "plies"})->Args({0, 8})->Args({1, 8})->Args({0, oracle::kMidGamePlies})
-    ->Args({1, oracle::kMidGamePlies})->Unit(benchmark::kMillisecond);
+BENCHMARK(Search)
+    ->ArgNames({"net", "plies"})
+    ->Args({0, 8})
+    ->Args({1, 8})
+    ->Args({0, oracle::kMidGamePlies})
+    ->Args({1, oracle::kMidGamePlies})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ps

@@ -17,11 +17,11 @@
 #include "ai/expert_board.h"
 #include "ai/expert_net.h"
 #include "ai/expert_search.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "bench/expert_net_file.h"
 #include "board/directions.h"
 #include "match/match.h"
-#include "base/log.h"
-#include "base/random.h"
 
 namespace ps {
 namespace {
@@ -117,7 +117,8 @@ std::vector<Record> SelfPlay(const PlayOptions& options) {
   for (int j = 0; j < options.jobs; ++j) {
     workers.emplace_back([&] {
       for (int g = next++; g < options.games; g = next++) {
-        games[static_cast<std::size_t>(g)] = SelfPlayGame(options, options.seed * 1000003 + static_cast<std::uint64_t>(g), layout);
+        games[static_cast<std::size_t>(g)] =
+            SelfPlayGame(options, options.seed * 1000003 + static_cast<std::uint64_t>(g), layout);
       }
     });
   }
@@ -185,7 +186,8 @@ ExpertNetFloats Train(const std::vector<Record>& records, const TrainOptions& op
   int step = 0;
   const float beta1 = 0.9f, beta2 = 0.999f;
   for (int epoch = 0; epoch < options.epochs; ++epoch) {
-    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[static_cast<std::size_t>(random.Range(0, static_cast<int>(i) - 1))]);
+    for (std::size_t i = order.size(); i > 1; --i)
+      std::swap(order[i - 1], order[static_cast<std::size_t>(random.Range(0, static_cast<int>(i) - 1))]);
     double loss = 0;
     for (std::size_t start = 0; start < order.size(); start += batch) {
       std::fill(g1.begin(), g1.end(), 0.0f);
@@ -204,7 +206,9 @@ ExpertNetFloats Train(const std::vector<Record>& records, const TrainOptions& op
         }
         float o = net.b2;
         for (int i = 0; i < h; ++i) o += std::clamp(a[i], 0.0f, 1.0f) * net.w2[static_cast<std::size_t>(i)];
-        const float search = r.score > kExpertDecided ? 1.0f : r.score < -kExpertDecided ? 0.0f : Logistic(static_cast<float>(r.score) / kValueScale);
+        const float search = r.score > kExpertDecided    ? 1.0f
+                             : r.score < -kExpertDecided ? 0.0f
+                                                         : Logistic(static_cast<float>(r.score) / kValueScale);
         const float target = options.resultWeight * r.result + (1 - options.resultWeight) * search;
         const float p = Logistic(static_cast<float>(r.hand) / kValueScale + o * kNetValueUnit / kValueScale);
         loss += (p - target) * (p - target);
@@ -213,8 +217,10 @@ ExpertNetFloats Train(const std::vector<Record>& records, const TrainOptions& op
         for (int i = 0; i < h; ++i) {
           const float hi = std::clamp(a[i], 0.0f, 1.0f);
           g2[static_cast<std::size_t>(i)] += dout * hi;
-          if (a[i] <= 0.0f || a[i] >= 1.0f) a[i] = 0.0f;
-          else a[i] = dout * net.w2[static_cast<std::size_t>(i)];
+          if (a[i] <= 0.0f || a[i] >= 1.0f)
+            a[i] = 0.0f;
+          else
+            a[i] = dout * net.w2[static_cast<std::size_t>(i)];
           gb1[static_cast<std::size_t>(i)] += a[i];
         }
         for (const std::uint16_t f : r.features) {
@@ -248,8 +254,8 @@ ExpertNetFloats Train(const std::vector<Record>& records, const TrainOptions& op
       }
       adam(net.b2, mb2, vb2, gb2, -100.0f, 100.0f);
     }
-    std::fprintf(stderr, "epoch %d: mean squared error %.5f on %zu positions\n", epoch + 1, loss / static_cast<double>(records.size()),
-                 records.size());
+    std::fprintf(stderr, "epoch %d: mean squared error %.5f on %zu positions\n", epoch + 1,
+                 loss / static_cast<double>(records.size()), records.size());
   }
   return net;
 }
@@ -262,13 +268,14 @@ bool WriteNet(const std::string& path, const ExpertNet& net) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: ps_expert_train play --out DATA [--net FILE] [--games N] [--nodes N] [--jobs J] [--seed S] [--random R]\n"
-               "       ps_expert_train fit --out FILE [--epochs E] [--rate R] [--result-weight W] [--seed S] DATA...\n"
-               "       ps_expert_train generations --dir FOLDER [--count G] [--games N] [--nodes N] [--jobs J] [--seed S]\n"
-               "  play: self-play games of the expert (with the network FILE, if given); fit: a network from the data\n"
-               "  generations: G rounds of play with the newest network and a fit on the last two rounds' data\n"
-               "  (the fit's target: W (default 0.5) of the game's result, the rest the search's value)\n");
+  std::fprintf(
+      stderr,
+      "usage: ps_expert_train play --out DATA [--net FILE] [--games N] [--nodes N] [--jobs J] [--seed S] [--random R]\n"
+      "       ps_expert_train fit --out FILE [--epochs E] [--rate R] [--result-weight W] [--seed S] DATA...\n"
+      "       ps_expert_train generations --dir FOLDER [--count G] [--games N] [--nodes N] [--jobs J] [--seed S]\n"
+      "  play: self-play games of the expert (with the network FILE, if given); fit: a network from the data\n"
+      "  generations: G rounds of play with the newest network and a fit on the last two rounds' data\n"
+      "  (the fit's target: W (default 0.5) of the game's result, the rest the search's value)\n");
   return 2;
 }
 
@@ -295,19 +302,32 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) return Usage();
     const char* v = argv[++i];
-    if (arg == "--out") out = v;
-    else if (arg == "--net") netPath = v;
-    else if (arg == "--dir") dir = v;
-    else if (arg == "--count") count = std::max(1, std::atoi(v));
-    else if (arg == "--games") play.games = std::max(1, std::atoi(v));
-    else if (arg == "--nodes") play.nodes = std::max(1000LL, std::atoll(v));
-    else if (arg == "--jobs") play.jobs = std::clamp(std::atoi(v), 1, 64);
-    else if (arg == "--random") play.randomTurns = std::atof(v);
-    else if (arg == "--epochs") fit.epochs = std::max(1, std::atoi(v));
-    else if (arg == "--rate") fit.rate = static_cast<float>(std::atof(v));
-    else if (arg == "--result-weight") fit.resultWeight = std::clamp(static_cast<float>(std::atof(v)), 0.0f, 1.0f);
-    else if (arg == "--seed") play.seed = fit.seed = std::strtoull(v, nullptr, 10);
-    else return Usage();
+    if (arg == "--out")
+      out = v;
+    else if (arg == "--net")
+      netPath = v;
+    else if (arg == "--dir")
+      dir = v;
+    else if (arg == "--count")
+      count = std::max(1, std::atoi(v));
+    else if (arg == "--games")
+      play.games = std::max(1, std::atoi(v));
+    else if (arg == "--nodes")
+      play.nodes = std::max(1000LL, std::atoll(v));
+    else if (arg == "--jobs")
+      play.jobs = std::clamp(std::atoi(v), 1, 64);
+    else if (arg == "--random")
+      play.randomTurns = std::atof(v);
+    else if (arg == "--epochs")
+      fit.epochs = std::max(1, std::atoi(v));
+    else if (arg == "--rate")
+      fit.rate = static_cast<float>(std::atof(v));
+    else if (arg == "--result-weight")
+      fit.resultWeight = std::clamp(static_cast<float>(std::atof(v)), 0.0f, 1.0f);
+    else if (arg == "--seed")
+      play.seed = fit.seed = std::strtoull(v, nullptr, 10);
+    else
+      return Usage();
   }
   if (mode == "play") {
     if (out.empty()) return Usage();

@@ -101,7 +101,8 @@ void Map::GenerateBasicEdges() {
 }
 
 Point* Map::getPoint(int x, int y) const {
-  if (x >= 0 && x < sizeX && y >= 0 && y < sizeY) return model_[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+  if (x >= 0 && x < sizeX && y >= 0 && y < sizeY)
+    return model_[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
   if (winPoint1 != nullptr && winPoint1->x == x && winPoint1->y == y) return winPoint1;
   if (winPoint2 != nullptr && winPoint2->x == x && winPoint2->y == y) return winPoint2;
   return nullptr;
@@ -357,9 +358,7 @@ void Map::CloseStepOverlay() {
   steps.swap(openSteps_);  // keeps the capacity for the next search
 }
 
-void Map::GrowSlots() {
-  slots_.push_back(std::make_unique<OverlaySlot>());
-}
+void Map::GrowSlots() { slots_.push_back(std::make_unique<OverlaySlot>()); }
 
 void Map::PushBktEdge(Point* from, Point* to, int player) {
   const int a = CellOf(from);

@@ -214,7 +214,8 @@ inline MoveResult Map::StepResult(int cell, int dir, int player) const {
   const unsigned back = 1u << OppositeDirection(dir);
   const bool blocked = (ExistingDirections(to) & ~(DrawnDirections(to) | back) & 0xFFu) == 0;
   // A dead end loses before the bounce test; a table keeps this unpredictable choice free of branches.
-  static constexpr MoveResult kLanding[4] = {MoveResult::EndTurn, MoveResult::Accepted, MoveResult::Lose, MoveResult::Lose};
+  static constexpr MoveResult kLanding[4] = {MoveResult::EndTurn, MoveResult::Accepted, MoveResult::Lose,
+                                             MoveResult::Lose};
   return kLanding[(blocked ? 2 : 0) | (TouchedFast(to) ? 1 : 0)];
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "base/log.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"

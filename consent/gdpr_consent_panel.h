@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine_local.h"
 #include "base/event.h"
+#include "platform/engine_local.h"
 #include "platform/game_object.h"
 
 namespace ps {
@@ -27,7 +27,7 @@ class GDPRConsentPanel : public Component {
 
   GameObject* popUpLandscape = nullptr;
   GameObject* popUpPortrait = nullptr;
-  GameObject* popUp = nullptr;  // the one of the two chosen at start
+  GameObject* popUp = nullptr;       // the one of the two chosen at start
   std::vector<Text*> policyDisplay;  // hidden while policyLink is empty (unset)
   // Objects hidden until the player has answered. Objects of a scene join through WaitForConsent, which
   // also takes them off the list when they go.

@@ -4,10 +4,10 @@
 #include <array>
 #include <utility>
 
+#include "base/log.h"
 #include "localization/language_manager.h"
 #include "localization/upper_case.h"
 #include "platform/engine.h"
-#include "base/log.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"
 
@@ -46,16 +46,11 @@ constexpr std::array<TagEntry, 18> kLanguageTags{{
 // The case rules of the device's language: only a few languages case letters differently from English.
 std::string CultureOf(DeviceLanguage language) {
   switch (language) {
-    case DeviceLanguage::Turkish:
-      return "tr";
-    case DeviceLanguage::Greek:
-      return "el";
-    case DeviceLanguage::Lithuanian:
-      return "lt";
-    case DeviceLanguage::Dutch:
-      return "nl";
-    default:
-      return "en";
+    case DeviceLanguage::Turkish: return "tr";
+    case DeviceLanguage::Greek: return "el";
+    case DeviceLanguage::Lithuanian: return "lt";
+    case DeviceLanguage::Dutch: return "nl";
+    default: return "en";
   }
 }
 
@@ -98,10 +93,8 @@ std::string LanguagePair::GetTag(DeviceLanguage language) {
 
 std::string FormatText(std::string_view text, TextFormatting format, std::string_view locale) {
   switch (format) {
-    case TextFormatting::UpperCase:
-      return ToUpperCase(text, locale);
-    case TextFormatting::LowerCase:
-      return ToLowerCase(text, locale);
+    case TextFormatting::UpperCase: return ToUpperCase(text, locale);
+    case TextFormatting::LowerCase: return ToLowerCase(text, locale);
     case TextFormatting::TitleCase: {
       std::string out;
       std::size_t i = 0;
@@ -121,8 +114,7 @@ std::string FormatText(std::string_view text, TextFormatting format, std::string
       const std::string_view first = FirstCharacter(text);
       return ToUpperCase(first, locale) + std::string(text.substr(first.size()));
     }
-    case TextFormatting::Unchanged:
-      break;
+    case TextFormatting::Unchanged: break;
   }
   return std::string(text);
 }

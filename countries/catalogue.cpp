@@ -119,9 +119,7 @@ ParsedCatalogue ParseCatalogue(std::string_view text) {
   return parsed;
 }
 
-std::string FlagResourceName(std::string_view flag) {
-  return std::string(kFlagFolder) + "/" + std::string(flag);
-}
+std::string FlagResourceName(std::string_view flag) { return std::string(kFlagFolder) + "/" + std::string(flag); }
 
 std::vector<CountryInfo> BuildCountries(const std::vector<CatalogueEntry>& entries, Resources& resources) {
   std::vector<CountryInfo> countries;

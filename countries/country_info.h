@@ -15,8 +15,8 @@ enum class ColorGroup { White = 0, Dark = 1, Red = 2, Orange = 3, Green = 4, Blu
 
 // One catalogue entry, a plain record.
 struct CountryInfo {
-  std::string name{};         // the key of every lookup, of the stored choices and of the string tables
-  PictureHandle sprite{};     // the flag; null when its picture is missing
+  std::string name{};      // the key of every lookup, of the stored choices and of the string tables
+  PictureHandle sprite{};  // the flag; null when its picture is missing
   Color ColorHome = Color::Clear();
   Color ColorAway = Color::Clear();
   ColorGroup ColorHomeGroup = ColorGroup::White;

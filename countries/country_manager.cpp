@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/engine.h"
 #include "base/log.h"
 #include "base/random.h"
+#include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"

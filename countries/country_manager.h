@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "countries/catalogue.h"
 #include "countries/country_info.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 
 namespace ps {
 

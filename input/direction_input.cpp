@@ -37,15 +37,14 @@ struct ArrowAim {
   int dx;
   int dy;
 };
-constexpr std::array<ArrowAim, 4> kArrows = {{{Key::Up, 0, 1}, {Key::Down, 0, -1}, {Key::Left, -1, 0}, {Key::Right, 1, 0}}};
+constexpr std::array<ArrowAim, 4> kArrows = {
+    {{Key::Up, 0, 1}, {Key::Down, 0, -1}, {Key::Left, -1, 0}, {Key::Right, 1, 0}}};
 
 }  // namespace
 
 IntPair DirectionStep(int num) { return DirectionOffset(num); }
 
-float PixelsForCentimetres(float dpi, float cm) {
-  return UsableDpi(dpi) / kInchToCm * cm;
-}
+float PixelsForCentimetres(float dpi, float cm) { return UsableDpi(dpi) / kInchToCm * cm; }
 
 void DirectionInput::Awake() { ClaimInstance(instance, *this, SurviveLoads::No); }
 

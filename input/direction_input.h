@@ -1,10 +1,10 @@
 // Turns a drag anywhere on the screen (or a key on a desktop) into one of the eight step directions.
 #pragma once
 
+#include "base/geometry.h"
 #include "board/int_pair.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 
 namespace ps {
 

@@ -88,7 +88,8 @@ rooms::JudgeVerdict MatchJudge::OnEvent(const rooms::JudgeRoom& room, int actor,
   if (!live()) return rooms::JudgeVerdict::Refuse(errors::kNoMatch, "no match is being played");
   if (actor != mover()) return rooms::JudgeVerdict::Refuse(errors::kNotYourTurn, "the other player is to move");
   const rooms::Json* move = content.is_object() && content.contains("move") ? &content["move"] : nullptr;
-  const std::optional<int> x = move != nullptr && move->is_array() && move->size() == 2 ? Int32((*move)[0]) : std::nullopt;
+  const std::optional<int> x =
+      move != nullptr && move->is_array() && move->size() == 2 ? Int32((*move)[0]) : std::nullopt;
   const std::optional<int> y = x ? Int32((*move)[1]) : std::nullopt;
   if (!y) return rooms::JudgeVerdict::Refuse(errors::kIllegalStep, "a step is the point [x, y] the ball moves to");
   // The rules library also answers for points away from the ball; a step goes to one of its neighbours.

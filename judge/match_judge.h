@@ -52,12 +52,12 @@ class MatchJudge final : public rooms::RoomJudge {
 
   MatchJudgeConfig config_;
   Match match_;
-  int actors_[3] = {0, 0, 0};  // by player number
-  std::int32_t turnStart_ = 0;  // the service clock when the current turn began here
+  int actors_[3] = {0, 0, 0};    // by player number
+  std::int32_t turnStart_ = 0;   // the service clock when the current turn began here
   std::int32_t matchStart_ = 0;  // the service clock at the start call
   int starter_ = 1;
   rooms::Json steps_ = rooms::Json::array();  // {"side", "to": [x, y], "ms": since the start}
-  std::int64_t budgetMs_ = 0;   // the current turn's time
+  std::int64_t budgetMs_ = 0;                 // the current turn's time
   std::optional<rooms::JudgeDecision> decision_;
 };
 

@@ -8,15 +8,11 @@ enum CjkFace { kJapanese = 0, kKorean = 1, kSimplifiedChinese = 2, kTraditionalC
 
 int CjkFaceFor(const SupportedLanguage& language) {
   switch (language.lang) {
-    case DeviceLanguage::Korean:
-      return kKorean;
+    case DeviceLanguage::Korean: return kKorean;
     case DeviceLanguage::ChineseSimplified:
-    case DeviceLanguage::Chinese:
-      return kSimplifiedChinese;
-    case DeviceLanguage::ChineseTraditional:
-      return kTraditionalChinese;
-    default:
-      return kJapanese;
+    case DeviceLanguage::Chinese: return kSimplifiedChinese;
+    case DeviceLanguage::ChineseTraditional: return kTraditionalChinese;
+    default: return kJapanese;
   }
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "localization/language_manager.h"
 #include "base/log.h"
+#include "localization/language_manager.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "base/log.h"
 #include "localization/upper_case.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "base/log.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/event.h"
 #include "localization/string_table.h"
 #include "localization/supported_language.h"
-#include "base/event.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
 

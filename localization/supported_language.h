@@ -11,10 +11,10 @@ namespace ps {
 
 // One interface language.
 struct SupportedLanguage {
-  std::string name;         // English name; identifies the language in the stored setting
-  std::string translation;  // the language's own name for itself, shown in the picker
+  std::string name;                               // English name; identifies the language in the stored setting
+  std::string translation;                        // the language's own name for itself, shown in the picker
   DeviceLanguage lang = DeviceLanguage::Unknown;  // the device language that picks it at first start
-  std::string langTag;      // suffix of its string table's resource name; empty for English
+  std::string langTag;                            // suffix of its string table's resource name; empty for English
 
   bool operator==(const SupportedLanguage&) const = default;
 };

@@ -10,7 +10,7 @@
 // is accepted); a tag the browser does not know falls back to the language-neutral rules. Freed by the caller.
 EM_JS(char*, ps_change_case, (const char* text, int length, const char* locale, int toUpper), {
   var source = UTF8ToString(text, length);
-  var tag = UTF8ToString(locale).replace(/_/g, "-");
+  var tag = UTF8ToString(locale).replace(/ _ / g, "-");
   var upper;
   try {
     upper = tag ? (toUpper ? source.toLocaleUpperCase(tag) : source.toLocaleLowerCase(tag))

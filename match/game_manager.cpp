@@ -2,15 +2,15 @@
 
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
+#include "base/log.h"
+#include "base/random.h"
 #include "countries/country_manager.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "base/log.h"
-#include "base/random.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
@@ -48,14 +48,10 @@ void GameManager::Update() { HandleBackButton(); }
 
 std::string_view GameManager::GetDifficultyString(GameDifficulty difficulty) {
   switch (difficulty) {
-    case GameDifficulty::Medium:
-      return "Medium";
-    case GameDifficulty::Hard:
-      return "Hard";
-    case GameDifficulty::Expert:
-      return "Expert";
-    case GameDifficulty::Easy:
-      break;
+    case GameDifficulty::Medium: return "Medium";
+    case GameDifficulty::Hard: return "Hard";
+    case GameDifficulty::Expert: return "Expert";
+    case GameDifficulty::Easy: break;
   }
   return "Easy";
 }
@@ -100,7 +96,8 @@ void GameManager::HandleBackButton() {
     game.LoadScene(kMainMenuSceneName);
     return;
   }
-  if (QuitConfirmation* ask = game.FindObjectOfType<QuitConfirmation>(); ask != nullptr && ask->AskBeforeQuitting()) return;
+  if (QuitConfirmation* ask = game.FindObjectOfType<QuitConfirmation>(); ask != nullptr && ask->AskBeforeQuitting())
+    return;
   QuitApp();
 }
 
@@ -118,15 +115,11 @@ void GameManager::AddToScores(bool win, GameType scoreGameType, GameDifficulty s
       case GameDifficulty::Expert:
         Count(stats, {&StatsManager::sp_expert_wins, &StatsManager::sp_expert_loss}, win);
         break;
-      case GameDifficulty::Hard:
-        Count(stats, {&StatsManager::sp_hard_wins, &StatsManager::sp_hard_loss}, win);
-        break;
+      case GameDifficulty::Hard: Count(stats, {&StatsManager::sp_hard_wins, &StatsManager::sp_hard_loss}, win); break;
       case GameDifficulty::Medium:
         Count(stats, {&StatsManager::sp_medium_wins, &StatsManager::sp_medium_loss}, win);
         break;
-      case GameDifficulty::Easy:
-        Count(stats, {&StatsManager::sp_easy_wins, &StatsManager::sp_easy_loss}, win);
-        break;
+      case GameDifficulty::Easy: Count(stats, {&StatsManager::sp_easy_wins, &StatsManager::sp_easy_loss}, win); break;
     }
   }
   // Online results are kept apart too (private rooms never reach here).

@@ -8,9 +8,9 @@
 #include "common/game_types.h"
 #include "common/navigation.h"
 #include "match/championship.h"
-#include "services/match_archive.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
+#include "services/match_archive.h"
 
 namespace ps {
 

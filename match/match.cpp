@@ -1,9 +1,9 @@
 #include "match/match.h"
 
+#include "base/contract.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
-#include "base/contract.h"
 
 namespace ps {
 

@@ -61,9 +61,7 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 std::string StepName(int number) { return "step " + std::to_string(number); }
 
-std::string ResultText(MatchEnd end, int winner) {
-  return std::string(MatchEndMark(end)) + std::to_string(winner);
-}
+std::string ResultText(MatchEnd end, int winner) { return std::string(MatchEndMark(end)) + std::to_string(winner); }
 
 NotationReading Refuse(NotationReading reading, std::string error) {
   reading.ok = false;
@@ -152,7 +150,8 @@ NotationReading ReadNotation(std::string_view text, Match& match) {
   for (char c : fields[3]) {
     const int number = static_cast<int>(reading.directions.size()) + 1;
     if (c == kTurnSeparator) {
-      if (!separatorDue) return Refuse(reading, "a turn separator before " + StepName(number) + " where the turn goes on");
+      if (!separatorDue)
+        return Refuse(reading, "a turn separator before " + StepName(number) + " where the turn goes on");
       separatorDue = false;
       continue;
     }
@@ -168,7 +167,8 @@ NotationReading ReadNotation(std::string_view text, Match& match) {
     Point* from = match.ball();
     const IntPair offset = DirectionOffset(direction);
     Point* to = match.board().getPoint(from->x + offset.x, from->y + offset.y);
-    if (to == nullptr) return Refuse(reading, StepName(number) + ": direction " + std::string(1, c) + " leaves the pitch");
+    if (to == nullptr)
+      return Refuse(reading, StepName(number) + ": direction " + std::string(1, c) + " leaves the pitch");
     const StepAnswer answer = match.Step(to);
     if (!answer.recorded()) {
       return Refuse(reading, StepName(number) + ": direction " + std::string(1, c) + " runs along a drawn segment");

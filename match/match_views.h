@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "board/int_pair.h"
 #include "common/game_types.h"
-#include "base/geometry.h"
 
 namespace ps {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/log.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/move_result.h"
@@ -17,9 +18,8 @@
 #include "platform/device.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
-#include "base/log.h"
-#include "platform/single_instance.h"
 #include "platform/settings.h"
+#include "platform/single_instance.h"
 #include "platform/ui.h"
 #include "stats/stats_manager.h"
 
@@ -43,11 +43,14 @@ GameObject* HolderOf(const SpriteRenderer* flag) {
 void Highlight(const SpriteRenderer* flag, bool on) {
   GameObject* holder = HolderOf(flag);
   if (holder == nullptr) return;
-  if (auto* frame = holder->GetComponentInChildren<TurnHighlight>(true)) on ? frame->HighlightOn() : frame->HighlightOff();
+  if (auto* frame = holder->GetComponentInChildren<TurnHighlight>(true))
+    on ? frame->HighlightOn() : frame->HighlightOff();
 }
 
 // Win counts that bring up the review question: 2, 5, 10, then every ten up to 90.
-bool QualifiesForReview(int wins) { return wins == 2 || wins == 5 || wins == 10 || (wins >= 11 && wins <= 99 && wins % 10 == 0); }
+bool QualifiesForReview(int wins) {
+  return wins == 2 || wins == 5 || wins == 10 || (wins >= 11 && wins <= 99 && wins % 10 == 0);
+}
 
 }  // namespace
 
@@ -306,8 +309,7 @@ void PlayManager::InitPlayerIdentities() {
       countryPlayer2 = countries->GetCountryByName(settings->championship.Opponent());
       if (countryPlayer2 == nullptr) countryPlayer2 = countries->GetRandomCountry();
       break;
-    case GameType::Online:
-      break;
+    case GameType::Online: break;
   }
 }
 

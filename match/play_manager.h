@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/event.h"
 #include "common/game_types.h"
 #include "match/match.h"
 #include "match/match_views.h"
 #include "platform/engine_local.h"
-#include "base/event.h"
 #include "platform/game_object.h"
 
 namespace ps {

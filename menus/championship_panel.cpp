@@ -27,7 +27,6 @@ std::string ShortName(const std::string& name) {
   return name.substr(0, end);
 }
 
-
 constexpr float kDimmed = 0.3F;
 // A branch still open is faint chalk; the way a winner went is gold; a loser's is fainter still.
 constexpr Color kBranchOpen{1.0F, 1.0F, 1.0F, 0.45F};
@@ -80,7 +79,8 @@ void UI_ChampionshipBracket::PlaceLink(std::size_t c, std::size_t i) {
   UILine* line = links[c][i];
   const Slot& from = columns[c][i];
   const std::size_t next = i / 2;
-  if (line == nullptr || next >= columns[c + 1].size() || from.flag == nullptr || columns[c + 1][next].flag == nullptr) {
+  if (line == nullptr || next >= columns[c + 1].size() || from.flag == nullptr ||
+      columns[c + 1][next].flag == nullptr) {
     return;
   }
   const auto* self = GetComponent<RectTransform>();
@@ -190,14 +190,15 @@ void UI_ChampionshipBracket::Refresh() {
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const int column = static_cast<int>(c);
     // Column 0 holds the teams; column c the winners of round c - 1.
-    const std::vector<int> entrants = column == 0 ? cup.Entrants(0)
+    const std::vector<int> entrants = column == 0             ? cup.Entrants(0)
                                       : column <= cup.round() ? cup.winners[c - 1]
                                                               : std::vector<int>{};
     for (std::size_t i = 0; i < columns[c].size(); ++i) {
       const Slot& slot = columns[c][i];
       const int team = i < entrants.size() ? entrants[i] : -1;
-      const CountryInfo* country =
-          team >= 0 && countries != nullptr ? countries->GetCountryByName(cup.teams[static_cast<std::size_t>(team)]) : nullptr;
+      const CountryInfo* country = team >= 0 && countries != nullptr
+                                       ? countries->GetCountryByName(cup.teams[static_cast<std::size_t>(team)])
+                                       : nullptr;
       // A team that lost its match in this column's round is shown dimmed.
       const bool out = team >= 0 && column < cup.round() && !cup.WonRound(team, column);
       if (slot.flag != nullptr) {
@@ -206,7 +207,10 @@ void UI_ChampionshipBracket::Refresh() {
         slot.flag->color.a = out ? kDimmed : 1.0F;
       }
       if (slot.name != nullptr) {
-        slot.name->text = country != nullptr ? ShortName(LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), country->name))) : "?";
+        slot.name->text =
+            country != nullptr
+                ? ShortName(LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), country->name)))
+                : "?";
         slot.name->color.a = out ? kDimmed : 1.0F;
       }
       if (c < links.size() && i < links[c].size() && links[c][i] != nullptr) {
@@ -223,10 +227,11 @@ void UI_ChampionshipBracket::Refresh() {
     nextMatch->text.clear();
     if (playing && !cup.teams.empty()) {
       // The round, the computer's level in it, then the two teams.
-      nextMatch->text = LanguageManager::GetS(engine(), RoundKey(cup.round())) + " (" +
-                        LanguageManager::GetS(engine(), LevelKey(Championship::RoundDifficulty(cup.round()))) + "): " +
-                        LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), cup.teams.front())) + " - " +
-                        LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), cup.Opponent()));
+      nextMatch->text =
+          LanguageManager::GetS(engine(), RoundKey(cup.round())) + " (" +
+          LanguageManager::GetS(engine(), LevelKey(Championship::RoundDifficulty(cup.round()))) +
+          "): " + LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), cup.teams.front())) + " - " +
+          LanguageManager::ToUpperS(engine(), LanguageManager::GetS(engine(), cup.Opponent()));
     }
   }
   if (outcome != nullptr) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/event.h"
-#include "platform/game_object.h"
 #include "base/geometry.h"
+#include "platform/game_object.h"
 
 namespace ps {
 

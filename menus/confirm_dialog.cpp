@@ -45,12 +45,12 @@ ConfirmDialog& BuildConfirmDialog(GameObject& canvas, const ConfirmDialogParams&
   // Opaque, so the screen's labels do not show through the question.
   const Color boxColor{kPanelColor.r, kPanelColor.g, kPanelColor.b, 1.0F};
   GameObject& box = MakeImage(panel, params.name + "Box", {.size = {860, 460}}, nullptr, boxColor).gameObject();
-  dialog.question = &MakeLabel(box, params.name + "Question", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 200}, {0, -40}},
-                               "", 54);
+  dialog.question =
+      &MakeLabel(box, params.name + "Question", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 200}, {0, -40}}, "", 54);
   Translate(*dialog.question, params.questionKey);
   const PictureHandle face = canvas.engine().resources().LoadPicture("Pictures/button");
-  Translated(MakeButton(box, params.name + "Yes", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 150}, {-200, 50}}, face, "", 46,
-                        [target] { target->Answer(true); }),
+  Translated(MakeButton(box, params.name + "Yes", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 150}, {-200, 50}}, face, "",
+                        46, [target] { target->Answer(true); }),
              params.yesKey);
   Translated(MakeButton(box, params.name + "No", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {360, 150}, {200, 50}}, face, "", 46,
                         [target] { target->Answer(false); }),

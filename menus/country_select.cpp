@@ -23,7 +23,8 @@ void UI_CountrySelect::OnEnable() {
   if (uiCountries.empty()) GenerateCountryUI();
   // Each tile is named in the language chosen since the list was last shown.
   for (GameObject* tile : uiCountries) {
-    if (auto* label = tile->GetComponentInChildren<Text>(true)) label->text = LanguageManager::GetS(engine(), tile->name());
+    if (auto* label = tile->GetComponentInChildren<Text>(true))
+      label->text = LanguageManager::GetS(engine(), tile->name());
   }
 }
 
@@ -35,7 +36,8 @@ void UI_CountrySelect::GenerateCountryUI() {
     GameObject& tile = engine().Instantiate(CountryPrefab, {.parent = CountryGrid});
     tile.SetName(country.name);
     tile.transform().localScale = {1.0F, 1.0F, 1.0F};
-    if (auto* label = tile.GetComponentInChildren<Text>(true)) label->text = LanguageManager::GetS(engine(), country.name);
+    if (auto* label = tile.GetComponentInChildren<Text>(true))
+      label->text = LanguageManager::GetS(engine(), country.name);
     const std::vector<Image*> images = tile.GetComponentsInChildren<Image>(true);
     if (images.size() > 1) images[1]->sprite = country.sprite;
     uiCountries.push_back(&tile);
@@ -57,9 +59,11 @@ void UI_CountrySelect::PlaceTiles() {
     const auto column = static_cast<float>(i % static_cast<std::size_t>(columns_));
     const auto row = static_cast<float>(i / static_cast<std::size_t>(columns_));
     rect->sizeDelta.x = width;
-    rect->anchoredPosition = {(column - static_cast<float>(columns_ - 1) / 2.0F) * (width + kColumnGap), -kRowHeight * row};
+    rect->anchoredPosition = {(column - static_cast<float>(columns_ - 1) / 2.0F) * (width + kColumnGap),
+                              -kRowHeight * row};
   }
-  const std::size_t rows = (uiCountries.size() + static_cast<std::size_t>(columns_) - 1) / static_cast<std::size_t>(columns_);
+  const std::size_t rows =
+      (uiCountries.size() + static_cast<std::size_t>(columns_) - 1) / static_cast<std::size_t>(columns_);
   grid->sizeDelta.y = static_cast<float>(rows) * kRowHeight;
   Scroll(0.0F);
 }

@@ -54,7 +54,7 @@ HelpPathAnimation& BuildHelpBoard(GameObject& board, const HelpPicture& picture,
     const float l = HelpPoint({mid - 1, 0}).x;
     const float r = HelpPoint({mid + 1, 0}).x;
     MakeStroke(board, side == 1 ? "HelpGoalTop" : "HelpGoalBottom", {{l, line}, {l, back}, {r, back}, {r, line}},
-           kBorderWidth, lit ? kGold : kChalk);
+               kBorderWidth, lit ? kGold : kChalk);
   }
   for (int x = 0; x < kHelpCols; ++x) {
     for (int y = 0; y < kHelpRows; ++y) MakeStroke(board, "HelpDot", {HelpPoint({x, y})}, 12.0F, kPointDot);
@@ -62,11 +62,11 @@ HelpPathAnimation& BuildHelpBoard(GameObject& board, const HelpPicture& picture,
   // The border runs from one goal post round the side to the other end's post.
   const Color border = picture.showBorder ? kGold : kChalk;
   MakeStroke(board, "HelpBorder",
-         {HelpPoint({mid - 1, top}), HelpPoint({0, top}), HelpPoint({0, 0}), HelpPoint({mid - 1, 0})}, kBorderWidth,
-         border);
+             {HelpPoint({mid - 1, top}), HelpPoint({0, top}), HelpPoint({0, 0}), HelpPoint({mid - 1, 0})}, kBorderWidth,
+             border);
   MakeStroke(board, "HelpBorder",
-         {HelpPoint({mid + 1, 0}), HelpPoint({right, 0}), HelpPoint({right, top}), HelpPoint({mid + 1, top})},
-         kBorderWidth, border);
+             {HelpPoint({mid + 1, 0}), HelpPoint({right, 0}), HelpPoint({right, top}), HelpPoint({mid + 1, top})},
+             kBorderWidth, border);
 
   auto& animation = board.AddComponent<HelpPathAnimation>();
   for (const HelpStep& step : picture.steps) {

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "board/int_pair.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 #include "platform/ui.h"
 
 namespace ps {

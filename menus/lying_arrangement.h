@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
+#include "base/geometry.h"
 #include "menus/screen_builders.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 
 namespace ps {
 

@@ -16,8 +16,8 @@ Vector2 Times(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 
 // A piece that fills its parent passes its own pieces on: they are placed in the same column.
 bool FillsParent(const RectTransform& rect) {
-  return rect.anchorMin == Vector2{0.0F, 0.0F} && rect.anchorMax == Vector2{1.0F, 1.0F} && rect.sizeDelta == Vector2{} &&
-         rect.anchoredPosition == Vector2{};
+  return rect.anchorMin == Vector2{0.0F, 0.0F} && rect.anchorMax == Vector2{1.0F, 1.0F} &&
+         rect.sizeDelta == Vector2{} && rect.anchoredPosition == Vector2{};
 }
 
 // Where `rect` lies in a parent of `column` centred on the origin.
@@ -169,7 +169,8 @@ void LyingLayout::LateUpdate() {
   // The canvas is scaled for the panel on show: an overlay over the panels, else the panel shown last.
   GameObject* shown = lastShown_ != nullptr && lastShown_->activeInHierarchy() ? lastShown_ : nullptr;
   const auto consider = [&shown](GameObject* panel) {
-    if (panel->activeInHierarchy() && (shown == nullptr || panel->GetComponent<UI_MenuScreen>() == nullptr)) shown = panel;
+    if (panel->activeInHierarchy() && (shown == nullptr || panel->GetComponent<UI_MenuScreen>() == nullptr))
+      shown = panel;
   };
   for (GameObject* panel : panels) consider(panel);
   for (const Arranged& a : arranged) consider(a.panel);

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/game_object.h"
 #include "base/geometry.h"
+#include "platform/game_object.h"
 #include "platform/layout.h"
 #include "platform/ui.h"
 
@@ -55,7 +55,7 @@ class LyingLayout : public Component {
   Vector2 appliedFor_{};
   Vector2 standingReference_{};
   std::vector<Placed> placed_;
-  std::vector<Vector2> needs_;  // each panel's folded size
+  std::vector<Vector2> needs_;       // each panel's folded size
   GameObject* lastShown_ = nullptr;  // the menu's panel on show
 };
 

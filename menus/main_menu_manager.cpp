@@ -130,25 +130,27 @@ void MainMenuManager::SwitchToPanel(UI_MenuScreen* newPanel, bool animate) {
     RectTransform* rect = old->RT;
     old->gameObject().SetActive(true);
     rect->anchoredPosition = {};
-    tweens.To<Vector2>([rect] { return rect->anchoredPosition; }, [rect](Vector2 v) { rect->anchoredPosition = v; },
-                       Vector2{-2.0F * w * direction, 0.0F}, kSlideSeconds,
-                       {.ease = SlideEaseOut, .id = TweenId(rect), .link = &old->gameObject(), .onComplete = [this, old] {
-                          SetRectToStretch(*old->RT);
-                          if (activePanel != old) old->gameObject().SetActive(false);
-                        }});
+    tweens.To<Vector2>(
+        [rect] { return rect->anchoredPosition; }, [rect](Vector2 v) { rect->anchoredPosition = v; },
+        Vector2{-2.0F * w * direction, 0.0F}, kSlideSeconds,
+        {.ease = SlideEaseOut, .id = TweenId(rect), .link = &old->gameObject(), .onComplete = [this, old] {
+           SetRectToStretch(*old->RT);
+           if (activePanel != old) old->gameObject().SetActive(false);
+         }});
   }
   if (animate) {
     RectTransform* rect = newPanel->RT;
     SetRectToCenterParentSize(*rect);
     rect->anchoredPosition = {2.0F * w * direction, 0.0F};
-    tweens.To<Vector2>([rect] { return rect->anchoredPosition; }, [rect](Vector2 v) { rect->anchoredPosition = v; },
-                       Vector2{}, kSlideSeconds,
-                       {.ease = SlideEaseIn, .id = TweenId(rect), .link = &newPanel->gameObject(), .onComplete = [newPanel] {
-                          SetRectToStretch(*newPanel->RT);
-                          // Shown afresh, so what its contents do when shown runs again.
-                          newPanel->gameObject().SetActive(false);
-                          newPanel->gameObject().SetActive(true);
-                        }});
+    tweens.To<Vector2>(
+        [rect] { return rect->anchoredPosition; }, [rect](Vector2 v) { rect->anchoredPosition = v; }, Vector2{},
+        kSlideSeconds,
+        {.ease = SlideEaseIn, .id = TweenId(rect), .link = &newPanel->gameObject(), .onComplete = [newPanel] {
+           SetRectToStretch(*newPanel->RT);
+           // Shown afresh, so what its contents do when shown runs again.
+           newPanel->gameObject().SetActive(false);
+           newPanel->gameObject().SetActive(true);
+         }});
   }
   UpdateFlags();
 }

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/event.h"
 #include "common/navigation.h"
 #include "countries/country_manager.h"
 #include "platform/engine_local.h"
-#include "base/event.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"
 

@@ -77,9 +77,8 @@ void MenuBackdrop::Draw(Vector2 size) {
     Color ink;
   };
   const IntPair start{-1, -3};
-  const std::vector<Step> steps = {{{-2, -4}, kRedInk},  {{-3, -4}, kBlueInk}, {{-2, -5}, kBlueInk},
-                                   {{-1, -6}, kRedInk},  {{0, -5}, kRedInk},   {{1, -6}, kBlueInk},
-                                   {{2, -5}, kBlueInk}};
+  const std::vector<Step> steps = {{{-2, -4}, kRedInk}, {{-3, -4}, kBlueInk}, {{-2, -5}, kBlueInk}, {{-1, -6}, kRedInk},
+                                   {{0, -5}, kRedInk},  {{1, -6}, kBlueInk},  {{2, -5}, kBlueInk}};
   const auto point = [](IntPair p) { return Vector2{static_cast<float>(p.x), static_cast<float>(p.y)} * kCell; };
   play_ = &MakeRect(at, "BackdropPlay", FillParent());
   // A screen too low for them (a wide window) shows no steps: they would run into the border.
@@ -91,7 +90,8 @@ void MenuBackdrop::Draw(Vector2 size) {
     MakeStroke(*play_, "BackdropStep", {from}, 20.0F, kDot);
     from = to;
   }
-  Image& ballImage = MakeImage(*play_, "BackdropBall", {.size = {72, 72}, .position = from}, ball, {1.0F, 1.0F, 1.0F, 0.6F});
+  Image& ballImage =
+      MakeImage(*play_, "BackdropBall", {.size = {72, 72}, .position = from}, ball, {1.0F, 1.0F, 1.0F, 0.6F});
   ballImage.raycastTarget = false;
 }
 

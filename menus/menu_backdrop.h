@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/game_object.h"
 #include "base/geometry.h"
+#include "platform/game_object.h"
 #include "platform/ui.h"
 
 namespace ps {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/random.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
-#include "base/random.h"
 #include "platform/routine.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -25,9 +25,9 @@ template <class Target>
 void Pulse(Component& owner, Target* target, float min, float max, float seconds) {
   if (target == nullptr) return;
   target->color.a = min;
-  owner.engine().tweens().To<float>([target] { return target->color.a; }, [target](float a) { target->color.a = a; },
-                                     max, seconds,
-                                     {.loops = -1, .loopType = LoopType::Yoyo, .id = &owner, .link = &owner.gameObject()});
+  owner.engine().tweens().To<float>(
+      [target] { return target->color.a; }, [target](float a) { target->color.a = a; }, max, seconds,
+      {.loops = -1, .loopType = LoopType::Yoyo, .id = &owner, .link = &owner.gameObject()});
 }
 
 }  // namespace

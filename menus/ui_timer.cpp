@@ -37,17 +37,16 @@ void UI_Timer::PlayTimerAnimation(std::function<void()> callback) {
   tweens.KillTweens(tied);
   if (timerImage != nullptr) timerImage->SetEnabled(true);
   SetSize(normalSize / 5.0F);
-  tweens.To<Vector2>([this] { return Size(); }, [this](Vector2 v) { SetSize(v); }, normalSize, kPopUpSeconds,
-                     {.ease = Ease::InOutQuad,
-                      .id = tied,
-                      .link = &gameObject(),
-                      .onComplete = [this, done = std::move(callback)] {
-                        if (done) done();
-                        timerActive = true;
-                      }});
+  tweens.To<Vector2>(
+      [this] { return Size(); }, [this](Vector2 v) { SetSize(v); }, normalSize, kPopUpSeconds,
+      {.ease = Ease::InOutQuad, .id = tied, .link = &gameObject(), .onComplete = [this, done = std::move(callback)] {
+         if (done) done();
+         timerActive = true;
+       }});
   SetAlpha(0.0F);
   tweens.To<float>([this] { return timerImage != nullptr ? timerImage->color.a : 0.0F; },
-                   [this](float a) { SetAlpha(a); }, 1.0F, kPopUpSeconds, {.ease = Ease::OutQuad, .id = tied, .link = &gameObject()});
+                   [this](float a) { SetAlpha(a); }, 1.0F, kPopUpSeconds,
+                   {.ease = Ease::OutQuad, .id = tied, .link = &gameObject()});
 }
 
 void UI_Timer::Update() {
@@ -69,7 +68,8 @@ Routine UI_Timer::HideTimer() {
                       }});
   SetAlpha(1.0F);
   tweens.To<float>([this] { return timerImage != nullptr ? timerImage->color.a : 0.0F; },
-                   [this](float a) { SetAlpha(a); }, 0.0F, kFadeOutSeconds, {.ease = Ease::OutQuad, .id = tied, .link = &gameObject()});
+                   [this](float a) { SetAlpha(a); }, 0.0F, kFadeOutSeconds,
+                   {.ease = Ease::OutQuad, .id = tied, .link = &gameObject()});
 }
 
 void BusySweep::Awake() {

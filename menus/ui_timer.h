@@ -3,10 +3,10 @@
 
 #include <functional>
 
+#include "base/geometry.h"
 #include "match/match_neighbours.h"
 #include "match/match_views.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 
 namespace ps {
 

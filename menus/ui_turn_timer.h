@@ -1,8 +1,8 @@
 // An online player's turn clock: a shrinking fill whose colour runs from safe through medium to danger.
 #pragma once
 
-#include "platform/game_object.h"
 #include "base/geometry.h"
+#include "platform/game_object.h"
 
 namespace ps {
 

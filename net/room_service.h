@@ -31,13 +31,13 @@ enum class ClientState {
 // Why the connection ended or could not be made.
 enum class DisconnectCause {
   None,
-  DisconnectByClient,     // Disconnect() was called
-  ServerUnreachable,      // the connection could not be made
-  ConnectionLost,         // it broke, or the server stopped hearing from us
-  ServerShutdown,         // the server went away
-  ServerFull,             // the server holds its largest number of connections
-  Refused,                // the server closed it for abuse or a protocol mismatch
-  SessionTakenOver,       // the same user connected elsewhere
+  DisconnectByClient,  // Disconnect() was called
+  ServerUnreachable,   // the connection could not be made
+  ConnectionLost,      // it broke, or the server stopped hearing from us
+  ServerShutdown,      // the server went away
+  ServerFull,          // the server holds its largest number of connections
+  Refused,             // the server closed it for abuse or a protocol mismatch
+  SessionTakenOver,    // the same user connected elsewhere
 };
 
 // The cause's name, e.g. "ConnectionLost".
@@ -70,19 +70,19 @@ struct AuthValues {
 
 // Options of a room this client creates.
 struct RoomOptions {
-  int maxPlayers = 2;           // 1 to 8
-  int playerTtlMs = 0;          // 0 to 60000: how long a dropped player keeps its seat as inactive
-  bool isVisible = true;        // listed for random matchmaking
+  int maxPlayers = 2;     // 1 to 8
+  int playerTtlMs = 0;    // 0 to 60000: how long a dropped player keeps its seat as inactive
+  bool isVisible = true;  // listed for random matchmaking
   PropertyTable customRoomProperties = PropertyTable::object();
 };
 
 // One participant of the current room; the object stays the same while the player is in the room.
 struct RoomPlayer {
-  int actorNumber = 0;          // unique in the room, from 1 upwards, never reused there
+  int actorNumber = 0;  // unique in the room, from 1 upwards, never reused there
   std::string nickName;
   std::string userId;
   PropertyTable customProperties = PropertyTable::object();
-  bool isInactive = false;      // dropped out, its seat kept for the room's player time-to-live
+  bool isInactive = false;  // dropped out, its seat kept for the room's player time-to-live
   bool isLocal = false;
 };
 
@@ -120,10 +120,10 @@ struct Leaderboard {
 
 // One match of a player's profile.
 struct ProfileMatch {
-  std::string id;          // the match's id in the service's archive
-  std::int64_t atMs = 0;   // when it was decided, milliseconds since 1970
+  std::string id;         // the match's id in the service's archive
+  std::int64_t atMs = 0;  // when it was decided, milliseconds since 1970
   bool won = false;
-  std::string reason;      // "goal", "own_goal", "stuck", "time" or "left"
+  std::string reason;  // "goal", "own_goal", "stuck", "time" or "left"
   std::string opponentNick;
 };
 
@@ -247,9 +247,9 @@ class RoomService {
   // Notifications, raised only inside DispatchNotifications, except where a call says it runs them at once.
   Event<> onConnectedToMaster;
   Event<> onJoinedLobby;
-  Event<ServiceError> onConnectFailed;     // the connection could not be made or was refused at hello
-  Event<DisconnectCause> onDisconnected;   // a connection that had been made broke or was closed
-  Event<> onCreatedRoom;                   // before onJoinedRoom, when this client made the room
+  Event<ServiceError> onConnectFailed;    // the connection could not be made or was refused at hello
+  Event<DisconnectCause> onDisconnected;  // a connection that had been made broke or was closed
+  Event<> onCreatedRoom;                  // before onJoinedRoom, when this client made the room
   Event<> onJoinedRoom;
   Event<ServiceError> onCreateRoomFailed;
   Event<ServiceError> onJoinRoomFailed;
@@ -258,16 +258,16 @@ class RoomService {
   Event<const RoomPlayer&> onPlayerEnteredRoom;  // also when a player takes its seat back
   Event<const RoomPlayer&> onPlayerLeftRoom;     // isInactive tells whether it only became inactive
   Event<const RoomPlayer&> onMasterClientSwitched;
-  Event<const PropertyTable&> onRoomPropertiesUpdate;                          // the changed keys
-  Event<const RoomPlayer&, const PropertyTable&> onPlayerPropertiesUpdate;     // the changed keys
+  Event<const PropertyTable&> onRoomPropertiesUpdate;                       // the changed keys
+  Event<const RoomPlayer&, const PropertyTable&> onPlayerPropertiesUpdate;  // the changed keys
   Event<const RoomPlayer&> onPlayerNickNameChanged;
-  Event<std::uint8_t, const RoomValue&, int> onEvent;                          // code, content, sender's actor
-  Event<int, const std::string&, const RoomValue&, int> onRemoteCall;          // view, method, args, sender
-  Event<double, double> onRated;           // a rated match of this player: its rating before and after
-  Event<const Leaderboard&> onLeaderboard; // the answer to RequestLeaderboard
-  Event<const PlayerProfile&> onProfile;   // the answer to RequestProfile
+  Event<std::uint8_t, const RoomValue&, int> onEvent;                  // code, content, sender's actor
+  Event<int, const std::string&, const RoomValue&, int> onRemoteCall;  // view, method, args, sender
+  Event<double, double> onRated;              // a rated match of this player: its rating before and after
+  Event<const Leaderboard&> onLeaderboard;    // the answer to RequestLeaderboard
+  Event<const PlayerProfile&> onProfile;      // the answer to RequestProfile
   Event<const ServerMatch&> onArchivedMatch;  // the answer to RequestArchivedMatch
-  Event<ServiceError> onError;             // any other refusal (bad property, rate limit, ...)
+  Event<ServiceError> onError;                // any other refusal (bad property, rate limit, ...)
 };
 
 }  // namespace ps

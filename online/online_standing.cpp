@@ -70,9 +70,10 @@ void UI_OnlineLeaderboard::Fill() {
   if (standing != nullptr) {
     standing->text.clear();
     if (shown && board_.known) {
-      standing->text = LanguageManager::GetS(game, keys::kStatsRating) + " " + RatingText(board_.rating) + "   " +
-                       (board_.rank > 0 ? LanguageManager::GetS(game, keys::kStatsRank) + " " + std::to_string(board_.rank)
-                                        : LanguageManager::GetS(game, keys::kStatsUnranked));
+      standing->text =
+          LanguageManager::GetS(game, keys::kStatsRating) + " " + RatingText(board_.rating) + "   " +
+          (board_.rank > 0 ? LanguageManager::GetS(game, keys::kStatsRank) + " " + std::to_string(board_.rank)
+                           : LanguageManager::GetS(game, keys::kStatsUnranked));
     }
   }
   const std::string self = rooms_ != nullptr ? rooms_->UserId() : std::string();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/event.h"
-#include "platform/game_object.h"
 #include "net/room_service.h"
+#include "platform/game_object.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -26,9 +26,9 @@ class UI_OnlineLeaderboard : public Component {
     Text* nick = nullptr;
     Text* rating = nullptr;
   };
-  Text* standing = nullptr;  // the player's own rating and rank
-  Text* status = nullptr;    // why there is no table (offline, loading, no ratings, nobody rated yet)
-  std::vector<Row> rows;     // the best players, as many as the page shows
+  Text* standing = nullptr;                 // the player's own rating and rank
+  Text* status = nullptr;                   // why there is no table (offline, loading, no ratings, nobody rated yet)
+  std::vector<Row> rows;                    // the best players, as many as the page shows
   Color ownColor{1.0F, 0.84F, 0.2F, 1.0F};  // the player's own line
 
  protected:

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "services/identity_vault.h"
 #include "base/log.h"
 #include "base/random.h"
+#include "platform/device.h"
+#include "platform/engine.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
+#include "services/identity_vault.h"
 
 namespace ps {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/online_entry.h"
-#include "platform/engine_local.h"
 #include "base/event.h"
-#include "platform/game_object.h"
+#include "common/online_entry.h"
 #include "net/room_service.h"
+#include "platform/engine_local.h"
+#include "platform/game_object.h"
 #include "platform/routine.h"
 
 namespace ps {

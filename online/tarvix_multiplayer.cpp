@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/log.h"
+#include "base/random.h"
 #include "board/map.h"
 #include "board/point.h"
 #include "countries/country_info.h"
@@ -16,8 +18,6 @@
 #include "online/peer_text.h"
 #include "online/tarvix_connect.h"
 #include "platform/engine.h"
-#include "base/log.h"
-#include "base/random.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"
 
@@ -49,13 +49,14 @@ std::string PeerName(const RoomPlayer* player) {
 
 // The service's text form of a player, for the log.
 std::string PlayerText(const RoomPlayer& player) {
-  return "#" + std::to_string(player.actorNumber) + " '" + PeerName(&player) + "'" + (player.isInactive ? " (inactive)" : "") +
-         (player.isLocal ? " (local)" : "");
+  return "#" + std::to_string(player.actorNumber) + " '" + PeerName(&player) + "'" +
+         (player.isInactive ? " (inactive)" : "") + (player.isLocal ? " (local)" : "");
 }
 
 // A step value: [x, y] as two 32-bit integers.
 bool ReadStep(const RoomValue& move, int& x, int& y) {
-  if (!move.is_array() || move.size() != 2 || !move[0].is_number_integer() || !move[1].is_number_integer()) return false;
+  if (!move.is_array() || move.size() != 2 || !move[0].is_number_integer() || !move[1].is_number_integer())
+    return false;
   const auto a = move[0].get<std::int64_t>();
   const auto b = move[1].get<std::int64_t>();
   if (a < INT32_MIN || a > INT32_MAX || b < INT32_MIN || b > INT32_MAX) return false;
@@ -127,15 +128,17 @@ void TarvixMultiplayer::Subscribe(RoomService& rooms) {
     CheckMatchStart();
     if (turnManager) turnManager->OnRoomPropertiesChanged(changes);
   }));
-  keep(9, rooms.onRemoteCall.AddListener([this](int view, const std::string& method, const RoomValue& args, int sender) {
-    if (view != kNetworkViewId || method != kStartingPlayerCall) return;
-    CheckMatchStart();
-    SetStartingPlayer(args, sender);
-  }));
+  keep(9,
+       rooms.onRemoteCall.AddListener([this](int view, const std::string& method, const RoomValue& args, int sender) {
+         if (view != kNetworkViewId || method != kStartingPlayerCall) return;
+         CheckMatchStart();
+         SetStartingPlayer(args, sender);
+       }));
   keep(10, rooms.onPlayerPropertiesUpdate.AddListener([this](const RoomPlayer& player, const PropertyTable& changes) {
     if (player.isLocal) return;
     const auto ready = changes.is_object() ? changes.find(kReadyKey) : changes.end();
-    if (changes.is_object() && ready != changes.end() && ready->is_boolean() && !ready->get<bool>()) opponentFresh_ = true;
+    if (changes.is_object() && ready != changes.end() && ready->is_boolean() && !ready->get<bool>())
+      opponentFresh_ = true;
     // The opponent's readiness starts the match before anything it sends next is handled.
     CheckMatchStart();
     if (changes.is_object() && changes.contains(kCountryKey)) UpdatePlayersInfo();
@@ -395,8 +398,8 @@ bool TarvixMultiplayer::ApplyRemoteStep(const RoomPlayer* player, const RoomValu
     refusal = "the rules refuse it";
   }
   if (refusal.empty()) return true;
-  Log("Step dropped from actor " + std::to_string(player != nullptr ? player->actorNumber : 0) + ": " + refusal +
-      " (" + move.dump() + ")");
+  Log("Step dropped from actor " + std::to_string(player != nullptr ? player->actorNumber : 0) + ": " + refusal + " (" +
+      move.dump() + ")");
   return false;
 }
 

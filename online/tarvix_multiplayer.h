@@ -10,10 +10,10 @@
 #include <string>
 
 #include "match/match_neighbours.h"
+#include "net/room_service.h"
 #include "online/tarvix_turn_manager.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
-#include "net/room_service.h"
 #include "platform/routine.h"
 
 namespace ps {

@@ -27,7 +27,8 @@ int IntProperty(const RoomService& service, const char* key) {
 }  // namespace
 
 float ElapsedServiceSeconds(std::int32_t now, std::int32_t start) {
-  const auto difference = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(start));
+  const auto difference =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(start));
   return static_cast<float>(difference) / 1000.0F;
 }
 
@@ -48,13 +49,15 @@ std::int32_t TarvixTurnManager::TurnStartStamp() const { return IntProperty(serv
 
 void TarvixTurnManager::StartTurnClock(std::int32_t claimedStart) {
   const std::int32_t now = service_.ServerTimestamp();
-  const auto ago = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(claimedStart));
+  const auto ago =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(claimedStart));
   // A stamp from the future, or older than any delivery takes, would hand one side the other's time.
   std::int32_t start = claimedStart;
   if (ago < 0) {
     start = now;
   } else if (ago > kLatencyAllowanceMs) {
-    start = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(kLatencyAllowanceMs));
+    start =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(kLatencyAllowanceMs));
   }
   turnStart_ = start;
   clockRunning_ = true;
@@ -63,7 +66,9 @@ void TarvixTurnManager::StartTurnClock(std::int32_t claimedStart) {
 
 void TarvixTurnManager::StartTurnClock() { StartTurnClock(service_.ServerTimestamp()); }
 
-float TarvixTurnManager::ElapsedTimeInTurn() const { return ElapsedServiceSeconds(service_.ServerTimestamp(), turnStart_); }
+float TarvixTurnManager::ElapsedTimeInTurn() const {
+  return ElapsedServiceSeconds(service_.ServerTimestamp(), turnStart_);
+}
 
 float TarvixTurnManager::RemainingSecondsInTurn() const { return std::max(0.0F, TurnDuration - ElapsedTimeInTurn()); }
 

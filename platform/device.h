@@ -60,7 +60,8 @@ enum class DeviceLanguage {
 std::string_view DeviceLanguageName(DeviceLanguage language);
 // The value whose name is `name` (exact, case-sensitive); empty for any other text.
 std::optional<DeviceLanguage> DeviceLanguageFromName(std::string_view name);
-// The language of a locale text such as "de_DE.UTF-8", "pt-BR", "zh_TW", "sr@latin"; Unknown for "C", "POSIX", "" or others.
+// The language of a locale text such as "de_DE.UTF-8", "pt-BR", "zh_TW", "sr@latin"; Unknown for "C", "POSIX", "" or
+// others.
 DeviceLanguage DeviceLanguageFromLocale(std::string_view locale);
 
 // How the device reaches the internet, if at all.

@@ -11,7 +11,6 @@ namespace ps {
 
 namespace {
 
-
 DrawItem SpriteItem(const SpriteRenderer& r, const Camera& camera, Vector2 screen) {
   const Transform& t = r.transform();
   const float ppu = camera.PixelsPerUnit(screen);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/drawing.h"
 #include "base/geometry.h"
+#include "platform/drawing.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -35,7 +35,7 @@ struct DrawItem {
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1.0F;
   std::vector<Vector2> points{};  // lines, in pixels
-  float width = 0.0F;           // lines, in pixels
+  float width = 0.0F;             // lines, in pixels
   std::string text{};
   FontHandle font{};
   float fontSize = 0.0F;  // pixels
@@ -47,8 +47,8 @@ struct DrawItem {
 };
 using DrawList = std::vector<DrawItem>;
 
-// Everything visible on a screen of `screenSize`: scene items (sprites, lines, texts) sorted by layer, order and creation
-// through the main camera (none without a camera), then the canvases' images and labels in canvas order.
+// Everything visible on a screen of `screenSize`: scene items (sprites, lines, texts) sorted by layer, order and
+// creation through the main camera (none without a camera), then the canvases' images and labels in canvas order.
 DrawList CollectDrawList(Engine& engine, Vector2 screenSize);
 
 // The items drawn for objects named `name`; pointers valid while `list` lives.

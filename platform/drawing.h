@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/game_object.h"
 #include "base/geometry.h"
+#include "platform/game_object.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -34,7 +34,7 @@ class SpriteRenderer : public Renderer {
  public:
   PictureHandle sprite;
   Color color = Color::White();
-  Vector2 size;                 // scene units; zero: the picture's pixels / pixelsPerUnit (1 x 1 without one)
+  Vector2 size;  // scene units; zero: the picture's pixels / pixelsPerUnit (1 x 1 without one)
   float pixelsPerUnit = 100.0F;
   bool flipX = false;
   bool flipY = false;
@@ -48,11 +48,11 @@ class SpriteRenderer : public Renderer {
 // A polyline through positions set by index.
 class LineRenderer : public Renderer {
  public:
-  MaterialHandle material;       // its colour multiplies `color`
+  MaterialHandle material;  // its colour multiplies `color`
   Color color = Color::White();
-  float width = 0.1F;            // scene units
-  bool useWorldSpace = true;     // false: positions are in the object's local space
-  bool loop = false;             // joins the last position back to the first
+  float width = 0.1F;         // scene units
+  bool useWorldSpace = true;  // false: positions are in the object's local space
+  bool loop = false;          // joins the last position back to the first
 
   int positionCount() const { return static_cast<int>(positions_.size()); }
   // Resizes the list; new positions are (0, 0, 0).

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <random>
 
+#include "base/log.h"
+#include "base/random.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/draw_list.h"
 #include "platform/drawing.h"
 #include "platform/engine_internal.h"
 #include "platform/engine_local.h"
-#include "base/log.h"
-#include "base/random.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/simulated_audio_source.h"
@@ -413,7 +413,8 @@ void Lifecycle::RemoveFrom(Engine& engine, std::vector<std::unique_ptr<GameObjec
     CallOnDestroy(o);
     auto& components = engine.impl().components;
     for (GameObject* d : AllBelow(o)) {
-      for (const auto& c : d->components_) std::replace(components.begin(), components.end(), c.get(), static_cast<Component*>(nullptr));
+      for (const auto& c : d->components_)
+        std::replace(components.begin(), components.end(), c.get(), static_cast<Component*>(nullptr));
     }
     // Move it out first: its destructors may look at the list.
     std::unique_ptr<GameObject> doomed = std::move(list[i]);

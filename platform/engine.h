@@ -96,8 +96,8 @@ class Engine {
   const Input& input() const;
   // The backend's side of the input: feed events between frames.
   Input& inputFeed();
-  // The drag distance in pixels after which a press on a control no longer clicks (from the first live EventSystem; 10 without one;
-  // never below 1).
+  // The drag distance in pixels after which a press on a control no longer clicks (from the first live EventSystem; 10
+  // without one; never below 1).
   int dragThreshold();
 
   // ---- tweens ----

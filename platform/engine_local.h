@@ -2,8 +2,8 @@
 // (`GameManager::Instance.of(engine)`), so several engines in one process keep theirs apart.
 #pragma once
 
-#include "platform/engine.h"
 #include "base/event.h"
+#include "platform/engine.h"
 #include "platform/service_registry.h"
 
 namespace ps {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/engine_internal.h"
 #include "base/log.h"
+#include "platform/engine_internal.h"
 #include "platform/scene.h"
 
 namespace ps {
@@ -242,9 +242,7 @@ GameObject& GameObject::root() {
   return *o;
 }
 
-GameObject& GameObject::CreateChild(std::string name) {
-  return engine_->CreateObject(std::move(name), this);
-}
+GameObject& GameObject::CreateChild(std::string name) { return engine_->CreateObject(std::move(name), this); }
 
 GameObject* GameObject::FindChild(std::string_view path) const {
   const std::size_t slash = path.find('/');

@@ -291,9 +291,9 @@ class ObjectTemplate {
 
 // Where an instance of a template goes.
 struct InstantiateParams {
-  GameObject* parent = nullptr;         // null: a root of the active scene
-  std::optional<Vector3> position{};    // local to the parent (world for a root); none keeps the recipe's
-  std::optional<float> rotation{};      // degrees, as position
+  GameObject* parent = nullptr;       // null: a root of the active scene
+  std::optional<Vector3> position{};  // local to the parent (world for a root); none keeps the recipe's
+  std::optional<float> rotation{};    // degrees, as position
 };
 
 // ---- templates ----

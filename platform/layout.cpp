@@ -13,20 +13,17 @@ Vector2 ScreenUnits(Vector2 pixels, float dpi) { return pixels / PixelsPerUnit(d
 LayoutClass ChooseLayout(Vector2 pixels, float dpi) {
   const Vector2 units = ScreenUnits(pixels, dpi);
   const bool standing = units.y >= units.x;
-  if (std::min(units.x, units.y) < kPhoneShortSide) return standing ? LayoutClass::PhonePortrait : LayoutClass::PhoneLandscape;
+  if (std::min(units.x, units.y) < kPhoneShortSide)
+    return standing ? LayoutClass::PhonePortrait : LayoutClass::PhoneLandscape;
   return standing ? LayoutClass::Tablet : LayoutClass::Desktop;
 }
 
 const char* LayoutName(LayoutClass layout) {
   switch (layout) {
-    case LayoutClass::PhonePortrait:
-      return "phone portrait";
-    case LayoutClass::PhoneLandscape:
-      return "phone landscape";
-    case LayoutClass::Tablet:
-      return "tablet";
-    case LayoutClass::Desktop:
-      return "desktop";
+    case LayoutClass::PhonePortrait: return "phone portrait";
+    case LayoutClass::PhoneLandscape: return "phone landscape";
+    case LayoutClass::Tablet: return "tablet";
+    case LayoutClass::Desktop: return "desktop";
   }
   return "?";
 }

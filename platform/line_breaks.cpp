@@ -11,7 +11,9 @@ bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 // Punctuation that closes or trails: never at the start of a line.
 bool IsClosing(char32_t c) {
   constexpr std::u32string_view kClosing =
-      U",.!?:;)]}%'\"、。，．！？：；）］｝〉》」』】〕〗〙〛〞〟｠｣・ー～…‥ゝゞヽヾ々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ”’";
+      U",.!?:;)]}%'"
+      U"\"、。，．！？：；）］｝〉》」』】〕〗〙〛〞〟｠｣・ー～…‥ゝゞヽヾ々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ"
+      U"”’";
   return kClosing.find(c) != std::u32string_view::npos;
 }
 

@@ -1,4 +1,5 @@
-// Packaged resources loaded by name relative to the game's asset folder: texts, pictures, picture folders, fonts, clips.
+// Packaged resources loaded by name relative to the game's asset folder: texts, pictures, picture folders, fonts,
+// clips.
 #pragma once
 
 #include <memory>
@@ -13,11 +14,11 @@ namespace ps {
 
 // A picture known by name; drawing backends decode it from `path` or `bytes` when they need the pixels.
 struct Picture {
-  std::string name;  // the base name without folder or extension, e.g. "de" for "Flags/de"
-  std::string path;  // the file it comes from; empty for pictures made in memory
+  std::string name;                          // the base name without folder or extension, e.g. "de" for "Flags/de"
+  std::string path;                          // the file it comes from; empty for pictures made in memory
   std::shared_ptr<const std::string> bytes;  // the encoded file when it was loaded into memory, else null
-  int width = 0;   // pixels; 0 when unknown
-  int height = 0;  // pixels; 0 when unknown
+  int width = 0;                             // pixels; 0 when unknown
+  int height = 0;                            // pixels; 0 when unknown
 };
 using PictureHandle = std::shared_ptr<const Picture>;
 
@@ -45,7 +46,8 @@ class Resources {
   virtual ClipHandle LoadClip(std::string_view name) = 0;
 };
 
-// Whether `name` may be looked up: non-empty, relative, no ".." part, no backslash, no NUL; outside input picks no path.
+// Whether `name` may be looked up: non-empty, relative, no ".." part, no backslash, no NUL; outside input picks no
+// path.
 bool IsSafeResourceName(std::string_view name);
 
 // IsSafeResourceName, logging "Refused unsafe resource name: <name>" when it is not; for loaders.

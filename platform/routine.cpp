@@ -4,8 +4,8 @@
 #include <exception>
 #include <limits>
 
-#include "platform/engine_internal.h"
 #include "base/log.h"
+#include "platform/engine_internal.h"
 
 namespace ps {
 
@@ -82,16 +82,11 @@ bool RoutineTask::Ready(FramePhase phase) const {
   if (wait.kind == Kind::Routine) return !impl.routines.IsRunning(wait.routineId);
   if (waitFrame >= frame) return false;
   switch (wait.kind) {
-    case Kind::NextFrame:
-      return true;
-    case Kind::Seconds:
-      return impl.time.time + kTimeSlack >= wakeTime;
-    case Kind::RealtimeSeconds:
-      return impl.time.unscaledTime + kTimeSlack >= wakeTime;
-    case Kind::Until:
-      return wait.condition();
-    default:
-      return false;
+    case Kind::NextFrame: return true;
+    case Kind::Seconds: return impl.time.time + kTimeSlack >= wakeTime;
+    case Kind::RealtimeSeconds: return impl.time.unscaledTime + kTimeSlack >= wakeTime;
+    case Kind::Until: return wait.condition();
+    default: return false;
   }
 }
 
@@ -116,9 +111,7 @@ void RoutineScheduler::Remove(RoutineTask* task) {
   std::replace(order_.begin(), order_.end(), task, static_cast<RoutineTask*>(nullptr));
 }
 
-void RoutineScheduler::Compact() {
-  order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-}
+void RoutineScheduler::Compact() { order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end()); }
 
 void RoutineScheduler::RunPhase(FramePhase phase) {
   Compact();
@@ -142,16 +135,14 @@ double RoutineScheduler::SecondsUntilWake(const GameTime& time, float timeScale)
     if (task == nullptr || !task->waiting || task->finished) continue;
     switch (task->wait.kind) {
       case WaitRequest::Kind::NextFrame:
-      case WaitRequest::Kind::EndOfFrame:
-        return 0.0;
+      case WaitRequest::Kind::EndOfFrame: return 0.0;
       case WaitRequest::Kind::Seconds:
         if (timeScale > 0.0F) soonest = std::min(soonest, std::max(task->wakeTime - time.time, 0.0) / timeScale);
         break;
       case WaitRequest::Kind::RealtimeSeconds:
         soonest = std::min(soonest, std::max(task->wakeTime - time.unscaledTime, 0.0));
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return soonest;

@@ -6,9 +6,9 @@
 //   co_await EndOfFrame{};            resumes in this frame's end-of-frame step (the next one if already there)
 //   co_await WaitSeconds{1.0F};       resumes in the first later frame whose scaled game time reached now + 1
 //   co_await WaitSecondsRealtime{1};  the same on unscaled time
-//   co_await WaitUntil{predicate};    resumes in the first later frame in which predicate() holds (at once if it holds now)
-//   co_await OtherRoutine();          runs the other routine inside this one and continues when it ends
-//   co_await handle;                  waits for a routine started elsewhere (continues at once if it already ended)
+//   co_await WaitUntil{predicate};    resumes in the first later frame in which predicate() holds (at once if it holds
+//   now) co_await OtherRoutine();          runs the other routine inside this one and continues when it ends co_await
+//   handle;                  waits for a routine started elsewhere (continues at once if it already ended)
 // Write routines as member functions or free functions that take their arguments by value: a capturing
 // lambda's captures die with the lambda object, before the routine ends.
 #pragma once
@@ -117,9 +117,7 @@ struct RoutinePromise {
   RoutineTask* task = nullptr;
   coro::coroutine_handle<> continuation;
 
-  Routine get_return_object() noexcept {
-    return Routine(coro::coroutine_handle<RoutinePromise>::from_promise(*this));
-  }
+  Routine get_return_object() noexcept { return Routine(coro::coroutine_handle<RoutinePromise>::from_promise(*this)); }
   coro::suspend_always initial_suspend() noexcept { return {}; }
   FinalAwaiter final_suspend() noexcept { return {}; }
   void return_void() noexcept {}

@@ -118,28 +118,17 @@ float Evaluate(Ease ease, float t) {
   t = std::clamp(t, 0.0F, 1.0F);
   using E = tweeny::easing;
   switch (ease) {
-    case Ease::Linear:
-      return t;
-    case Ease::InQuad:
-      return Run(E::quadraticIn, t);
-    case Ease::OutQuad:
-      return Run(E::quadraticOut, t);
-    case Ease::InOutQuad:
-      return Run(E::quadraticInOut, t);
-    case Ease::InCubic:
-      return Run(E::cubicIn, t);
-    case Ease::OutCubic:
-      return Run(E::cubicOut, t);
-    case Ease::InOutCubic:
-      return Run(E::cubicInOut, t);
-    case Ease::InSine:
-      return Run(E::sinusoidalIn, t);
-    case Ease::OutSine:
-      return Run(E::sinusoidalOut, t);
-    case Ease::InOutSine:
-      return Run(E::sinusoidalInOut, t);
-    case Ease::OutBack:
-      return Run(E::backOut, t);
+    case Ease::Linear: return t;
+    case Ease::InQuad: return Run(E::quadraticIn, t);
+    case Ease::OutQuad: return Run(E::quadraticOut, t);
+    case Ease::InOutQuad: return Run(E::quadraticInOut, t);
+    case Ease::InCubic: return Run(E::cubicIn, t);
+    case Ease::OutCubic: return Run(E::cubicOut, t);
+    case Ease::InOutCubic: return Run(E::cubicInOut, t);
+    case Ease::InSine: return Run(E::sinusoidalIn, t);
+    case Ease::OutSine: return Run(E::sinusoidalOut, t);
+    case Ease::InOutSine: return Run(E::sinusoidalInOut, t);
+    case Ease::OutBack: return Run(E::backOut, t);
   }
   return t;
 }

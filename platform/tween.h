@@ -49,8 +49,8 @@ class TweenId {
  public:
   TweenId() = default;
   // The identity of `object` or `component`; empty for null.
-  TweenId(const GameObject* object);        // NOLINT
-  TweenId(const Component* component);      // NOLINT
+  TweenId(const GameObject* object);    // NOLINT
+  TweenId(const Component* component);  // NOLINT
   template <class I, std::enable_if_t<std::is_integral_v<I>, int> = 0>
   TweenId(I number) : value_(static_cast<std::uint64_t>(number)), kind_(Kind::Number) {}  // NOLINT
   // Whether this is the empty identity (no object, no number).
@@ -87,16 +87,16 @@ struct TweenParams {
   float delay = 0.0F;  // seconds before it starts moving
   int loops = 1;       // how many times it plays; -1 plays without end (and never completes)
   LoopType loopType = LoopType::Restart;
-  TweenId id{};                      // identity for KillTweens/IsTweening
-  const GameObject* link = nullptr;  // killed (without completion) when this object is destroyed
-  bool ignoreTimeScale = false;      // runs on unscaled time
+  TweenId id{};                        // identity for KillTweens/IsTweening
+  const GameObject* link = nullptr;    // killed (without completion) when this object is destroyed
+  bool ignoreTimeScale = false;        // runs on unscaled time
   std::function<void()> onComplete{};  // after the last loop; not on Kill
 };
 
 template <class T>
 struct TweenValueType {
-  static constexpr bool supported = std::is_same_v<T, float> || std::is_same_v<T, Vector2> ||
-                                    std::is_same_v<T, Vector3> || std::is_same_v<T, Color>;
+  static constexpr bool supported =
+      std::is_same_v<T, float> || std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Color>;
 };
 // Keeps the getter and setter out of template deduction, so the end value alone fixes the type.
 template <class T>
@@ -136,7 +136,7 @@ class TweenSpec {
  private:
   TweenParams params_;
   float duration_ = 0.0F;
-  std::function<void()> capture_;            // reads the start value
+  std::function<void()> capture_;           // reads the start value
   std::function<void(float eased)> apply_;  // sets the value at eased progress
 };
 
@@ -171,7 +171,7 @@ class Sequence {
   friend class Tweens;
   struct Step {
     float at = 0.0F;
-    TweenSpec tween;                  // used when `callback` is empty
+    TweenSpec tween;                 // used when `callback` is empty
     std::function<void()> callback;  // a callback step
   };
   SequenceParams params_;

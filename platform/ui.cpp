@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/utf8.h"
 #include "platform/engine.h"
 #include "platform/engine_internal.h"
-#include "base/utf8.h"
 
 namespace ps {
 
@@ -76,8 +76,7 @@ Rect RectTransform::PixelRect() const { return PixelRect(engine().input().screen
 // ---- Canvas ----
 
 float Canvas::ScaleFor(Vector2 screenSize) const {
-  if (referenceResolution.x <= 0.0F || referenceResolution.y <= 0.0F || screenSize.x <= 0.0F ||
-      screenSize.y <= 0.0F) {
+  if (referenceResolution.x <= 0.0F || referenceResolution.y <= 0.0F || screenSize.x <= 0.0F || screenSize.y <= 0.0F) {
     return scaleFactor > 0.0F ? scaleFactor : 1.0F;
   }
   const bool turned = turnReference && (screenSize.x > screenSize.y) != (referenceResolution.x > referenceResolution.y);
@@ -229,9 +228,8 @@ std::vector<GameObject*> InterfaceDrawOrder(Engine& engine) {
       roots.push_back(c);
     }
   }
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
-  });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   std::vector<GameObject*> order;
   for (Canvas* c : roots) {
     for (GameObject* o : c->gameObject().Subtree(false)) order.push_back(o);

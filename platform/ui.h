@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/event.h"
-#include "platform/game_object.h"
 #include "base/geometry.h"
+#include "platform/game_object.h"
 
 namespace ps {
 
@@ -21,9 +21,9 @@ using FontHandle = std::shared_ptr<const Font>;
 // A rectangle placed inside its parent's rectangle (the nearest ancestor with one, else the screen).
 class RectTransform : public Component {
  public:
-  Vector2 anchorMin{0.5F, 0.5F};  // lower-left anchor as a fraction of the parent rectangle
-  Vector2 anchorMax{0.5F, 0.5F};  // upper-right anchor
-  Vector2 pivot{0.5F, 0.5F};      // the point `anchoredPosition` places, as a fraction of this rectangle
+  Vector2 anchorMin{0.5F, 0.5F};      // lower-left anchor as a fraction of the parent rectangle
+  Vector2 anchorMax{0.5F, 0.5F};      // upper-right anchor
+  Vector2 pivot{0.5F, 0.5F};          // the point `anchoredPosition` places, as a fraction of this rectangle
   Vector2 sizeDelta{100.0F, 100.0F};  // size beyond the anchors' span
   Vector2 anchoredPosition;           // pivot relative to the anchors' reference point
 
@@ -46,12 +46,12 @@ class RectTransform : public Component {
 class Canvas : public Component {
  public:
   using RequiredComponent = RectTransform;
-  float scaleFactor = 1.0F;        // pixels per canvas unit, unless a reference resolution is set
-  Vector2 referenceResolution;     // when not zero: scale with the screen relative to this size
+  float scaleFactor = 1.0F;         // pixels per canvas unit, unless a reference resolution is set
+  Vector2 referenceResolution;      // when not zero: scale with the screen relative to this size
   float matchWidthOrHeight = 0.0F;  // 0 follows the width, 1 the height, between blends (logarithmically)
-  bool fitReference = false;  // instead: the whole reference area stays on any screen shape (the smaller ratio)
-  bool turnReference = false;  // a screen wider than tall scales against the reference turned on its side
-  int sortingOrder = 0;            // canvases draw in increasing order, then in creation order
+  bool fitReference = false;        // instead: the whole reference area stays on any screen shape (the smaller ratio)
+  bool turnReference = false;       // a screen wider than tall scales against the reference turned on its side
+  int sortingOrder = 0;             // canvases draw in increasing order, then in creation order
 
   // The pixels per canvas unit on a screen of `screenSize`.
   float ScaleFor(Vector2 screenSize) const;
@@ -85,7 +85,7 @@ class Image : public Graphic {
  public:
   PictureHandle sprite;  // null draws a plain rectangle in `color`
   FillMethod fillMethod = FillMethod::None;
-  float fillAmount = 1.0F;  // 0..1
+  float fillAmount = 1.0F;      // 0..1
   bool preserveAspect = false;  // draws the picture at its own shape, as large as fits and centred in the rect
 };
 
@@ -106,7 +106,7 @@ class Text : public Graphic {
  public:
   Text() { raycastTarget = false; }
   std::string text;
-  FontHandle font;  // null: the backend's default font
+  FontHandle font;    // null: the backend's default font
   int fontSize = 14;  // canvas units
   TextAlignment alignment = TextAlignment::UpperLeft;
 };

@@ -31,7 +31,6 @@ constexpr std::array<TypeName, 15> kTypeNames{{
     {ClientType::MatchRecord, "match"},
 }};
 
-
 class Reader {
  public:
   Reader(const Json& object, DecodeError& error) : object_(object), error_(error) {}
@@ -95,8 +94,8 @@ class Reader {
 void CheckProperties(Reader& reader, const Json& props, const Limits& limits, const char* what) {
   if (reader.failed()) return;
   if (props.size() > static_cast<std::size_t>(limits.maxProperties))
-    return reader.Fail(errors::kTooManyProperties, std::string(what) + " may hold at most " +
-                                                       std::to_string(limits.maxProperties) + " properties");
+    return reader.Fail(errors::kTooManyProperties,
+                       std::string(what) + " may hold at most " + std::to_string(limits.maxProperties) + " properties");
   for (const auto& [key, value] : props.items()) {
     if (key.empty() || key.size() > limits.maxKeyBytes)
       return reader.Fail(errors::kBadProperty,
@@ -182,8 +181,12 @@ class RelayedEventReader {
 
   bool complete() const { return done_ && type_ && code_; }
 
-  bool null() { return Scalar([&] { Out() += "null"; }); }
-  bool boolean(bool value) { return Scalar([&] { Out() += value ? "true" : "false"; }); }
+  bool null() {
+    return Scalar([&] { Out() += "null"; });
+  }
+  bool boolean(bool value) {
+    return Scalar([&] { Out() += value ? "true" : "false"; });
+  }
   bool number_integer(std::int64_t value) {
     if (Writing()) return Written(std::to_string(value));
     if (Ignored()) return true;
@@ -232,12 +235,12 @@ class RelayedEventReader {
       return true;
     }
     if (Skipping()) return true;
-    field_ = key == "t" ? Field::Type
-             : key == "id" ? Field::Id
-             : key == "code" ? Field::Code
+    field_ = key == "t"         ? Field::Type
+             : key == "id"      ? Field::Id
+             : key == "code"    ? Field::Code
              : key == "content" ? Field::Content
-             : key == "to" ? Field::To
-                           : Field::Other;
+             : key == "to"      ? Field::To
+                                : Field::Other;
     if (field_ == Field::Other) return true;
     const auto bit = 1U << static_cast<unsigned>(field_);
     if ((seen_ & bit) != 0) return false;  // the tree keeps the last of twins; the long way does that
@@ -470,9 +473,7 @@ DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
         reader.Fail(errors::kBadMessage, "a user identity or secret is at most 64 characters");
       break;
     }
-    case ClientType::SetNick:
-      ReadNick(reader, root, limits, message.nick, true);
-      break;
+    case ClientType::SetNick: ReadNick(reader, root, limits, message.nick, true); break;
     case ClientType::JoinRandom: {
       std::int64_t seats = 0;
       reader.Int("max_players", seats, false, 1, limits.maxPlayers, errors::kBadRoomOptions);
@@ -486,16 +487,12 @@ DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
       ReadRoomName(reader, root, limits, message.room, false);
       ReadRoomOptions(reader, limits, message.options);
       break;
-    case ClientType::Join:
-      ReadRoomName(reader, root, limits, message.room, true);
-      break;
+    case ClientType::Join: ReadRoomName(reader, root, limits, message.room, true); break;
     case ClientType::JoinOrCreate:
       ReadRoomName(reader, root, limits, message.room, true);
       ReadRoomOptions(reader, limits, message.options);
       break;
-    case ClientType::Leave:
-      reader.Bool("inactive", message.inactive);
-      break;
+    case ClientType::Leave: reader.Bool("inactive", message.inactive); break;
     case ClientType::SetPlayerProps:
     case ClientType::SetRoomProps: {
       if (root.find("props") == root.end()) reader.Fail(errors::kBadMessage, "missing field 'props'");
@@ -538,11 +535,9 @@ DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits) {
       break;
     }
     case ClientType::Time:
-      reader.Int("c", message.clientTime, true, -(std::int64_t{1} << 53), std::int64_t{1} << 53,
-                 errors::kBadMessage);
+      reader.Int("c", message.clientTime, true, -(std::int64_t{1} << 53), std::int64_t{1} << 53, errors::kBadMessage);
       break;
-    case ClientType::Leaderboard:
-      break;
+    case ClientType::Leaderboard: break;
     case ClientType::Profile:
       reader.Text("user", message.user, false);
       if (!reader.failed() && message.user.size() > 64)
@@ -576,9 +571,7 @@ std::string EncodeClientMessage(const ClientMessage& m) {
       if (!m.user.empty()) j["user"] = m.user;
       if (!m.secret.empty()) j["secret"] = m.secret;
       break;
-    case ClientType::SetNick:
-      j["nick"] = m.nick.value_or("");
-      break;
+    case ClientType::SetNick: j["nick"] = m.nick.value_or(""); break;
     case ClientType::JoinRandom:
       if (m.randomCreate) {
         j["create"] = true;
@@ -591,20 +584,14 @@ std::string EncodeClientMessage(const ClientMessage& m) {
       if (!m.room.empty()) j["room"] = m.room;
       options();
       break;
-    case ClientType::Join:
-      j["room"] = m.room;
-      break;
+    case ClientType::Join: j["room"] = m.room; break;
     case ClientType::JoinOrCreate:
       j["room"] = m.room;
       options();
       break;
-    case ClientType::Leave:
-      j["inactive"] = m.inactive;
-      break;
+    case ClientType::Leave: j["inactive"] = m.inactive; break;
     case ClientType::SetPlayerProps:
-    case ClientType::SetRoomProps:
-      j["props"] = m.props.is_object() ? m.props : Json::object();
-      break;
+    case ClientType::SetRoomProps: j["props"] = m.props.is_object() ? m.props : Json::object(); break;
     case ClientType::Event:
       j["code"] = m.code;
       j["content"] = m.content;
@@ -615,17 +602,12 @@ std::string EncodeClientMessage(const ClientMessage& m) {
       j["method"] = m.method;
       j["args"] = m.args;
       break;
-    case ClientType::Time:
-      j["c"] = m.clientTime;
-      break;
-    case ClientType::Leaderboard:
-      break;
+    case ClientType::Time: j["c"] = m.clientTime; break;
+    case ClientType::Leaderboard: break;
     case ClientType::Profile:
       if (!m.user.empty()) j["user"] = m.user;
       break;
-    case ClientType::MatchRecord:
-      j["match"] = m.matchId;
-      break;
+    case ClientType::MatchRecord: j["match"] = m.matchId; break;
   }
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

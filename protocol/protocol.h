@@ -25,8 +25,8 @@ struct Limits {
   int maxVersionChars = 32;            // the game version text
   int maxProperties = 32;              // entries of one property table, after merging
   std::size_t maxKeyBytes = 32;
-  std::size_t maxValueBytes = 512;     // a value in compact JSON
-  int maxPlayers = 8;                  // the largest "max_players" a room may ask for
+  std::size_t maxValueBytes = 512;  // a value in compact JSON
+  int maxPlayers = 8;               // the largest "max_players" a room may ask for
   int maxPlayerTtlMs = 60000;
   int maxMethodChars = 64;
 };
@@ -74,11 +74,11 @@ inline constexpr const char* kMatchNotFound = "match_not_found";
 // WebSocket close codes the server uses.
 namespace close_codes {
 inline constexpr std::uint16_t kNormal = 1000;
-inline constexpr std::uint16_t kGoingAway = 1001;   // the server shuts down
-inline constexpr std::uint16_t kPolicy = 1008;      // sustained abuse of the limits
-inline constexpr std::uint16_t kTooBig = 1009;      // a frame far beyond the message limit
-inline constexpr std::uint16_t kTryLater = 1013;    // the server holds its largest number of connections
-inline constexpr std::uint16_t kReplaced = 4001;    // the same user resumed its session on another connection
+inline constexpr std::uint16_t kGoingAway = 1001;  // the server shuts down
+inline constexpr std::uint16_t kPolicy = 1008;     // sustained abuse of the limits
+inline constexpr std::uint16_t kTooBig = 1009;     // a frame far beyond the message limit
+inline constexpr std::uint16_t kTryLater = 1013;   // the server holds its largest number of connections
+inline constexpr std::uint16_t kReplaced = 4001;   // the same user resumed its session on another connection
 }  // namespace close_codes
 
 enum class ClientType {

@@ -7,7 +7,6 @@ namespace ps {
 
 class Edge;
 
-
 struct DrawMove {
   // Seconds a computer step and any other step take to animate.
   static constexpr float timeAI = 0.2F;

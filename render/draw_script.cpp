@@ -8,8 +8,8 @@
 #include "board/map.h"
 #include "board/point.h"
 #include "countries/country_manager.h"
-#include "match/match_sounds.h"
 #include "match/match.h"
+#include "match/match_sounds.h"
 #include "platform/engine.h"
 
 namespace ps {

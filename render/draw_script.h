@@ -3,11 +3,11 @@
 
 #include <deque>
 
+#include "base/geometry.h"
 #include "match/match_neighbours.h"
 #include "match/match_views.h"
 #include "platform/drawing.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 #include "render/draw_move.h"
 
 namespace ps {

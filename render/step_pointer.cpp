@@ -17,8 +17,8 @@ namespace {
 
 // The ball's point in the shown match; null without one.
 const Point* BallOf(const DrawScript* drawing) {
-  const Match* match = drawing != nullptr && drawing->shownMatch != nullptr ? drawing->shownMatch->CurrentMatch()
-                                                                            : nullptr;
+  const Match* match =
+      drawing != nullptr && drawing->shownMatch != nullptr ? drawing->shownMatch->CurrentMatch() : nullptr;
   return match != nullptr ? match->ball() : nullptr;
 }
 

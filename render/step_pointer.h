@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "base/geometry.h"
 #include "match/match_views.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 
 namespace ps {
 

@@ -6,9 +6,9 @@
 namespace ps::rooms {
 
 struct Glicko2Config {
-  double tau = 0.5;              // how far the volatility may move in one period
-  double epsilon = 0.000001;     // the volatility iteration's tolerance
-  double maxDeviation = 350.0;   // an unknown player's deviation; idle growth stops there
+  double tau = 0.5;             // how far the volatility may move in one period
+  double epsilon = 0.000001;    // the volatility iteration's tolerance
+  double maxDeviation = 350.0;  // an unknown player's deviation; idle growth stops there
 };
 
 // A rating on the public scale.

@@ -74,13 +74,12 @@ std::vector<RankedPlayer> MemoryPlayerStore::Top(int count) {
   std::vector<const StoredPlayer*> rated;
   for (const auto& [id, player] : players_)
     if (player.ratedMs > 0) rated.push_back(&player);
-  std::stable_sort(rated.begin(), rated.end(), [](const StoredPlayer* a, const StoredPlayer* b) {
-    return a->rating.rating > b->rating.rating;
-  });
+  std::stable_sort(rated.begin(), rated.end(),
+                   [](const StoredPlayer* a, const StoredPlayer* b) { return a->rating.rating > b->rating.rating; });
   std::vector<RankedPlayer> top;
   for (std::size_t i = 0; i < rated.size() && static_cast<int>(i) < count; ++i) {
-    const int rank = i > 0 && rated[i]->rating.rating == rated[i - 1]->rating.rating ? top.back().rank
-                                                                                      : static_cast<int>(i) + 1;
+    const int rank =
+        i > 0 && rated[i]->rating.rating == rated[i - 1]->rating.rating ? top.back().rank : static_cast<int>(i) + 1;
     top.push_back({rank, rated[i]->id, rated[i]->nick, rated[i]->rating});
   }
   return top;

@@ -106,7 +106,7 @@ class MemoryPlayerStore final : public PlayerStore {
  private:
   std::map<std::string, StoredPlayer> players_;
   std::map<std::string, std::size_t> matchIndex_;  // position in matches_ by id
-  std::vector<RatedMatch> matches_;                 // oldest first
+  std::vector<RatedMatch> matches_;                // oldest first
 };
 
 }  // namespace ps::rooms

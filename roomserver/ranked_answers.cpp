@@ -24,9 +24,8 @@ Json LeaderboardAnswer(PlayerStore& store, const std::string& user) {
                        {"deviation", p.rating.deviation}});
   Json you = nullptr;
   if (const std::optional<StoredPlayer> self = store.Find(user))
-    you = Json{{"rank", RankJson(store.RankOf(user))},
-               {"rating", self->rating.rating},
-               {"deviation", self->rating.deviation}};
+    you = Json{
+        {"rank", RankJson(store.RankOf(user))}, {"rating", self->rating.rating}, {"deviation", self->rating.deviation}};
   return Json{{"t", "leaderboard"}, {"top", std::move(top)}, {"you", std::move(you)}};
 }
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "roomserver/player_store.h"
 #include "protocol/protocol.h"
+#include "roomserver/player_store.h"
 
 namespace ps::rooms {
 

@@ -8,7 +8,8 @@ namespace ps::rooms {
 Glicko2Rating RatingBook::RatingOf(const std::string& user, std::int64_t nowMs) const {
   const auto it = entries_.find(user);
   if (it == entries_.end()) return config_.newcomer;
-  const std::int64_t idle = config_.periodMs > 0 ? std::max<std::int64_t>(0, nowMs - it->second.ratedMs) / config_.periodMs : 0;
+  const std::int64_t idle =
+      config_.periodMs > 0 ? std::max<std::int64_t>(0, nowMs - it->second.ratedMs) / config_.periodMs : 0;
   // Past the cap more periods change nothing, so a huge gap is cut short.
   const int periods = static_cast<int>(std::min<std::int64_t>(idle, 100000));
   return Glicko2Idle(it->second.rating, periods, config_.glicko);

@@ -19,10 +19,10 @@ std::string RoomKey(const std::string& version, const std::string& name);
 struct RoomListing {
   std::string version;
   std::string name;
-  std::string process;      // the server process that holds the room
-  std::string address;      // that process's public address, e.g. ws://10.0.0.5:7777/ (empty in one process)
-  int maxPlayers = 0;       // the seats it was made with
-  bool open = false;        // listed, with a free seat and someone in it: a random join may pick it
+  std::string process;           // the server process that holds the room
+  std::string address;           // that process's public address, e.g. ws://10.0.0.5:7777/ (empty in one process)
+  int maxPlayers = 0;            // the seats it was made with
+  bool open = false;             // listed, with a free seat and someone in it: a random join may pick it
   std::optional<double> rating;  // its host's rating, for rated matchmaking; none: any random joiner is admitted
   std::int64_t openedMs = 0;     // when it last opened, on the directory's clock
 };

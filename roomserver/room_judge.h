@@ -26,18 +26,18 @@ struct JudgeVerdict {
 
 // A match the judge decided.
 struct JudgeDecision {
-  int winner = 0;      // the winner's actor number
-  int loser = 0;       // the loser's actor number
-  int winnerSide = 0;  // the winner's player number in the game (1 or 2)
-  std::string reason;  // a short word, e.g. "goal"
+  int winner = 0;                // the winner's actor number
+  int loser = 0;                 // the loser's actor number
+  int winnerSide = 0;            // the winner's player number in the game (1 or 2)
+  std::string reason;            // a short word, e.g. "goal"
   Json record = Json::object();  // the judge's account of the match for the archive, e.g. its steps and times
 };
 
 // The room as the judge may see it when a message arrives.
 struct JudgeRoom {
-  int master = 0;              // the host's actor number
-  std::vector<int> active;     // the actors present, lowest first
-  std::int32_t clock = 0;      // the service clock now
+  int master = 0;           // the host's actor number
+  std::vector<int> active;  // the actors present, lowest first
+  std::int32_t clock = 0;   // the service clock now
 };
 
 class RoomJudge {

@@ -30,8 +30,8 @@ struct RoomServer::Room {
   int nextActor = 1;
   int master = 0;
   int active = 0;
-  std::unique_ptr<RoomJudge> judge;  // null for a game version the server does not referee
-  std::int64_t judgeDeadline = -1;   // the judge's filed deadline; -1: none
+  std::unique_ptr<RoomJudge> judge;      // null for a game version the server does not referee
+  std::int64_t judgeDeadline = -1;       // the judge's filed deadline; -1: none
   std::map<int, std::string> goneUsers;  // the users of actors who left, for a decision made as they go
 };
 
@@ -248,11 +248,8 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
   };
 
   switch (message.type) {
-    case ClientType::Hello:
-      break;
-    case ClientType::SetNick:
-      SetNick(session, message);
-      break;
+    case ClientType::Hello: break;
+    case ClientType::SetNick: SetNick(session, message); break;
     case ClientType::JoinRandom:
       if (needNoRoom()) JoinRandom(session, message, 0);
       break;
@@ -266,9 +263,7 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
     case ClientType::Leave:
       if (needRoom()) Leave(session, message.inactive, true);
       break;
-    case ClientType::SetPlayerProps:
-      SetPlayerProps(session, message);
-      break;
+    case ClientType::SetPlayerProps: SetPlayerProps(session, message); break;
     case ClientType::SetRoomProps:
       if (needRoom()) SetRoomProps(session, message);
       break;
@@ -283,14 +278,13 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
       break;
     case ClientType::Leaderboard:
     case ClientType::Profile:
-    case ClientType::MatchRecord:
-      AnswerRanked(session, message);
-      break;
+    case ClientType::MatchRecord: AnswerRanked(session, message); break;
   }
 }
 
 void RoomServer::Hello(Session& session, const ClientMessage& message) {
-  if (session.welcomed) return SendError(session, errors::kAlreadyWelcomed, "hello was already said", "hello", message.id);
+  if (session.welcomed)
+    return SendError(session, errors::kAlreadyWelcomed, "hello was already said", "hello", message.id);
   if (message.protocol != kProtocolVersion)
     return SendError(session, errors::kUnsupportedProtocol,
                      "this server speaks protocol " + std::to_string(kProtocolVersion), "hello", message.id);
@@ -325,11 +319,16 @@ void RoomServer::Hello(Session& session, const ClientMessage& message) {
   session.version = message.game;
   if (message.nick) session.nick = *message.nick;
   const Limits& l = config_.limits;
-  Json limits{{"message_bytes", l.maxMessageBytes}, {"nick_chars", l.maxNickChars},
-              {"room_name_chars", l.maxRoomNameChars}, {"properties", l.maxProperties},
-              {"key_bytes", l.maxKeyBytes}, {"value_bytes", l.maxValueBytes},
-              {"max_players", l.maxPlayers}, {"player_ttl_ms", l.maxPlayerTtlMs},
-              {"rate_per_second", config_.ratePerSecond}, {"rate_burst", config_.rateBurst}};
+  Json limits{{"message_bytes", l.maxMessageBytes},
+              {"nick_chars", l.maxNickChars},
+              {"room_name_chars", l.maxRoomNameChars},
+              {"properties", l.maxProperties},
+              {"key_bytes", l.maxKeyBytes},
+              {"value_bytes", l.maxValueBytes},
+              {"max_players", l.maxPlayers},
+              {"player_ttl_ms", l.maxPlayerTtlMs},
+              {"rate_per_second", config_.ratePerSecond},
+              {"rate_burst", config_.rateBurst}};
   SendTo(session.id, MakeText(Json{{"t", "welcome"},
                                    {"protocol", kProtocolVersion},
                                    {"user", user->id},
@@ -402,10 +401,10 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
   if (ranked_.store == nullptr || match.winnerUser.empty() || match.loserUser.empty()) return;
   const std::int64_t now = ranked_.wallClock ? ranked_.wallClock() : 0;
   // Every judged match is archived; only those of listed rooms move the ratings.
-  const std::optional<RatedMatch> rated = ranked_.store->Rate(
-      {match.matchId, match.winnerUser, match.loserUser, match.decision.reason, now, match.listed,
-       match.decision.record.dump(-1, ' ', false, Json::error_handler_t::replace)},
-      ranked_.rating);
+  const std::optional<RatedMatch> rated =
+      ranked_.store->Rate({match.matchId, match.winnerUser, match.loserUser, match.decision.reason, now, match.listed,
+                           match.decision.record.dump(-1, ' ', false, Json::error_handler_t::replace)},
+                          ranked_.rating);
   if (!rated) {
     Logf(LogLevel::Warning, "room " + room.name + ": the match could not be archived");
     return;
@@ -491,31 +490,38 @@ void RoomServer::JoinRandom(Session& session, const ClientMessage& message, int 
         static_cast<int>(room->players.size()) < room->maxPlayers)
       return Join(session, message, *room, false);
   }
-  RandomJoin join{session.version, message.randomMaxPlayers, session.user->rating, std::nullopt,
-                  !message.room.empty()};
+  RandomJoin join{session.version, message.randomMaxPlayers, session.user->rating, std::nullopt, !message.room.empty()};
   if (message.randomCreate && rooms_.size() < config_.maxRooms)
-    join.create = RoomListing{session.version, "room-" + RandomHex(8), config_.process, "", message.options.maxPlayers,
-                              false, ListedRating(session, message.options.listed), 0};
+    join.create = RoomListing{session.version,
+                              "room-" + RandomHex(8),
+                              config_.process,
+                              "",
+                              message.options.maxPlayers,
+                              false,
+                              ListedRating(session, message.options.listed),
+                              0};
   directory_.TakeOpen(join, Await(session, [this, message, attempt, create = join.create](
                                                Session* waiting, std::optional<RoomListing> listing) {
-    const bool claimed = create && listing && listing->name == create->name && listing->process == config_.process;
-    if (waiting == nullptr) {
-      if (claimed) directory_.Release(create->version, create->name);
-      return;
-    }
-    if (claimed) return MakeRoom(*waiting, message, create->name);
-    if (listing && listing->process != config_.process) return Redirect(*waiting, message, *listing);
-    // A listing of this process may lag behind a room that just filled or closed.
-    Room* room = listing ? FindRoom(waiting->version, listing->name) : nullptr;
-    if (room != nullptr && static_cast<int>(room->players.size()) < room->maxPlayers)
-      return Join(*waiting, message, *room, false);
-    // Asked again while the directory catches up; a room to make is offered each time.
-    if (listing && create && attempt < 3) return JoinRandom(*waiting, message, attempt + 1);
-    if (message.randomCreate && rooms_.size() >= config_.maxRooms)
-      return SendError(*waiting, errors::kTooManyRooms, "the server holds its largest number of rooms", "join_random",
-                       message.id);
-    SendError(*waiting, errors::kNoRandomRoom, "no open room to join", "join_random", message.id);
-  }));
+                        const bool claimed =
+                            create && listing && listing->name == create->name && listing->process == config_.process;
+                        if (waiting == nullptr) {
+                          if (claimed) directory_.Release(create->version, create->name);
+                          return;
+                        }
+                        if (claimed) return MakeRoom(*waiting, message, create->name);
+                        if (listing && listing->process != config_.process)
+                          return Redirect(*waiting, message, *listing);
+                        // A listing of this process may lag behind a room that just filled or closed.
+                        Room* room = listing ? FindRoom(waiting->version, listing->name) : nullptr;
+                        if (room != nullptr && static_cast<int>(room->players.size()) < room->maxPlayers)
+                          return Join(*waiting, message, *room, false);
+                        // Asked again while the directory catches up; a room to make is offered each time.
+                        if (listing && create && attempt < 3) return JoinRandom(*waiting, message, attempt + 1);
+                        if (message.randomCreate && rooms_.size() >= config_.maxRooms)
+                          return SendError(*waiting, errors::kTooManyRooms,
+                                           "the server holds its largest number of rooms", "join_random", message.id);
+                        SendError(*waiting, errors::kNoRandomRoom, "no open room to join", "join_random", message.id);
+                      }));
 }
 
 void RoomServer::JoinNamed(Session& session, const ClientMessage& message) {
@@ -539,26 +545,31 @@ void RoomServer::Create(Session& session, const ClientMessage& message, bool orJ
     Logf(LogLevel::Warning, "room refused: the server holds its largest number of rooms");
     return SendError(session, errors::kTooManyRooms, "the server holds its largest number of rooms", type, message.id);
   }
-  const RoomListing listing{session.version, message.room.empty() ? "room-" + RandomHex(8) : message.room,
-                            config_.process, "", message.options.maxPlayers, false,
-                            ListedRating(session, message.options.listed), 0};
-  directory_.Claim(listing, Await(session, [this, message, listing, orJoin](Session* waiting,
-                                                                             std::optional<RoomListing> holder) {
-    const std::string_view asked = ClientTypeName(message.type);
-    if (!holder) {
-      // Claimed: a requester that left meanwhile gets no room, and the name is free again.
-      if (waiting == nullptr) return directory_.Release(listing.version, listing.name);
-      return MakeRoom(*waiting, message, listing.name);
-    }
-    if (waiting == nullptr) return;
-    if (message.room.empty()) return Create(*waiting, message, orJoin);  // a made-up name was taken: another
-    if (!orJoin) return SendError(*waiting, errors::kRoomExists, "a room of that name exists", asked, message.id);
-    if (holder->process != config_.process) return Redirect(*waiting, message, *holder);
-    Room* room = FindRoom(listing.version, listing.name);
-    if (room == nullptr)  // claimed here by a join that is still on its way
-      return SendError(*waiting, errors::kRoomExists, "a room of that name is being made", asked, message.id);
-    Join(*waiting, message, *room, false);
-  }));
+  const RoomListing listing{session.version,
+                            message.room.empty() ? "room-" + RandomHex(8) : message.room,
+                            config_.process,
+                            "",
+                            message.options.maxPlayers,
+                            false,
+                            ListedRating(session, message.options.listed),
+                            0};
+  directory_.Claim(
+      listing, Await(session, [this, message, listing, orJoin](Session* waiting, std::optional<RoomListing> holder) {
+        const std::string_view asked = ClientTypeName(message.type);
+        if (!holder) {
+          // Claimed: a requester that left meanwhile gets no room, and the name is free again.
+          if (waiting == nullptr) return directory_.Release(listing.version, listing.name);
+          return MakeRoom(*waiting, message, listing.name);
+        }
+        if (waiting == nullptr) return;
+        if (message.room.empty()) return Create(*waiting, message, orJoin);  // a made-up name was taken: another
+        if (!orJoin) return SendError(*waiting, errors::kRoomExists, "a room of that name exists", asked, message.id);
+        if (holder->process != config_.process) return Redirect(*waiting, message, *holder);
+        Room* room = FindRoom(listing.version, listing.name);
+        if (room == nullptr)  // claimed here by a join that is still on its way
+          return SendError(*waiting, errors::kRoomExists, "a room of that name is being made", asked, message.id);
+        Join(*waiting, message, *room, false);
+      }));
 }
 
 void RoomServer::MakeRoom(Session& session, const ClientMessage& message, const std::string& name) {
@@ -720,8 +731,7 @@ void RoomServer::Disconnect(ConnectionId connection) {
     Deactivate(room, room.players.at(session->actor), room.playerTtlMs > 0);
   }
   const auto user = users_.find(userId);
-  if (user != users_.end() && user->second->connection == 0 && user->second->inactiveSeats.empty())
-    users_.erase(user);
+  if (user != users_.end() && user->second->connection == 0 && user->second->inactiveSeats.empty()) users_.erase(user);
 }
 
 void RoomServer::Tick() {
@@ -750,7 +760,8 @@ void RoomServer::Tick() {
 std::optional<std::int64_t> RoomServer::NextDeadline() const {
   std::optional<std::int64_t> next;
   if (!deadlines_.empty()) next = std::get<0>(*deadlines_.begin());
-  if (!judgeDeadlines_.empty() && (!next || judgeDeadlines_.begin()->first < *next)) next = judgeDeadlines_.begin()->first;
+  if (!judgeDeadlines_.empty() && (!next || judgeDeadlines_.begin()->first < *next))
+    next = judgeDeadlines_.begin()->first;
   return next;
 }
 
@@ -782,8 +793,8 @@ void RoomServer::AfterJudge(Room& room) {
       const auto gone = room.goneUsers.find(actor);
       return gone == room.goneUsers.end() ? std::string() : gone->second;
     };
-    Logf(LogLevel::Info, "room " + room.name + ": match decided for actor " + std::to_string(decided->winner) +
-                             " (" + decided->reason + ")");
+    Logf(LogLevel::Info, "room " + room.name + ": match decided for actor " + std::to_string(decided->winner) + " (" +
+                             decided->reason + ")");
     Broadcast(room,
               MakeText(Json{{"t", "decided"},
                             {"winner", decided->winner},
@@ -791,7 +802,7 @@ void RoomServer::AfterJudge(Room& room) {
                             {"player", decided->winnerSide},
                             {"reason", decided->reason}}),
               0);
-    const DecidedMatch match{room.version, room.name, user(decided->winner), user(decided->loser), *decided,
+    const DecidedMatch match{room.version,  room.name,  user(decided->winner), user(decided->loser), *decided,
                              RandomHex(16), room.listed};
     RateDecided(room, match);
     if (decisionSink_) decisionSink_(match);
@@ -823,8 +834,7 @@ void RoomServer::SetPlayerProps(Session& session, const ClientMessage& message) 
   table = std::move(*merged);
   if (session.room == nullptr) return;
   session.props = table;
-  Broadcast(*session.room,
-            MakeText(Json{{"t", "player_props"}, {"actor", session.actor}, {"props", message.props}}),
+  Broadcast(*session.room, MakeText(Json{{"t", "player_props"}, {"actor", session.actor}, {"props", message.props}}),
             session.actor);
 }
 
@@ -845,7 +855,8 @@ void RoomServer::SetRoomProps(Session& session, const ClientMessage& message) {
 
 void RoomServer::RaiseEvent(Session& session, const ClientMessage& message) {
   Room& room = *session.room;
-  if (room.judge && !Judged(session, message, room.judge->OnEvent(JudgeView(room), session.actor, message.code, message.content)))
+  if (room.judge &&
+      !Judged(session, message, room.judge->OnEvent(JudgeView(room), session.actor, message.code, message.content)))
     return;
   // The sender is stamped here: a client cannot speak for another actor.
   const bool written = !message.contentText.empty();  // the decoder wrote the content out already
@@ -857,7 +868,8 @@ void RoomServer::RaiseEvent(Session& session, const ClientMessage& message) {
 
 void RoomServer::RemoteCall(Session& session, const ClientMessage& message) {
   Room& room = *session.room;
-  if (room.judge && !Judged(session, message, room.judge->OnCall(JudgeView(room), session.actor, message.method, message.args)))
+  if (room.judge &&
+      !Judged(session, message, room.judge->OnCall(JudgeView(room), session.actor, message.method, message.args)))
     return;
   Broadcast(*session.room,
             MakeText(Json{{"t", "rpc"},

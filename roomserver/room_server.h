@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "roomserver/player_store.h"
 #include "protocol/protocol.h"
+#include "roomserver/player_store.h"
 #include "roomserver/room_directory.h"
 #include "roomserver/room_judge.h"
 
@@ -38,20 +38,20 @@ enum class LogLevel { Debug, Info, Warning, Error };
 struct RoomServerConfig {
   Limits limits{};
   std::size_t maxRooms = 100000;
-  double ratePerSecond = 60.0;   // messages refilled into each connection's bucket per second
-  double rateBurst = 120.0;      // the bucket's size
-  int abuseLimit = 240;          // refused messages within abuseWindowMs that close the connection
+  double ratePerSecond = 60.0;  // messages refilled into each connection's bucket per second
+  double rateBurst = 120.0;     // the bucket's size
+  int abuseLimit = 240;         // refused messages within abuseWindowMs that close the connection
   std::int64_t abuseWindowMs = 10000;
-  std::uint32_t clockStart = 0;  // the service clock at the server's start (near 2^31 tests the wrap)
-  std::string process = "local"; // this process's name in the room directory
+  std::uint32_t clockStart = 0;   // the service clock at the server's start (near 2^31 tests the wrap)
+  std::string process = "local";  // this process's name in the room directory
 };
 
 // Counters for logs and tools.
 struct RoomServerStats {
   std::uint64_t received = 0;
-  std::uint64_t sent = 0;      // messages queued, a broadcast counting once per receiver
-  std::uint64_t refused = 0;   // error replies
-  std::uint64_t redirected = 0; // joins sent to the process that holds the room
+  std::uint64_t sent = 0;        // messages queued, a broadcast counting once per receiver
+  std::uint64_t refused = 0;     // error replies
+  std::uint64_t redirected = 0;  // joins sent to the process that holds the room
   std::size_t connections = 0;
   std::size_t rooms = 0;
 };
@@ -77,14 +77,14 @@ struct RankedPlay {
 
 class RoomServer {
  public:
-  using Clock = std::function<std::int64_t()>;               // milliseconds, never going backwards
+  using Clock = std::function<std::int64_t()>;  // milliseconds, never going backwards
   using RandomBytes = std::function<void(unsigned char* out, std::size_t count)>;
   using LogSink = std::function<void(LogLevel level, std::string_view line)>;
   using DecisionSink = std::function<void(const DecidedMatch& match)>;
 
   // `random` makes user identities, secrets and room names; it must be unpredictable outside tests.
-  RoomServer(Outbox& outbox, RoomDirectory& directory, Clock clock, RandomBytes random,
-             RoomServerConfig config = {}, LogSink log = {});
+  RoomServer(Outbox& outbox, RoomDirectory& directory, Clock clock, RandomBytes random, RoomServerConfig config = {},
+             LogSink log = {});
   ~RoomServer();
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
@@ -164,8 +164,8 @@ class RoomServer {
   void AfterJudge(Room& room);
 
   void SendTo(ConnectionId connection, const Text& text);
-  void SendError(Session& session, const char* code, std::string_view message, std::string_view type,
-                 std::int64_t id, std::string_view url = {}, std::string_view room = {});
+  void SendError(Session& session, const char* code, std::string_view message, std::string_view type, std::int64_t id,
+                 std::string_view url = {}, std::string_view room = {});
   // Sends `text` to every active player of `room` but `except` (actor number; 0: nobody is left out).
   void Broadcast(Room& room, const Text& text, int except);
   Json PlayerJson(const Player& player) const;

@@ -14,8 +14,8 @@
 #include "menus/menu_actions.h"
 #include "menus/overlay.h"
 #include "menus/screen_builders.h"
-#include "platform/drawing.h"
 #include "platform/device.h"
+#include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/layout.h"
@@ -156,8 +156,8 @@ void BuildCard(GameObject& root, Engine& engine, const AdvertCard& card) {
   pageFace.raycastTarget = true;
   GameObject& page = pageFace.gameObject();
   page.AddComponent<Selectable>();
-  Image& picture = MakeImage(page, "CardPicture", {.size = {600, 600}, .position = {0, 350}},
-                             resources.LoadPicture(card.picture));
+  Image& picture =
+      MakeImage(page, "CardPicture", {.size = {600, 600}, .position = {0, 350}}, resources.LoadPicture(card.picture));
   picture.preserveAspect = true;
   picture.raycastTarget = false;
   MakeLabel(page, "CardTitle", {.size = {920, 130}, .position = {0, -40}}, text(card.titleKey), 66);
@@ -172,10 +172,10 @@ void BuildCard(GameObject& root, Engine& engine, const AdvertCard& card) {
                  RunOffer(*owner, action);
                });
   }
-  MakeButton(page, "CardDismiss", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 135}, {0, 50}}, face, text("close"), 44, close);
+  MakeButton(page, "CardDismiss", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 135}, {0, 50}}, face, text("close"), 44,
+             close);
   root.AddComponent<CardLayout>();
 }
-
 
 // Whether the screen is at rest: no question, pop-up or card open, no panel of the menu but its first one.
 bool ScreenAtRest(Engine& engine) {

@@ -1,8 +1,8 @@
 #include "screens/game_links.h"
 
+#include "base/log.h"
 #include "localization/language_manager.h"
 #include "localization/string_table.h"
-#include "base/log.h"
 #include "platform/resources.h"
 
 namespace ps {

@@ -13,7 +13,7 @@ inline constexpr const char* kGameLinksResource = "Config/links";
 // An empty address is unset: the controls that would open or share it are hidden.
 struct GameLinks {
   std::string gameTitle;
-  std::string storeLink;    // the game's page without the package name
+  std::string storeLink;  // the game's page without the package name
   std::string packageName;
   std::string developerPage;
   std::string supportEmail;

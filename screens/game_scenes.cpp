@@ -3,23 +3,23 @@
 #include <memory>
 #include <string>
 
+#include "base/log.h"
 #include "board/directions.h"
 #include "consent/gdpr_consent_panel.h"
 #include "countries/country_manager.h"
 #include "match/game_manager.h"
 #include "match/play_manager.h"
-#include "online/tarvix_connect.h"
 #include "menus/main_menu_manager.h"
+#include "online/tarvix_connect.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/settings.h"
 #include "screens/advert_cards.h"
 #include "screens/game_services.h"
 #include "screens/launch_reader.h"
 #include "screens/main_menu_scene.h"
 #include "screens/match_list.h"
 #include "screens/replay_scene.h"
-#include "platform/engine.h"
-#include "base/log.h"
-#include "platform/scene.h"
-#include "platform/settings.h"
 
 namespace ps {
 
@@ -99,8 +99,7 @@ class MatchAfterConsent : public Component {
 }  // namespace
 
 std::string RegisterGameScenes(Engine& engine, const GameLaunch& launch) {
-  const bool askFirst = launch.mode == GameType::Online &&
-                        engine.settings().GetInt(GDPR::kFirstTimeKey, 1) == 1;
+  const bool askFirst = launch.mode == GameType::Online && engine.settings().GetInt(GDPR::kFirstTimeKey, 1) == 1;
   // The launch applies to whichever scene is built first, and only then.
   auto pending = std::make_shared<bool>(true);
   const auto addLaunch = [pending, launch, askFirst](Scene& scene) {

@@ -1,5 +1,5 @@
-// The game's scenes (the start-up scene, "MainMenu", "Gameplay" and "Replay") registered with an engine, with the choices
-// of the command line.
+// The game's scenes (the start-up scene, "MainMenu", "Gameplay" and "Replay") registered with an engine, with the
+// choices of the command line.
 #pragma once
 
 #include <deque>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/game_types.h"
-#include "screens/gameplay_scene.h"
 #include "platform/game_object.h"
+#include "screens/gameplay_scene.h"
 
 namespace ps {
 
@@ -21,16 +21,16 @@ struct GameLaunch {
   std::optional<GameDifficulty> level;  // this run's computer strength; none keeps the stored choice
   std::string country1;                 // this run's countries; empty keeps the stored choice
   std::string country2;
-  std::vector<int> script;              // directions played as the human's first steps
-  std::string room{};                   // online: this run's private room; empty plays a random opponent
-  std::string nickname{};               // online: this run's nickname; empty keeps the stored or generated one
-  std::string replay{};                 // a legal match notation: open its replay first, instead of the menu
-  std::string replayRefused{};          // why a shared match was not opened: the menu shows it in the list of matches
+  std::vector<int> script;      // directions played as the human's first steps
+  std::string room{};           // online: this run's private room; empty plays a random opponent
+  std::string nickname{};       // online: this run's nickname; empty keeps the stored or generated one
+  std::string replay{};         // a legal match notation: open its replay first, instead of the menu
+  std::string replayRefused{};  // why a shared match was not opened: the menu shows it in the list of matches
   GameplaySceneParams gameplay{};
 };
 
-// Registers the start-up scene (build index 0), "MainMenu" (1), "Gameplay" (2) and "Replay" (3), and the game's own advert
-// source unless the engine has one; the launch choices apply to the first of the menu and the match screen
+// Registers the start-up scene (build index 0), "MainMenu" (1), "Gameplay" (2) and "Replay" (3), and the game's own
+// advert source unless the engine has one; the launch choices apply to the first of the menu and the match screen
 // built. Returns the name of the scene to load first: the start-up scene, "Replay" for a launch's shared match, or
 // "Gameplay" for a chosen mode (an online one on a first start goes through the menu, which asks about privacy
 // and then opens the match).

@@ -16,8 +16,6 @@
 #include "match/game_manager.h"
 #include "match/match_archiver.h"
 #include "match/pitch_colors.h"
-#include "screens/game_links.h"
-#include "screens/game_services.h"
 #include "match/play_manager.h"
 #include "menus/confirm_dialog.h"
 #include "menus/overlay.h"
@@ -35,6 +33,8 @@
 #include "render/draw_script.h"
 #include "render/rect_highlight.h"
 #include "render/step_pointer.h"
+#include "screens/game_links.h"
+#include "screens/game_services.h"
 #include "screens/match_celebration.h"
 #include "screens/replay_scene.h"
 #include "screens/turn_signs.h"
@@ -56,8 +56,8 @@ constexpr Color kStepMarkChalk{1.0F, 1.0F, 1.0F, 0.55F};
 constexpr float kLineWidth = 0.13F;
 constexpr float kFlagWidth = 1.6F;
 constexpr float kFlagHeight = 1.2F;
-constexpr float kFlagMargin = 0.12F;  // the turn frame around a flag
-constexpr float kPitchShare = 0.85F;  // the least part of the screen's short side the pitch takes
+constexpr float kFlagMargin = 0.12F;    // the turn frame around a flag
+constexpr float kPitchShare = 0.85F;    // the least part of the screen's short side the pitch takes
 constexpr float kCompactScale = 0.75F;  // the flags and scores where they share the bands beyond the goals
 
 // Sorting orders on the "Default" layer, back to front; segments are 0 and marker texts 1.
@@ -146,8 +146,9 @@ void BuildPitch(GameObject& decor, int sizeX, int sizeY, const PictureHandle& sq
   for (const float goalLine : {height, 0.0F}) {
     const float back = goalLine == 0.0F ? -1.0F : height + 1.0F;
     AddSprite(decor, "Net", square, {cx, (goalLine + back) / 2.0F, 0.0F}, {2.0F, 1.0F}, kNet, kStripeOrder);
-    AddLine(decor, "GoalFrame", {{cx - 1.0F, goalLine, 0}, {cx - 1.0F, back, 0}, {cx + 1.0F, back, 0}, {cx + 1.0F, goalLine, 0}},
-            0.07F, kChalk, kDecorOrder);
+    AddLine(decor, "GoalFrame",
+            {{cx - 1.0F, goalLine, 0}, {cx - 1.0F, back, 0}, {cx + 1.0F, back, 0}, {cx + 1.0F, goalLine, 0}}, 0.07F,
+            kChalk, kDecorOrder);
   }
   AddLine(decor, "Halfway", {{0.0F, centre.y, 0}, {width, centre.y, 0}}, 0.05F, kFaintChalk, kDecorOrder);
   std::vector<Vector3> ring;
@@ -159,8 +160,8 @@ void BuildPitch(GameObject& decor, int sizeX, int sizeY, const PictureHandle& sq
   AddLine(decor, "CentreCircle", std::move(ring), 0.05F, kFaintChalk, kDecorOrder, true);
   for (int x = 0; x < sizeX; ++x) {
     for (int y = 0; y < sizeY; ++y) {
-      AddSprite(decor, "GridDot", circle, {static_cast<float>(x), static_cast<float>(y), 0.0F}, {0.1F, 0.1F},
-                kGridDot, kDecorOrder);
+      AddSprite(decor, "GridDot", circle, {static_cast<float>(x), static_cast<float>(y), 0.0F}, {0.1F, 0.1F}, kGridDot,
+                kDecorOrder);
     }
   }
 }
@@ -170,7 +171,8 @@ SpriteRenderer& BuildFlag(GameObject& root, int side, const PictureHandle& frame
   const std::string n = std::to_string(side);
   GameObject& holder = root.CreateChild("Flag" + n + "Holder");
   SpriteRenderer& plate = AddSprite(holder, "Flag" + n + "Frame", frame, {}, {1.0F, 0.75F}, kHighlight, kFrameOrder);
-  SpriteRenderer& flag = AddSprite(holder, "Flag" + n, nullptr, {}, {kFlagWidth, kFlagHeight}, Color::White(), kFlagOrder);
+  SpriteRenderer& flag =
+      AddSprite(holder, "Flag" + n, nullptr, {}, {kFlagWidth, kFlagHeight}, Color::White(), kFlagOrder);
   auto& highlight = plate.gameObject().AddComponent<RectHighlight>();
   highlight.Highlighted = &flag;
   highlight.Size = kFlagMargin;
@@ -219,14 +221,15 @@ void WatchAgain(PlayManager& pm) {
   pm.engine().LoadScene(kReplaySceneName);
 }
 
-void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_Timer*& timer, GameplayBackKey& backKey) {
+void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_Timer*& timer,
+                    GameplayBackKey& backKey) {
   GameObject& canvasObject = scene.CreateObject("Canvas");
   auto& canvas = canvasObject.AddComponent<Canvas>();
   auto& questions = canvasObject.AddComponent<GameplayQuestions>();
   pm.questions = &questions;
   canvas.referenceResolution = {1080.0F, 1920.0F};
   canvas.matchWidthOrHeight = 0.5F;
-  canvas.fitReference = true;  // every shape shows the whole design, the background fills the rest
+  canvas.fitReference = true;   // every shape shows the whole design, the background fills the rest
   canvas.turnReference = true;  // the controls sit in the corners: a lying screen keeps them as large as a standing one
   const PictureHandle face = Load(scene, "Pictures/button");
 
@@ -272,8 +275,10 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
     return timerImage.enabled() && thinking->ComputerBusy();
   };
 
-  pm.widgets.Player1Name = &MakeLabel(canvasObject, "Player1Name", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {700, 64}, {0, 150}}, "", 40);
-  pm.widgets.Player2Name = &MakeLabel(canvasObject, "Player2Name", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 64}, {0, -150}}, "", 40);
+  pm.widgets.Player1Name =
+      &MakeLabel(canvasObject, "Player1Name", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {700, 64}, {0, 150}}, "", 40);
+  pm.widgets.Player2Name =
+      &MakeLabel(canvasObject, "Player2Name", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 64}, {0, -150}}, "", 40);
   const auto turnTimer = [&](int side, Vector2 anchor, Vector2 at) {
     const std::string n = std::to_string(side);
     Image& base = MakeImage(canvasObject, "TurnTimer" + n, {anchor, anchor, anchor, {90, 90}, at}, nullptr,
@@ -295,12 +300,14 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   pm.widgets.winFlag->preserveAspect = true;
   AddWinnerRays(box, *pm.widgets.winFlag);
   // The winner line is composed by the controller; its empty key keeps the table from overwriting it.
-  pm.widgets.winText = &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 96}, {0, -305}}, "", 64), "");
+  pm.widgets.winText =
+      &Translate(MakeLabel(box, "WinText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 96}, {0, -305}}, "", 64), "");
   // Bound now: the panel stays hidden until the first match ends, so the label would not have started yet.
   pm.widgets.winText->Initialise();
   // A rated online match's change of rating, under the winner line.
   auto& ratingChange = pm.gameObject().AddComponent<UI_RatingChange>();
-  ratingChange.line = &MakeLabel(box, "RatingChangeText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 46}, {0, -402}}, "", 36);
+  ratingChange.line =
+      &MakeLabel(box, "RatingChangeText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {800, 46}, {0, -402}}, "", 36);
   ratingChange.panel = &end;
   Translated(MakeButton(box, "WatchAgainButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {620, 150}, {0, 390}}, face, "", 46,
                         [controller] { WatchAgain(*controller); }),
@@ -317,22 +324,26 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   // room's name, to pass on to a friend. The coordinator writes both lines while the panel is shown.
   // Both panels cover the screen's own menu button, so each has its own way back.
   const auto backButton = [&](GameObject& panelBox, std::string name) {
-    Translated(MakeButton(panelBox, std::move(name), {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 40}}, face, "", 42,
-                          [leave] { leave->Leave(); }),
+    Translated(MakeButton(panelBox, std::move(name), {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 40}}, face, "",
+                          42, [leave] { leave->Leave(); }),
                keys::kBackToMenu);
   };
   GameObject& waiting = BuildPanel(canvasObject, "WaitForOtherPlayer", {820, 500});
   GameObject& waitingBox = *waiting.FindChild("Box");
-  Text& waitingStatus = MakeLabel(waitingBox, "WaitingText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48);
-  Text& waitingRoom = MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 200}}, "", 40);
+  Text& waitingStatus =
+      MakeLabel(waitingBox, "WaitingText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48);
+  Text& waitingRoom =
+      MakeLabel(waitingBox, "WaitingRoomName", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 200}}, "", 40);
   backButton(waitingBox, "WaitingBackButton");
   pm.widgets.WaitForOtherPlayer = &waiting;
   GameObject& disconnected = BuildPanel(canvasObject, "DisconnectedPanel", {820, 500});
   GameObject& disconnectedBox = *disconnected.FindChild("Box");
-  Translate(MakeLabel(disconnectedBox, "DisconnectedText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48),
-            keys::kOnlineDisconnected);
-  Translate(MakeLabel(disconnectedBox, "ReconnectingText", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 200}}, "", 40),
-            keys::kOnlineConnecting);
+  Translate(
+      MakeLabel(disconnectedBox, "DisconnectedText", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {780, 150}, {0, -40}}, "", 48),
+      keys::kOnlineDisconnected);
+  Translate(
+      MakeLabel(disconnectedBox, "ReconnectingText", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {780, 110}, {0, 200}}, "", 40),
+      keys::kOnlineConnecting);
   backButton(disconnectedBox, "DisconnectedBackButton");
   disconnected.AddComponent<UI_Disconnected>();
   pm.widgets.DisconnectedPanel = &disconnected;
@@ -356,12 +367,20 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
   auto& answers = review.AddComponent<UI_ButtonRateAsk>();
   answers.gamePage = LoadGameLinks(scene.engine().resources()).GamePage();
   UI_ButtonRateAsk* rateAsk = &answers;
-  Translated(MakeButton(reviewBox, "ReviewYesButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 210}}, face, "",
-                        46, [rateAsk, reviewPanel] { rateAsk->Yes(); reviewPanel->SetActive(false); }),
-             keys::kReviewRate);
-  Translated(MakeButton(reviewBox, "ReviewCloseButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 50}}, face, "",
-                        46, [rateAsk, reviewPanel] { rateAsk->No(); reviewPanel->SetActive(false); }),
-             keys::kReviewLater);
+  Translated(
+      MakeButton(reviewBox, "ReviewYesButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 210}}, face, "", 46,
+                 [rateAsk, reviewPanel] {
+                   rateAsk->Yes();
+                   reviewPanel->SetActive(false);
+                 }),
+      keys::kReviewRate);
+  Translated(
+      MakeButton(reviewBox, "ReviewCloseButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {520, 150}, {0, 50}}, face, "", 46,
+                 [rateAsk, reviewPanel] {
+                   rateAsk->No();
+                   reviewPanel->SetActive(false);
+                 }),
+      keys::kReviewLater);
   pm.widgets.askForReviewPanel = &review;
   backKey.reviewPanel = &review;
   backKey.leaveDialog = &BuildConfirmDialog(canvasObject, {.name = "LeaveDialog",
@@ -530,7 +549,8 @@ void GameplayLayout::Apply(Vector2 screenSize) {
   // (a tablet): the flags go beside the goals so the pitch keeps its share of the width.
   const float compactHalfH = top + 1.9F;
   const float compactSize = std::max(compactHalfH, portraitHalfW / aspect);
-  const bool compact = !landscape_ && compactSize < portraitSize && (right + 0.7F) / (portraitSize * aspect) < kPitchShare;
+  const bool compact =
+      !landscape_ && compactSize < portraitSize && (right + 0.7F) / (portraitSize * aspect) < kPitchShare;
   if (compact) portraitSize = compactSize;
   if (camera != nullptr) camera->orthographicSize = landscape_ ? landscapeSize : portraitSize;
   const auto place = [](GameObject* o, Vector3 at) {
@@ -648,7 +668,8 @@ void BuildGameplayScene(Scene& scene, const GameplaySceneParams& params) {
   DrawScript& draw = *pitch.draw;
 
   GameObject& controllerObject = scene.CreateObject("GameController");
-  auto& pm = controllerObject.AddComponent<PlayManager>(MatchSettings{sizeX, sizeY, GameType::SinglePlayer, GameDifficulty::Easy});
+  auto& pm = controllerObject.AddComponent<PlayManager>(
+      MatchSettings{sizeX, sizeY, GameType::SinglePlayer, GameDifficulty::Easy});
   auto& computer = controllerObject.AddComponent<ComputerPlayer>();
   computer.useResult = params.useResult;
   computer.thinkSeconds = params.thinkSeconds;

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/geometry.h"
+#include "common/navigation.h"
 #include "match/computer_opponent.h"
 #include "match/match_neighbours.h"
-#include "common/navigation.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 
 namespace ps {
 
@@ -27,7 +27,7 @@ class TextMesh;
 struct GameplaySceneParams {
   int sizeX = 9;  // pitch size in points
   int sizeY = 11;
-  bool useResult = true;  // the computer plays the turn its search chose
+  bool useResult = true;      // the computer plays the turn its search chose
   double thinkSeconds = 1.0;  // the expert level's time per turn and per hint where it thinks on a worker
 };
 

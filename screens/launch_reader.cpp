@@ -4,11 +4,11 @@
 #include <iterator>
 #include <string>
 
+#include "base/escaped_text.h"
+#include "base/utf8.h"
 #include "common/game_type_names.h"
 #include "match/match.h"
 #include "match/match_notation.h"
-#include "base/escaped_text.h"
-#include "base/utf8.h"
 
 namespace ps {
 
@@ -211,7 +211,8 @@ LaunchQuery ReadLaunchQuery(std::string_view query) {
     std::string problem = ReadLaunchChoice(*key, *value, read.launch);
     if (!problem.empty()) read.problems.push_back(std::move(problem));
   }
-  if (!read.launch.room.empty() && read.launch.mode != GameType::Online) read.problems.push_back("room needs mode=online");
+  if (!read.launch.room.empty() && read.launch.mode != GameType::Online)
+    read.problems.push_back("room needs mode=online");
   if (!read.launch.replay.empty() && read.launch.mode) read.problems.push_back("replay goes with no mode");
   return read;
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/match_archive.h"
 #include "screens/game_scenes.h"
+#include "services/match_archive.h"
 
 namespace ps {
 

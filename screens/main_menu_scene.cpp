@@ -17,28 +17,28 @@
 #include "menus/confirm_dialog.h"
 #include "menus/country_select.h"
 #include "menus/help_board.h"
-#include "menus/menu_backdrop.h"
-#include "menus/main_menu_manager.h"
-#include "menus/menu_actions.h"
-#include "menus/menu_keyboard.h"
 #include "menus/lying_arrangement.h"
 #include "menus/lying_layout.h"
+#include "menus/main_menu_manager.h"
+#include "menus/menu_actions.h"
+#include "menus/menu_backdrop.h"
+#include "menus/menu_keyboard.h"
 #include "menus/overlay.h"
 #include "menus/screen_builders.h"
 #include "menus/settings_notice.h"
 #include "menus/ui_difficulty.h"
 #include "menus/ui_effects.h"
 #include "online/online_standing.h"
-#include "screens/game_links.h"
-#include "screens/launch_reader.h"
-#include "screens/match_list.h"
-#include "screens/social_services.h"
 #include "platform/device.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "screens/game_links.h"
 #include "screens/game_services.h"
+#include "screens/launch_reader.h"
+#include "screens/match_list.h"
+#include "screens/social_services.h"
 #include "sound/ui_sound_toggle.h"
 #include "stats/stats_manager.h"
 
@@ -66,8 +66,8 @@ RectPlacement Top(float y, Vector2 size) { return TopAt(0, y, size); }
 RectPlacement At(float x, float y, Vector2 size) { return {.size = size, .position = {x, y}}; }
 
 // A button whose click runs `onClick`, captioned with `key`.
-Button& KeyButton(const MenuBuild& b, GameObject& parent, std::string name, const RectPlacement& at, std::string_view key,
-                  std::function<void()> onClick, int fontSize = 52) {
+Button& KeyButton(const MenuBuild& b, GameObject& parent, std::string name, const RectPlacement& at,
+                  std::string_view key, std::function<void()> onClick, int fontSize = 52) {
   Button& button = MakeButton(parent, std::move(name), at, b.face, "", fontSize, std::move(onClick));
   Translated(button, key);
   button.gameObject().AddComponent<UI_Button>();
@@ -83,8 +83,9 @@ GameObject& Panel(const MenuBuild& b, const char* name, std::string_view titleKe
   if (!titleKey.empty()) {
     Translate(MakeLabel(panel, std::string(name) + "Title", Top(-110, {1000, 130}), "", 78), titleKey);
     MainMenuManager* manager = &b.manager;
-    KeyButton(b, panel, std::string(name) + "Back", {{0, 0}, {0, 0}, {0, 0}, {300, 135}, {40, 40}}, keys::kMenuBack,
-              [manager] { manager->ShowPreviousPanel(); }, 44);
+    KeyButton(
+        b, panel, std::string(name) + "Back", {{0, 0}, {0, 0}, {0, 0}, {300, 135}, {40, 40}}, keys::kMenuBack,
+        [manager] { manager->ShowPreviousPanel(); }, 44);
   }
   return panel;
 }
@@ -96,12 +97,13 @@ UI_Country& Badge(GameObject& parent, std::string name, const RectPlacement& at,
   plate.gameObject().AddComponent<UI_BtnSelectCountry>().Player = player;
   plate.gameObject().AddComponent<UI_Button>();
   auto& badge = plate.gameObject().AddComponent<UI_Country>();
-  badge.flag = &MakeImage(plate.gameObject(), name + "Flag", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {200, 134}, {30, 0}}, nullptr);
+  badge.flag =
+      &MakeImage(plate.gameObject(), name + "Flag", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {200, 134}, {30, 0}}, nullptr);
   badge.flag->preserveAspect = true;
   badge.flag->raycastTarget = false;
   badge.flag->gameObject().AddComponent<UI_Glow>();
-  badge.text = &MakeLabel(plate.gameObject(), name + "Name", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-280, 0}, {125, 0}}, "", 48,
-                          TextAlignment::MiddleLeft);
+  badge.text = &MakeLabel(plate.gameObject(), name + "Name", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-280, 0}, {125, 0}}, "",
+                          48, TextAlignment::MiddleLeft);
   return badge;
 }
 
@@ -149,11 +151,13 @@ void BuildMain(const MenuBuild& b) {
   // Phones and browsers leave a game by their own means; a desktop window gets a quit button.
   const std::string platform = b.scene.engine().device().PlatformName();
   if (platform != "Web" && platform != "Android" && platform != "iOS") {
-    Button& quit = KeyButton(b, main, "QuitButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 135}, {0, 60}}, keys::kMenuQuit, {});
+    Button& quit =
+        KeyButton(b, main, "QuitButton", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {500, 135}, {0, 60}}, keys::kMenuQuit, {});
     GameObject* canvas = &b.canvas;
     quit.onClick.AddListener([canvas] {
       QuitQuestion* question = canvas->GetComponent<QuitQuestion>();
-      if (question != nullptr && question->dialog != nullptr && !question->dialog->IsOpen()) question->AskBeforeQuitting();
+      if (question != nullptr && question->dialog != nullptr && !question->dialog->IsOpen())
+        question->AskBeforeQuitting();
     });
   }
 
@@ -165,8 +169,8 @@ void BuildMain(const MenuBuild& b) {
   picker.captionText->raycastTarget = false;
   pickerFace.gameObject().AddComponent<UILanguageDropdown>();
 
-  Image& muteFace =
-      MakeImage(main, "MuteToggle", TopAt(340, -30, {135, 135}), resources.LoadPicture("Pictures/sound_on"), kTextColor);
+  Image& muteFace = MakeImage(main, "MuteToggle", TopAt(340, -30, {135, 135}),
+                              resources.LoadPicture("Pictures/sound_on"), kTextColor);
   muteFace.gameObject().AddComponent<Button>();
   auto& toggle = muteFace.gameObject().AddComponent<UI_SoundToggle>();
   toggle.image = &muteFace;
@@ -178,8 +182,9 @@ void BuildMain(const MenuBuild& b) {
 // refused, until closed.
 void AddPasteControl(const MenuBuild& b, GameObject& panel, MatchList& list) {
   MatchList* target = &list;
-  KeyButton(b, panel, "MatchesPaste", {{1, 0}, {1, 0}, {1, 0}, {300, 135}, {-40, 40}}, keys::kMatchesPaste,
-            [target] { target->Paste(); }, 44);
+  KeyButton(
+      b, panel, "MatchesPaste", {{1, 0}, {1, 0}, {1, 0}, {300, 135}, {-40, 40}}, keys::kMatchesPaste,
+      [target] { target->Paste(); }, 44);
   constexpr Color kDim{0.0F, 0.0F, 0.0F, 0.6F};
   GameObject& notice = MakeImage(b.canvas, "MatchesRefused", FillParent(), nullptr, kDim).gameObject();
   GameObject& box = MakeImage(notice, "MatchesRefusedBox", At(0, 0, {1000, 520}), nullptr, kPanelColor).gameObject();
@@ -212,10 +217,12 @@ void BuildMatches(const MenuBuild& b) {
     };
     entry.flag1 = flag("Flag1", {0, 0.5F}, 20);
     entry.flag2 = flag("Flag2", {1, 0.5F}, -20);
-    entry.result = &MakeLabel(row.gameObject(), n + "Result", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 70}, {0, 26}}, "", 42,
-                              TextAlignment::MiddleCenter, kButtonTextColor);
-    entry.date = &MakeLabel(row.gameObject(), n + "Date", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 56}, {0, -38}}, "", 38,
-                            TextAlignment::MiddleCenter, kButtonTextColor);
+    entry.result =
+        &MakeLabel(row.gameObject(), n + "Result", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 70}, {0, 26}}, "",
+                   42, TextAlignment::MiddleCenter, kButtonTextColor);
+    entry.date =
+        &MakeLabel(row.gameObject(), n + "Date", {{0.5F, 0.5F}, {0.5F, 0.5F}, {0.5F, 0.5F}, {680, 56}, {0, -38}}, "",
+                   38, TextAlignment::MiddleCenter, kButtonTextColor);
     list.rows.push_back(entry);
   }
   Text& none = MakeLabel(panel, "MatchesNone", At(0, 200, {900, 120}), "", 48);
@@ -230,8 +237,9 @@ void OnlineProblem(const MenuBuild& b, GameObject& panel, std::string name, floa
   entry.problem = &block;
   entry.problemText = &MakeLabel(block, name + "Text", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {900, 120}, {0, 0}}, "", 36);
   UI_Multiplayer* target = &entry;
-  KeyButton(b, block, name + "Retry", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {420, 135}, {0, 0}}, keys::kOnlineTryAgain,
-            [target] { target->Retry(); }, 40);
+  KeyButton(
+      b, block, name + "Retry", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {420, 135}, {0, 0}}, keys::kOnlineTryAgain,
+      [target] { target->Retry(); }, 40);
   block.SetActive(false);
 }
 
@@ -253,8 +261,9 @@ void BuildPlayMode(const MenuBuild& b) {
   online.onClick.AddListener([&multiplayer] { multiplayer.OnClick(); });
   multiplayer.button = &online;
   // Spins at the button's end until the game is connected.
-  Image& loading = MakeImage(online.gameObject(), "OnlineLoading", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {90, 90}, {-30, 0}},
-                             b.scene.engine().resources().LoadPicture("Pictures/timer"), kButtonTextColor);
+  Image& loading =
+      MakeImage(online.gameObject(), "OnlineLoading", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {90, 90}, {-30, 0}},
+                b.scene.engine().resources().LoadPicture("Pictures/timer"), kButtonTextColor);
   loading.raycastTarget = false;
   loading.gameObject().AddComponent<UI_Rotator>();
   multiplayer.loadingImage = &loading;
@@ -269,24 +278,26 @@ void BuildSinglePlayer(const MenuBuild& b) {
   // The picker of the three levels, and the Expert toggle beside it.
   Image& frame = MakeImage(panel, "DifficultyPicker", At(-180, -120, {580, 150}), nullptr, kBadgeColor);
   auto& picker = frame.gameObject().AddComponent<UI_Difficulty>();
-  const std::array<std::pair<const char*, std::string_view>, 3> views = {
-      {{"DifficultyEasy", keys::kDifficultyEasy}, {"DifficultyMedium", keys::kDifficultyMedium},
-       {"DifficultyHard", keys::kDifficultyHard}}};
+  const std::array<std::pair<const char*, std::string_view>, 3> views = {{{"DifficultyEasy", keys::kDifficultyEasy},
+                                                                          {"DifficultyMedium", keys::kDifficultyMedium},
+                                                                          {"DifficultyHard", keys::kDifficultyHard}}};
   for (const auto& [name, key] : views) {
     Text& label = MakeLabel(frame.gameObject(), name, FillParent(), "", 54);
     Translate(label, key).CAPS = true;
     picker.difs.push_back(&label.gameObject());
   }
   UI_Difficulty* target = &picker;
-  MakeButton(frame.gameObject(), "DifficultyLeft", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {135, 135}, {8, 0}}, b.face, "<", 64,
-             [target] { target->ButtonLeft(); });
-  MakeButton(frame.gameObject(), "DifficultyRight", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {135, 135}, {-8, 0}}, b.face, ">", 64,
-             [target] { target->ButtonRight(); });
-  Button& expert = KeyButton(b, panel, "DifficultyExpert", At(300, -120, {340, 150}), keys::kDifficultyExpert,
-                             [target] { target->ToggleExpert(); }, 40);
+  MakeButton(frame.gameObject(), "DifficultyLeft", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {135, 135}, {8, 0}}, b.face, "<",
+             64, [target] { target->ButtonLeft(); });
+  MakeButton(frame.gameObject(), "DifficultyRight", {{1, 0.5F}, {1, 0.5F}, {1, 0.5F}, {135, 135}, {-8, 0}}, b.face, ">",
+             64, [target] { target->ButtonRight(); });
+  Button& expert = KeyButton(
+      b, panel, "DifficultyExpert", At(300, -120, {340, 150}), keys::kDifficultyExpert,
+      [target] { target->ToggleExpert(); }, 40);
   // A box at the toggle's left, filled while Expert is chosen; the caption beside it.
-  Image& box = MakeImage(expert.gameObject(), "DifficultyExpertBox", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {52, 52}, {24, 0}},
-                         nullptr, {kButtonTextColor.r, kButtonTextColor.g, kButtonTextColor.b, 0.25F});
+  Image& box =
+      MakeImage(expert.gameObject(), "DifficultyExpertBox", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {52, 52}, {24, 0}},
+                nullptr, {kButtonTextColor.r, kButtonTextColor.g, kButtonTextColor.b, 0.25F});
   box.raycastTarget = false;
   Image& mark = MakeImage(box.gameObject(), "DifficultyExpertMark", At(0, 0, {32, 32}), nullptr, kButtonTextColor);
   mark.raycastTarget = false;
@@ -354,7 +365,8 @@ void BuildChampionship(const MenuBuild& b) {
       Translate(head, kHeads[static_cast<std::size_t>(c)]);
       const float lyingY = kLyingHeadY[static_cast<std::size_t>(c)];
       arrangement.Add(head.gameObject(), At(lyingX, lyingY, kHeadSize));
-      Text& mirrored = MakeLabel(bracketObject, "BracketHead" + std::to_string(c + 3), At(-lyingX, lyingY, kHeadSize), "", 34);
+      Text& mirrored =
+          MakeLabel(bracketObject, "BracketHead" + std::to_string(c + 3), At(-lyingX, lyingY, kHeadSize), "", 34);
       Translate(mirrored, kHeads[static_cast<std::size_t>(c)]);
       rightHeads.push_back(&mirrored.gameObject());
     }
@@ -375,7 +387,8 @@ void BuildChampionship(const MenuBuild& b) {
     bracket.columns.push_back(std::move(column));
   }
   bracket.nextMatch = &MakeLabel(panel, "CupNextMatch", At(0, -380, {1000, 80}), "", 40);
-  bracket.outcome = &MakeLabel(panel, "CupOutcome", At(0, -380, {1000, 80}), "", 48, TextAlignment::MiddleCenter, kGoalColor);
+  bracket.outcome =
+      &MakeLabel(panel, "CupOutcome", At(0, -380, {1000, 80}), "", 48, TextAlignment::MiddleCenter, kGoalColor);
   arrangement.Add(bracket.nextMatch->gameObject(), At(0, -290, {1400, 80}));
   arrangement.Add(bracket.outcome->gameObject(), At(0, -290, {1400, 80}));
   // Above the champion's place.
@@ -393,7 +406,8 @@ void BuildChampionship(const MenuBuild& b) {
   arrangement.Add(*bracket.startButton, At(0, -415, {700, 150}));
   UI_ChampionshipBracket* target = &bracket;
   bracket.newCupButton =
-      &KeyButton(b, panel, "NewCupButton", At(0, -560, {700, 150}), keys::kCupNew, [target] { target->NewCup(); }, 56)
+      &KeyButton(
+           b, panel, "NewCupButton", At(0, -560, {700, 150}), keys::kCupNew, [target] { target->NewCup(); }, 56)
            .gameObject();
   arrangement.Add(*bracket.newCupButton, At(0, -415, {700, 150}));
   arrangement.arranged = [rightHeads, target](bool lying) {
@@ -409,8 +423,8 @@ InputField& Field(const MenuBuild& b, GameObject& panel, std::string name, float
   Image& face = MakeImage(panel, name, At(0, y, {860, 135}), b.face, kButtonColor);
   auto& field = face.gameObject().AddComponent<InputField>();
   field.characterLimit = kMaxLaunchNameLength;  // the same limit as a room or name given at launch
-  field.textComponent = &MakeLabel(face.gameObject(), name + "Text", FillParent(), "", 48, TextAlignment::MiddleCenter,
-                                   kButtonTextColor);
+  field.textComponent =
+      &MakeLabel(face.gameObject(), name + "Text", FillParent(), "", 48, TextAlignment::MiddleCenter, kButtonTextColor);
   field.placeholder = &MakeLabel(face.gameObject(), name + "Placeholder", FillParent(), "", 44,
                                  TextAlignment::MiddleCenter, {0.3F, 0.4F, 0.33F, 1.0F});
   Translate(*field.placeholder, placeholderKey);
@@ -428,12 +442,14 @@ void BuildOnline(const MenuBuild& b) {
   // The connection indicator: spins with its line until the game is connected; meanwhile nothing starts.
   Image& status = MakeImage(panel, "OnlineStatus", At(0, -300, {900, 100}), nullptr, Color::Clear());
   status.raycastTarget = false;
-  Image& spinner = MakeImage(status.gameObject(), "OnlineStatusSpinner", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {80, 80}, {20, 0}},
-                             b.scene.engine().resources().LoadPicture("Pictures/timer"));
+  Image& spinner =
+      MakeImage(status.gameObject(), "OnlineStatusSpinner", {{0, 0.5F}, {0, 0.5F}, {0, 0.5F}, {80, 80}, {20, 0}},
+                b.scene.engine().resources().LoadPicture("Pictures/timer"));
   spinner.raycastTarget = false;
   spinner.gameObject().AddComponent<UI_Rotator>();
-  Translate(MakeLabel(status.gameObject(), "OnlineStatusText", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-140, 0}, {50, 0}}, "", 40),
-            keys::kOnlineConnecting);
+  Translate(
+      MakeLabel(status.gameObject(), "OnlineStatusText", {{0, 0}, {1, 1}, {0.5F, 0.5F}, {-140, 0}, {50, 0}}, "", 40),
+      keys::kOnlineConnecting);
   auto& findGate = find.gameObject().AddComponent<UI_Multiplayer>();
   findGate.button = &find;
   findGate.loadingImage = &status;
@@ -526,13 +542,16 @@ void BuildLeaderboards(const MenuBuild& b) {
     devicePage.SetActive(!online);
     onlinePage.SetActive(online);
     for (const auto& [name, chosen] : {std::pair{"StatsTabDevice", !online}, std::pair{"StatsTabOnline", online}}) {
-      if (GameObject* tab = panel.FindChild(name)) tab->GetComponent<Image>()->color = chosen ? kChosenTabColor : kButtonColor;
+      if (GameObject* tab = panel.FindChild(name))
+        tab->GetComponent<Image>()->color = chosen ? kChosenTabColor : kButtonColor;
     }
   };
-  KeyButton(b, panel, "StatsTabDevice", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {440, 135}, {-235, 200}}, keys::kStatsTabDevice,
-            [choose] { choose(false); }, 44);
-  KeyButton(b, panel, "StatsTabOnline", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {440, 135}, {235, 200}}, keys::kStatsOnline,
-            [choose] { choose(true); }, 44);
+  KeyButton(
+      b, panel, "StatsTabDevice", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {440, 135}, {-235, 200}}, keys::kStatsTabDevice,
+      [choose] { choose(false); }, 44);
+  KeyButton(
+      b, panel, "StatsTabOnline", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {440, 135}, {235, 200}}, keys::kStatsOnline,
+      [choose] { choose(true); }, 44);
   choose(false);
   // Right below the title, with rows close enough for the whole table to fit on a wide screen too.
   constexpr float kPitch = 72.0F;
@@ -589,11 +608,13 @@ void BuildSelectCountry(const MenuBuild& b) {
   b.manager.countrySelect = &select;
   // Drawn over the list's overflow, so tiles pass under the title.
   // Tall enough to leave a gap under the title, so a tile passing beneath never touches its letters.
-  Image& header = MakeImage(panel, "CountryHeader", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 300}, {0, 0}}, nullptr, kMenuBackground);
+  Image& header =
+      MakeImage(panel, "CountryHeader", {{0, 1}, {1, 1}, {0.5F, 1}, {0, 300}, {0, 0}}, nullptr, kMenuBackground);
   header.raycastTarget = true;
   GameObject* title = panel.FindChild("SelectCountryTitle");
   title->SetParent(&header.gameObject());
-  Image& footer = MakeImage(panel, "CountryFooter", {{0, 0}, {1, 0}, {0.5F, 0}, {0, 190}, {0, 0}}, nullptr, kMenuBackground);
+  Image& footer =
+      MakeImage(panel, "CountryFooter", {{0, 0}, {1, 0}, {0.5F, 0}, {0, 190}, {0, 0}}, nullptr, kMenuBackground);
   footer.raycastTarget = true;
   GameObject* back = panel.FindChild("SelectCountryBack");
   back->SetParent(&footer.gameObject());
@@ -618,7 +639,8 @@ void BuildSelectCountry(const MenuBuild& b) {
 
 void BuildHelpSlide(GameObject& help, int index, const HelpPicture& picture, const PictureHandle& ball) {
   GameObject& slide = MakeRect(help, "HelpSlide" + std::to_string(index + 1), FillParent());
-  GameObject& board = MakeRect(slide, "HelpBoard", At(0, 220, {kHelpCell * (kHelpCols + 1), kHelpCell * (kHelpRows + 2)}));
+  GameObject& board =
+      MakeRect(slide, "HelpBoard", At(0, 220, {kHelpCell * (kHelpCols + 1), kHelpCell * (kHelpRows + 2)}));
   BuildHelpBoard(board, picture, ball);
   Translate(MakeLabel(slide, "HelpText", At(0, -530, {960, 300}), "", 48), picture.key);
 }
@@ -648,12 +670,14 @@ void BuildHelp(const MenuBuild& b) {
     BuildHelpSlide(helpObject, static_cast<int>(i), pictures[i], ball);
     help.Slides.push_back(helpObject.FindChild("HelpSlide" + std::to_string(i + 1)));
   }
-  help.nextButton = &KeyButton(b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 165}, {-40, 40}},
-                               keys::kHelpNext, [target] { target->NextSlide(); }, 44)
+  help.nextButton = &KeyButton(
+                         b, helpObject, "HelpNextButton", {{1, 0}, {1, 0}, {1, 0}, {320, 165}, {-40, 40}},
+                         keys::kHelpNext, [target] { target->NextSlide(); }, 44)
                          .gameObject();
   helpObject.AddComponent<UI_Overlay>().close = [target] { target->CloseHelp(); };
-  KeyButton(b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 165}, {40, 40}}, keys::kHelpGotIt,
-            [target] { target->CloseHelp(); }, 44);
+  KeyButton(
+      b, helpObject, "HelpCloseButton", {{0, 0}, {0, 0}, {0, 0}, {320, 165}, {40, 40}}, keys::kHelpGotIt,
+      [target] { target->CloseHelp(); }, 44);
   b.manager.helpMenu = &help;
   helpObject.SetActive(false);
 }
@@ -697,8 +721,9 @@ void BuildMainMenuScene(Scene& scene) {
   BuildHelp(b);
   BuildMatches(b);
   // The back key on the main panel and the Quit button ask before the game quits.
-  ConfirmDialog& quit = BuildConfirmDialog(canvasObject, {.name = "QuitDialog", .questionKey = keys::kMenuQuitQuestion,
-                                                          .yesKey = keys::kMenuYes, .noKey = keys::kMenuNo});
+  ConfirmDialog& quit = BuildConfirmDialog(
+      canvasObject,
+      {.name = "QuitDialog", .questionKey = keys::kMenuQuitQuestion, .yesKey = keys::kMenuYes, .noKey = keys::kMenuNo});
   auto& quitQuestion = canvasObject.AddComponent<QuitQuestion>();
   quitQuestion.dialog = &quit;
   Engine* engine = &scene.engine();

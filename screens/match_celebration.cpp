@@ -85,9 +85,7 @@ void GoalCelebration::Update() {
   }
 }
 
-void WinnerRays::Awake() {
-  TurnTo(angle_);
-}
+void WinnerRays::Awake() { TurnTo(angle_); }
 
 void WinnerRays::TurnTo(float degrees) {
   angle_ = std::fmod(degrees, 360.0F);

@@ -1,5 +1,6 @@
 #include "screens/match_list.h"
 
+#include "base/log.h"
 #include "common/navigation.h"
 #include "countries/country_info.h"
 #include "countries/country_manager.h"
@@ -9,7 +10,6 @@
 #include "online/tarvix_connect.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "base/log.h"
 #include "platform/ui.h"
 #include "screens/launch_reader.h"
 #include "screens/match_names.h"

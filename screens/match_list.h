@@ -32,7 +32,7 @@ struct MatchListRow {
 class MatchList : public Component {
  public:
   std::vector<MatchListRow> rows;
-  GameObject* emptyNote = nullptr;  // shown while there is no match to list
+  GameObject* emptyNote = nullptr;      // shown while there is no match to list
   GameObject* refusedNotice = nullptr;  // shown while it tells why a shared match was not opened
   Text* refusedText = nullptr;          // its text
 
@@ -64,7 +64,6 @@ class MatchList : public Component {
   // The clipboard's answer, handled in a frame; an answer arriving after the list went finds it gone.
   std::shared_ptr<std::optional<std::string>> pasted_;
 };
-
 
 // The result line of `match`: each side's country (or player) with the score between them, "1 : 0", or "-"
 // when the match was left undecided.

@@ -19,9 +19,9 @@ namespace ps {
 
 namespace {
 
-constexpr float kMarkSize = 30.0F;   // canvas units
-constexpr float kCurvePad = 0.08F;   // of the graph's height, above and below the curve
-constexpr float kSideTint = 0.16F;   // the opacity of a side's half of the graph
+constexpr float kMarkSize = 30.0F;  // canvas units
+constexpr float kCurvePad = 0.08F;  // of the graph's height, above and below the curve
+constexpr float kSideTint = 0.16F;  // the opacity of a side's half of the graph
 
 }  // namespace
 
@@ -50,8 +50,8 @@ void ReplayAnalysisView::Toggle() {
   } else if (viewer != nullptr && viewer->replay().reading().ok) {
     // A worker thread where the engine offers one; elsewhere one position inside a frame, briefly.
     ExpertJobMaker* maker = engine().services().Find<ExpertJobMaker>();
-    analysis_ = std::make_unique<MatchAnalysis>(maker != nullptr ? maker->MakeJob()
-                                                                 : std::make_unique<InPlaceExpertJob>());
+    analysis_ =
+        std::make_unique<MatchAnalysis>(maker != nullptr ? maker->MakeJob() : std::make_unique<InPlaceExpertJob>());
     AnalysisParams asked = params;
     if (maker == nullptr) asked.thinkSeconds = std::min(asked.thinkSeconds, kInPlaceAnalysisSeconds);
     if (!asked.net) asked.net = LoadExpertNet(engine().resources());
@@ -164,9 +164,10 @@ void ReplayAnalysisView::DrawGraph() {
     const std::vector<double> chances = analysis_->Player1Chances();
     const std::vector<TurnAnalysis>& turns = analysis_->turns();
     for (std::size_t i = 0; i < chances.size(); ++i) {
-      const int steps = i < turns.size()       ? turns[i].firstStep
-                        : i > 0 && i - 1 < turns.size() ? turns[i - 1].firstStep + static_cast<int>(turns[i - 1].played.size())
-                                                         : 0;
+      const int steps = i < turns.size() ? turns[i].firstStep
+                        : i > 0 && i - 1 < turns.size()
+                            ? turns[i - 1].firstStep + static_cast<int>(turns[i - 1].played.size())
+                            : 0;
       points.push_back(at(StepShare(steps), chances[i]));
     }
     for (std::size_t i = 0; marks != nullptr && i < turns.size() && i + 1 < points.size(); ++i) {

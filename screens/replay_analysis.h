@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ai/match_analysis.h"
+#include "base/geometry.h"
 #include "platform/drawing.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -29,20 +29,20 @@ inline constexpr Color kMistakeInk{1.0F, 0.62F, 0.15F, 1.0F};
 // it. Keys: Enter starts or stops it, Tab goes to the end of the next marked turn.
 class ReplayAnalysisView : public Component {
  public:
-  ReplayViewer* viewer = nullptr;       // borrowed
-  Button* analyseButton = nullptr;      // captioned Analyse, or Stop while it runs
-  Image* progressBar = nullptr;         // filled with the share of positions searched
-  RectTransform* graph = nullptr;       // the slider's track: the plot spans it
-  UILine* curve = nullptr;              // player 1's chance at every turn's start
-  UILine* evenLine = nullptr;           // the even chance across the middle
-  UILine* hoverLine = nullptr;          // the turn under the pointer
-  GameObject* marks = nullptr;          // a dot per blunder and mistake, under the graph
-  Image* side1Band = nullptr;           // the graph's upper half, player 1's, in their team's colour
-  Image* side2Band = nullptr;           // and the lower half, player 2's
-  const DrawScript* draw = nullptr;     // the pitch's drawing, for the team colours
-  Text* summary1 = nullptr;             // per player: the name, then the figures once known
+  ReplayViewer* viewer = nullptr;    // borrowed
+  Button* analyseButton = nullptr;   // captioned Analyse, or Stop while it runs
+  Image* progressBar = nullptr;      // filled with the share of positions searched
+  RectTransform* graph = nullptr;    // the slider's track: the plot spans it
+  UILine* curve = nullptr;           // player 1's chance at every turn's start
+  UILine* evenLine = nullptr;        // the even chance across the middle
+  UILine* hoverLine = nullptr;       // the turn under the pointer
+  GameObject* marks = nullptr;       // a dot per blunder and mistake, under the graph
+  Image* side1Band = nullptr;        // the graph's upper half, player 1's, in their team's colour
+  Image* side2Band = nullptr;        // and the lower half, player 2's
+  const DrawScript* draw = nullptr;  // the pitch's drawing, for the team colours
+  Text* summary1 = nullptr;          // per player: the name, then the figures once known
   Text* summary2 = nullptr;
-  LineRenderer* betterLine = nullptr;   // the Expert's turn for the marked turn shown, faint on the pitch
+  LineRenderer* betterLine = nullptr;  // the Expert's turn for the marked turn shown, faint on the pitch
   AnalysisParams params;
 
   // Starts the analysis of the shown match, or stops a running one.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/log.h"
 #include "countries/country_info.h"
 #include "countries/country_manager.h"
 #include "input/physical_drag_threshold.h"
@@ -14,7 +15,6 @@
 #include "menus/screen_builders.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "base/log.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "render/draw_script.h"
@@ -169,7 +169,8 @@ namespace {
 
 // Copy beside the slider: the match as a link or as text.
 Button& AddShareControl(GameObject& canvas, PictureHandle face) {
-  Button& button = MakeButton(canvas, "ShareButton", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {300, 150}, {362, -190}}, face, "", 40, {});
+  Button& button =
+      MakeButton(canvas, "ShareButton", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {300, 150}, {362, -190}}, face, "", 40, {});
   Translated(button, keys::kReplayCopy);
   auto& share = button.gameObject().AddComponent<ReplayShare>();
   share.button = &button;
@@ -181,7 +182,6 @@ Button& AddShareControl(GameObject& canvas, PictureHandle face) {
 
 void ReplayLayout::Awake() { Apply(engine().input().screenSize()); }
 
-
 void ReplayLayout::LateUpdate() {
   const Vector2 screen = engine().input().screenSize();
   if (!(screen == laidOutFor_)) Apply(screen);
@@ -189,14 +189,14 @@ void ReplayLayout::LateUpdate() {
 
 namespace {
 
-constexpr float kEdge = 24.0F;         // canvas units from the screen's edge
-constexpr float kGap = 16.0F;          // between controls
+constexpr float kEdge = 24.0F;  // canvas units from the screen's edge
+constexpr float kGap = 16.0F;   // between controls
 constexpr float kButtonHeight = 150.0F;
-constexpr float kTextLine = 56.0F;     // one line of the summary
-constexpr float kGraphLeast = 200.0F;  // the graph's height where there is room for it
-constexpr float kGraphTight = 130.0F;  // and where the buttons take the pitch's corners
+constexpr float kTextLine = 56.0F;      // one line of the summary
+constexpr float kGraphLeast = 200.0F;   // the graph's height where there is room for it
+constexpr float kGraphTight = 130.0F;   // and where the buttons take the pitch's corners
 constexpr float kColumnLeast = 980.0F;  // the column beside the pitch on a lying screen: a row of buttons
-constexpr float kShareLeast = 0.86F;   // of the short side, a little over what the pitch must take
+constexpr float kShareLeast = 0.86F;    // of the short side, a little over what the pitch must take
 constexpr float kShareMost = 0.96F;
 // The grass beyond the outermost points: across, and along (the goals included), in board units.
 constexpr float kGrassSide = 0.7F;
@@ -272,7 +272,8 @@ void ReplayLayout::Apply(Vector2 screenSize) {
       if (!fresh) r->sizeDelta.x = at->second;
     }
   }
-  if (stepText != nullptr) stepText->sizeDelta.x = builtWidths_.try_emplace(stepText, stepText->sizeDelta.x).first->second;
+  if (stepText != nullptr)
+    stepText->sizeDelta.x = builtWidths_.try_emplace(stepText, stepText->sizeDelta.x).first->second;
   const float scale = canvas != nullptr ? canvas->ScaleFor(screenSize) : 1.0F;
   const float wide = screenSize.x / scale;
   const float high = screenSize.y / scale;
@@ -285,7 +286,8 @@ void ReplayLayout::Apply(Vector2 screenSize) {
   const auto lay = [&](float x, float width, float top, float bottom, bool withTopRow) {
     if (withTopRow) top -= FlowRows(topRow, x, width, top, true) + kGap;
     std::vector<RectTransform*> row = bottomRow;
-    if (stepText != nullptr) row.insert(row.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(row.size())), stepText);
+    if (stepText != nullptr)
+      row.insert(row.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(row.size())), stepText);
     const float rows = FlowRows(row, x, width, bottom + FlowRows(row, x, width, 0.0F, false), true);
     const float textTop = bottom + rows + kGap + textH;
     Place(players, {x, textTop - textH, width, textH});
@@ -315,8 +317,9 @@ void ReplayLayout::Apply(Vector2 screenSize) {
       lay(kEdge, wide - 2.0F * kEdge, pitch.y - kGap, kEdge, false);
     } else {
       // Nearly square: the buttons go into the pitch's corners beside the goals, the graph and summary below.
-      unit = std::max(kShareLeast * wide / grassW,
-                      std::min(kShareMost * wide / grassW, (high - kEdge - 2.0F * kGap - kGraphTight - textH) / grassH));
+      unit =
+          std::max(kShareLeast * wide / grassW,
+                   std::min(kShareMost * wide / grassW, (high - kEdge - 2.0F * kGap - kGraphTight - textH) / grassH));
       pitch = {(wide - grassW * unit) / 2.0F, high - grassH * unit, grassW * unit, grassH * unit};
       const float post = kGrassSide + static_cast<float>(sizeX - 1) / 2.0F - 1.0F;  // the goal's left post
       const float cornerW = (post - 0.45F) * unit;
@@ -374,8 +377,8 @@ void BuildAnalysis(GameObject& canvasObject, GameObject& controller, Image& trac
   auto& view = controller.AddComponent<ReplayAnalysisView>();
   view.viewer = controller.GetComponent<ReplayViewer>();
   ReplayAnalysisView* a = &view;
-  Button& analyse = MakeButton(canvasObject, "AnalyseButton", {{1, 0}, {1, 0}, {1, 0}, {260, 150}, {-340, 28}}, face, "",
-                               40, [a] { a->Toggle(); });
+  Button& analyse = MakeButton(canvasObject, "AnalyseButton", {{1, 0}, {1, 0}, {1, 0}, {260, 150}, {-340, 28}}, face,
+                               "", 40, [a] { a->Toggle(); });
   Translated(analyse, keys::kReplayAnalyse);
   view.analyseButton = &analyse;
   Image& progress = MakeImage(analyse.gameObject(), "AnalyseProgress", {{0, 0}, {1, 0}, {0.5F, 0}, {-24, 14}, {0, 10}},
@@ -389,8 +392,10 @@ void BuildAnalysis(GameObject& canvasObject, GameObject& controller, Image& trac
   GameObject& plot = track.gameObject();
   view.graph = plot.GetComponent<RectTransform>();
   view.draw = view.viewer != nullptr ? view.viewer->draw : nullptr;
-  view.side1Band = &MakeImage(plot, "GraphSide1", {{0, 0.5F}, {1, 1}, {0.5F, 0.5F}, {0, 0}, {0, 0}}, nullptr, Color::Clear());
-  view.side2Band = &MakeImage(plot, "GraphSide2", {{0, 0}, {1, 0.5F}, {0.5F, 0.5F}, {0, 0}, {0, 0}}, nullptr, Color::Clear());
+  view.side1Band =
+      &MakeImage(plot, "GraphSide1", {{0, 0.5F}, {1, 1}, {0.5F, 0.5F}, {0, 0}, {0, 0}}, nullptr, Color::Clear());
+  view.side2Band =
+      &MakeImage(plot, "GraphSide2", {{0, 0}, {1, 0.5F}, {0.5F, 0.5F}, {0, 0}, {0, 0}}, nullptr, Color::Clear());
   view.side1Band->raycastTarget = false;
   view.side2Band->raycastTarget = false;
   view.evenLine = &MakeStroke(plot, "GraphEven", {}, 3.0F, kGraphFaint);
@@ -398,10 +403,10 @@ void BuildAnalysis(GameObject& canvasObject, GameObject& controller, Image& trac
   view.curve = &MakeStroke(plot, "GraphCurve", {}, 6.0F, kGraphInk);
   view.marks = &MakeRect(plot, "GraphMarks", FillParent());
 
-  view.summary1 = &MakeLabel(canvasObject, "ReplaySummary1", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {1000, 56}, {0, 300}}, "",
-                             40, TextAlignment::MiddleLeft);
-  view.summary2 = &MakeLabel(canvasObject, "ReplaySummary2", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {1000, 56}, {0, 244}}, "",
-                             40, TextAlignment::MiddleLeft);
+  view.summary1 = &MakeLabel(canvasObject, "ReplaySummary1", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {1000, 56}, {0, 300}},
+                             "", 40, TextAlignment::MiddleLeft);
+  view.summary2 = &MakeLabel(canvasObject, "ReplaySummary2", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {1000, 56}, {0, 244}},
+                             "", 40, TextAlignment::MiddleLeft);
 
   auto& better = ballSpace.CreateChild("BetterTurn").AddComponent<LineRenderer>();
   better.useWorldSpace = false;
@@ -465,14 +470,16 @@ void BuildReplayScene(Scene& scene) {
   topButton("TurnForwardButton", 160, ">|", [v] { v->TurnForward(); });
 
   // The slider over the whole match; the graph of the analysis is drawn in its track.
-  Image& track = MakeImage(canvasObject, "ReplaySlider", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {940, 150}, {0, -190}}, nullptr,
-                           {1.0F, 1.0F, 1.0F, 0.12F});
+  Image& track = MakeImage(canvasObject, "ReplaySlider", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {940, 150}, {0, -190}},
+                           nullptr, {1.0F, 1.0F, 1.0F, 0.12F});
   track.gameObject().AddComponent<ReplaySlider>().viewer = v;
   layout.graph = rectOf(track);
 
-  viewer.playersText = &MakeLabel(canvasObject, "ReplayPlayers", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {1000, 64}, {0, 190}}, "", 40);
+  viewer.playersText =
+      &MakeLabel(canvasObject, "ReplayPlayers", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {1000, 64}, {0, 190}}, "", 40);
   layout.players = rectOf(*viewer.playersText);
-  viewer.stepText = &MakeLabel(canvasObject, "ReplayStep", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {220, 150}, {0, 28}}, "", 44);
+  viewer.stepText =
+      &MakeLabel(canvasObject, "ReplayStep", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {220, 150}, {0, 28}}, "", 44);
   layout.stepText = rectOf(*viewer.stepText);
   Button& speed = MakeButton(canvasObject, "SpeedButton", {{0, 0}, {0, 0}, {0, 0}, {160, 150}, {28, 28}}, face, "", 46,
                              [v] { v->NextSpeed(); });

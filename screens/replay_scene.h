@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "common/navigation.h"
 #include "match/match_replay.h"
 #include "match/match_views.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
-#include "services/match_archive.h"
 #include "platform/ui.h"
+#include "services/match_archive.h"
 
 namespace ps {
 
@@ -28,11 +28,11 @@ class RectTransform;
 // a step, down and up a turn, space plays or pauses.
 class ReplayViewer : public Component, public ShownMatch, public BackKeyHandler {
  public:
-  DrawScript* draw = nullptr;        // borrowed
-  Text* stepText = nullptr;          // "12 / 40"
-  Text* playersText = nullptr;       // who played
-  Text* speedText = nullptr;         // the speed button's caption
-  Button* playButton = nullptr;      // captioned play or pause
+  DrawScript* draw = nullptr;            // borrowed
+  Text* stepText = nullptr;              // "12 / 40"
+  Text* playersText = nullptr;           // who played
+  Text* speedText = nullptr;             // the speed button's caption
+  Button* playButton = nullptr;          // captioned play or pause
   RectTransform* sliderThumb = nullptr;  // moved along its parent, the slider's track
 
   // Shows `match` from its kick-off; false (logged) when its notation is refused.
@@ -122,7 +122,7 @@ class ReplayLayout : public Component {
   std::vector<RectTransform*> bottomRow;
   RectTransform* stepText = nullptr;  // in the bottom row, or beside the summary where the buttons take corners
   RectTransform* graph = nullptr;
-  RectTransform* players = nullptr;   // the names line, in the summary's place
+  RectTransform* players = nullptr;  // the names line, in the summary's place
   RectTransform* summary1 = nullptr;
   RectTransform* summary2 = nullptr;
   // Lays the screen out for a screen of `screenSize` pixels.

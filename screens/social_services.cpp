@@ -35,12 +35,24 @@ constexpr int kConsentSortingOrder = 60;
 
 // Every consent entry of the suffix table: the pop-up ships a table and a picture for each.
 const std::vector<DeviceLanguage> kConsentLanguages = {
-    DeviceLanguage::English,  DeviceLanguage::Romanian,           DeviceLanguage::German,
-    DeviceLanguage::French,   DeviceLanguage::Spanish,            DeviceLanguage::Portuguese,
-    DeviceLanguage::Turkish,  DeviceLanguage::Russian,            DeviceLanguage::Chinese,
-    DeviceLanguage::ChineseTraditional, DeviceLanguage::ChineseSimplified, DeviceLanguage::Japanese,
-    DeviceLanguage::Korean,   DeviceLanguage::Italian,            DeviceLanguage::Dutch,
-    DeviceLanguage::Unknown,  DeviceLanguage::Arabic,             DeviceLanguage::Norwegian,
+    DeviceLanguage::English,
+    DeviceLanguage::Romanian,
+    DeviceLanguage::German,
+    DeviceLanguage::French,
+    DeviceLanguage::Spanish,
+    DeviceLanguage::Portuguese,
+    DeviceLanguage::Turkish,
+    DeviceLanguage::Russian,
+    DeviceLanguage::Chinese,
+    DeviceLanguage::ChineseTraditional,
+    DeviceLanguage::ChineseSimplified,
+    DeviceLanguage::Japanese,
+    DeviceLanguage::Korean,
+    DeviceLanguage::Italian,
+    DeviceLanguage::Dutch,
+    DeviceLanguage::Unknown,
+    DeviceLanguage::Arabic,
+    DeviceLanguage::Norwegian,
 };
 
 Canvas& AddCanvas(GameObject& object, int sortingOrder) {
@@ -117,15 +129,17 @@ void BuildRatePanel(GameObject& root, SocialSystem& social, Resources& resources
   auto& stars = row.AddComponent<Quorvel_Rate::StarScript>();
   const PictureHandle star = resources.LoadPicture("Social/star");
   for (int i = 0; i < 5; ++i) {
-    Image& image = MakeImage(row, "Star" + std::to_string(i + 1), {.size = {120, 120}, .position = {-280.0F + 140.0F * i, 0}},
-                             star, stars.normalColor);
+    Image& image = MakeImage(row, "Star" + std::to_string(i + 1),
+                             {.size = {120, 120}, .position = {-280.0F + 140.0F * i, 0}}, star, stars.normalColor);
     image.preserveAspect = true;
     stars.stars.push_back(&image);
   }
 
   SocialSystem* target = &social;
-  const auto answer = [&](std::string name, float y, Vector2 lyingAt, std::string_view key, void (SocialSystem::*act)()) {
-    Button& button = SocialButton(*box, std::move(name), Top({760, 135}, {0, y}), face, key, [target, act] { (target->*act)(); });
+  const auto answer = [&](std::string name, float y, Vector2 lyingAt, std::string_view key,
+                          void (SocialSystem::*act)()) {
+    Button& button =
+        SocialButton(*box, std::move(name), Top({760, 135}, {0, y}), face, key, [target, act] { (target->*act)(); });
     lying.Add(button.gameObject(), Top({760, 135}, lyingAt));
   };
   answer("RatePositive", -490, {-400, -450}, "rate_positive", &SocialSystem::PositiveFeedback);
@@ -140,8 +154,8 @@ void BuildRatePanel(GameObject& root, SocialSystem& social, Resources& resources
 
 // The notice that sharing copied the text (where sharing means the clipboard).
 GameObject& BuildShareNotice(GameObject& root) {
-  Image& plate = MakeImage(root, "ShareNotice", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {860, 120}, {0, 260}}, nullptr,
-                           kPanelColor);
+  Image& plate =
+      MakeImage(root, "ShareNotice", {{0.5F, 0}, {0.5F, 0}, {0.5F, 0}, {860, 120}, {0, 260}}, nullptr, kPanelColor);
   SocialText(MakeLabel(plate.gameObject(), "ShareNoticeText", FillParent(), "", 40), "share_copied");
   plate.gameObject().SetActive(false);
   return plate.gameObject();
@@ -268,25 +282,34 @@ void AddSocialServices(Scene& scene, const GameLinks& links) {
 }
 
 Button& AddRateButton(GameObject& parent, const RectPlacement& placement, PictureHandle face) {
-  return SocialButton(parent, "RateButton", placement, std::move(face), "menu_rate", [&engine = parent.engine()] {
-    if (SocialSystem* social = SocialSystem::Instance.of(engine)) social->RatePopUp();
-  }, 36);
+  return SocialButton(
+      parent, "RateButton", placement, std::move(face), "menu_rate",
+      [&engine = parent.engine()] {
+        if (SocialSystem* social = SocialSystem::Instance.of(engine)) social->RatePopUp();
+      },
+      36);
 }
 
 Button& AddShareButton(GameObject& parent, const RectPlacement& placement, PictureHandle face) {
-  return SocialButton(parent, "ShareButton", placement, std::move(face), "menu_share", [&engine = parent.engine()] {
-    SocialSystem* social = SocialSystem::Instance.of(engine);
-    if (social == nullptr) return;
-    if (auto* share = social->GetComponent<QuorvelSocial::ShareSystem>()) share->ShareGame();
-  }, 36);
+  return SocialButton(
+      parent, "ShareButton", placement, std::move(face), "menu_share",
+      [&engine = parent.engine()] {
+        SocialSystem* social = SocialSystem::Instance.of(engine);
+        if (social == nullptr) return;
+        if (auto* share = social->GetComponent<QuorvelSocial::ShareSystem>()) share->ShareGame();
+      },
+      36);
 }
 
 Button& AddMoreGamesButton(GameObject& parent, const RectPlacement& placement, PictureHandle face) {
-  return SocialButton(parent, "MoreGamesButton", placement, std::move(face), "menu_more_games", [&engine = parent.engine()] {
-    SocialSystem* social = SocialSystem::Instance.of(engine);
-    if (social == nullptr) return;
-    if (auto* more = social->GetComponent<MoreApps>()) more->OnClick();
-  }, 36);
+  return SocialButton(
+      parent, "MoreGamesButton", placement, std::move(face), "menu_more_games",
+      [&engine = parent.engine()] {
+        SocialSystem* social = SocialSystem::Instance.of(engine);
+        if (social == nullptr) return;
+        if (auto* more = social->GetComponent<MoreApps>()) more->OnClick();
+      },
+      36);
 }
 
 Button& AddPrivacyButton(GameObject& parent, const RectPlacement& placement, PictureHandle face) {

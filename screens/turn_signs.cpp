@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "localization/language_manager.h"
 #include "localization/string_keys.h"
 #include "match/match_neighbours.h"
@@ -10,7 +11,6 @@
 #include "platform/input.h"
 #include "platform/layout.h"
 #include "platform/ui.h"
-#include "base/utf8.h"
 
 namespace ps {
 
@@ -93,7 +93,8 @@ std::string TurnSigns::LineFor(int side) const {
         return LanguageManager::GetS(engine(), keys::kGameYourTurn);
       }
       const Text* name = side == 1 ? name1 : name2;
-      return name != nullptr && !name->text.empty() ? name->text : LanguageManager::GetS(engine(), keys::kGameOpponentTurn);
+      return name != nullptr && !name->text.empty() ? name->text
+                                                    : LanguageManager::GetS(engine(), keys::kGameOpponentTurn);
     }
   }
   return {};

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# The sources keep one format (.clang-format); scripts/format.sh applies it.
+scripts/format.sh --check
 jobs=$(nproc)
 for preset in ci asan; do
   cmake --preset "$preset" >/dev/null

@@ -29,8 +29,8 @@ std::string ArchiveTimeAt(std::int64_t unixMillis) {
 }
 
 std::optional<std::int64_t> ArchiveTimeMillis(const std::string& text) {
-  if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-      text[16] != ':' || text[19] != 'Z') {
+  if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
+      text[19] != 'Z') {
     return std::nullopt;
   }
   const std::string_view all(text);
@@ -93,12 +93,15 @@ SettingsValues ArchivedMatchValues(const ArchivedMatch& match) {
     if (!steps.empty()) steps += ';';
     steps += std::to_string(s.direction) + "," + std::to_string(s.player) + "," + std::to_string(s.millis);
   }
-  return {{"finishedAt", match.finishedAt}, {"kind", match.kind},         {"level", match.level},
-          {"player1", match.player1},       {"player2", match.player2},   {"country1", match.country1},
-          {"country2", match.country2},     {"sizeX", match.sizeX},       {"sizeY", match.sizeY},
-          {"starter", match.starter},       {"winner", match.winner},     {"how", match.how},
-          {"notation", match.notation},     {"steps", steps},             {"nickname1", match.nickname1},
-          {"nickname2", match.nickname2},   {"serverId", match.serverId}};
+  return {{"finishedAt", match.finishedAt}, {"kind", match.kind},
+          {"level", match.level},           {"player1", match.player1},
+          {"player2", match.player2},       {"country1", match.country1},
+          {"country2", match.country2},     {"sizeX", match.sizeX},
+          {"sizeY", match.sizeY},           {"starter", match.starter},
+          {"winner", match.winner},         {"how", match.how},
+          {"notation", match.notation},     {"steps", steps},
+          {"nickname1", match.nickname1},   {"nickname2", match.nickname2},
+          {"serverId", match.serverId}};
 }
 
 bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match, std::string& error) {
@@ -108,11 +111,10 @@ bool ArchivedMatchFromValues(const SettingsValues& values, ArchivedMatch& match,
   const std::optional<int> sizeY = IntAt(values, "sizeY");
   const std::optional<int> starter = IntAt(values, "starter");
   const std::optional<int> winner = IntAt(values, "winner");
-  const std::optional<std::string> texts[] = {TextAt(values, "finishedAt"), TextAt(values, "kind"),
-                                              TextAt(values, "player1"),    TextAt(values, "player2"),
-                                              TextAt(values, "country1"),   TextAt(values, "country2"),
-                                              TextAt(values, "how"),        TextAt(values, "notation"),
-                                              TextAt(values, "steps")};
+  const std::optional<std::string> texts[] = {
+      TextAt(values, "finishedAt"), TextAt(values, "kind"),     TextAt(values, "player1"),
+      TextAt(values, "player2"),    TextAt(values, "country1"), TextAt(values, "country2"),
+      TextAt(values, "how"),        TextAt(values, "notation"), TextAt(values, "steps")};
   for (const auto& text : texts) {
     if (!text) {
       error = "a text is missing";

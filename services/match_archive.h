@@ -13,31 +13,31 @@ namespace ps {
 
 // One step as archived.
 struct ArchivedStep {
-  int direction = 0;          // 0 (up) to 7, clockwise
-  int player = 0;             // the mover, 1 or 2
-  std::int64_t millis = 0;    // since the match began
+  int direction = 0;        // 0 (up) to 7, clockwise
+  int player = 0;           // the mover, 1 or 2
+  std::int64_t millis = 0;  // since the match began
 };
 
 // One match as archived.
 struct ArchivedMatch {
-  std::int64_t id = 0;      // given by the archive when added; 0 before
-  std::string finishedAt;   // UTC, "2027-01-03T02:10:00Z"; the archive fills it in when empty
-  std::string kind;         // "computer", "two players", "cup" or "online"
-  int level = 0;            // the computer's level (1 to 4); 0 without a computer
-  std::string player1;      // the role: "you", "computer", "player 1", "player 2"
+  std::int64_t id = 0;     // given by the archive when added; 0 before
+  std::string finishedAt;  // UTC, "2027-01-03T02:10:00Z"; the archive fills it in when empty
+  std::string kind;        // "computer", "two players", "cup" or "online"
+  int level = 0;           // the computer's level (1 to 4); 0 without a computer
+  std::string player1;     // the role: "you", "computer", "player 1", "player 2"
   std::string player2;
-  std::string nickname1;    // online: the name each player went by; empty otherwise, and in older records
+  std::string nickname1;  // online: the name each player went by; empty otherwise, and in older records
   std::string nickname2;
   std::string country1;
   std::string country2;
   int sizeX = 9;
   int sizeY = 11;
-  int starter = 1;          // who made the first step
-  int winner = 0;           // 0 when the match was left undecided
-  std::string how;          // "goal", "own goal", "stuck", "time", "left" or "none"
-  std::string notation;     // the match in the game's notation
+  int starter = 1;       // who made the first step
+  int winner = 0;        // 0 when the match was left undecided
+  std::string how;       // "goal", "own goal", "stuck", "time", "left" or "none"
+  std::string notation;  // the match in the game's notation
   std::vector<ArchivedStep> steps;
-  std::string serverId;     // online: the room server's id of the match when it came from the server's archive
+  std::string serverId;  // online: the room server's id of the match when it came from the server's archive
 };
 
 // Where the matches are kept; a backend decides how they persist.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/log.h"
 #include "localization/language_manager.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "base/log.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"
 
@@ -16,10 +16,10 @@ const EngineInstance<LanguageManagerSocial> LanguageManagerSocial::instance;
 
 std::map<std::string, std::string, std::less<>> SocialLanguageTags() {
   return {
-      {"English", ""},        {"German", "_de"},  {"French", "_fr"},  {"Spanish", "_es"},
-      {"Portuguese", "_pt"},  {"Turkish", "_tr"}, {"Russian", "_ru"}, {"ChineseSimplified", "_zh_cn"},
-      {"Japanese", "_ja"},    {"Korean", "_kr"},  {"Italian", "_it"}, {"Dutch", "_nl"},
-      {"Norwegian", "_no"},   {"Arabic", "_ar"},
+      {"English", ""},       {"German", "_de"},  {"French", "_fr"},  {"Spanish", "_es"},
+      {"Portuguese", "_pt"}, {"Turkish", "_tr"}, {"Russian", "_ru"}, {"ChineseSimplified", "_zh_cn"},
+      {"Japanese", "_ja"},   {"Korean", "_kr"},  {"Italian", "_it"}, {"Dutch", "_nl"},
+      {"Norwegian", "_no"},  {"Arabic", "_ar"},
   };
 }
 

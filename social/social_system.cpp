@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/log.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "base/log.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"

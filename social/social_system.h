@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
-#include "base/geometry.h"
 #include "platform/routine.h"
 
 namespace ps {

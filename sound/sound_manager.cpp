@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine.h"
 #include "base/log.h"
 #include "base/random.h"
+#include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
@@ -95,7 +95,8 @@ void SoundManager::SaveMute() {
 }
 
 AudioPlayer* SoundManager::GetAudioSourceWithClip(std::string_view clipname) {
-  const auto clip = std::find_if(clips.begin(), clips.end(), [&](const ClipHandle& c) { return c && c->name == clipname; });
+  const auto clip =
+      std::find_if(clips.begin(), clips.end(), [&](const ClipHandle& c) { return c && c->name == clipname; });
   if (clip == clips.end()) return nullptr;
   for (AudioPlayer* player : audioSources) {
     if (player != nullptr && player->gameObject().name() == clipname) return player;

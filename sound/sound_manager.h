@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio.h"
 #include "base/event.h"
+#include "platform/audio.h"
 #include "platform/engine_local.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"

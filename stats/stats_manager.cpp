@@ -5,8 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine.h"
 #include "base/log.h"
+#include "platform/engine.h"
 #include "platform/settings.h"
 
 namespace ps {

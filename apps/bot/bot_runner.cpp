@@ -3,15 +3,15 @@
 #include <cmath>
 #include <string>
 
+#include "backends/headless/headless_engine.h"
+#include "base/random.h"
 #include "board/edge.h"
 #include "board/point.h"
 #include "match/match.h"
 #include "match/play_manager.h"
+#include "net/native/net_rooms.h"
 #include "online/tarvix_multiplayer.h"
 #include "platform/engine_local.h"
-#include "backends/headless/headless_engine.h"
-#include "net/native/net_rooms.h"
-#include "base/random.h"
 #include "platform/settings.h"
 #include "screens/game_scenes.h"
 

@@ -28,9 +28,9 @@ struct BotParams {
 // One decided match as this bot saw it.
 struct BotMatch {
   int winner = 0;
-  int me = 0;                  // this bot's player number
-  bool opponentPresent = true; // false when the opponent left or dropped out
-  std::string board{};         // the steps, "x1,y1>x2,y2:p;" each, in order
+  int me = 0;                   // this bot's player number
+  bool opponentPresent = true;  // false when the opponent left or dropped out
+  std::string board{};          // the steps, "x1,y1>x2,y2:p;" each, in order
 };
 
 class BotRunner {

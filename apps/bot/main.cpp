@@ -10,8 +10,8 @@
 #include "apps/bot/bot_runner.h"
 #include "apps/bot/option_number.h"
 #include "base/log.h"
-#include "net/native/net_rooms.h"
 #include "base/parse_int.h"
+#include "net/native/net_rooms.h"
 
 namespace {
 
@@ -89,10 +89,13 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   };
-  const bool finished = ps::RunBots({&bot}, [&] {
-    report();
-    return bot.Done();
-  }, maxSeconds);
+  const bool finished = ps::RunBots(
+      {&bot},
+      [&] {
+        report();
+        return bot.Done();
+      },
+      maxSeconds);
   report();
   if (!finished) {
     std::cerr << "paper-soccer-bot: time is up after " << bot.matches().size() << " matches\n";

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "common/game_type_names.h"
 #include "base/option_number.h"
+#include "common/game_type_names.h"
 
 namespace ps {
 

@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "when --max-seconds run out first, prints each pair's count and where its two bots stand.\n";
 
 struct PairCount {
-  std::size_t decidedA = 0;   // decided with the opponent present, as each side saw it
+  std::size_t decidedA = 0;  // decided with the opponent present, as each side saw it
   std::size_t decidedB = 0;
   std::size_t identical = 0;  // decided on both sides with the same board
   std::size_t agreed = 0;     // ... and the same winner
@@ -180,17 +180,20 @@ int main(int argc, char** argv) {
   };
   const auto start = std::chrono::steady_clock::now();
   auto lastReport = start;
-  const bool finished = ps::RunBots(running, [&] {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastReport > std::chrono::seconds(30)) {
-      lastReport = now;
-      const PairCount so = total();
-      std::fprintf(stderr, "%.0f s: %zu identical boards, %zu agreed winners, %zu won by a leave, %d cuts\n",
-                   std::chrono::duration<double>(now - start).count(), so.identical, so.agreed, so.leftWins,
-                   proxy ? proxy->cuts() : 0);
-    }
-    return enough();
-  }, maxSeconds);
+  const bool finished = ps::RunBots(
+      running,
+      [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastReport > std::chrono::seconds(30)) {
+          lastReport = now;
+          const PairCount so = total();
+          std::fprintf(stderr, "%.0f s: %zu identical boards, %zu agreed winners, %zu won by a leave, %d cuts\n",
+                       std::chrono::duration<double>(now - start).count(), so.identical, so.agreed, so.leftWins,
+                       proxy ? proxy->cuts() : 0);
+        }
+        return enough();
+      },
+      maxSeconds);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const PairCount sum = total();
   if (!finished) {

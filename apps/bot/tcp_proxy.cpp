@@ -159,8 +159,10 @@ void TcpProxy::AcceptLoop() {
     Pair* raw = pair.get();
     const int delay = params_.delayMs;
     const int jitter = params_.jitterMs;
-    pair->threads.emplace_back([raw, delay, jitter, seed] { Reader(nullptr, raw->client, raw->up, delay, jitter, seed * 2 + 1, raw->cut); });
-    pair->threads.emplace_back([raw, delay, jitter, seed] { Reader(nullptr, raw->server, raw->down, delay, jitter, seed * 2 + 2, raw->cut); });
+    pair->threads.emplace_back(
+        [raw, delay, jitter, seed] { Reader(nullptr, raw->client, raw->up, delay, jitter, seed * 2 + 1, raw->cut); });
+    pair->threads.emplace_back(
+        [raw, delay, jitter, seed] { Reader(nullptr, raw->server, raw->down, delay, jitter, seed * 2 + 2, raw->cut); });
     pair->threads.emplace_back([raw] { Writer(raw->server, raw->up); });
     pair->threads.emplace_back([raw] { Writer(raw->client, raw->down); });
     ++seed;
@@ -174,7 +176,8 @@ void TcpProxy::CutLoop() {
   std::mt19937_64 random(params_.seed ^ 0x9E3779B97F4A7C15ULL);
   std::exponential_distribution<double> wait(1.0 / params_.cutEverySeconds);
   while (!stop_.load()) {
-    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait(random)));
+    const auto until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait(random)));
     while (!stop_.load() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (stop_.load()) break;
     const std::lock_guard<std::mutex> lock(mutex_);

@@ -13,10 +13,10 @@
 namespace ps {
 
 struct ProxyParams {
-  int targetPort = 0;              // on 127.0.0.1
-  int delayMs = 0;                 // added to every chunk, each way
-  int jitterMs = 0;                // plus 0 to jitterMs more
-  double cutEverySeconds = 0.0;    // on average; 0: never
+  int targetPort = 0;            // on 127.0.0.1
+  int delayMs = 0;               // added to every chunk, each way
+  int jitterMs = 0;              // plus 0 to jitterMs more
+  double cutEverySeconds = 0.0;  // on average; 0: never
   std::uint64_t seed = 1;
 };
 

@@ -33,8 +33,8 @@ struct CatalogueReportParams {
 struct CatalogueReportResult {
   int countries = 0;
   int missingFlags = 0;
-  int brokenFlags = 0;  // found, but not a picture that decodes
-  int problems = 0;     // bad lines of the file, or 1 when it is missing or empty
+  int brokenFlags = 0;             // found, but not a picture that decodes
+  int problems = 0;                // bad lines of the file, or 1 when it is missing or empty
   std::vector<std::string> names;  // the countries, in catalogue order
   // Whether everything is in place: countries, no bad line, every flag found and decoded.
   bool ok() const { return countries > 0 && missingFlags == 0 && brokenFlags == 0 && problems == 0; }

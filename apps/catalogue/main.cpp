@@ -62,7 +62,6 @@ int main(int argc, char** argv) {
   std::cerr << "paper-soccer-catalogue: built without the image library; flags are checked by their headers only\n";
 #endif
   const ps::CatalogueReportResult result = ps::PrintCatalogueReport(files, std::cout, std::cerr, params);
-  const bool languagesOk =
-      ps::PrintLanguageReport(files, std::cout, std::cerr, ps::RequiredKeys(result.names));
+  const bool languagesOk = ps::PrintLanguageReport(files, std::cout, std::cerr, ps::RequiredKeys(result.names));
   return result.ok() && languagesOk ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Each language's country names for the catalogue grid, read from the packaged string tables.
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "apps/catalogue/catalogue_report.h"

@@ -4,13 +4,13 @@
 #include "ai/expert_job.h"
 #include "ai/expert_player.h"
 #include "ai/expert_worker.h"
+#include "backends/files/file_resources.h"
+#include "base/log.h"
 #include "board/directions.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/move_result.h"
 #include "board/point.h"
-#include "backends/files/file_resources.h"
-#include "base/log.h"
 
 namespace ps {
 

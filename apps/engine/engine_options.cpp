@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "ai/expert_worker.h"
-#include "common/game_type_names.h"
 #include "base/escaped_text.h"
 #include "base/parse_int.h"
 #include "base/random.h"
+#include "common/game_type_names.h"
 
 namespace ps {
 
@@ -57,7 +57,8 @@ EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
     }
     if (name == "--width" || name == "--height") {
       const std::optional<int> side = ParsePitchSide(*value);
-      if (!side) return {options, name + " must be a whole number from 3 to 99, not '" + EscapeUnprintable(*value) + "'"};
+      if (!side)
+        return {options, name + " must be a whole number from 3 to 99, not '" + EscapeUnprintable(*value) + "'"};
       (name == "--width" ? options.width : options.height) = *side;
     } else if (name == "--seed") {
       const auto seed = ParseWhole<std::uint64_t>(*value);
@@ -70,16 +71,19 @@ EngineOptionsResult ParseEngineOptions(const std::vector<std::string>& args) {
     } else if (name == "--think") {
       const std::optional<double> seconds = ParseDecimal(*value, 0.01, 600.0);
       if (!seconds) {
-        return {options, "--think must be a number of seconds from 0.01 to 600, not '" + EscapeUnprintable(*value) + "'"};
+        return {options,
+                "--think must be a number of seconds from 0.01 to 600, not '" + EscapeUnprintable(*value) + "'"};
       }
       options.thinkSeconds = *seconds;
     } else if (name == "--threads") {
       const std::optional<int> threads = ParseInteger<int>(*value, 1, kMaxExpertThreads);
-      if (!threads) return {options, "--threads must be a whole number from 1 to 8, not '" + EscapeUnprintable(*value) + "'"};
+      if (!threads)
+        return {options, "--threads must be a whole number from 1 to 8, not '" + EscapeUnprintable(*value) + "'"};
       options.threads = *threads;
     } else {
       const std::optional<GameDifficulty> level = ParseDifficulty(*value);
-      if (!level) return {options, "--play must be easy, medium, hard or expert, not '" + EscapeUnprintable(*value) + "'"};
+      if (!level)
+        return {options, "--play must be easy, medium, hard or expert, not '" + EscapeUnprintable(*value) + "'"};
       options.playLevel = *level;
     }
   }

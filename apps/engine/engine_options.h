@@ -17,13 +17,13 @@ inline constexpr int kMaxPitchSide = 99;
 struct EngineOptions {
   int width = 9;
   int height = 11;
-  std::optional<std::uint64_t> seed;           // --seed: a seeded game random source
-  std::optional<float> draw;                   // --draw: every uniform draw returns this value
-  std::optional<GameDifficulty> playLevel;     // --play: a person plays against the computer
-  bool help = false;                           // --help: print the usage and exit
-  bool quiet = false;                          // --quiet: the log lines of the game logic are dropped
-  double thinkSeconds = 1.0;                   // --think: the expert level's time per turn
-  int threads = 0;                             // --threads: the expert's search threads; 0: not given
+  std::optional<std::uint64_t> seed;        // --seed: a seeded game random source
+  std::optional<float> draw;                // --draw: every uniform draw returns this value
+  std::optional<GameDifficulty> playLevel;  // --play: a person plays against the computer
+  bool help = false;                        // --help: print the usage and exit
+  bool quiet = false;                       // --quiet: the log lines of the game logic are dropped
+  double thinkSeconds = 1.0;                // --think: the expert level's time per turn
+  int threads = 0;                          // --threads: the expert's search threads; 0: not given
 };
 
 struct EngineOptionsResult {

@@ -9,8 +9,8 @@
 #include "ai/expert_worker.h"
 #include "ai/match_analysis.h"
 #include "apps/engine/pitch_text.h"
-#include "base/parse_int.h"
 #include "base/escaped_text.h"
+#include "base/parse_int.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
@@ -89,8 +89,8 @@ bool EngineSession::Handle(const std::string& line, std::ostream& out) {
     Load(words, out);
   } else if (command == "analyse") {
     Analyse(words, out);
-  } else if (command == "state" || command == "save" || command == "undo" || command == "undofull" || command == "show" ||
-             command == "help" || command == "quit") {
+  } else if (command == "state" || command == "save" || command == "undo" || command == "undofull" ||
+             command == "show" || command == "help" || command == "quit") {
     if (!noArguments) {
       Error(out, command + " takes no arguments");
     } else if (command == "quit") {
@@ -274,8 +274,8 @@ void EngineSession::State(std::ostream& out) const {
   const Map& map = model.board();
   const Point* ball = model.ball();
   out << "{\"size\":[" << map.sizeX << ',' << map.sizeY << "],\"toMove\":" << model.playerToMove() << ",\"ball\":["
-      << (ball != nullptr ? ball->x : 0) << ',' << (ball != nullptr ? ball->y : 0) << "],\"winner\":"
-      << model.winner() << ",\"steps\":[";
+      << (ball != nullptr ? ball->x : 0) << ',' << (ball != nullptr ? ball->y : 0) << "],\"winner\":" << model.winner()
+      << ",\"steps\":[";
   bool first = true;
   for (const Edge* edge : map.edges) {
     if (edge == nullptr || edge->Player == 0) continue;

@@ -18,7 +18,8 @@ constexpr int kRowStep = 2;
 class Canvas {
  public:
   explicit Canvas(const Map& map) : sizeY_(map.sizeY), width_((map.sizeX - 1) * kColumnStep + 1) {
-    rows_.assign(static_cast<std::size_t>((map.sizeY + 1) * kRowStep + 1), std::string(static_cast<std::size_t>(width_), ' '));
+    rows_.assign(static_cast<std::size_t>((map.sizeY + 1) * kRowStep + 1),
+                 std::string(static_cast<std::size_t>(width_), ' '));
   }
 
   // Column and line of the point (x, y); the top goal point's row is line 0.
@@ -85,7 +86,8 @@ std::vector<std::string> DrawPitchText(const Map& map, const Point* ball) {
   }
   for (int x = 0; x < map.sizeX; ++x) {
     for (int y = 0; y < map.sizeY; ++y) {
-      if (const Point* point = map.getPoint(x, y)) canvas.Put(canvas.Line(y), canvas.Column(x), PointMark(*point, ball));
+      if (const Point* point = map.getPoint(x, y))
+        canvas.Put(canvas.Line(y), canvas.Column(x), PointMark(*point, ball));
     }
   }
   const int centre = map.sizeX / 2;

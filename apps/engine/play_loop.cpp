@@ -9,8 +9,8 @@
 
 #include "apps/engine/engine_match.h"
 #include "apps/engine/pitch_text.h"
-#include "common/game_type_names.h"
 #include "base/escaped_text.h"
+#include "common/game_type_names.h"
 
 namespace ps {
 
@@ -24,8 +24,8 @@ constexpr const char* kDirectionGuide =
     "Also: show (the pitch), help (this text), quit.\n";
 
 const char* DirectionName(int dir) {
-  static constexpr const char* kNames[] = {"up", "up-right", "right", "down-right",
-                                           "down", "down-left", "left", "up-left"};
+  static constexpr const char* kNames[] = {"up",   "up-right",  "right", "down-right",
+                                           "down", "down-left", "left",  "up-left"};
   return dir >= 0 && dir < 8 ? kNames[dir] : "?";
 }
 

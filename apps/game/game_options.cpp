@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "screens/launch_reader.h"
-#include "platform/input.h"
 #include "base/parse_int.h"
+#include "platform/input.h"
+#include "screens/launch_reader.h"
 
 namespace ps {
 
@@ -54,9 +54,9 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
     } else if (arg == "--verbose") {
       o.verbose = true;
     } else if (arg == "--mode" || arg == "--level" || arg == "--country1" || arg == "--country2" || arg == "--width" ||
-               arg == "--height" || arg == "--assets" || arg == "--screenshot" || arg == "--frames" || arg == "--script" ||
-               arg == "--dpi" || arg == "--room" || arg == "--server" || arg == "--nickname" || arg == "--think" ||
-               arg == "--replay") {
+               arg == "--height" || arg == "--assets" || arg == "--screenshot" || arg == "--frames" ||
+               arg == "--script" || arg == "--dpi" || arg == "--room" || arg == "--server" || arg == "--nickname" ||
+               arg == "--think" || arg == "--replay") {
       const std::optional<std::string_view> v = value();
       if (!v) return fail(std::string(arg) + " needs a value");
       if (IsLaunchChoice(arg.substr(2))) {
@@ -65,7 +65,8 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
         if (!problem.empty()) return fail("--" + problem);
       } else if (arg == "--think") {
         const std::optional<double> seconds = ParseDecimal(*v, 0.01, 600.0);
-        if (!seconds) return fail("--think must be a number of seconds from 0.01 to 600, not \"" + std::string(*v) + "\"");
+        if (!seconds)
+          return fail("--think must be a number of seconds from 0.01 to 600, not \"" + std::string(*v) + "\"");
         launch.gameplay.thinkSeconds = *seconds;
       } else if (arg == "--width" || arg == "--height") {
         const std::optional<int> size = ParseInt(*v, 120, 10000);
@@ -73,10 +74,12 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string_view>& args) {
         (arg == "--width" ? o.width : o.height) = *size;
         o.sizeGiven = true;
       } else if (arg == "--dpi") {
-        const std::optional<int> dpi = ParseInt(*v, static_cast<int>(kMinPlausibleDpi), static_cast<int>(kMaxPlausibleDpi));
+        const std::optional<int> dpi =
+            ParseInt(*v, static_cast<int>(kMinPlausibleDpi), static_cast<int>(kMaxPlausibleDpi));
         if (!dpi) {
-          return fail("--dpi must be a whole number of dots per inch from " + std::to_string(static_cast<int>(kMinPlausibleDpi)) +
-                      " to " + std::to_string(static_cast<int>(kMaxPlausibleDpi)));
+          return fail("--dpi must be a whole number of dots per inch from " +
+                      std::to_string(static_cast<int>(kMinPlausibleDpi)) + " to " +
+                      std::to_string(static_cast<int>(kMaxPlausibleDpi)));
         }
         o.dpi = static_cast<float>(*dpi);
       } else if (arg == "--server") {

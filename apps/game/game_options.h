@@ -14,17 +14,17 @@ struct GameOptions {
   // --mode, --level, --country1, --country2, --room, --nickname, --replay (read as the page's address reads them),
   // --script (launch.script) and --think (launch.gameplay.thinkSeconds, the expert's time per turn and per hint)
   GameLaunch launch;
-  int width = 540;                            // --width, --height: the window's size
+  int width = 540;  // --width, --height: the window's size
   int height = 960;
-  bool sizeGiven = false;                     // --width or --height was given: it wins over the stored window
-  float dpi = 0.0F;                           // --dpi: the screen's density when the display's is wrong; 0: its own
-  bool fullscreen = false;                    // --fullscreen
-  std::string assets;                         // --assets: the asset folder
-  std::string screenshot;                     // --screenshot: save the picture after --frames frames, then stop
+  bool sizeGiven = false;   // --width or --height was given: it wins over the stored window
+  float dpi = 0.0F;         // --dpi: the screen's density when the display's is wrong; 0: its own
+  bool fullscreen = false;  // --fullscreen
+  std::string assets;       // --assets: the asset folder
+  std::string screenshot;   // --screenshot: save the picture after --frames frames, then stop
   int frames = 1;
-  std::string server;                         // --server: the room server's URL; empty: the default
-  bool verbose = false;                       // --verbose: trace lines too (names in use, the search's figures)
-  bool help = false;                          // --help
+  std::string server;    // --server: the room server's URL; empty: the default
+  bool verbose = false;  // --verbose: trace lines too (names in use, the search's figures)
+  bool help = false;     // --help
 };
 
 struct GameOptionsResult {

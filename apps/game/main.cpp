@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "apps/game/game_options.h"
+#include "backends/files/data_folders.h"
+#include "backends/files/usable_processors.h"
+#include "backends/sdl/sdl_app.h"
+#include "base/log.h"
+#include "base/random.h"
+#include "countries/catalogue.h"
+#include "net/native/net_rooms.h"
 #include "screens/expert_worker_service.h"
 #include "screens/game_scenes.h"
 #include "screens/launch_reader.h"
-#include "countries/catalogue.h"
-#include "backends/files/data_folders.h"
-#include "backends/files/usable_processors.h"
-#include "base/log.h"
-#include "net/native/net_rooms.h"
-#include "base/random.h"
-#include "backends/sdl/sdl_app.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -83,8 +83,8 @@ class Fuzzer {
   }
 
   std::string RandomText(std::size_t length) {
-    static const std::vector<std::string> pieces = {"a", "Z", "0", " ", "\t", "\xC3\xA9", "\xE2\x82\xAC", "_", "room",
-                                                    "\x7F", "\xF0\x9F\x98\x80", "Turn", "ready"};
+    static const std::vector<std::string> pieces = {
+        "a", "Z", "0", " ", "\t", "\xC3\xA9", "\xE2\x82\xAC", "_", "room", "\x7F", "\xF0\x9F\x98\x80", "Turn", "ready"};
     std::string s;
     for (std::size_t i = 0; i < length; ++i) s += pieces[Below(pieces.size())];
     return s;
@@ -92,10 +92,10 @@ class Fuzzer {
 
   // A message that is often valid, with fields from small pools so that rooms meet.
   Json GrammarMessage() {
-    static const std::vector<std::string> types = {"hello", "set_nick", "join_random", "create", "join",
-                                                   "join_or_create", "leave", "set_player_props", "set_room_props",
-                                                   "event", "rpc", "time", "leaderboard", "profile", "match",
-                                                   "bogus"};
+    static const std::vector<std::string> types = {
+        "hello",       "set_nick",         "join_random",    "create", "join", "join_or_create",
+        "leave",       "set_player_props", "set_room_props", "event",  "rpc",  "time",
+        "leaderboard", "profile",          "match",          "bogus"};
     static const std::vector<std::string> rooms = {"r1", "r2", "r3", "PrivateRoom123", "", "x"};
     Json m{{"t", Pick(types)}};
     const std::string t = m["t"];
@@ -122,7 +122,8 @@ class Fuzzer {
     } else if (t == "set_player_props" || t == "set_room_props") {
       Json props = Json::object();
       for (std::size_t i = Below(Chance(5) ? 40 : 4); i > 0; --i)
-        props[Chance(70) ? Pick({"Turn", "TStart", "ready", "country", "FToA1"}) : RandomText(Below(20))] = RandomValue();
+        props[Chance(70) ? Pick({"Turn", "TStart", "ready", "country", "FToA1"}) : RandomText(Below(20))] =
+            RandomValue();
       maybe("props", Chance(90) ? props : RandomValue());
     } else if (t == "event") {
       maybe("code", Chance(85) ? Json(static_cast<int>(Below(300))) : RandomValue());
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     constexpr std::uint64_t kMost = UINT64_MAX;
-    if (key == "--messages") total = ps::OptionNumber<std::uint64_t>("paper-soccer-room-fuzz", key, argv[i + 1], 0, kMost);
+    if (key == "--messages")
+      total = ps::OptionNumber<std::uint64_t>("paper-soccer-room-fuzz", key, argv[i + 1], 0, kMost);
     if (key == "--seed") seed = ps::OptionNumber<std::uint64_t>("paper-soccer-room-fuzz", key, argv[i + 1], 0, kMost);
   }
   if (argc == 2 && std::string(argv[1]) == "--help") {

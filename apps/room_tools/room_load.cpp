@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <utility>  // before Boost: its awaitable header needs std::exchange
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/read_until.hpp>
@@ -50,8 +51,8 @@ struct Options {
   double rate = 10000.0;  // step events per second, all rooms together
   double seconds = 10.0;
   double idleSeconds = 5.0;
-  int nodes = 1;    // servers, each on its own port; room i lives on node i % nodes
-  int clients = 0;  // client processes; 0: one per node
+  int nodes = 1;          // servers, each on its own port; room i lives on node i % nodes
+  int clients = 0;        // client processes; 0: one per node
   bool saturate = false;  // every step is answered at once by the other player: as fast as the servers go
 };
 
@@ -154,8 +155,11 @@ class Bot : public std::enable_shared_from_this<Bot> {
     const auto j = Json::parse(text, nullptr, false);
     const std::string t = j.is_object() ? j.value("t", "") : "";
     if (t == "welcome") {
-      if (creator_) Send(Json{{"t", "create"}, {"room", RoomName()}, {"max_players", 2}, {"player_ttl_ms", 5000}, {"listed", false}}.dump());
-      else Ready();
+      if (creator_)
+        Send(Json{{"t", "create"}, {"room", RoomName()}, {"max_players", 2}, {"player_ttl_ms", 5000}, {"listed", false}}
+                 .dump());
+      else
+        Ready();
     } else if (t == "joined") {
       ++totals_.ready;
       if (creator_ && onCreated) onCreated();
@@ -415,23 +419,34 @@ int main(int argc, char** argv) {
     const std::string key = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
     if (key == "--help") {
-      std::puts("Usage: paper-soccer-room-load --server-bin PATH [--rooms N] [--rate EVENTS_PER_S] [--seconds S]\n"
-                "                              [--idle-seconds S] [--nodes N] [--clients K] [--saturate]\n"
-                "Starts N servers on ports of their own (room i on server i % N) and K client processes (default: one\n"
-                "per server), each connecting from its own address 127.0.0.2, .3, ...; the rate is for all together.\n"
-                "--saturate: no set rate, every step is answered at once (four under way in a room), as fast as the\n"
-                "servers go.");
+      std::puts(
+          "Usage: paper-soccer-room-load --server-bin PATH [--rooms N] [--rate EVENTS_PER_S] [--seconds S]\n"
+          "                              [--idle-seconds S] [--nodes N] [--clients K] [--saturate]\n"
+          "Starts N servers on ports of their own (room i on server i % N) and K client processes (default: one\n"
+          "per server), each connecting from its own address 127.0.0.2, .3, ...; the rate is for all together.\n"
+          "--saturate: no set rate, every step is answered at once (four under way in a room), as fast as the\n"
+          "servers go.");
       return 0;
     }
-    if (key == "--server-bin") o.serverBin = value;
-    else if (key == "--rooms") o.rooms = ps::OptionNumber(kTool, key, value, 1, 1000000);
-    else if (key == "--rate") o.rate = ps::OptionDecimal(kTool, key, value, 0.001, 1e9);
-    else if (key == "--seconds") o.seconds = ps::OptionDecimal(kTool, key, value, 0.0, 1e6);
-    else if (key == "--idle-seconds") o.idleSeconds = ps::OptionDecimal(kTool, key, value, 0.0, 1e6);
-    else if (key == "--nodes") o.nodes = ps::OptionNumber(kTool, key, value, 1, 64);
-    else if (key == "--clients") o.clients = ps::OptionNumber(kTool, key, value, 1, 250);
-    else if (key == "--saturate") { o.saturate = true; continue; }
-    else continue;
+    if (key == "--server-bin")
+      o.serverBin = value;
+    else if (key == "--rooms")
+      o.rooms = ps::OptionNumber(kTool, key, value, 1, 1000000);
+    else if (key == "--rate")
+      o.rate = ps::OptionDecimal(kTool, key, value, 0.001, 1e9);
+    else if (key == "--seconds")
+      o.seconds = ps::OptionDecimal(kTool, key, value, 0.0, 1e6);
+    else if (key == "--idle-seconds")
+      o.idleSeconds = ps::OptionDecimal(kTool, key, value, 0.0, 1e6);
+    else if (key == "--nodes")
+      o.nodes = ps::OptionNumber(kTool, key, value, 1, 64);
+    else if (key == "--clients")
+      o.clients = ps::OptionNumber(kTool, key, value, 1, 250);
+    else if (key == "--saturate") {
+      o.saturate = true;
+      continue;
+    } else
+      continue;
     ++i;
   }
   if (o.serverBin.empty()) {
@@ -448,9 +463,10 @@ int main(int argc, char** argv) {
     for (const pid_t server : servers) kill(server, SIGTERM);
   };
   for (int k = 0; k < o.nodes; ++k) {
-    const ps::ChildServer started = ps::StartChildServer(
-        {o.serverBin, {"--bind", "127.0.0.1", "--port", "0", "--log-level", "warning", "--max-connections",
-                       std::to_string(roomsPerNode * 2 + 100)}});
+    const ps::ChildServer started =
+        ps::StartChildServer({o.serverBin,
+                              {"--bind", "127.0.0.1", "--port", "0", "--log-level", "warning", "--max-connections",
+                               std::to_string(roomsPerNode * 2 + 100)}});
     if (started.pid > 0) servers.push_back(started.pid);
     if (started.pid <= 0 || started.port == 0) {
       std::fputs("paper-soccer-room-load: a server did not start\n", stderr);
@@ -494,9 +510,7 @@ int main(int argc, char** argv) {
               o.rooms, o.nodes, o.clients, ready, failed, openSeconds);
 
   // Idle: rooms open, nothing sent.
-  const auto pause = [](double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  };
+  const auto pause = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
   pause(1.0);
   const ProcessUsage idleStart = Sum(usage());
   pause(o.idleSeconds);
@@ -539,14 +553,16 @@ int main(int argc, char** argv) {
   }
   const double cpu = Sum(loadEnds).cpuSeconds - Sum(loadStarts).cpuSeconds;
   const double handled = 2.0 * static_cast<double>(inTime);  // in and out of the servers while sending
-  std::printf("load: %llu step events sent, %llu relayed in %.1f s (%.0f events/s offered, %.0f relayed while "
-              "sending), %llu error replies\n",
-              static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received), o.seconds,
-              static_cast<double>(sent) / o.seconds, static_cast<double>(inTime) / o.seconds,
-              static_cast<unsigned long long>(errors));
-  std::printf("server CPU while sending: %.2f s for %.0f messages in and out: %.0f messages per CPU second, %.2f CPU s "
-              "per million\n",
-              cpu, handled, cpu > 0 ? handled / cpu : 0.0, handled > 0 ? cpu / handled * 1e6 : 0.0);
+  std::printf(
+      "load: %llu step events sent, %llu relayed in %.1f s (%.0f events/s offered, %.0f relayed while "
+      "sending), %llu error replies\n",
+      static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received), o.seconds,
+      static_cast<double>(sent) / o.seconds, static_cast<double>(inTime) / o.seconds,
+      static_cast<unsigned long long>(errors));
+  std::printf(
+      "server CPU while sending: %.2f s for %.0f messages in and out: %.0f messages per CPU second, %.2f CPU s "
+      "per million\n",
+      cpu, handled, cpu > 0 ? handled / cpu : 0.0, handled > 0 ? cpu / handled * 1e6 : 0.0);
   std::printf("server core use under load: %.1f %% in all", 100.0 * cpu / o.seconds);
   for (std::size_t k = 0; k < servers.size(); ++k)
     std::printf("%s%.1f %%", k == 0 ? "; per server " : ", ",

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/sdl/sdl_app.h"
+#include "base/log.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
-#include "base/log.h"
 #include "platform/resources.h"
-#include "backends/sdl/sdl_app.h"
 #include "platform/ui.h"
 
 namespace {

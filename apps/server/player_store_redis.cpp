@@ -26,8 +26,8 @@ constexpr const char* kBoard = "ps:leaderboard";
 constexpr const char* kMatchesOfPrefix = "ps:matches-of:";
 
 // The match fields every answer reads, in this order; the record is read only for one match.
-const std::vector<std::string> kMatchFields = {"winner",      "loser",        "reason",        "at",
-                                               "rated",       "winner_nick",  "loser_nick",    "winner_before",
+const std::vector<std::string> kMatchFields = {"winner",       "loser",        "reason",     "at",
+                                               "rated",        "winner_nick",  "loser_nick", "winner_before",
                                                "winner_after", "loser_before", "loser_after"};
 
 // A match offered again after its rating's read saw a player change: a few more tries, then it fails.
@@ -157,8 +157,8 @@ std::optional<ReadPlayer> PlayerOf(const std::string& id, const std::map<std::st
   const auto deviation = DecimalOf(field("deviation") != nullptr ? *field("deviation") : "");
   const auto volatility = DecimalOf(field("volatility") != nullptr ? *field("volatility") : "");
   const auto ratedMs = ParseInteger<std::int64_t>(field("rated_ms") != nullptr ? *field("rated_ms") : "");
-  if (hash == nullptr || salt == nullptr || nick == nullptr || rev == nullptr || !rating || !deviation ||
-      !volatility || !ratedMs)
+  if (hash == nullptr || salt == nullptr || nick == nullptr || rev == nullptr || !rating || !deviation || !volatility ||
+      !ratedMs)
     return std::nullopt;
   ReadPlayer read;
   read.player.id = id;
@@ -279,11 +279,10 @@ std::optional<rooms::StoredPlayer> RedisPlayerStore::Find(const std::string& id)
 bool RedisPlayerStore::Add(const rooms::StoredPlayer& player) {
   if (!Finite(player.rating)) return false;
   const std::uint64_t breaksBefore = breaks_;
-  const Reply reply =
-      Run(EvalCommand(kAdd, {PlayerKey(player.id), kBoard},
-                      {player.secretHash, player.salt, player.nick, Exact(player.rating.rating),
-                       Exact(player.rating.deviation), Exact(player.rating.volatility),
-                       std::to_string(player.ratedMs), Exact(-player.rating.rating), player.id}));
+  const Reply reply = Run(EvalCommand(
+      kAdd, {PlayerKey(player.id), kBoard},
+      {player.secretHash, player.salt, player.nick, Exact(player.rating.rating), Exact(player.rating.deviation),
+       Exact(player.rating.volatility), std::to_string(player.ratedMs), Exact(-player.rating.rating), player.id}));
   if (!reply || reply->type != REDIS_REPLY_INTEGER) return false;
   // Found as written only after a broken connection: written by this call, its answer lost.
   return reply->integer == 1 || (reply->integer == 2 && breaks_ != breaksBefore);
@@ -311,21 +310,20 @@ std::optional<rooms::RatedMatch> RedisPlayerStore::Rate(const rooms::MatchToRate
       return std::nullopt;
     }
     const rooms::RatedMatch& m = *offered;
-    const std::vector<std::string> keys{PlayerKey(match.winner), PlayerKey(match.loser), MatchKey(match.id),
-                                        kBoard, MatchesOfKey(match.winner), MatchesOfKey(match.loser)};
+    const std::vector<std::string> keys{PlayerKey(match.winner),    PlayerKey(match.loser),
+                                        MatchKey(match.id),         kBoard,
+                                        MatchesOfKey(match.winner), MatchesOfKey(match.loser)};
     const std::vector<std::string> args{
-        winner->rev, loser->rev, match.rated ? "1" : "0", std::to_string(match.nowMs),
-        match.winner, Exact(m.winnerAfter.rating), Exact(m.winnerAfter.deviation), Exact(m.winnerAfter.volatility),
-        Exact(-m.winnerAfter.rating),
-        match.loser, Exact(m.loserAfter.rating), Exact(m.loserAfter.deviation), Exact(m.loserAfter.volatility),
-        Exact(-m.loserAfter.rating),
-        match.id,
+        winner->rev, loser->rev, match.rated ? "1" : "0", std::to_string(match.nowMs), match.winner,
+        Exact(m.winnerAfter.rating), Exact(m.winnerAfter.deviation), Exact(m.winnerAfter.volatility),
+        Exact(-m.winnerAfter.rating), match.loser, Exact(m.loserAfter.rating), Exact(m.loserAfter.deviation),
+        Exact(m.loserAfter.volatility), Exact(-m.loserAfter.rating), match.id,
         // The match's fields, in the order of kMatchFields, then its record.
         "winner", match.winner, "loser", match.loser, "reason", match.reason, "at", std::to_string(match.nowMs),
-        "rated", match.rated ? "1" : "0", "winner_nick", m.winnerNick, "loser_nick", m.loserNick,
-        "winner_before", Exact(m.winnerBefore.rating), "winner_after", Exact(m.winnerAfter.rating),
-        "loser_before", Exact(m.loserBefore.rating), "loser_after", Exact(m.loserAfter.rating),
-        "record", match.record.empty() ? std::string("{}") : match.record};
+        "rated", match.rated ? "1" : "0", "winner_nick", m.winnerNick, "loser_nick", m.loserNick, "winner_before",
+        Exact(m.winnerBefore.rating), "winner_after", Exact(m.winnerAfter.rating), "loser_before",
+        Exact(m.loserBefore.rating), "loser_after", Exact(m.loserAfter.rating), "record",
+        match.record.empty() ? std::string("{}") : match.record};
     const Reply applied = Run(EvalCommand(kApply, keys, args));
     if (!applied || applied->type != REDIS_REPLY_INTEGER) return std::nullopt;
     if (applied->integer == 1) return offered;
@@ -373,7 +371,7 @@ std::vector<rooms::RankedPlayer> RedisPlayerStore::Top(int count) {
     p.nick = ReplyText(values->element[0]);
     p.rating = {*rating, *deviation, *volatility};
     p.rank = !top.empty() && top.back().rating.rating == p.rating.rating ? top.back().rank
-                                                                          : static_cast<int>(top.size()) + 1;
+                                                                         : static_cast<int>(top.size()) + 1;
     top.push_back(std::move(p));
   }
   return top;

@@ -36,7 +36,8 @@ class RedisPlayerStore final : public rooms::PlayerStore {
 
   std::optional<rooms::StoredPlayer> Find(const std::string& id) override;
   bool Add(const rooms::StoredPlayer& player) override;
-  std::optional<rooms::RatedMatch> Rate(const rooms::MatchToRate& match, const rooms::RatingBookConfig& config) override;
+  std::optional<rooms::RatedMatch> Rate(const rooms::MatchToRate& match,
+                                        const rooms::RatingBookConfig& config) override;
   bool Rename(const std::string& id, const std::string& nick) override;
   std::vector<rooms::RankedPlayer> Top(int count) override;
   std::optional<int> RankOf(const std::string& id) override;
@@ -61,9 +62,9 @@ class RedisPlayerStore final : public rooms::PlayerStore {
   RedisPlayerStoreOptions options_;
   std::unique_ptr<RedisConnection> redis_;
   std::chrono::steady_clock::time_point nextTry_{};
-  bool away_ = false;            // said in the log that Redis cannot be reached
+  bool away_ = false;  // said in the log that Redis cannot be reached
   bool checkedPersistence_ = false;
-  std::uint64_t breaks_ = 0;     // connections that broke during a call
+  std::uint64_t breaks_ = 0;  // connections that broke during a call
   std::string lastError_;
 };
 

@@ -58,8 +58,8 @@ std::string Column(sqlite3_stmt* stmt, int index) {
 }
 
 std::optional<rooms::StoredPlayer> ReadPlayer(sqlite3* db, const std::string& id) {
-  Statement read(db,
-                 "SELECT id, secret_hash, salt, nick, rating, deviation, volatility, rated_ms FROM players WHERE id = ?1");
+  Statement read(
+      db, "SELECT id, secret_hash, salt, nick, rating, deviation, volatility, rated_ms FROM players WHERE id = ?1");
   if (read.stmt == nullptr) return std::nullopt;
   read.Text(1, id);
   if (sqlite3_step(read.stmt) != SQLITE_ROW) return std::nullopt;
@@ -141,8 +141,8 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::Open(const std::string& pa
   // Switching a new file to the write-ahead journal can find it locked without waiting, so the setup is tried again.
   for (int attempt = 1;; ++attempt) {
     if (store->Exec("PRAGMA journal_mode=WAL") && store->Exec("PRAGMA synchronous=FULL") &&
-        store->Exec("BEGIN IMMEDIATE") && store->Exec(kSchema) && store->AddMissingColumns() &&
-        store->Exec(kIndexes) && store->Exec("COMMIT"))
+        store->Exec("BEGIN IMMEDIATE") && store->Exec(kSchema) && store->AddMissingColumns() && store->Exec(kIndexes) &&
+        store->Exec("COMMIT"))
       return store;
     const int code = sqlite3_errcode(db) & 0xFF;
     if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt >= kOpenAttempts) break;
@@ -213,8 +213,8 @@ std::optional<rooms::RatedMatch> SqlitePlayerStore::Rate(const rooms::MatchToRat
   if (!winner || !loser) return fail();
   const rooms::RatedMatch rated = rooms::RateStoredMatch(match, *winner, *loser, config);
   Statement row(db_, (std::string("INSERT INTO matches (") + kMatchColumns +
-                     ", record) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
-                        .c_str());
+                      ", record) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
+                         .c_str());
   if (row.stmt == nullptr) return fail();
   row.Text(1, match.id);
   row.Text(2, match.winner);
@@ -264,7 +264,7 @@ std::vector<rooms::RankedPlayer> SqlitePlayerStore::Top(int count) {
     p.rating = {sqlite3_column_double(read.stmt, 2), sqlite3_column_double(read.stmt, 3),
                 sqlite3_column_double(read.stmt, 4)};
     p.rank = !top.empty() && top.back().rating.rating == p.rating.rating ? top.back().rank
-                                                                          : static_cast<int>(top.size()) + 1;
+                                                                         : static_cast<int>(top.size()) + 1;
     top.push_back(std::move(p));
   }
   return top;

@@ -29,7 +29,8 @@ class SqlitePlayerStore final : public rooms::PlayerStore {
 
   std::optional<rooms::StoredPlayer> Find(const std::string& id) override;
   bool Add(const rooms::StoredPlayer& player) override;
-  std::optional<rooms::RatedMatch> Rate(const rooms::MatchToRate& match, const rooms::RatingBookConfig& config) override;
+  std::optional<rooms::RatedMatch> Rate(const rooms::MatchToRate& match,
+                                        const rooms::RatingBookConfig& config) override;
   bool Rename(const std::string& id, const std::string& nick) override;
   std::vector<rooms::RankedPlayer> Top(int count) override;
   std::optional<int> RankOf(const std::string& id) override;

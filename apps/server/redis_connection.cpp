@@ -8,8 +8,8 @@ timeval TimeOf(int ms) { return timeval{ms / 1000, (ms % 1000) * 1000}; }
 }  // namespace
 
 std::string ReplyText(const redisReply* reply) {
-  if (reply == nullptr || (reply->type != REDIS_REPLY_STRING && reply->type != REDIS_REPLY_STATUS &&
-                           reply->type != REDIS_REPLY_ERROR))
+  if (reply == nullptr ||
+      (reply->type != REDIS_REPLY_STRING && reply->type != REDIS_REPLY_STATUS && reply->type != REDIS_REPLY_ERROR))
     return {};
   return std::string(reply->str, reply->len);
 }
@@ -56,8 +56,8 @@ Reply RedisConnection::Command(const std::vector<std::string>& args) {
     argv.push_back(arg.data());
     lengths.push_back(arg.size());
   }
-  return Reply(static_cast<redisReply*>(
-      redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+  return Reply(
+      static_cast<redisReply*>(redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
 }
 
 Reply RedisConnection::Eval(const std::string& script, const std::vector<std::string>& keys,

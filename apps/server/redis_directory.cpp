@@ -67,8 +67,8 @@ local function listing(key)
 end
 )lua";
 
-// KEYS[1] the room; ARGV node, url, seats, queue, name, host's rating ('' for none). Nil when claimed, else the holder's listing; a claim of a
-// process whose lease ran out is taken over.
+// KEYS[1] the room; ARGV node, url, seats, queue, name, host's rating ('' for none). Nil when claimed, else the
+// holder's listing; a claim of a process whose lease ran out is taken over.
 constexpr const char* kClaim = R"lua(
 local holder = redis.call('HGET', KEYS[1], 'node')
 if holder and holder ~= ARGV[1] then
@@ -283,8 +283,7 @@ RedisRoomDirectory::RedisRoomDirectory(RedisDirectoryOptions options, Post post,
     : options_(std::move(options)), post_(std::move(post)), log_(std::move(log)) {
   if (!options_.clock)
     options_.clock = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
     };
   own_ = rooms::InProcessRoomDirectory(options_.clock);
@@ -418,9 +417,9 @@ void RedisRoomDirectory::Execute(RedisConnection& redis, Request& request) {
   switch (request.kind) {
     case Request::Kind::Claim:
       reply = Eval(redis, kClaim, {key},
-                         {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
-                          QueueKey(room.version, room.maxPlayers), room.name, RatingText(room.rating)},
-                         error);
+                   {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
+                    QueueKey(room.version, room.maxPlayers), room.name, RatingText(room.rating)},
+                   error);
       // Held by another process.
       if (auto holder = ListingOf(reply.get(), room.version))
         return Unclaim(room.version, room.name, std::move(request.done), std::move(holder));
@@ -428,13 +427,11 @@ void RedisRoomDirectory::Execute(RedisConnection& redis, Request& request) {
     case Request::Kind::Open:
     case Request::Kind::Close:
       reply = Eval(redis, kOpen, {key},
-                         {options_.node, request.kind == Request::Kind::Open ? "1" : "0", std::to_string(room.openedMs),
-                          RatingText(room.rating)},
-                         error);
+                   {options_.node, request.kind == Request::Kind::Open ? "1" : "0", std::to_string(room.openedMs),
+                    RatingText(room.rating)},
+                   error);
       break;
-    case Request::Kind::Release:
-      reply = Eval(redis, kRelease, {key}, {options_.node}, error);
-      break;
+    case Request::Kind::Release: reply = Eval(redis, kRelease, {key}, {options_.node}, error); break;
     case Request::Kind::Find:
       reply = Eval(redis, kFind, {key}, {}, error);
       if (reply && error.empty()) return Deliver(std::move(request.done), ListingOf(reply.get(), room.version));
@@ -480,8 +477,8 @@ void RedisRoomDirectory::Execute(RedisConnection& redis, Request& request) {
 
 bool RedisRoomDirectory::Renew(RedisConnection& redis, bool registerAll) {
   std::string error;
-  const Reply reply = Eval(redis, kRenew, {}, {options_.node, options_.publicUrl, std::to_string(options_.leaseMs)},
-                                 error);
+  const Reply reply =
+      Eval(redis, kRenew, {}, {options_.node, options_.publicUrl, std::to_string(options_.leaseMs)}, error);
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2) {
     if (!error.empty()) Log(LogLevel::Error, "directory: Redis refused the lease: " + error);
     return false;
@@ -506,9 +503,9 @@ void RedisRoomDirectory::Register(RedisConnection& redis) {
     keep.push_back(key);
     std::string error;
     const Reply claim = Eval(redis, kClaim, {key},
-                                   {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
-                                    QueueKey(room.version, room.maxPlayers), room.name, RatingText(room.rating)},
-                                   error);
+                             {options_.node, options_.publicUrl, std::to_string(room.maxPlayers),
+                              QueueKey(room.version, room.maxPlayers), room.name, RatingText(room.rating)},
+                             error);
     if (!claim) return;
     if (const auto holder = ListingOf(claim.get(), room.version)) {
       // Made here while Redis was away, and elsewhere too: it plays on here, found by name only elsewhere.
@@ -518,8 +515,7 @@ void RedisRoomDirectory::Register(RedisConnection& redis) {
       continue;
     }
     if (!Eval(redis, kOpen, {key},
-                    {options_.node, room.open ? "1" : "0", std::to_string(room.openedMs), RatingText(room.rating)},
-                    error))
+              {options_.node, room.open ? "1" : "0", std::to_string(room.openedMs), RatingText(room.rating)}, error))
       return;
   }
   std::string error;

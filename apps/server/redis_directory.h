@@ -23,10 +23,10 @@ class RedisConnection;
 
 struct RedisDirectoryOptions {
   RedisAddress redis{};
-  std::string node;           // this process's name in the directory
-  std::string publicUrl;      // where clients reach this process, e.g. ws://10.0.0.5:7777/
-  int leaseMs = 15000;        // renewed every third of it; a process silent that long is taken for dead
-  int holdOpenMs = 3000;      // how long a room handed to a random join is kept from other takers
+  std::string node;                     // this process's name in the directory
+  std::string publicUrl;                // where clients reach this process, e.g. ws://10.0.0.5:7777/
+  int leaseMs = 15000;                  // renewed every third of it; a process silent that long is taken for dead
+  int holdOpenMs = 3000;                // how long a room handed to a random join is kept from other takers
   std::function<std::int64_t()> clock;  // milliseconds since 1970 for how long rooms wait; none: the system clock
 };
 

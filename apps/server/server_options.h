@@ -20,21 +20,21 @@ struct RedisAddress {
 
 struct ServerOptions {
   std::string bind = "0.0.0.0";
-  std::uint16_t port = 7777;          // 0: any free port; the bound one is printed
+  std::uint16_t port = 7777;  // 0: any free port; the bound one is printed
   std::size_t maxConnections = 10000;
   std::size_t maxRooms = 100000;
   rooms::LogLevel logLevel = rooms::LogLevel::Info;
-  std::string tlsCert;                // with tlsKey: wss:// instead of ws://
+  std::string tlsCert;  // with tlsKey: wss:// instead of ws://
   std::string tlsKey;
-  std::string webRoot;                // non-empty: also serve this folder's files over HTTP on the same port
-  std::string dataDir;                // non-empty: lasting identities and ratings in DIR/players.sqlite
-  std::uint32_t clockStart = 0;       // the service clock's first value (2147473647 wraps after 10 s)
+  std::string webRoot;                    // non-empty: also serve this folder's files over HTTP on the same port
+  std::string dataDir;                    // non-empty: lasting identities and ratings in DIR/players.sqlite
+  std::uint32_t clockStart = 0;           // the service clock's first value (2147473647 wraps after 10 s)
   std::optional<RedisAddress> directory;  // rooms shared with other servers through Redis; none: this process only
-  std::string nodeId;                 // this server's name in the shared directory; empty: a random one
-  std::string publicUrl;              // where clients reach this server; empty: ws://BIND-OR-127.0.0.1:PORT/
-  int leaseMs = 15000;                // a server silent this long is taken for dead by the others
-  std::optional<RedisAddress> players;  // lasting players shared with other servers through Redis
-  bool reusePort = false;             // share the port with other processes; the kernel spreads connections
+  std::string nodeId;                     // this server's name in the shared directory; empty: a random one
+  std::string publicUrl;                  // where clients reach this server; empty: ws://BIND-OR-127.0.0.1:PORT/
+  int leaseMs = 15000;                    // a server silent this long is taken for dead by the others
+  std::optional<RedisAddress> players;    // lasting players shared with other servers through Redis
+  bool reusePort = false;                 // share the port with other processes; the kernel spreads connections
 };
 
 struct ParsedOptions {

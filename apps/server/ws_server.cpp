@@ -3,13 +3,13 @@
 #include <openssl/rand.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -39,10 +39,10 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using rooms::ConnectionId;
 
-constexpr std::size_t kReadCap = 64 * 1024;        // larger frames close the connection (1009)
-constexpr std::size_t kWriteQueueCap = 1024 * 1024; // a reader this far behind is dropped
-constexpr std::int64_t kPingAfterMs = 10000;  // silence before the server pings
-constexpr std::int64_t kDropAfterMs = 15000;  // silence that drops the connection
+constexpr std::size_t kReadCap = 64 * 1024;                 // larger frames close the connection (1009)
+constexpr std::size_t kWriteQueueCap = 1024 * 1024;         // a reader this far behind is dropped
+constexpr std::int64_t kPingAfterMs = 10000;                // silence before the server pings
+constexpr std::int64_t kDropAfterMs = 15000;                // silence that drops the connection
 constexpr auto kRequestTimeout = std::chrono::seconds(10);  // to send a whole request head, also between requests
 
 const char* LevelName(rooms::LogLevel level) {
@@ -85,8 +85,9 @@ class Server final : public rooms::Outbox {
         signals_(io, SIGTERM, SIGINT),
         start_(std::chrono::steady_clock::now()),
         directory_(MakeDirectory()),
-        rooms_(*this, *directory_, [this] { return NowMs(); }, SecureRandom, Config(options),
-               [this](rooms::LogLevel level, std::string_view line) { Log(level, line); }) {
+        rooms_(
+            *this, *directory_, [this] { return NowMs(); }, SecureRandom, Config(options),
+            [this](rooms::LogLevel level, std::string_view line) { Log(level, line); }) {
     // This game's rooms are refereed: the server keeps the board and decides the match.
     rooms_.SetJudge(ps::kJudgedGameVersion, ps::MatchJudgeFactory());
   }
@@ -158,8 +159,8 @@ class Server final : public rooms::Outbox {
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-      Log(rooms::LogLevel::Error, "cannot listen on " + options_.bind + ":" + std::to_string(options_.port) + ": " +
-                                      ec.message());
+      Log(rooms::LogLevel::Error,
+          "cannot listen on " + options_.bind + ":" + std::to_string(options_.port) + ": " + ec.message());
       return false;
     }
     const auto bound = acceptor_.local_endpoint();
@@ -175,9 +176,9 @@ class Server final : public rooms::Outbox {
       const std::string host = address.is_unspecified() ? std::string("127.0.0.1")
                                : address.is_v6()        ? "[" + options_.bind + "]"
                                                         : options_.bind;
-      shared_->Start(!options_.publicUrl.empty() ? options_.publicUrl
-                                                 : std::string(tls_ ? "wss://" : "ws://") + host + ":" +
-                                                       std::to_string(bound.port()) + "/");
+      shared_->Start(!options_.publicUrl.empty()
+                         ? options_.publicUrl
+                         : std::string(tls_ ? "wss://" : "ws://") + host + ":" + std::to_string(bound.port()) + "/");
     }
     signals_.async_wait([this](const beast::error_code& error, int) {
       if (!error) Shutdown();
@@ -279,7 +280,8 @@ class Server final : public rooms::Outbox {
     ticker_.cancel();
     heartbeat_.cancel();
     const auto all = connections_;
-    for (const auto& [id, connection] : all) connection->CloseWith(rooms::close_codes::kGoingAway, "server shutting down");
+    for (const auto& [id, connection] : all)
+      connection->CloseWith(rooms::close_codes::kGoingAway, "server shutting down");
     if (connections_.empty()) {
       io_.stop();
       return;
@@ -301,7 +303,7 @@ class Server final : public rooms::Outbox {
   std::int64_t wheelSecond_ = 0;  // the next second to look at, counted from `start_`
   asio::signal_set signals_;
   std::chrono::steady_clock::time_point start_;
-  RedisRoomDirectory* shared_ = nullptr;  // the directory when it is shared, to start it once listening
+  RedisRoomDirectory* shared_ = nullptr;             // the directory when it is shared, to start it once listening
   std::unique_ptr<rooms::RoomDirectory> directory_;  // outlives the rooms, which release their names into it
   rooms::RoomServer rooms_;
   std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
@@ -309,7 +311,6 @@ class Server final : public rooms::Outbox {
   bool tickerArmed_ = false;
   std::int64_t armedAt_ = 0;
   bool stopping_ = false;
-
 };
 
 template <class Stream>
@@ -358,9 +359,7 @@ class StreamConnection final : public Connection {
   }
 
  private:
-  std::shared_ptr<StreamConnection> Self() {
-    return std::static_pointer_cast<StreamConnection>(shared_from_this());
-  }
+  std::shared_ptr<StreamConnection> Self() { return std::static_pointer_cast<StreamConnection>(shared_from_this()); }
 
   void OnTls(const beast::error_code& ec) {
     if (ec) return;
@@ -398,8 +397,8 @@ class StreamConnection final : public Connection {
   }
 
   void Respond(WebResponse answer, unsigned version, bool keepAlive) {
-    auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status),
-                                                                         version);
+    auto response =
+        std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status), version);
     response->set(http::field::server, "paper-soccer-server");
     for (const auto& [name, value] : answer.headers) response->set(name, value);
     response->body() = std::move(answer.body);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "screens/game_scenes.h"
-#include "screens/launch_reader.h"
-#include "countries/catalogue.h"
-#include "base/log.h"
 #include "backends/web/web_app.h"
 #include "backends/web/web_device.h"
+#include "base/log.h"
+#include "countries/catalogue.h"
+#include "screens/game_scenes.h"
+#include "screens/launch_reader.h"
 #ifdef PS_WEB_PROBE
 #include "apps/web/web_probe.h"
 #endif

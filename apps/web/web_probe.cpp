@@ -6,6 +6,8 @@
 #include <memory>
 #include <set>
 
+#include "backends/web/web_app.h"
+#include "backends/web/web_socket.h"
 #include "board/directions.h"
 #include "board/edge.h"
 #include "board/map.h"
@@ -13,8 +15,6 @@
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
 #include "net/room_service.h"
-#include "backends/web/web_app.h"
-#include "backends/web/web_socket.h"
 
 namespace ps {
 
@@ -103,9 +103,10 @@ std::string WebProbeJson(WebApp& app) {
   Engine& engine = app.engine();
   const bool resting = !engine.lastFrameChangedPicture() && engine.SecondsUntilWork() > 0.0;
   return "{\"scene\":" + JsonText(engine.activeScene().name()) +
-         ",\"frame\":" + std::to_string(engine.time().frameCount) + ",\"painted\":" +
-         std::to_string(app.paintedFrames()) + ",\"resting\":" + (resting ? "true" : "false") +
-         ",\"cssPerCm\":" + Number(cssPerCm) + ",\"items\":{" + items + "},\"match\":" + MatchJson() + ",\"frameMs\":[" + frames + "]}";
+         ",\"frame\":" + std::to_string(engine.time().frameCount) +
+         ",\"painted\":" + std::to_string(app.paintedFrames()) + ",\"resting\":" + (resting ? "true" : "false") +
+         ",\"cssPerCm\":" + Number(cssPerCm) + ",\"items\":{" + items + "},\"match\":" + MatchJson() +
+         ",\"frameMs\":[" + frames + "]}";
 }
 
 }  // namespace ps
@@ -122,7 +123,9 @@ namespace {
 std::unique_ptr<ps::WebSocketConnection> probeSocket;
 std::string probeSocketLog;  // JSON array items of what the connection told
 
-void LogSocket(const std::string& entry) { probeSocketLog += (probeSocketLog.empty() ? "" : ",") + ps::JsonText(entry); }
+void LogSocket(const std::string& entry) {
+  probeSocketLog += (probeSocketLog.empty() ? "" : ",") + ps::JsonText(entry);
+}
 
 }  // namespace
 
@@ -139,7 +142,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ps_web_probe_socket(const char* url, const 
     LogSocket(std::string(binary ? "binary:" : "text:") + std::string(bytes));
     if (bytes == sent) probeSocket->Close(1000, "done");
   };
-  handlers.onClose = [](int code, const std::string& reason) { LogSocket("close:" + std::to_string(code) + ":" + reason); };
+  handlers.onClose = [](int code, const std::string& reason) {
+    LogSocket("close:" + std::to_string(code) + ":" + reason);
+  };
   probeSocket = std::make_unique<ps::WebSocketConnection>(url, std::move(handlers));
 }
 

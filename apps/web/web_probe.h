@@ -12,10 +12,10 @@ class WebApp;
 void InstallWebProbe(WebApp& app);
 
 // The probe's answer as JSON: {"scene", "frame" (the engine's frames so far), "painted" (the frames painted on the
-// canvas), "resting" (the last frame changed nothing and nothing is due), "cssPerCm", "items": {name: {"r": [x, y, w, h] in CSS pixels
-// from the canvas' top-left, "p": picture, "t": text}} for the first drawn interface image or label of each
-// name and the ball, "match": {"canControl", "gameEnded", "player" (to move), "me" (the local player online, else 0),
-// "winner", "steps", "legal", "ball" ([x, y]), "board" (the players' segments in order), "neighbours" (where the
+// canvas), "resting" (the last frame changed nothing and nothing is due), "cssPerCm", "items": {name: {"r": [x, y, w,
+// h] in CSS pixels from the canvas' top-left, "p": picture, "t": text}} for the first drawn interface image or label of
+// each name and the ball, "match": {"canControl", "gameEnded", "player" (to move), "me" (the local player online, else
+// 0), "winner", "steps", "legal", "ball" ([x, y]), "board" (the players' segments in order), "neighbours" (where the
 // ball's eight neighbours are drawn, [x, y] in CSS pixels in direction order)} or null, "frameMs": the last frames'
 // durations on the page's thread}.
 std::string WebProbeJson(WebApp& app);

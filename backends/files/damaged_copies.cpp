@@ -97,7 +97,8 @@ void RemoveOldDamagedCopies(const std::string& path, int keep, std::string_view 
   const std::size_t kept = static_cast<std::size_t>(std::max(keep, 1));
   for (std::size_t i = 0; i + kept < copies.size(); ++i) {
     std::error_code error;
-    if (fs::remove(copies[i].path, error)) Log(std::string(owner) + ": removed the older damaged copy " + copies[i].path.string());
+    if (fs::remove(copies[i].path, error))
+      Log(std::string(owner) + ": removed the older damaged copy " + copies[i].path.string());
   }
 }
 

@@ -61,7 +61,8 @@ std::string_view Attribute(std::string_view attributes, std::string_view name) {
   while ((at = attributes.find(name, at)) != std::string_view::npos) {
     const bool startsWord = at == 0 || std::string_view(" \t\r\n").find(attributes[at - 1]) != std::string_view::npos;
     std::size_t next = at + name.size();
-    while (next < attributes.size() && std::string_view(" \t\r\n").find(attributes[next]) != std::string_view::npos) ++next;
+    while (next < attributes.size() && std::string_view(" \t\r\n").find(attributes[next]) != std::string_view::npos)
+      ++next;
     if (startsWord && next < attributes.size() && attributes[next] == '=') {
       ++next;
       while (next < attributes.size() && std::string_view(" \t\r\n").find(attributes[next]) != std::string_view::npos) {
@@ -213,7 +214,8 @@ std::vector<std::string> FileResources::FoldersFor(std::string_view folder) cons
     std::string_view prefix = search.prefix;
     if (folder == prefix) {
       folders.push_back(search.folder);
-    } else if (folder.size() > prefix.size() && folder.substr(0, prefix.size()) == prefix && folder[prefix.size()] == '/') {
+    } else if (folder.size() > prefix.size() && folder.substr(0, prefix.size()) == prefix &&
+               folder[prefix.size()] == '/') {
       folders.push_back((fs::path(search.folder) / folder.substr(prefix.size() + 1)).string());
     }
   }

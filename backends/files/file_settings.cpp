@@ -306,8 +306,7 @@ FileSettings::FileSettings(FileSettingsParams params)
   std::string content;
   std::string why;
   switch (ReadWholeFile(params, path_, content, why)) {
-    case ReadOutcome::Missing:
-      return;  // a first start
+    case ReadOutcome::Missing: return;  // a first start
     case ReadOutcome::Failed:
     case ReadOutcome::NotRegular:
       // Maybe only for now (permissions, a disk fault): whatever is there stays untouched for a later start.
@@ -316,9 +315,7 @@ FileSettings::FileSettings(FileSettingsParams params)
           "); it is left as it is, nothing will be saved over it, starting from defaults");
       RecordStartupNotice({SettingsNotice::Kind::LeftAlone, path_});
       return;
-    case ReadOutcome::TooLarge:
-      why = "larger than " + std::to_string(maxFileSize_) + " bytes";
-      break;
+    case ReadOutcome::TooLarge: why = "larger than " + std::to_string(maxFileSize_) + " bytes"; break;
     case ReadOutcome::Read:
       if (SettingsValues values; DecodeSettingsFile(content, values, why)) {
         ReplaceValues(std::move(values));

@@ -172,8 +172,8 @@ std::string SqliteArchive::Open(bool& leftAlone) {
       std::string ignored;
       Exec(db_, "ROLLBACK", ignored);
       leftAlone = true;
-      return "could not be brought from format " + version + " to " + std::to_string(kFormatVersion) + " (" +
-             failure + ")";
+      return "could not be brought from format " + version + " to " + std::to_string(kFormatVersion) + " (" + failure +
+             ")";
     }
     Log("Match archive " + path_ + " brought from format " + version + " to " + std::to_string(kFormatVersion));
   } else if (version != std::to_string(kFormatVersion)) {
@@ -199,9 +199,10 @@ bool SqliteArchive::Add(const ArchivedMatch& match) {
   }
   bool ok = false;
   {
-    Statement row(db_,
-                  "INSERT INTO matches(finished_at, kind, level, player1, player2, country1, country2, size_x, size_y,"
-                  " starter, winner, how, notation, nickname1, nickname2, server_id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Statement row(
+        db_,
+        "INSERT INTO matches(finished_at, kind, level, player1, player2, country1, country2, size_x, size_y,"
+        " starter, winner, how, notation, nickname1, nickname2, server_id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     row.Bind(1, match.finishedAt.empty() ? ArchiveTimeNow() : match.finishedAt);
     row.Bind(2, match.kind);
     row.Bind(3, match.level);

@@ -2,9 +2,10 @@
 //
 // Tables: matches (one row a match) and steps (one row a step, by match and number). The file carries the
 // application id 0x50534d41 and the format version 3 (format 1 had no nicknames, format 2 no server ids; such a file
-// gets the missing columns, empty, when opened). A file that is not a database, fails the quick check or carries another application id is
-// damaged: it is renamed to "<file>.damaged-<UTC time>" with a log line and the archive starts empty. A file of a
-// newer format, or one that cannot be opened, is left alone and nothing is written in that run.
+// gets the missing columns, empty, when opened). A file that is not a database, fails the quick check or carries
+// another application id is damaged: it is renamed to "<file>.damaged-<UTC time>" with a log line and the archive
+// starts empty. A file of a newer format, or one that cannot be opened, is left alone and nothing is written in that
+// run.
 #pragma once
 
 #include <memory>

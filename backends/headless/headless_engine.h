@@ -5,13 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/draw_list.h"
-#include "platform/engine.h"
 #include "backends/headless/audio_recorder.h"
 #include "backends/headless/device_recorder.h"
 #include "backends/headless/memory_archive.h"
 #include "backends/headless/resources_memory.h"
 #include "backends/headless/settings_memory.h"
+#include "platform/draw_list.h"
+#include "platform/engine.h"
 #include "services/identity_vault.h"
 
 namespace ps {
@@ -92,9 +92,7 @@ class HeadlessEngine : private detail::HeadlessServices, public Engine {
   // What the last frame drew, back to front; empty when recording is off.
   const DrawList& lastDrawList() const { return drawn; }
   // The last frame's draw items of objects named `name`.
-  std::vector<const DrawItem*> DrawnItems(std::string_view name) const {
-    return FindDrawItems(lastDrawList(), name);
-  }
+  std::vector<const DrawItem*> DrawnItems(std::string_view name) const { return FindDrawItems(lastDrawList(), name); }
 
  private:
   double frameTime_;

@@ -65,8 +65,8 @@ std::vector<PictureHandle> MemoryResources::LoadAllPictures(std::string_view fol
   if (!AcceptResourceName(folder)) return found;
   const std::string prefix = std::string(TrimFolderName(folder)) + "/";
   // The map is sorted by full name, so the pictures of one folder come out sorted by base name.
-  for (auto it = pictures_.lower_bound(prefix); it != pictures_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-       ++it) {
+  for (auto it = pictures_.lower_bound(prefix);
+       it != pictures_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
     if (it->first.find('/', prefix.size()) == std::string::npos) found.push_back(it->second);
   }
   if (found.empty()) LogMissingResource(folder);

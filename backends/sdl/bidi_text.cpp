@@ -1,7 +1,7 @@
 #include "backends/sdl/bidi_text.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/utf16.h>
 

@@ -140,7 +140,8 @@ class OpenAlAudioSource final : public AudioSource {
     alGenSources(1, &source_);
     if (alGetError() != AL_NO_ERROR) {
       source_ = 0;
-      if (!std::exchange(device_.sourceLimitLogged_, true)) Log("Audio: no more sound sources; some sounds stay silent");
+      if (!std::exchange(device_.sourceLimitLogged_, true))
+        Log("Audio: no more sound sources; some sounds stay silent");
     }
   }
   ~OpenAlAudioSource() override {

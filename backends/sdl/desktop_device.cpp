@@ -75,7 +75,8 @@ void DesktopDevice::OpenURL(std::string_view url) {
   const std::string address(url);
   if (!IsOpenableUrl(url)) {
     std::string shown = address;
-    std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    std::replace_if(
+        shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
     Log("Refused to open the address \"" + shown + "\": only https and mailto addresses are opened");
     return;
   }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/device.h"
 #include "backends/files/desktop_language.h"
+#include "platform/device.h"
 
 namespace ps {
 

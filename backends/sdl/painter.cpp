@@ -15,28 +15,21 @@ HorizontalAlignment Horizontal(TextAlignment a) {
   switch (a) {
     case TextAlignment::UpperLeft:
     case TextAlignment::MiddleLeft:
-    case TextAlignment::LowerLeft:
-      return HorizontalAlignment::Left;
+    case TextAlignment::LowerLeft: return HorizontalAlignment::Left;
     case TextAlignment::UpperRight:
     case TextAlignment::MiddleRight:
-    case TextAlignment::LowerRight:
-      return HorizontalAlignment::Right;
-    default:
-      return HorizontalAlignment::Center;
+    case TextAlignment::LowerRight: return HorizontalAlignment::Right;
+    default: return HorizontalAlignment::Center;
   }
 }
 
 // A left alignment turned into the right one of its row; the others as they are.
 TextAlignment RightForLeft(TextAlignment a) {
   switch (a) {
-    case TextAlignment::UpperLeft:
-      return TextAlignment::UpperRight;
-    case TextAlignment::MiddleLeft:
-      return TextAlignment::MiddleRight;
-    case TextAlignment::LowerLeft:
-      return TextAlignment::LowerRight;
-    default:
-      return a;
+    case TextAlignment::UpperLeft: return TextAlignment::UpperRight;
+    case TextAlignment::MiddleLeft: return TextAlignment::MiddleRight;
+    case TextAlignment::LowerLeft: return TextAlignment::LowerRight;
+    default: return a;
   }
 }
 
@@ -45,14 +38,11 @@ float VerticalFraction(TextAlignment a) {
   switch (a) {
     case TextAlignment::UpperLeft:
     case TextAlignment::UpperCenter:
-    case TextAlignment::UpperRight:
-      return 1.0F;
+    case TextAlignment::UpperRight: return 1.0F;
     case TextAlignment::LowerLeft:
     case TextAlignment::LowerCenter:
-    case TextAlignment::LowerRight:
-      return 0.0F;
-    default:
-      return 0.5F;
+    case TextAlignment::LowerRight: return 0.0F;
+    default: return 0.5F;
   }
 }
 
@@ -226,15 +216,10 @@ void DrawListPainter::Add(const DrawItem& item) {
       Use(nullptr);
       AppendThickLine(batch_, item.points, item.width, color);
       return;
-    case DrawKind::SceneText:
-      AddText(item, false);
-      return;
-    case DrawKind::UiText:
-      AddText(item, true);
-      return;
+    case DrawKind::SceneText: AddText(item, false); return;
+    case DrawKind::UiText: AddText(item, true); return;
     case DrawKind::Sprite:
-    case DrawKind::UiImage:
-      break;
+    case DrawKind::UiImage: break;
   }
   // A scene sprite without a picture draws nothing; an interface image without one is a plain rectangle.
   if (!item.picture && item.kind == DrawKind::Sprite) return;
@@ -330,8 +315,9 @@ void DrawListPainter::Flush() {
       const Vector2 p = layout_.ToDrawable({v.position.x, v.position.y});
       v.position = {p.x, p.y};
     }
-    const int drawn = SDL_RenderGeometry(&renderer_, batchTexture_, batch_.vertices.data(), static_cast<int>(batch_.vertices.size()),
-                                         batch_.indices.data(), static_cast<int>(batch_.indices.size()));
+    const int drawn =
+        SDL_RenderGeometry(&renderer_, batchTexture_, batch_.vertices.data(), static_cast<int>(batch_.vertices.size()),
+                           batch_.indices.data(), static_cast<int>(batch_.indices.size()));
     if (drawn != 0 && !std::exchange(failureLogged_, true)) Log(std::string("Drawing failed: ") + SDL_GetError());
   }
   batch_.Clear();

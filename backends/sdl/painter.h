@@ -4,12 +4,12 @@
 
 #include <SDL.h>
 
-#include "platform/draw_list.h"
-#include "platform/resources.h"
 #include "backends/sdl/mesh.h"
 #include "backends/sdl/picture_textures.h"
 #include "backends/sdl/screen_layout.h"
 #include "backends/sdl/text_painter.h"
+#include "platform/draw_list.h"
+#include "platform/resources.h"
 
 namespace ps {
 

@@ -6,14 +6,14 @@
 
 #include <cstddef>
 
-#include "platform/resources.h"
 #include "backends/sdl/lru_cache.h"
 #include "backends/sdl/sdl_handles.h"
+#include "platform/resources.h"
 
 namespace ps {
 
 struct PictureTexturesParams {
-  int svgRasterSize = 512;              // the longer side, in pixels, vector pictures are rasterised at
+  int svgRasterSize = 512;  // the longer side, in pixels, vector pictures are rasterised at
   std::size_t cacheEntries = 256;
   std::size_t cacheBytes = 256U << 20U;  // decoded pixels at most, in bytes
 };

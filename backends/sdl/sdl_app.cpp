@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <optional>
+#include <system_error>
 #include <utility>
 
+#include "base/log.h"
+#include "base/parse_int.h"
 #include "platform/draw_list.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
-#include "base/log.h"
-#include "base/parse_int.h"
 
 namespace ps {
 
@@ -293,7 +293,8 @@ WindowRect SdlApp::FirstWindowRect() {
 void SdlApp::StoreWindowRect() {
   if (!params_.restoreWindow || !params_.screenshotFile.empty() || !window_ || fullscreen_) return;
   const Uint32 flags = SDL_GetWindowFlags(window_.get());
-  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) {
+  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) !=
+      0) {
     return;
   }
   WindowRect rect;
@@ -354,19 +355,15 @@ void SdlApp::PumpEvents() {
     } else if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          UpdateLayout();
-          break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: UpdateLayout(); break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-          repaint_ = true;
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_RESTORED: repaint_ = true; break;
+        default: break;
       }
-    } else if (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_F11 ||
-                                             (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
+    } else if (event.type == SDL_KEYDOWN &&
+               (event.key.keysym.sym == SDLK_F11 ||
+                (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
       // Kept from the game: Alt+Enter is not also an Enter.
       if (event.key.repeat == 0) ToggleFullscreen();
     } else {
@@ -435,8 +432,8 @@ SurfacePtr SdlApp::StepAndCapture(double seconds) {
   int height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
   SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (picture && SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels,
-                                      picture->pitch) != 0) {
+  if (picture &&
+      SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels, picture->pitch) != 0) {
     Log(std::string("The frame could not be read: ") + SDL_GetError());
     picture.reset();
   }

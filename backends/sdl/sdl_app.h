@@ -16,11 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine.h"
 #include "backends/files/file_resources.h"
 #include "backends/files/file_settings.h"
 #include "backends/files/sqlite_archive.h"
-#include "services/identity_vault.h"
 #include "backends/sdl/desktop_audio.h"
 #include "backends/sdl/desktop_device.h"
 #include "backends/sdl/painter.h"
@@ -28,6 +26,8 @@
 #include "backends/sdl/sdl_handles.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/window_placement.h"
+#include "platform/engine.h"
+#include "services/identity_vault.h"
 
 namespace ps {
 
@@ -42,7 +42,7 @@ struct SdlAppParams {
   // Open the window where it was left last time (stored under kWindowRectKey, if still on a display) and store
   // where it is at the end; false: always fit width x height into the display.
   bool restoreWindow = true;
-  int titleBar = 32;  // rows above the window kept free for its frame when fitting it into the display
+  int titleBar = 32;        // rows above the window kept free for its frame when fitting it into the display
   bool fullscreen = false;  // the whole desktop
   bool letterbox = true;    // keep the shape width : height with bars around it; false: the whole window
   int minWidth = 360;       // the window shrinks no further than this (window coordinates), or its first size
@@ -150,9 +150,9 @@ class SdlApp {
   float dpi_ = 0.0F;
   bool quit_ = false;
   bool fullscreen_ = false;
-  WindowRect windowed_;  // where the window was before it filled the display
-  bool repaint_ = true;     // the window needs drawing even if the picture did not change
-  bool painted_ = false;    // the last frame drew into the renderer
+  WindowRect windowed_;   // where the window was before it filled the display
+  bool repaint_ = true;   // the window needs drawing even if the picture did not change
+  bool painted_ = false;  // the last frame drew into the renderer
   std::int64_t paintedFrames_ = 0;
   int frameRateCap_ = 60;
 };

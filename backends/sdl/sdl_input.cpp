@@ -61,7 +61,8 @@ bool SdlInputMapper::Feed(const SDL_Event& event, const ScreenLayout& layout, In
       const SDL_TouchFingerEvent& f = event.tfinger;
       if (event.type == SDL_FINGERDOWN && !finger_ && !mouseDown_) finger_ = f.fingerId;
       if (!finger_ || *finger_ != f.fingerId) return false;
-      const Vector2 at = layout.FromWindow(f.x * static_cast<float>(windowWidth_), f.y * static_cast<float>(windowHeight_));
+      const Vector2 at =
+          layout.FromWindow(f.x * static_cast<float>(windowWidth_), f.y * static_cast<float>(windowHeight_));
       if (event.type == SDL_FINGERDOWN) {
         feed.FeedPointerDown(at);
       } else if (event.type == SDL_FINGERMOTION) {
@@ -107,15 +108,13 @@ bool SdlInputMapper::Feed(const SDL_Event& event, const ScreenLayout& layout, In
       return false;
     case SDL_MOUSEWHEEL: {
       // Wheels report away from the user as positive; a flipped wheel says so.
-      const float lines = static_cast<float>(event.wheel.y) * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1.0F : -1.0F);
+      const float lines =
+          static_cast<float>(event.wheel.y) * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1.0F : -1.0F);
       if (lines != 0.0F) feed.FeedScroll(lines);
       return true;
     }
-    case SDL_TEXTINPUT:
-      feed.FeedText(event.text.text);
-      return true;
-    default:
-      return false;
+    case SDL_TEXTINPUT: feed.FeedText(event.text.text); return true;
+    default: return false;
   }
 }
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "platform/input.h"
 #include "backends/sdl/screen_layout.h"
+#include "platform/input.h"
 
 namespace ps {
 

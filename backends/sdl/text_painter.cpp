@@ -7,10 +7,10 @@
 #include <memory>
 #include <utility>
 
-#include "platform/line_breaks.h"
-#include "base/log.h"
 #include "backends/sdl/bidi_text.h"
+#include "base/log.h"
 #include "base/utf8.h"
+#include "platform/line_breaks.h"
 
 namespace ps {
 
@@ -205,7 +205,8 @@ class Layout {
       // A word wider than the line on its own is cut where it must be.
       while (line.size() > 1 && Width(TrimEnd(line)) > width) {
         std::size_t fit = 1;
-        while (fit + 1 < line.size() && Width(Glyphs(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(fit) + 1)) <= width) {
+        while (fit + 1 < line.size() &&
+               Width(Glyphs(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(fit) + 1)) <= width) {
           ++fit;
         }
         lines.emplace_back(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(fit));

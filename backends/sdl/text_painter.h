@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/resources.h"
 #include "backends/sdl/lru_cache.h"
 #include "backends/sdl/sdl_handles.h"
+#include "platform/resources.h"
 
 namespace ps {
 
@@ -33,10 +33,10 @@ struct TextPainterParams {
   // When neither the text's font nor the default opens (missing or damaged), a sans-serif font of the system
   // found through fontconfig draws instead, said once in the log.
   bool systemFallback = true;
-  std::size_t cacheEntries = 256;          // text textures kept
-  std::size_t cacheBytes = 64U << 20U;     // their pixels at most, in bytes
-  std::size_t openFonts = 24;              // font files kept open (one per face and size)
-  int maxPixelSize = 512;                  // larger sizes are drawn at this size
+  std::size_t cacheEntries = 256;       // text textures kept
+  std::size_t cacheBytes = 64U << 20U;  // their pixels at most, in bytes
+  std::size_t openFonts = 24;           // font files kept open (one per face and size)
+  int maxPixelSize = 512;               // larger sizes are drawn at this size
 };
 
 enum class HorizontalAlignment { Left, Center, Right };

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/line_breaks.h"
 #include "backends/web/web_bridge.h"
+#include "platform/line_breaks.h"
 
 namespace ps {
 
@@ -94,16 +94,10 @@ void CanvasPainter::Add(const DrawItem& item) {
                          item.color.b, item.color.a);
       floats_.clear();
       return;
-    case DrawKind::SceneText:
-      AddText(item, false);
-      return;
-    case DrawKind::UiText:
-      AddText(item, true);
-      return;
+    case DrawKind::SceneText: AddText(item, false); return;
+    case DrawKind::UiText: AddText(item, true); return;
     case DrawKind::Sprite:
-    case DrawKind::UiImage:
-      AddPicture(item);
-      return;
+    case DrawKind::UiImage: AddPicture(item); return;
   }
 }
 
@@ -162,10 +156,10 @@ void CanvasPainter::AddPicture(const DrawItem& item) {
       return;
     }
   }
-  const bool drawn = ps_web_canvas_picture(key.empty() ? nullptr : key.c_str(), path, bytes, length, std::min(u0, u1), std::min(v0, v1),
-                        std::max(u0, u1), std::max(v0, v1), shown.x, shown.y, shown.width, shown.height, whole.x, whole.y,
-                        whole.width, whole.height, item.rotation, item.flipX, item.flipY,
-                        fill == FillMethod::Radial360 ? amount : 1.0F, c.r, c.g, c.b, c.a);
+  const bool drawn = ps_web_canvas_picture(
+      key.empty() ? nullptr : key.c_str(), path, bytes, length, std::min(u0, u1), std::min(v0, v1), std::max(u0, u1),
+      std::max(v0, v1), shown.x, shown.y, shown.width, shown.height, whole.x, whole.y, whole.width, whole.height,
+      item.rotation, item.flipX, item.flipY, fill == FillMethod::Radial360 ? amount : 1.0F, c.r, c.g, c.b, c.a);
   if (!drawn) leftOut_ = true;
 }
 

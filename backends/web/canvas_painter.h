@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "backends/web/web_screen.h"
 #include "platform/draw_list.h"
 #include "platform/resources.h"
-#include "backends/web/web_screen.h"
 
 namespace ps {
 

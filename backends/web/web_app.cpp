@@ -8,12 +8,12 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/drawing.h"
-#include "base/log.h"
-#include "services/match_archive.h"
 #include "backends/web/web_bridge.h"
 #include "backends/web/web_keys.h"
 #include "backends/web/web_rooms.h"
+#include "base/log.h"
+#include "platform/drawing.h"
+#include "services/match_archive.h"
 
 namespace ps {
 

@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_list.h"
-#include "platform/engine.h"
-#include "net/room_service.h"
 #include "backends/web/canvas_painter.h"
 #include "backends/web/web_archive.h"
 #include "backends/web/web_audio.h"
@@ -24,6 +21,9 @@
 #include "backends/web/web_resources.h"
 #include "backends/web/web_screen.h"
 #include "backends/web/web_settings.h"
+#include "net/room_service.h"
+#include "platform/draw_list.h"
+#include "platform/engine.h"
 #include "services/identity_vault.h"
 
 namespace ps {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "backends/files/file_settings.h"
+#include "backends/web/web_bridge.h"
 #include "base/log.h"
 #include "base/parse_int.h"
-#include "backends/web/web_bridge.h"
 
 namespace ps {
 
@@ -27,7 +27,8 @@ WebArchive::WebArchive(WebArchiveParams params) : params_(std::move(params)) {
     count_ = *count;
   } else {
     Log("Match archive count in the browser is unreadable; kept as " + params_.key + ".damaged, starting empty");
-    if (ps_web_storage_write((params_.key + ".damaged").c_str(), stored.get())) ps_web_storage_remove(params_.key.c_str());
+    if (ps_web_storage_write((params_.key + ".damaged").c_str(), stored.get()))
+      ps_web_storage_remove(params_.key.c_str());
   }
   AdoptUnfinished();
 }

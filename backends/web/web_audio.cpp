@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "backends/web/web_bridge.h"
 #include "base/log.h"
 #include "platform/simulated_audio_source.h"
-#include "backends/web/web_bridge.h"
 
 namespace ps {
 
@@ -35,11 +35,8 @@ class WebAudioSource final : public SimulatedAudioSource {
         ps_web_audio_play(id_, clip()->path.c_str(), sentVolume_, sentPitch_, sentLoop_, time());
         return;
       case PlaybackEvent::Stop:
-      case PlaybackEvent::Pause:
-        ps_web_audio_stop(id_);
-        return;
-      case PlaybackEvent::End:
-        return;  // the voice ran out by itself
+      case PlaybackEvent::Pause: ps_web_audio_stop(id_); return;
+      case PlaybackEvent::End: return;  // the voice ran out by itself
     }
   }
 
@@ -63,7 +60,9 @@ WebAudioDevice::WebAudioDevice() : available_(ps_web_audio_open()) {
 
 WebAudioDevice::~WebAudioDevice() = default;
 
-std::unique_ptr<AudioSource> WebAudioDevice::CreateSource() { return std::make_unique<WebAudioSource>(*this, nextId_++); }
+std::unique_ptr<AudioSource> WebAudioDevice::CreateSource() {
+  return std::make_unique<WebAudioSource>(*this, nextId_++);
+}
 
 void WebAudioDevice::SetMasterVolume(float volume) {
   masterVolume_ = std::clamp(volume, 0.0F, 1.0F);

@@ -9,10 +9,10 @@
 
 #include <emscripten.h>
 
-#include "base/log.h"
 #include "backends/web/web_app.h"
 #include "backends/web/web_bridge.h"
 #include "backends/web/web_rules.h"
+#include "base/log.h"
 
 namespace ps {
 
@@ -49,7 +49,8 @@ void WebDevice::Quit() { Log("A page cannot close itself; the game goes on until
 void WebDevice::OpenURL(std::string_view url) {
   if (!IsWebOpenableUrl(url)) {
     std::string shown(url);
-    std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    std::replace_if(
+        shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
     Log("Refused to open the address \"" + shown + "\": only https and mailto addresses are opened");
     return;
   }

@@ -21,7 +21,9 @@ class WebResources final : public Resources {
 
   std::optional<std::string> LoadText(std::string_view name) override { return files_.LoadText(name); }
   PictureHandle LoadPicture(std::string_view name) override { return files_.LoadPicture(name); }
-  std::vector<PictureHandle> LoadAllPictures(std::string_view folder) override { return files_.LoadAllPictures(folder); }
+  std::vector<PictureHandle> LoadAllPictures(std::string_view folder) override {
+    return files_.LoadAllPictures(folder);
+  }
   // A font without a file: the painter asks the browser for the family its name tells.
   FontHandle LoadFont(std::string_view name) override;
   // An Ogg clip with its length read from the file; the browser starts decoding it at once.

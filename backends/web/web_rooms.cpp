@@ -7,10 +7,10 @@
 #include <deque>
 #include <utility>
 
-#include "net/client/room_client.h"
 #include "backends/web/web_bridge.h"
 #include "backends/web/web_rules.h"
 #include "backends/web/web_socket.h"
+#include "net/client/room_client.h"
 
 namespace ps {
 
@@ -111,6 +111,8 @@ std::unique_ptr<RoomTransport> OpenBrowserTransport(const std::string& url) {
   return std::make_unique<BrowserTransport>(url);
 }
 
-std::unique_ptr<RoomService> CreateWebRoomService() { return std::make_unique<RoomClient>(OpenBrowserTransport, NowMs); }
+std::unique_ptr<RoomService> CreateWebRoomService() {
+  return std::make_unique<RoomClient>(OpenBrowserTransport, NowMs);
+}
 
 }  // namespace ps

@@ -13,7 +13,8 @@ WebScreen FitWebScreen(int width, int height, float pixelRatio, bool coarse, int
   screen.height = height;
   if (aspectWidth > 0 && aspectHeight > 0 &&
       static_cast<long long>(width) * aspectHeight > static_cast<long long>(height) * aspectWidth) {
-    screen.width = std::clamp(static_cast<int>(std::lround(static_cast<double>(height) * aspectWidth / aspectHeight)), 1, width);
+    screen.width =
+        std::clamp(static_cast<int>(std::lround(static_cast<double>(height) * aspectWidth / aspectHeight)), 1, width);
   }
   screen.x = (width - screen.width) / 2;
   screen.y = (height - screen.height) / 2;

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "backends/files/file_settings.h"
-#include "base/log.h"
 #include "backends/web/web_bridge.h"
+#include "base/log.h"
 
 namespace ps {
 

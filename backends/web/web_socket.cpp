@@ -49,7 +49,8 @@ void WebSocketConnection::Dispatch(int id, int kind, const char* bytes, int leng
     c.open_ = true;
     if (c.handlers_.onOpen) c.handlers_.onOpen();
   } else if (kind == 1) {
-    if (c.handlers_.onMessage) c.handlers_.onMessage(std::string_view(bytes, static_cast<std::size_t>(length)), flag != 0);
+    if (c.handlers_.onMessage)
+      c.handlers_.onMessage(std::string_view(bytes, static_cast<std::size_t>(length)), flag != 0);
   } else {
     c.open_ = false;
     Connections().erase(found);

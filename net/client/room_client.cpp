@@ -37,19 +37,13 @@ ServiceError ErrorOf(const Json& message) {
 
 DisconnectCause CauseOf(std::uint16_t code) {
   switch (code) {
-    case rooms::close_codes::kNormal:
-      return DisconnectCause::ConnectionLost;
-    case rooms::close_codes::kGoingAway:
-      return DisconnectCause::ServerShutdown;
-    case rooms::close_codes::kTryLater:
-      return DisconnectCause::ServerFull;
+    case rooms::close_codes::kNormal: return DisconnectCause::ConnectionLost;
+    case rooms::close_codes::kGoingAway: return DisconnectCause::ServerShutdown;
+    case rooms::close_codes::kTryLater: return DisconnectCause::ServerFull;
     case rooms::close_codes::kPolicy:
-    case rooms::close_codes::kTooBig:
-      return DisconnectCause::Refused;
-    case rooms::close_codes::kReplaced:
-      return DisconnectCause::SessionTakenOver;
-    default:
-      return DisconnectCause::ConnectionLost;
+    case rooms::close_codes::kTooBig: return DisconnectCause::Refused;
+    case rooms::close_codes::kReplaced: return DisconnectCause::SessionTakenOver;
+    default: return DisconnectCause::ConnectionLost;
   }
 }
 
@@ -163,9 +157,7 @@ void RoomClient::Handle(const TransportEvent& event) {
       if (message.is_object()) HandleMessage(message, event.receivedAtMs);
       break;
     }
-    case TransportEvent::Kind::Closed:
-      Closed(event.closeCode, event.wasOpen);
-      break;
+    case TransportEvent::Kind::Closed: Closed(event.closeCode, event.wasOpen); break;
   }
 }
 
@@ -252,7 +244,8 @@ void RoomClient::HandleMessage(const Json& message, double receivedAtMs) {
     }
     onConnectedToMaster.Invoke();
     if (settings_.joinLobby) onJoinedLobby.Invoke();
-    if (resume_ && !resumed) onJoinRoomFailed.Invoke(ServiceError{"session_expired", "the seat could not be taken back"});
+    if (resume_ && !resumed)
+      onJoinRoomFailed.Invoke(ServiceError{"session_expired", "the seat could not be taken back"});
     return;
   }
   if (type == "time") {
@@ -523,7 +516,10 @@ void RoomClient::ClearLocalRoomProperties() {
 
 bool RoomClient::RaiseEvent(std::uint8_t code, const RoomValue& content, EventReceivers receivers) {
   if (state_ != ClientState::Joined) return false;
-  SendJson(Json{{"t", "event"}, {"code", code}, {"content", content}, {"to", receivers == EventReceivers::All ? "all" : "others"}});
+  SendJson(Json{{"t", "event"},
+                {"code", code},
+                {"content", content},
+                {"to", receivers == EventReceivers::All ? "all" : "others"}});
   return true;
 }
 
@@ -583,7 +579,8 @@ void RoomClient::HandleProfile(const Json& message) {
       const std::string id = TextField(m, "match").value_or("");
       if (id.empty()) continue;
       const auto won = m.find("won");
-      profile.matches.push_back({id, IntField(m, "at").value_or(0), won != m.end() && won->is_boolean() && won->get<bool>(),
+      profile.matches.push_back({id, IntField(m, "at").value_or(0),
+                                 won != m.end() && won->is_boolean() && won->get<bool>(),
                                  TextField(m, "reason").value_or(""), TextField(m, "opponent_nick").value_or("")});
     }
   }
@@ -603,13 +600,12 @@ void RoomClient::HandleArchivedMatch(const Json& message) {
   };
   match.winner = side("winner");
   match.loser = side("loser");
-  if (const auto record = message.find("record"); record != message.end() && record->is_object()) match.record = *record;
+  if (const auto record = message.find("record"); record != message.end() && record->is_object())
+    match.record = *record;
   onArchivedMatch.Invoke(match);
 }
 
-std::int32_t RoomClient::ServerTimestamp() const {
-  return rooms::WrapClock(std::llround(clock_() + offsetMs_));
-}
+std::int32_t RoomClient::ServerTimestamp() const { return rooms::WrapClock(std::llround(clock_() + offsetMs_)); }
 
 std::optional<double> RoomClient::ClockRoundTripMs() const {
   if (bestRoundTrip_ < 0.0) return std::nullopt;

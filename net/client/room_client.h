@@ -102,10 +102,10 @@ class RoomClient final : public RoomService {
   PropertyTable myProps_ = PropertyTable::object();
   std::string lastRoom_;
   bool fallbackStopped_ = false;
-  std::string serverUrl_;            // the server connected to: the settings' one, or where a redirect led
-  nlohmann::json joinRequest_;       // the pending join, repeated after a redirect
-  int redirects_ = 0;                // followed for the pending join
-  bool redirecting_ = false;         // between a redirect and the new server's welcome
+  std::string serverUrl_;       // the server connected to: the settings' one, or where a redirect led
+  nlohmann::json joinRequest_;  // the pending join, repeated after a redirect
+  int redirects_ = 0;           // followed for the pending join
+  bool redirecting_ = false;    // between a redirect and the new server's welcome
 
   std::optional<RoomInfo> room_;
   std::map<int, std::unique_ptr<RoomPlayer>> players_;

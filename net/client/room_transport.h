@@ -11,10 +11,10 @@ namespace ps {
 struct TransportEvent {
   enum class Kind { Opened, Message, Closed };
   Kind kind = Kind::Message;
-  std::string text;              // Message: one text message; Closed: the reason
-  std::uint16_t closeCode = 0;   // Closed: the close code, 0 when the connection failed or broke without one
-  bool wasOpen = false;          // Closed: whether Opened came first
-  double receivedAtMs = 0.0;     // on the client's clock, when the transport received it
+  std::string text;             // Message: one text message; Closed: the reason
+  std::uint16_t closeCode = 0;  // Closed: the close code, 0 when the connection failed or broke without one
+  bool wasOpen = false;         // Closed: whether Opened came first
+  double receivedAtMs = 0.0;    // on the client's clock, when the transport received it
 };
 
 // One connection attempt; events are collected on the transport's side and taken by the main thread.

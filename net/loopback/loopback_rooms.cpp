@@ -35,8 +35,7 @@ class LoopbackRooms::Box final : public rooms::Outbox {
     const auto it = links_.find(connection);
     if (it == links_.end() || !it->second->open) return;
     it->second->open = false;
-    it->second->inbox.push_back(
-        {TransportEvent::Kind::Closed, std::string(reason), code, true, it->second->stamp()});
+    it->second->inbox.push_back({TransportEvent::Kind::Closed, std::string(reason), code, true, it->second->stamp()});
   }
 
   std::unordered_map<rooms::ConnectionId, std::shared_ptr<Link>> links_;

@@ -1,4 +1,5 @@
 #include <utility>  // before Boost: its awaitable header needs std::exchange
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -29,19 +30,22 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
  public:
   template <class... Args>
   StreamSession(const SessionOptions& options, SessionEvents events, Args&&... args)
-      : ws_(std::forward<Args>(args)...), resolver_(ws_.get_executor()), options_(options), events_(std::move(events)) {}
+      : ws_(std::forward<Args>(args)...),
+        resolver_(ws_.get_executor()),
+        options_(options),
+        events_(std::move(events)) {}
 
   void Connect(const ClientTarget& target) {
     target_ = target;
-    resolver_.async_resolve(target_.host, target_.port,
-                            [self = Self()](const beast::error_code& ec, tcp::resolver::results_type results) {
-                              if (ec || self->closing_) return self->End();
-                              auto& layer = beast::get_lowest_layer(self->ws_);
-                              layer.expires_after(std::chrono::milliseconds(self->options_.connectTimeoutMs));
-                              if (!self->target_.source.empty()) return self->ConnectFromSource(*results.begin());
-                              layer.async_connect(results, [self](const beast::error_code& error,
-                                                                  const tcp::endpoint&) { self->OnConnect(error); });
-                            });
+    resolver_.async_resolve(
+        target_.host, target_.port, [self = Self()](const beast::error_code& ec, tcp::resolver::results_type results) {
+          if (ec || self->closing_) return self->End();
+          auto& layer = beast::get_lowest_layer(self->ws_);
+          layer.expires_after(std::chrono::milliseconds(self->options_.connectTimeoutMs));
+          if (!self->target_.source.empty()) return self->ConnectFromSource(*results.begin());
+          layer.async_connect(results,
+                              [self](const beast::error_code& error, const tcp::endpoint&) { self->OnConnect(error); });
+        });
   }
 
   // Binds the local address without a port, so the port is picked at connect time for this peer alone.
@@ -137,9 +141,10 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
   void Configure() {
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = std::chrono::milliseconds(options_.handshakeTimeoutMs);
-    timeout.idle_timeout = options_.idleTimeoutMs > 0 ? beast::websocket::stream_base::duration(
-                                                            std::chrono::milliseconds(options_.idleTimeoutMs))
-                                                      : websocket::stream_base::none();
+    timeout.idle_timeout =
+        options_.idleTimeoutMs > 0
+            ? beast::websocket::stream_base::duration(std::chrono::milliseconds(options_.idleTimeoutMs))
+            : websocket::stream_base::none();
     timeout.keep_alive_pings = options_.keepAlivePings;
     ws_.set_option(timeout);
     // Pongs (and pings) count as hearing from the peer.
@@ -153,9 +158,8 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
   void Handshake() {
     TimerOff();
     Configure();
-    ws_.async_handshake(target_.host, target_.target, [self = Self()](const beast::error_code& ec) {
-      self->OnHandshake(ec);
-    });
+    ws_.async_handshake(target_.host, target_.target,
+                        [self = Self()](const beast::error_code& ec) { self->OnHandshake(ec); });
   }
 
   void OnHandshake(const beast::error_code& ec) {

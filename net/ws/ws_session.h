@@ -24,9 +24,9 @@ class Session;
 
 // What a session tells its owner, on its I/O thread. None of them is called after `onEnd`.
 struct SessionEvents {
-  std::function<void(std::shared_ptr<Session>)> onOpen;      // the handshake is done; the read loop starts next
+  std::function<void(std::shared_ptr<Session>)> onOpen;  // the handshake is done; the read loop starts next
   std::function<void(std::string_view, bool text)> onMessage;
-  std::function<void()> onHeard;                             // a ping or a pong came
+  std::function<void()> onHeard;                                                    // a ping or a pong came
   std::function<void(std::uint16_t code, std::string reason, bool wasOpen)> onEnd;  // once, with the peer's close
 };
 

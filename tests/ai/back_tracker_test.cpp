@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "ai/back_tracker.h"
+#include "base/log.h"
 #include "board/map.h"
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
-#include "base/log.h"
 #include "tests/ai/search_fixtures.h"
 #include "tests/oracle/positions.h"
 

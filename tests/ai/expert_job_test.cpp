@@ -9,10 +9,10 @@
 #include "ai/expert_job.h"
 #include "ai/expert_player.h"
 #include "ai/expert_worker.h"
-#include "tests/ai/expert_fixtures.h"
 #include "board/map.h"
 #include "match/match.h"
 #include "match/match_views.h"
+#include "tests/ai/expert_fixtures.h"
 
 namespace ps {
 namespace {

@@ -12,12 +12,12 @@
 #include "ai/expert_net.h"
 #include "ai/expert_player.h"
 #include "ai/expert_search.h"
-#include "board/directions.h"
-#include "board/map.h"
 #include "backends/files/file_resources.h"
 #include "backends/headless/resources_memory.h"
 #include "base/log.h"
 #include "base/random.h"
+#include "board/directions.h"
+#include "board/map.h"
 #include "tests/ai/expert_fixtures.h"
 #include "tests/oracle/positions.h"
 #include "tests/oracle/signature.h"
@@ -43,7 +43,8 @@ int FloatValue(const ExpertNetFloats& f, const std::vector<std::uint16_t>& input
   double out = f.b2;
   for (int i = 0; i < kExpertNetHidden; ++i) {
     double a = f.b1[static_cast<std::size_t>(i)];
-    for (const std::uint16_t in : inputs) a += f.w1[static_cast<std::size_t>(in) * kExpertNetHidden + static_cast<std::size_t>(i)];
+    for (const std::uint16_t in : inputs)
+      a += f.w1[static_cast<std::size_t>(in) * kExpertNetHidden + static_cast<std::size_t>(i)];
     out += std::clamp(a, 0.0, 1.0) * f.w2[static_cast<std::size_t>(i)];
   }
   const auto grid = static_cast<std::int64_t>(std::llround(out * 4096));
@@ -186,7 +187,6 @@ TEST(ExpertNetTest, TheSearchWithTheNetworkKeepsItsPromises) {
   EXPECT_EQ(board.Played(), 0);
 }
 
-
 // The game reads the weights through its resources; a missing or broken file leaves the hand-written value
 // alone and says so in the log.
 TEST(ExpertNetTest, TheGameLoadsTheWeightsThroughItsResourcesOrSaysWhyNot) {
@@ -204,7 +204,8 @@ TEST(ExpertNetTest, TheGameLoadsTheWeightsThroughItsResourcesOrSaysWhyNot) {
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(LoadExpertNet(broken), nullptr);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "Expert network refused (expert network file with a wrong checksum): the hand-written value plays");
+  EXPECT_EQ(lines.back(),
+            "Expert network refused (expert network file with a wrong checksum): the hand-written value plays");
   EXPECT_EQ(LoadExpertNet(none), nullptr);
   EXPECT_EQ(lines.back(), "Expert network missing: the hand-written value plays");
 }

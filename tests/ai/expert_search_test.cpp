@@ -14,10 +14,10 @@
 #include "ai/expert_player.h"
 #include "ai/expert_search.h"
 #include "ai/expert_worker.h"
-#include "tests/ai/expert_fixtures.h"
+#include "backends/files/file_resources.h"
 #include "board/directions.h"
 #include "board/map.h"
-#include "backends/files/file_resources.h"
+#include "tests/ai/expert_fixtures.h"
 #include "tests/ai/search_fixtures.h"
 #include "tests/oracle/literal_map.h"
 #include "tests/oracle/positions.h"
@@ -150,7 +150,8 @@ struct PositionCase {
 };
 
 TEST(ExpertBoardTest, EveryStepOfEveryTurnAndReplyFollowsTheRules) {
-  const PositionCase cases[] = {{5, 5, 1, 4}, {5, 5, 2, 12}, {5, 7, 3, 16}, {7, 7, 4, 20}, {7, 9, 5, 30}, {9, 11, 6, 12}};
+  const PositionCase cases[] = {{5, 5, 1, 4},  {5, 5, 2, 12}, {5, 7, 3, 16},
+                                {7, 7, 4, 20}, {7, 9, 5, 30}, {9, 11, 6, 12}};
   for (const PositionCase& c : cases) {
     TwoBoards s(oracle::RandomPosition(c.seed, c.sizeX, c.sizeY, c.plies));
     ExpertBoard board = s.Board();
@@ -216,44 +217,37 @@ TEST(ExpertSearchTest, TacticsSuite) {
     int expected;  // 2 a goal within the turn, 1 some turn leaves the opponent no goal, 0 every turn loses
   };
   const Tactic suite[] = {
-      {{5, 5, 1, 7}, 2},
-      {{5, 5, 4, 17}, 2},
-      {{5, 7, 1, 21}, 2},
-      {{5, 5, 3, 7}, 1},
-      {{5, 5, 7, 21}, 1},
-      {{5, 7, 2, 17}, 1},
-      {{5, 7, 4, 24}, 1},
-      {{5, 5, 2, 9}, 0},
-      {{5, 5, 16, 9}, 0},
-      {{5, 5, 20, 10}, 0},
-      {{5, 7, 6, 17}, 0},
+      {{5, 5, 1, 7}, 2},  {{5, 5, 4, 17}, 2},  {{5, 7, 1, 21}, 2}, {{5, 5, 3, 7}, 1},
+      {{5, 5, 7, 21}, 1}, {{5, 7, 2, 17}, 1},  {{5, 7, 4, 24}, 1}, {{5, 5, 2, 9}, 0},
+      {{5, 5, 16, 9}, 0}, {{5, 5, 20, 10}, 0}, {{5, 7, 6, 17}, 0},
   };
   // One thread, and three sharing the table, where the helpers' entries must not mislead the lead.
-  for (const int threads : {1, 3}) for (const Tactic& t : suite) {
-    const PositionCase& c = t.position;
-    const std::string where = std::to_string(c.sizeX) + "x" + std::to_string(c.sizeY) + " seed " +
-                              std::to_string(c.seed) + " threads " + std::to_string(threads);
-    TwoBoards s(oracle::RandomPosition(c.seed, c.sizeX, c.sizeY, c.plies));
-    Solver solver(s.literal);
-    ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), t.expected) << where;
-    ExpertBoard board = s.Board();
-    ExpertSettings settings = NodeBudget(20000);
-    settings.threads = threads;
-    const ExpertResult result = SearchOnThreads(board, settings);
-    ASSERT_FALSE(result.turn.empty()) << where;
-    MoveResult last = MoveResult::None;
-    Point* end = solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, result.turn, last);
-    ASSERT_NE(end, nullptr) << where;
-    if (t.expected == 2) {
-      EXPECT_TRUE(result.winsNow) << where;
-      EXPECT_EQ(last, MoveResult::Win) << where;
-    } else if (t.expected == 1) {
-      EXPECT_EQ(last, MoveResult::EndTurn) << where << ": a whole turn, neither a goal nor a dead end";
-      EXPECT_FALSE(solver.CanWin(end, 3 - s.literalBall.player)) << where << ": the opponent scores at once";
-    } else {
-      EXPECT_LT(result.score, -(kExpertWinScore - 1000)) << where << ": the search sees the loss";
+  for (const int threads : {1, 3})
+    for (const Tactic& t : suite) {
+      const PositionCase& c = t.position;
+      const std::string where = std::to_string(c.sizeX) + "x" + std::to_string(c.sizeY) + " seed " +
+                                std::to_string(c.seed) + " threads " + std::to_string(threads);
+      TwoBoards s(oracle::RandomPosition(c.seed, c.sizeX, c.sizeY, c.plies));
+      Solver solver(s.literal);
+      ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), t.expected) << where;
+      ExpertBoard board = s.Board();
+      ExpertSettings settings = NodeBudget(20000);
+      settings.threads = threads;
+      const ExpertResult result = SearchOnThreads(board, settings);
+      ASSERT_FALSE(result.turn.empty()) << where;
+      MoveResult last = MoveResult::None;
+      Point* end = solver.PlayOnOverlay(s.literalBall.point, s.literalBall.player, result.turn, last);
+      ASSERT_NE(end, nullptr) << where;
+      if (t.expected == 2) {
+        EXPECT_TRUE(result.winsNow) << where;
+        EXPECT_EQ(last, MoveResult::Win) << where;
+      } else if (t.expected == 1) {
+        EXPECT_EQ(last, MoveResult::EndTurn) << where << ": a whole turn, neither a goal nor a dead end";
+        EXPECT_FALSE(solver.CanWin(end, 3 - s.literalBall.player)) << where << ": the opponent scores at once";
+      } else {
+        EXPECT_LT(result.score, -(kExpertWinScore - 1000)) << where << ": the search sees the loss";
+      }
     }
-  }
 }
 
 // A search only one turn deep already sees the goal it would hand over: where the opponent can score at the
@@ -263,12 +257,13 @@ TEST(ExpertSearchTest, OneTurnDeepTheOpponentsGoalAtTheHorizonIsALoss) {
     PositionCase position;
     bool safeTurnExists;
   } cases[] = {
-      {{5, 5, 3, 7}, true},  {{5, 5, 7, 21}, true}, {{5, 7, 2, 17}, true}, {{5, 7, 4, 24}, true},
+      {{5, 5, 3, 7}, true},  {{5, 5, 7, 21}, true},  {{5, 7, 2, 17}, true},   {{5, 7, 4, 24}, true},
       {{5, 5, 2, 9}, false}, {{5, 5, 16, 9}, false}, {{5, 5, 20, 10}, false}, {{5, 7, 6, 17}, false},
   };
   for (const auto& c : cases) {
     const PositionCase& p = c.position;
-    const std::string where = std::to_string(p.sizeX) + "x" + std::to_string(p.sizeY) + " seed " + std::to_string(p.seed);
+    const std::string where =
+        std::to_string(p.sizeX) + "x" + std::to_string(p.sizeY) + " seed " + std::to_string(p.seed);
     TwoBoards s(oracle::RandomPosition(p.seed, p.sizeX, p.sizeY, p.plies));
     Solver solver(s.literal);
     ASSERT_EQ(solver.BestTurn(s.literalBall.point, s.literalBall.player), c.safeTurnExists ? 1 : 0) << where;
@@ -475,7 +470,6 @@ TEST(ExpertSearchTest, StopsOnRequestAndOnItsClockWithAWholeTurn) {
   EXPECT_LT(r.nodes, 1024 * 400) << "the clock ended the search";
   expectWholeTurn(r, "timed");
 }
-
 
 // Lost whatever it does: one turn runs into a dead end after 17 steps, others end normally and let the opponent
 // score in its next turn. A loss one turn later is the better of the two, however many steps either takes.

@@ -164,7 +164,8 @@ TEST(MatchAnalysisTest, ANodeBudgetGivesTheSameAnalysisOnTheWorkerAndACancelKeep
   EXPECT_LT(threaded.Progress(), 1.0);
   EXPECT_FALSE(threaded.Poll());
   std::vector<TurnAnalysis> known = threaded.turns();
-  std::vector<TurnAnalysis> expected(inPlace.turns().begin(), inPlace.turns().begin() + static_cast<long>(known.size()));
+  std::vector<TurnAnalysis> expected(inPlace.turns().begin(),
+                                     inPlace.turns().begin() + static_cast<long>(known.size()));
   ExpectSameTurns(expected, known);
 }
 

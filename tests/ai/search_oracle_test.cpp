@@ -124,8 +124,8 @@ TEST(SearchOracleTest, SameHardSearch) {
   for (const Case& c : {Case{9, 11, 0, 1}, Case{9, 11, 12, 6}, Case{9, 11, 25, 2}, Case{9, 11, 48, 3},
                         Case{9, 11, 70, 7}, Case{7, 9, 20, 4}, Case{7, 9, 41, 8}, Case{11, 13, 35, 5}}) {
     SearchPair pair(oracle::RandomPosition(c.seed, c.x, c.y, c.plies), c.seed);
-    pair.ExpectSame(GameDifficulty::Hard, std::to_string(c.x) + "x" + std::to_string(c.y) + " hard seed " +
-                                              std::to_string(c.seed));
+    pair.ExpectSame(GameDifficulty::Hard,
+                    std::to_string(c.x) + "x" + std::to_string(c.y) + " hard seed " + std::to_string(c.seed));
   }
 }
 

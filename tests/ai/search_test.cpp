@@ -67,8 +67,8 @@ TEST_F(ChoiceTest, WalksDownWhileDrawsStayBelowNineTenths) {
     std::size_t drawsMade;
   };
   // Recorded A 30, B 40, C 40, D 35 sort to B, C, D, A; A is more than 8 below the top.
-  for (const Case& c : {Case{{0.95f}, 40, 1}, Case{{0.5f, 0.95f}, 40, 2}, Case{{0.5f, 0.5f, 0.95f}, 35, 3},
-                        Case{{0.5f}, 35, 3}}) {
+  for (const Case& c :
+       {Case{{0.95f}, 40, 1}, Case{{0.5f, 0.95f}, 40, 2}, Case{{0.5f, 0.5f, 0.95f}, 35, 3}, Case{{0.5f}, 35, 3}}) {
     ScriptedRandom random(c.draws);
     BacktrackSearch search({&clock, &random, false});
     Fill(search, {30, 40, 40, 35});
@@ -161,8 +161,7 @@ TEST_F(BoardSearchTest, NodeMoveProcessorScoresEachResult) {
       {1, 1, 0, 1, 2, true, 1, false, false},       // the computer's bounce on Hard
       {1, 1, 0, 1, 1, true, 1, false, false},       // the opponent's bounce
       {1, 1, 0, 0, 2, false, -20000, true, true},   // dead end
-      {3, 0, 4, -1, 2, false, 50000, true, true},
-      {3, 10, 4, 11, 1, false, 10000, true, true},
+      {3, 0, 4, -1, 2, false, 50000, true, true},  {3, 10, 4, 11, 1, false, 10000, true, true},
   };
   for (const Case& c : cases) {
     bktNode root(nullptr, P(c.x1, c.y1), c.player, 0, 0);

@@ -20,7 +20,10 @@ TEST(EscapedText, EscapesWhatATerminalWouldActOn) {
       {"escape sequence", "a\x1b[31mb", "a\\x1B[31mb"},
       {"bell, tab, nul", std::string("\a\t\0x", 4), "\\x07\\x09\\x00x"},
       {"delete", "a\x7f", "a\\x7F"},
-      {"C1 control as UTF-8", "\xc2\x9b" "2J", "\\xC2\\x9B2J"},
+      {"C1 control as UTF-8",
+       "\xc2\x9b"
+       "2J",
+       "\\xC2\\x9B2J"},
       {"backslash stays readable", "a\\x41", "a\\\\x41"},
       {"two- to four-byte UTF-8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
       {"lone continuation and bad lead", "\x80\xff", "\\x80\\xFF"},

@@ -17,9 +17,15 @@ TEST(ParseIntegerTest, TakesOnlyAWholeDecimalNumberInRange) {
     std::string_view text;
     std::optional<int> expected;
   };
-  const Case cases[] = {{"42", 42},          {"-7", -7},           {"0", 0},        {"", std::nullopt},
-                        {"4x", std::nullopt}, {" 4", std::nullopt}, {"+4", std::nullopt},
-                        {"2147483648", std::nullopt}, {"12 ", std::nullopt}};
+  const Case cases[] = {{"42", 42},
+                        {"-7", -7},
+                        {"0", 0},
+                        {"", std::nullopt},
+                        {"4x", std::nullopt},
+                        {" 4", std::nullopt},
+                        {"+4", std::nullopt},
+                        {"2147483648", std::nullopt},
+                        {"12 ", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ParseInteger(c.text), c.expected) << "'" << c.text << "'";
   EXPECT_EQ(ParseInteger<long>("2147483648"), 2147483648L);
   EXPECT_EQ(ParseInteger("3", 3, 99), 3);
@@ -33,10 +39,20 @@ TEST(ParseDecimalTest, TakesOnlyAWholeFiniteDecimalNumberInRange) {
     std::string_view text;
     std::optional<double> expected;
   };
-  const Case cases[] = {{"0.5", 0.5},          {"-2", -2.0},         {".25", 0.25},        {"1e2", 100.0},
-                        {"", std::nullopt},    {" 1", std::nullopt}, {"+1", std::nullopt}, {"1 ", std::nullopt},
-                        {"1s", std::nullopt},  {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt},
-                        {"100.5", std::nullopt}, {"-2.5", std::nullopt}};
+  const Case cases[] = {{"0.5", 0.5},
+                        {"-2", -2.0},
+                        {".25", 0.25},
+                        {"1e2", 100.0},
+                        {"", std::nullopt},
+                        {" 1", std::nullopt},
+                        {"+1", std::nullopt},
+                        {"1 ", std::nullopt},
+                        {"1s", std::nullopt},
+                        {"inf", std::nullopt},
+                        {"nan", std::nullopt},
+                        {"1e999", std::nullopt},
+                        {"100.5", std::nullopt},
+                        {"-2.5", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text, -2.0, 100.0), c.expected) << "'" << c.text << "'";
 }
 

@@ -83,17 +83,15 @@ TEST_F(MapTest, MoveResultsOfTheRules) {
     MoveResult expected;
   };
   const Case cases[] = {
-      {0, 1, 0, 2, 1, MoveResult::Rejected},   // along a touch line
-      {1, 0, 2, 0, 2, MoveResult::Rejected},   // along a goal line outside the mouth
-      {3, 0, 4, 0, 1, MoveResult::EndTurn},    // post to goal-line centre: legal, and the centre is fresh
-      {3, 10, 4, 11, 1, MoveResult::Win},      // into the goal one attacks
-      {3, 10, 4, 11, 2, MoveResult::Lose},     // into one's own goal
-      {4, 0, 4, -1, 2, MoveResult::Win},
-      {5, 0, 4, -1, 1, MoveResult::Lose},
-      {1, 1, 0, 0, 1, MoveResult::Lose},       // the corner's other segments are border
-      {1, 1, 0, 1, 1, MoveResult::Accepted},   // a border point with free segments is a bounce
-      {4, 5, 4, 6, 2, MoveResult::EndTurn},
-      {4, 5, 4, 5, 1, MoveResult::None},
+      {0, 1, 0, 2, 1, MoveResult::Rejected},  // along a touch line
+      {1, 0, 2, 0, 2, MoveResult::Rejected},  // along a goal line outside the mouth
+      {3, 0, 4, 0, 1, MoveResult::EndTurn},   // post to goal-line centre: legal, and the centre is fresh
+      {3, 10, 4, 11, 1, MoveResult::Win},     // into the goal one attacks
+      {3, 10, 4, 11, 2, MoveResult::Lose},    // into one's own goal
+      {4, 0, 4, -1, 2, MoveResult::Win},     {5, 0, 4, -1, 1, MoveResult::Lose},
+      {1, 1, 0, 0, 1, MoveResult::Lose},      // the corner's other segments are border
+      {1, 1, 0, 1, 1, MoveResult::Accepted},  // a border point with free segments is a bounce
+      {4, 5, 4, 6, 2, MoveResult::EndTurn},  {4, 5, 4, 5, 1, MoveResult::None},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(map.GetMoveResult(P(c.x1, c.y1), P(c.x2, c.y2), c.player), c.expected)

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "consent/gdpr_consent_panel.h"
 #include "backends/headless/headless_engine.h"
 #include "base/log.h"
+#include "consent/gdpr_consent_panel.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 

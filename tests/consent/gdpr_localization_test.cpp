@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "consent/gdpr_localization.h"
-#include "localization/string_table.h"
 #include "backends/headless/headless_engine.h"
 #include "base/log.h"
+#include "consent/gdpr_localization.h"
+#include "localization/string_table.h"
 #include "platform/ui.h"
 
 namespace ps::GDPR::Localization {
@@ -72,8 +72,8 @@ TEST(GDPRLocalizationTest, SupportedDeviceLanguagesPickTheirSuffixOthersTheDefau
 }
 
 TEST(GDPRLocalizationTest, TheThreeErrorKindsSayWhatIsMissing) {
-  ConsentTexts korean({.device = DeviceLanguage::Korean,
-                       .supported = {DeviceLanguage::English, DeviceLanguage::Korean}});
+  ConsentTexts korean(
+      {.device = DeviceLanguage::Korean, .supported = {DeviceLanguage::English, DeviceLanguage::Korean}});
   EXPECT_TRUE(korean.log.HasPrefix("Consent texts: Missing language: _kr")) << "there is no fallback file";
   EXPECT_NE(GDPRLocalization::Instance.of(korean.engine), nullptr) << "the localizer stays live";
   EXPECT_THROW(GDPRLocalization::Get(korean.engine, "title"), Exceptions::NoKeyFound);
@@ -82,8 +82,9 @@ TEST(GDPRLocalizationTest, TheThreeErrorKindsSayWhatIsMissing) {
     LanguagePair::GetTag(DeviceLanguage::Swedish);
     FAIL() << "Swedish is not in the suffix table";
   } catch (const Exceptions::LanguageFileMissing& error) {
-    EXPECT_STREQ(error.what(),
-                 "Missing language: Swedish. Consider adding it to the languages dictionary in LanguageManagerUtilities");
+    EXPECT_STREQ(
+        error.what(),
+        "Missing language: Swedish. Consider adding it to the languages dictionary in LanguageManagerUtilities");
   }
   try {
     GDPRLocalization::Get(korean.engine, "nothing");
@@ -102,10 +103,14 @@ TEST(GDPRLocalizationTest, TheSuffixTableHoldsItsEighteenLanguages) {
     DeviceLanguage language;
     const char* tag;
   } cases[] = {
-      {DeviceLanguage::English, ""},          {DeviceLanguage::Unknown, ""},
-      {DeviceLanguage::Chinese, "_cn_tr"},    {DeviceLanguage::ChineseTraditional, "_cn_tr"},
-      {DeviceLanguage::ChineseSimplified, "_zh_cn"}, {DeviceLanguage::Korean, "_kr"},
-      {DeviceLanguage::Romanian, "_ro"},      {DeviceLanguage::Norwegian, "_no"},
+      {DeviceLanguage::English, ""},
+      {DeviceLanguage::Unknown, ""},
+      {DeviceLanguage::Chinese, "_cn_tr"},
+      {DeviceLanguage::ChineseTraditional, "_cn_tr"},
+      {DeviceLanguage::ChineseSimplified, "_zh_cn"},
+      {DeviceLanguage::Korean, "_kr"},
+      {DeviceLanguage::Romanian, "_ro"},
+      {DeviceLanguage::Norwegian, "_no"},
   };
   for (const Case& c : cases) EXPECT_EQ(LanguagePair::GetTag(c.language), c.tag);
 }
@@ -116,7 +121,8 @@ TEST(GDPRLocalizationTest, DebuggingMarksEveryTextAndTheFontFollowsTheDefaultLan
   const FontHandle japanese = texts.engine.memoryResources().AddFont("Fonts/Japanese");
   texts.localizer->defaultFont = plain;
   texts.localizer->specialFonts = {{japanese, {DeviceLanguage::Japanese}}};
-  EXPECT_EQ(GDPRLocalization::GetFont(texts.engine), plain) << "a Japanese device alone does not pick the Japanese font";
+  EXPECT_EQ(GDPRLocalization::GetFont(texts.engine), plain)
+      << "a Japanese device alone does not pick the Japanese font";
   texts.localizer->defaultLanguage = DeviceLanguage::Japanese;
   EXPECT_EQ(GDPRLocalization::GetFont(texts.engine), japanese);
 

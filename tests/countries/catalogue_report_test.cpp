@@ -3,32 +3,34 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "backends/headless/resources_memory.h"
+#include "base/log.h"
 #include "localization/language_manager.h"
 #include "localization/string_keys.h"
 #include "localization/supported_language.h"
-#include "backends/headless/resources_memory.h"
-#include "base/log.h"
 
 namespace ps {
 namespace {
 
 TEST(CatalogueReport, PrintsEveryCountryAndCountsWhatIsMissing) {
   MemoryResources resources;
-  resources.AddText("countries/catalogue", "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
-                                           "Peru | pe | #FFFFFF | white | #D91023 | red\n");
+  resources.AddText("countries/catalogue",
+                    "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
+                    "Peru | pe | #FFFFFF | white | #D91023 | red\n");
   resources.AddPicture("Flags/it", 320, 240);
   CatalogueReportParams params;
-  params.extraColumns.push_back({"de", [](const CatalogueEntry& entry) { return entry.name == "Italy" ? "Italien" : ""; }});
+  params.extraColumns.push_back(
+      {"de", [](const CatalogueEntry& entry) { return entry.name == "Italy" ? "Italien" : ""; }});
   std::ostringstream out;
   std::ostringstream errors;
   CatalogueReportResult result = PrintCatalogueReport(resources, out, errors, params);
@@ -52,8 +54,9 @@ TEST(CatalogueReport, PrintsEveryCountryAndCountsWhatIsMissing) {
 
 TEST(CatalogueReport, AFlagThatDoesNotDecodeIsBroken) {
   MemoryResources resources;
-  resources.AddText("countries/catalogue", "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
-                                           "Peru | pe | #FFFFFF | white | #D91023 | red\n");
+  resources.AddText("countries/catalogue",
+                    "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
+                    "Peru | pe | #FFFFFF | white | #D91023 | red\n");
   resources.AddPicture("Flags/it", 320, 240);
   resources.AddPicture("Flags/pe", 320, 240);
   CatalogueReportParams params;
@@ -145,8 +148,7 @@ TEST(CatalogueTool, ExitsOneOnAFlagThatIsNoPictureAndOnATableThatLostKeys) {
   ASSERT_NE(source, nullptr);
   namespace fs = std::filesystem;
   // A folder of this process's own: runs of several build trees at once must not share it.
-  const fs::path assets =
-      fs::path(::testing::TempDir()) / ("catalogue_tool_assets_" + std::to_string(::getpid()));
+  const fs::path assets = fs::path(::testing::TempDir()) / ("catalogue_tool_assets_" + std::to_string(::getpid()));
   fs::remove_all(assets);
   fs::create_directories(assets / "countries");
   fs::copy(fs::path(source) / "assets" / "Languages", assets / "Languages");

@@ -80,8 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CountryCatalogue, LoadLogsProblemsWithTheResourceNameAndFlagsComeFromTheFlagFolder) {
   MemoryResources resources;
-  resources.AddText("countries/catalogue", "Italy | it | #0066B3 | blue | #FFFFFF | white\nbroken\n"
-                                           "Peru | pe | #FFFFFF | white | #D91023 | red\n");
+  resources.AddText("countries/catalogue",
+                    "Italy | it | #0066B3 | blue | #FFFFFF | white\nbroken\n"
+                    "Peru | pe | #FFFFFF | white | #D91023 | red\n");
   const PictureHandle italyFlag = resources.AddPicture("Flags/it", 320, 240);
   ScopedLogCapture log;
   const std::vector<CountryInfo> countries = LoadCatalogue(resources);
@@ -96,9 +97,10 @@ TEST(CountryCatalogue, LoadLogsProblemsWithTheResourceNameAndFlagsComeFromTheFla
 // and each missing flag is told once.
 TEST(CountryCatalogue, NamesAreReadQuietlySoStartUpTellsEachProblemOnce) {
   MemoryResources resources;
-  resources.AddText("countries/catalogue", "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
-                                           "Peru\n"
-                                           "Spain | es | #C60B1E | red | #FFC400 | orange\n");
+  resources.AddText("countries/catalogue",
+                    "Italy | it | #0066B3 | blue | #FFFFFF | white\n"
+                    "Peru\n"
+                    "Spain | es | #C60B1E | red | #FFC400 | orange\n");
   resources.AddPicture("Flags/it", 320, 240);
   ScopedLogCapture log;
   EXPECT_EQ(CatalogueNames(resources), (std::vector<std::string>{"Italy", "Spain"}));
@@ -124,14 +126,14 @@ TEST(CountryCatalogue, MissingOrEmptyFileGivesNoCountriesAndSaysSo) {
 
 // The catalogue's names are the keys of the string tables, so their list and order are fixed.
 const std::vector<std::string> kCatalogueNames = {
-    "Argentina", "Australia",    "Austria",     "Belgium",        "Brazil",        "Bulgaria", "Cameroon",
-    "Canada",    "Chile",        "China",       "Colombia",       "Costa Rica",    "Croatia",  "Czech Republic",
-    "Denmark",   "Ecuador",      "Egypt",       "Finland",        "France",        "Germany",  "Ghana",
-    "Greece",    "Hungary",      "Iceland",     "Iran",           "Ireland",       "Italy",    "Ivory Coast",
-    "Japan",     "Mexico",       "Morocco",     "Netherlands",    "Nigeria",       "Norway",   "Paraguay",
-    "Peru",      "Poland",       "Portugal",    "Romania",        "Russia",        "Saudi Arabia",
-    "Scotland",  "Senegal",      "Serbia",      "Slovakia",       "South Korea",   "Spain",    "Sweden",
-    "Switzerland", "Tunisia",    "Turkey",      "Ukraine",        "United States", "Uruguay",  "Wales"};
+    "Argentina", "Australia", "Austria",  "Belgium",       "Brazil",     "Bulgaria",     "Cameroon",
+    "Canada",    "Chile",     "China",    "Colombia",      "Costa Rica", "Croatia",      "Czech Republic",
+    "Denmark",   "Ecuador",   "Egypt",    "Finland",       "France",     "Germany",      "Ghana",
+    "Greece",    "Hungary",   "Iceland",  "Iran",          "Ireland",    "Italy",        "Ivory Coast",
+    "Japan",     "Mexico",    "Morocco",  "Netherlands",   "Nigeria",    "Norway",       "Paraguay",
+    "Peru",      "Poland",    "Portugal", "Romania",       "Russia",     "Saudi Arabia", "Scotland",
+    "Senegal",   "Serbia",    "Slovakia", "South Korea",   "Spain",      "Sweden",       "Switzerland",
+    "Tunisia",   "Turkey",    "Ukraine",  "United States", "Uruguay",    "Wales"};
 
 TEST(CountryCatalogue, GameCatalogueIsCleanAndEveryFlagLoadsFromTheSystemFlagFolder) {
   const char* source = std::getenv("PS_SOURCE_DIR");

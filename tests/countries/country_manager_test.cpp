@@ -117,8 +117,8 @@ TEST_F(CountryManagerTest, SelectingStoresOnlyThatPlayersKeyAndRefreshesTheBadge
   random.next = 2;  // both start as the drawn Peru
   Start();
   auto* badges = engine.FindObjectOfType<FakeBadges>();
-  const Row rows[] = {{1, "Spain", "Spain", "Peru"}, {2, "Italy", "Spain", "Italy"}, {7, "Wales", "Spain", "Wales"},
-                      {0, "Peru", "Spain", "Peru"}, {1, "Atlantis", "Spain", "Peru"}, {1, "spain", "Spain", "Peru"}};
+  const Row rows[] = {{1, "Spain", "Spain", "Peru"}, {2, "Italy", "Spain", "Italy"},   {7, "Wales", "Spain", "Wales"},
+                      {0, "Peru", "Spain", "Peru"},  {1, "Atlantis", "Spain", "Peru"}, {1, "spain", "Spain", "Peru"}};
   int refreshes = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.player) + " " + row.country);
@@ -186,11 +186,11 @@ TEST(CountryTeamColors, PlayerOneKeepsHomeAndPlayerTwoGivesWay) {
 }
 
 TEST(CountryColorGroups, OnlyExactLowerCaseNamesCount) {
-  const std::pair<const char*, ColorGroup> rows[] = {
-      {"white", ColorGroup::White}, {"dark", ColorGroup::Dark},   {"red", ColorGroup::Red},
-      {"orange", ColorGroup::Orange}, {"green", ColorGroup::Green}, {"blue", ColorGroup::Blue},
-      {"Blue", ColorGroup::White},  {"", ColorGroup::White},      {"yellow", ColorGroup::White},
-      {" red", ColorGroup::White}};
+  const std::pair<const char*, ColorGroup> rows[] = {{"white", ColorGroup::White},  {"dark", ColorGroup::Dark},
+                                                     {"red", ColorGroup::Red},      {"orange", ColorGroup::Orange},
+                                                     {"green", ColorGroup::Green},  {"blue", ColorGroup::Blue},
+                                                     {"Blue", ColorGroup::White},   {"", ColorGroup::White},
+                                                     {"yellow", ColorGroup::White}, {" red", ColorGroup::White}};
   for (const auto& [text, group] : rows) EXPECT_EQ(CountryManager::getColorGroupFromString(text), group) << text;
 }
 

@@ -24,7 +24,6 @@ auto operator<<(std::ostream& os, const Case& row) -> decltype(row.name, os) {
   return os << row.name;
 }
 
-
 class EngineOptionsTable : public ::testing::TestWithParam<OptionsCase> {};
 
 TEST_P(EngineOptionsTable, Parses) {
@@ -41,26 +40,26 @@ TEST_P(EngineOptionsTable, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, EngineOptionsTable,
-    ::testing::Values(OptionsCase{"Defaults", {}, "", 9, 11},
-                      OptionsCase{"Sizes", {"--width", "3", "--height=99"}, "", 3, 99},
-                      OptionsCase{"TooNarrow", {"--width", "2"}, "--width must be a whole number from 3 to 99", 0, 0},
-                      OptionsCase{"TooHigh", {"--height", "100"}, "--height must be", 0, 0},
-                      OptionsCase{"NotANumber", {"--width", "9x"}, "not '9x'", 0, 0},
-                      OptionsCase{"MissingValue", {"--seed"}, "--seed needs a value", 0, 0},
-                      OptionsCase{"NegativeSeed", {"--seed", "-1"}, "--seed must be", 0, 0},
-                      OptionsCase{"DrawAboveOne", {"--draw", "1.5"}, "--draw must be a number from 0 to 1", 0, 0},
-                      OptionsCase{"DrawNotFinite", {"--draw", "nan"}, "--draw must be", 0, 0},
-                      OptionsCase{"SeedAndDraw", {"--seed", "1", "--draw", "0.5"}, "cannot be used together", 0, 0},
-                      OptionsCase{"BadLevel", {"--play", "master"}, "--play must be easy, medium, hard or expert", 0, 0},
-                      OptionsCase{"Unknown", {"--colour"}, "unknown option '--colour'", 0, 0},
-                      OptionsCase{"Positional", {"9"}, "unknown option '9'", 0, 0},
-                      OptionsCase{"UnknownEscaped", {"--\x1b]0;x\a"}, "unknown option '--\\x1B]0;x\\x07'", 0, 0},
-                      OptionsCase{"ValueEscaped", {"--width", "9\n"}, "not '9\\x0A'", 0, 0},
-                      OptionsCase{"QuietTakesNoValue", {"--quiet=1"}, "--quiet takes no value", 0, 0},
-                      OptionsCase{"ThinkTooShort", {"--think", "0.001"}, "--think must be a number of seconds", 0, 0},
-                      OptionsCase{"ThinkNotANumber", {"--think", "1s"}, "not '1s'", 0, 0},
-                      OptionsCase{"NoThreads", {"--threads", "0"}, "--threads must be a whole number from 1 to 8", 0, 0},
-                      OptionsCase{"TooManyThreads", {"--threads=9"}, "not '9'", 0, 0}),
+    ::testing::Values(
+        OptionsCase{"Defaults", {}, "", 9, 11}, OptionsCase{"Sizes", {"--width", "3", "--height=99"}, "", 3, 99},
+        OptionsCase{"TooNarrow", {"--width", "2"}, "--width must be a whole number from 3 to 99", 0, 0},
+        OptionsCase{"TooHigh", {"--height", "100"}, "--height must be", 0, 0},
+        OptionsCase{"NotANumber", {"--width", "9x"}, "not '9x'", 0, 0},
+        OptionsCase{"MissingValue", {"--seed"}, "--seed needs a value", 0, 0},
+        OptionsCase{"NegativeSeed", {"--seed", "-1"}, "--seed must be", 0, 0},
+        OptionsCase{"DrawAboveOne", {"--draw", "1.5"}, "--draw must be a number from 0 to 1", 0, 0},
+        OptionsCase{"DrawNotFinite", {"--draw", "nan"}, "--draw must be", 0, 0},
+        OptionsCase{"SeedAndDraw", {"--seed", "1", "--draw", "0.5"}, "cannot be used together", 0, 0},
+        OptionsCase{"BadLevel", {"--play", "master"}, "--play must be easy, medium, hard or expert", 0, 0},
+        OptionsCase{"Unknown", {"--colour"}, "unknown option '--colour'", 0, 0},
+        OptionsCase{"Positional", {"9"}, "unknown option '9'", 0, 0},
+        OptionsCase{"UnknownEscaped", {"--\x1b]0;x\a"}, "unknown option '--\\x1B]0;x\\x07'", 0, 0},
+        OptionsCase{"ValueEscaped", {"--width", "9\n"}, "not '9\\x0A'", 0, 0},
+        OptionsCase{"QuietTakesNoValue", {"--quiet=1"}, "--quiet takes no value", 0, 0},
+        OptionsCase{"ThinkTooShort", {"--think", "0.001"}, "--think must be a number of seconds", 0, 0},
+        OptionsCase{"ThinkNotANumber", {"--think", "1s"}, "not '1s'", 0, 0},
+        OptionsCase{"NoThreads", {"--threads", "0"}, "--threads must be a whole number from 1 to 8", 0, 0},
+        OptionsCase{"TooManyThreads", {"--threads=9"}, "not '9'", 0, 0}),
     [](const ::testing::TestParamInfo<OptionsCase>& row) { return std::string(row.param.name); });
 
 TEST(EngineOptions, ExpertLevelAndItsThinkTime) {

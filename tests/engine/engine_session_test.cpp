@@ -51,11 +51,11 @@ TEST_P(EngineReplies, Exact) { EXPECT_EQ(Run(GetParam().script), GetParam().repl
 INSTANTIATE_TEST_SUITE_P(
     Engine, EngineReplies,
     ::testing::Values(
-        ReplyCase{"EndTurn", "move 0\n", "EndTurn\n"},
-        ReplyCase{"DrawnSegment", "move 0 4\n", "EndTurn Rejected\n"},
+        ReplyCase{"EndTurn", "move 0\n", "EndTurn\n"}, ReplyCase{"DrawnSegment", "move 0 4\n", "EndTurn Rejected\n"},
         ReplyCase{"Bounce", "move 0 3 6\n", "EndTurn EndTurn Accepted\n"},
         ReplyCase{"BorderAndOff", "move 6 6 6 6 0 6\n", "EndTurn EndTurn EndTurn Accepted Rejected Off\n"},
-        ReplyCase{"WholeCommandCheckedFirst", "move 0 0 0 0 7 1 0 9\n", "error: bad direction '9': each must be one digit from 0 to 7\n"},
+        ReplyCase{"WholeCommandCheckedFirst", "move 0 0 0 0 7 1 0 9\n",
+                  "error: bad direction '9': each must be one digit from 0 to 7\n"},
         ReplyCase{"WinThenRefusedOffPitch", "move 0 0 0 0 7 1 1 1\n",
                   "EndTurn EndTurn EndTurn EndTurn Accepted Win Refused Refused\n"},
         ReplyCase{"OwnGoal", "move 4 4 4 4 5 3\n", "EndTurn EndTurn EndTurn EndTurn Accepted Lose\n"},
@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"BlankLine", "\n   \n", "error: empty command (try help)\nerror: empty command (try help)\n"},
         ReplyCase{"UnknownWord", "jump 1\n", "error: unknown command 'jump' (try help)\n"},
         ReplyCase{"ControlBytesEscaped", "ju\x1b[2Jmp\n", "error: unknown command 'ju\\x1B[2Jmp' (try help)\n"},
-        ReplyCase{"BrokenUtf8Escaped", "move 0 \xff\xc3\n", "error: bad direction '\\xFF\\xC3': each must be one digit from 0 to 7\n"},
+        ReplyCase{"BrokenUtf8Escaped", "move 0 \xff\xc3\n",
+                  "error: bad direction '\\xFF\\xC3': each must be one digit from 0 to 7\n"},
         ReplyCase{"Utf8Kept", "gr\xc3\xbc\xc3\x9f\n", "error: unknown command 'gr\xc3\xbc\xc3\x9f' (try help)\n"},
         ReplyCase{"MoveWithoutDirection", "move\n", "error: move needs at least one direction: move D [D ...]\n"},
         ReplyCase{"DirectionTwoDigits", "move 00\n", "error: bad direction '00': each must be one digit from 0 to 7\n"},
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"AiBadLevel", "ai master\n", "error: ai takes one level: ai easy|medium|hard|expert\n"},
         ReplyCase{"SaveFresh", "save\n", "ps1-9x11-1-\n"},
         ReplyCase{"SaveAfterSteps", "move 0 2 5\nsave\n", "EndTurn EndTurn Accepted\nps1-9x11-1-0.2.5\n"},
-        ReplyCase{"LoadKeepsTheResultMark", "load ps1-9x11-1-0.2.5-t2\nsave\nmove 0\n", "ok\nps1-9x11-1-0.2.5-t2\nRefused\n"},
+        ReplyCase{"LoadKeepsTheResultMark", "load ps1-9x11-1-0.2.5-t2\nsave\nmove 0\n",
+                  "ok\nps1-9x11-1-0.2.5-t2\nRefused\n"},
         ReplyCase{"LoadedMatchPlaysOn", "load ps1-9x11-2-0.\nmove 2\nsave\n", "ok\nEndTurn\nps1-9x11-2-0.2.\n"},
         ReplyCase{"LoadRefusedKeepsTheMatch", "move 0\nload ps1-9x11-1-0.4\nsave\n",
                   "EndTurn\nerror: step 2: direction 4 runs along a drawn segment\nps1-9x11-1-0.\n"},
@@ -115,8 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
     Engine, EngineState,
     ::testing::Values(
         StateCase{"Fresh", "", kFresh},
-        StateCase{"Steps", "move 0 3 6\n",
-                  R"({"size":[9,11],"toMove":1,"ball":[4,5],"winner":0,"steps":[[4,5,4,6,1],[4,6,5,5,2],[5,5,4,5,1]]})"},
+        StateCase{
+            "Steps", "move 0 3 6\n",
+            R"({"size":[9,11],"toMove":1,"ball":[4,5],"winner":0,"steps":[[4,5,4,6,1],[4,6,5,5,2],[5,5,4,5,1]]})"},
         StateCase{"Won", "move 0 0 0 0 7 1\n",
                   R"({"size":[9,11],"toMove":1,"ball":[4,11],"winner":1,"steps":[[4,5,4,6,1],[4,6,4,7,2],)"
                   R"([4,7,4,8,1],[4,8,4,9,2],[4,9,3,10,1],[3,10,4,11,1]]})"},
@@ -193,20 +196,19 @@ TEST_P(EngineAiPinned, EasyFromKickOff) {
   EXPECT_EQ(Run("ai easy\nstate\n", options), GetParam().reply);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engine, EngineAiPinned,
-    ::testing::Values(
-        // A draw of 0.95 ends the walk at once: the first of the best.
-        AiCase{"StopsAtFirst", 0.95f,
-               "played 7 steps=9 edges=1 score=19\n"
-               R"({"size":[9,11],"toMove":2,"ball":[3,6],"winner":0,"steps":[[4,5,3,6,1]]})"
-               "\n"},
-        // A draw of 0 walks all the way: the last candidate within 8 of the top.
-        AiCase{"WalksToLast", 0.0f,
-               "played 1 steps=9 edges=1 score=19\n"
-               R"({"size":[9,11],"toMove":2,"ball":[5,6],"winner":0,"steps":[[4,5,5,6,1]]})"
-               "\n"}),
-    [](const ::testing::TestParamInfo<AiCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engine, EngineAiPinned,
+                         ::testing::Values(
+                             // A draw of 0.95 ends the walk at once: the first of the best.
+                             AiCase{"StopsAtFirst", 0.95f,
+                                    "played 7 steps=9 edges=1 score=19\n"
+                                    R"({"size":[9,11],"toMove":2,"ball":[3,6],"winner":0,"steps":[[4,5,3,6,1]]})"
+                                    "\n"},
+                             // A draw of 0 walks all the way: the last candidate within 8 of the top.
+                             AiCase{"WalksToLast", 0.0f,
+                                    "played 1 steps=9 edges=1 score=19\n"
+                                    R"({"size":[9,11],"toMove":2,"ball":[5,6],"winner":0,"steps":[[4,5,5,6,1]]})"
+                                    "\n"}),
+                         [](const ::testing::TestParamInfo<AiCase>& row) { return std::string(row.param.name); });
 
 // Beside the touch line every easy line bounces twice in a row: no candidate, so the fallback turn is played.
 TEST_F(EngineScript, AiFallbackTurn) {
@@ -322,13 +324,17 @@ TEST_F(EngineScript, AnalyseJudgesEveryTurnOfTheLoadedMatch) {
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 10u) << out;
   EXPECT_EQ(lines[0], "ok");
-  const std::regex quiet(R"(turn [1-4] player [12] played 4 before 0\.\d{3} after 0\.\d{3} mark (none|inaccuracy|mistake)( better [0-7]( [0-7])*)?)");
-  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(std::regex_match(lines[static_cast<std::size_t>(i)], quiet)) << lines[static_cast<std::size_t>(i)];
-  const std::regex blunder(R"(turn 5 player 1 played 4 before 0\.\d{3} after 0\.000 mark blunder better ([0-7] )*[0-7])");
+  const std::regex quiet(
+      R"(turn [1-4] player [12] played 4 before 0\.\d{3} after 0\.\d{3} mark (none|inaccuracy|mistake)( better [0-7]( [0-7])*)?)");
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_TRUE(std::regex_match(lines[static_cast<std::size_t>(i)], quiet)) << lines[static_cast<std::size_t>(i)];
+  const std::regex blunder(
+      R"(turn 5 player 1 played 4 before 0\.\d{3} after 0\.000 mark blunder better ([0-7] )*[0-7])");
   EXPECT_TRUE(std::regex_match(lines[5], blunder)) << lines[5];
   EXPECT_NE(lines[5].substr(lines[5].find(" better ")), " better 4") << "the better turn is not the played one";
   EXPECT_EQ(lines[6], "turn 6 player 2 played 4 before 1.000 after 1.000 mark none");
-  const std::regex summary(R"(summary player ([12]) turns 3 accuracy \d+\.\d inaccuracies \d mistakes \d blunders ([01]))");
+  const std::regex summary(
+      R"(summary player ([12]) turns 3 accuracy \d+\.\d inaccuracies \d mistakes \d blunders ([01]))");
   std::smatch got;
   ASSERT_TRUE(std::regex_match(lines[7], got, summary)) << lines[7];
   EXPECT_EQ(got[1].str() + got[2].str(), "11");

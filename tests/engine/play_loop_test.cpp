@@ -27,7 +27,6 @@ auto operator<<(std::ostream& os, const Case& row) -> decltype(row.name, os) {
   return os << row.name;
 }
 
-
 class PlayLoop : public ::testing::TestWithParam<PlayCase> {
  protected:
   void TearDown() override { SetGameRandom(nullptr); }
@@ -58,11 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlayCase{"HumanScores", 3, 3, "1 7\n", {"player 1", "Directions:", "Your move: ", "You win!"}},
                       PlayCase{"KeypadLetters", 3, 3, "eq\n", {"You win!"}},
                       PlayCase{"BounceAsksAgain", 3, 3, "1\n7\n", {"Bounce! You move again.", "You win!"}},
-                      PlayCase{"BadKeyThenScores", 3, 3, "9\n\nshow\nhelp\n1 7\n",
+                      PlayCase{"BadKeyThenScores",
+                               3,
+                               3,
+                               "9\n\nshow\nhelp\n1 7\n",
                                {"'9' is not a direction.", "Directions:", "@", "Directions:", "You win!"}},
                       PlayCase{"ControlKeyEscaped", 3, 3, "\x1b\n1 7\n", {"'\\x1B' is not a direction.", "You win!"}},
                       PlayCase{"ComputerAnswersAndScores", 3, 3, "4\n", {"The computer played:", "The computer wins."}},
-                      PlayCase{"RestOfLineIgnored", 9, 11, "0 0\nquit\n", {"rest of the line is ignored", "The computer played:", "Goodbye."}},
+                      PlayCase{"RestOfLineIgnored",
+                               9,
+                               11,
+                               "0 0\nquit\n",
+                               {"rest of the line is ignored", "The computer played:", "Goodbye."}},
                       PlayCase{"DrawnSegment", 3, 3, "1 5\n7\n", {"already drawn", "You win!"}},
                       PlayCase{"NoPointThere", 3, 3, "1 1\n7\n", {"no point in direction 1", "You win!"}},
                       PlayCase{"EndOfInput", 9, 11, "", {"Your move: ", "Goodbye."}}),

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "match/play_manager.h"
 #include "backends/files/sqlite_archive.h"
-#include "base/log.h"
 #include "backends/sdl/sdl_app.h"
+#include "base/log.h"
+#include "match/play_manager.h"
 #include "screens/game_scenes.h"
 #include "tests/backends/sdl/sdl_test_support.h"
 

@@ -32,33 +32,31 @@ TEST_P(Options, AcceptOrExplain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Game, Options,
-    ::testing::Values(OptionsCase{"None", {}, ""},
-                      OptionsCase{"Everything",
-                                  {"--mode", "single", "--level", "hard", "--country1", "Italy", "--width", "800",
-                                   "--height", "600", "--fullscreen", "--assets", "a", "--screenshot", "s.png",
-                                   "--frames", "30", "--script", "0 1,7"},
-                                  ""},
-                      OptionsCase{"BadMode", {"--mode", "network"}, "--mode must be single, hotseat or online"},
-                      OptionsCase{"Online",
-                                  {"--mode", "online", "--room", "Club", "--server", "ws://h:1", "--nickname", "Ann"},
-                                  ""},
-                      OptionsCase{"RoomWithoutOnline", {"--room", "Club"}, "--room needs --mode online"},
-                      OptionsCase{"EmptyNickname", {"--mode", "online", "--nickname", ""}, "--nickname needs a value"},
-                      OptionsCase{"RoomLongerThanTheMenuTakes",
-                                  {"--mode", "online", "--room", "abcdefghijklmnopqrstuvwxy"},
-                                  "--room must be at most 24 characters"},
-                      OptionsCase{"NicknameWithAControlCharacter", {"--mode", "online", "--nickname", "An\x1b[2Jn"},
-                                  "--nickname must be"},
-                      OptionsCase{"BadLevel", {"--level", "Hard"}, "--level must be"},
-                      OptionsCase{"MissingValue", {"--width"}, "--width needs a value"},
-                      OptionsCase{"TinyWindow", {"--width", "10"}, "--width must be"},
-                      OptionsCase{"FramesAlone", {"--frames", "3"}, "--frames needs --screenshot"},
-                      OptionsCase{"BadScript", {"--script", "0 8"}, "--script takes directions"},
-                      OptionsCase{"NoDensity", {"--dpi", "0"}, "--dpi must be"},
-                      OptionsCase{"NonsenseDensity", {"--dpi", "96.5"}, "--dpi must be"},
-                      OptionsCase{"ThinkTooLong", {"--think", "1000"}, "--think must be"},
-                      OptionsCase{"ThinkNotANumber", {"--think", "fast"}, "--think must be"},
-                      OptionsCase{"Unknown", {"--colour"}, "unknown option \"--colour\""}),
+    ::testing::Values(
+        OptionsCase{"None", {}, ""},
+        OptionsCase{"Everything",
+                    {"--mode", "single", "--level", "hard", "--country1", "Italy", "--width", "800", "--height", "600",
+                     "--fullscreen", "--assets", "a", "--screenshot", "s.png", "--frames", "30", "--script", "0 1,7"},
+                    ""},
+        OptionsCase{"BadMode", {"--mode", "network"}, "--mode must be single, hotseat or online"},
+        OptionsCase{"Online", {"--mode", "online", "--room", "Club", "--server", "ws://h:1", "--nickname", "Ann"}, ""},
+        OptionsCase{"RoomWithoutOnline", {"--room", "Club"}, "--room needs --mode online"},
+        OptionsCase{"EmptyNickname", {"--mode", "online", "--nickname", ""}, "--nickname needs a value"},
+        OptionsCase{"RoomLongerThanTheMenuTakes",
+                    {"--mode", "online", "--room", "abcdefghijklmnopqrstuvwxy"},
+                    "--room must be at most 24 characters"},
+        OptionsCase{
+            "NicknameWithAControlCharacter", {"--mode", "online", "--nickname", "An\x1b[2Jn"}, "--nickname must be"},
+        OptionsCase{"BadLevel", {"--level", "Hard"}, "--level must be"},
+        OptionsCase{"MissingValue", {"--width"}, "--width needs a value"},
+        OptionsCase{"TinyWindow", {"--width", "10"}, "--width must be"},
+        OptionsCase{"FramesAlone", {"--frames", "3"}, "--frames needs --screenshot"},
+        OptionsCase{"BadScript", {"--script", "0 8"}, "--script takes directions"},
+        OptionsCase{"NoDensity", {"--dpi", "0"}, "--dpi must be"},
+        OptionsCase{"NonsenseDensity", {"--dpi", "96.5"}, "--dpi must be"},
+        OptionsCase{"ThinkTooLong", {"--think", "1000"}, "--think must be"},
+        OptionsCase{"ThinkNotANumber", {"--think", "fast"}, "--think must be"},
+        OptionsCase{"Unknown", {"--colour"}, "unknown option \"--colour\""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GameOptionsTest, ValuesLandInTheirFields) {
@@ -139,7 +137,8 @@ TEST(GameOptionsTest, ReplayOptionAndAddressTakeTheSameMatches) {
   EXPECT_EQ(ParseGameOptions({"--replay", longest}).error.find("at most"), std::string::npos);
   // A match is watched, not played: it goes with no mode.
   EXPECT_EQ(ParseGameOptions({"--replay", "ps1-9x11-1-", "--mode", "single"}).error, "--replay goes with no --mode");
-  EXPECT_EQ(ReadLaunchQuery("?mode=hotseat&replay=ps1-9x11-1-").problems, std::vector<std::string>{"replay goes with no mode"});
+  EXPECT_EQ(ReadLaunchQuery("?mode=hotseat&replay=ps1-9x11-1-").problems,
+            std::vector<std::string>{"replay goes with no mode"});
   // Escapes in the address are read before the notation.
   EXPECT_EQ(ReadLaunchQuery("?replay=ps1%2D9x11%2d1-0%2E2.5").launch.replay, "ps1-9x11-1-0.2.5");
 }

@@ -23,7 +23,8 @@ constexpr const char* kCatalogue =
 
 constexpr const char* kEnglish =
     "wins=wins\nItaly=Italy\nGermany=Germany\nBrazil=Brazil\nSpain=Spain\nFrance=France\nNetherlands=Netherlands\n"
-    "Portugal=Portugal\nJapan=Japan\nMexico=Mexico\nArgentina=Argentina\nplay_again=Play again\ncup_quarter_final=Quarter-final\n"
+    "Portugal=Portugal\nJapan=Japan\nMexico=Mexico\nArgentina=Argentina\nplay_again=Play "
+    "again\ncup_quarter_final=Quarter-final\n"
     "cup_semi_final=Semi-final\ncup_final=Final\ndifficulty_easy=Easy\ndifficulty_medium=Medium\ndifficulty_hard=Hard\n"
     "online_no_server=No server at\nonline_no_internet=No internet\n"
     "game_your_turn=Your turn\ngame_thinking=Thinking...\ngame_opponent_turn=Opponent's turn\n"
@@ -33,8 +34,9 @@ constexpr const char* kEnglish =
     "stats_online_loading=Loading...\nstats_online_none=No ratings here\nstats_online_empty=Nobody rated yet\n"
 
     "replay_analyse=Analyse\nreplay_stop=Stop\nreplay_accuracy=Accuracy\n";
-constexpr const char* kGerman = "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n"
-                                "game_your_turn=Du bist dran\n";
+constexpr const char* kGerman =
+    "wins=gewinnt\nItaly=Italien\nGermany=Deutschland\nBrazil=Brasilien\nplay_again=Nochmal\n"
+    "game_your_turn=Du bist dran\n";
 constexpr const char* kLinks =
     "game_title=Paper Soccer\nstore_link=https://game.example/page?id=\npackage_name=org.example.soccer\n"
     "developer_page=https://game.example/dev\nsupport_email=help@game.example\n"
@@ -89,8 +91,7 @@ const char* const kTenCountries =
     "Mexico | mx | #006847 | green | #FFFFFF | white\n"
     "Argentina | ar | #75AADB | blue | #111111 | dark\n";
 
-GameScreen::GameScreen(const GameScreenParams& params)
-    : engine(Headless(params)) {
+GameScreen::GameScreen(const GameScreenParams& params) : engine(Headless(params)) {
   engine.SetRandom(std::make_unique<SeededRandom>(params.seed));
   MemoryResources& r = engine.memoryResources();
   const std::string catalogue = params.catalogue.empty() ? std::string(kCatalogue) : params.catalogue;
@@ -105,7 +106,8 @@ GameScreen::GameScreen(const GameScreenParams& params)
   }
   r.AddText("Languages/values", kEnglish);
   r.AddText("Languages/values_de", kGerman);
-  for (const char* clip : {"menu intro", "menu music", "crowd sounds", "click2"}) r.AddClip(std::string("Sounds/") + clip, 20.0F);
+  for (const char* clip : {"menu intro", "menu music", "crowd sounds", "click2"})
+    r.AddClip(std::string("Sounds/") + clip, 20.0F);
   r.AddClip("Sounds/goal score", 2.0F);
   r.AddClip("Sounds/ball kick", 0.15F);
   r.AddClip("Sounds/ball bounce", 0.1F);
@@ -113,9 +115,11 @@ GameScreen::GameScreen(const GameScreenParams& params)
   r.AddText("Consent/values", kConsentTexts);
   r.AddText("Quorvel/SocialSystem/values/values", kSocialTexts);
   if (params.adverts) {
-    r.AddText("Adverts/catalogue", "rate=Adverts/rate|rate_title|rate_text|rate\nonline=Adverts/online|online_title|x|online\n");
-    r.AddText("Adverts/values", "rate_title=Like it?\nrate_text=Tell others\nrate_action=Rate it\nclose=Close\n"
-                                "online_title=Play a friend\nonline_action=Open a room\n");
+    r.AddText("Adverts/catalogue",
+              "rate=Adverts/rate|rate_title|rate_text|rate\nonline=Adverts/online|online_title|x|online\n");
+    r.AddText("Adverts/values",
+              "rate_title=Like it?\nrate_text=Tell others\nrate_action=Rate it\nclose=Close\n"
+              "online_title=Play a friend\nonline_action=Open a room\n");
   }
   engine.memorySettings().RecordStartupNotice(params.settingsNotice);
   if (params.consentAnswered) engine.memorySettings().SetInt("gdprfirst", 0);
@@ -199,7 +203,8 @@ int FirstLegalDirection(const PlayManager& pm, const std::vector<int>& preferred
   for (const int dir : preferred) {
     const IntPair o = DirectionOffset(dir);
     Point* to = pm.gameMap->getPoint(pm.currentLocation->x + o.x, pm.currentLocation->y + o.y);
-    if (to != nullptr && pm.gameMap->GetMoveResult(pm.currentLocation, to, pm.PlayerNum) != MoveResult::Rejected) return dir;
+    if (to != nullptr && pm.gameMap->GetMoveResult(pm.currentLocation, to, pm.PlayerNum) != MoveResult::Rejected)
+      return dir;
   }
   return -1;
 }

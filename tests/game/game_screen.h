@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "screens/game_scenes.h"
-#include "base/geometry.h"
 #include "backends/headless/headless_engine.h"
+#include "base/geometry.h"
 #include "base/log.h"
 #include "base/random.h"
 #include "platform/settings.h"
+#include "screens/game_scenes.h"
 
 namespace ps {
 
@@ -23,7 +23,7 @@ class PlayManager;
 class StatsManager;
 
 struct GameScreenParams {
-  std::optional<GameType> mode = GameType::Hotseat;  // none: start in the menu
+  std::optional<GameType> mode = GameType::Hotseat;            // none: start in the menu
   std::optional<GameDifficulty> level = GameDifficulty::Easy;  // none: the stored level stays
   int width = 1080;
   int height = 1920;
@@ -35,14 +35,14 @@ struct GameScreenParams {
   SettingsNotice settingsNotice{};  // what the stored settings found wrong at start-up
   bool consentAnswered = true;      // false: a first start, when the privacy pop-up asks
   bool adverts = false;             // the game's own advert cards (the rate card, then the online one)
-  std::string catalogue{};           // the country catalogue's text; empty: Italy, Germany and Brazil
-  SettingsValues stored{};           // what the stored settings hold when the game starts (a restart)
+  std::string catalogue{};          // the country catalogue's text; empty: Italy, Germany and Brazil
+  SettingsValues stored{};          // what the stored settings hold when the game starts (a restart)
   RoomService* rooms = nullptr;     // the room service of online play; borrowed, must outlive the screen
   std::string room{};               // online: a private room's name; empty plays a random opponent
   std::string nickname{};
-  std::string replay{};             // a shared match to open first
-  std::string replayRefused{};      // why a shared match was refused, for the menu to say
-  std::string links{};              // the links file's text; empty: every address set (game.example)
+  std::string replay{};                  // a shared match to open first
+  std::string replayRefused{};           // why a shared match was refused, for the menu to say
+  std::string links{};                   // the links file's text; empty: every address set (game.example)
   ExpertJobMaker* expertJobs = nullptr;  // the jobs the expert and the hint search on; borrowed, none: in place
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/expert_job.h"
+#include "base/log.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "countries/country_info.h"
@@ -18,7 +19,6 @@
 #include "match/match_neighbours.h"
 #include "match/play_manager.h"
 #include "platform/draw_list.h"
-#include "base/log.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
@@ -100,7 +100,9 @@ TEST(GameplayTest, AMatchEndsWithTheGoalThenTheEndPanelInTheCurrentLanguage) {
   EXPECT_EQ(game.pm().LastWinner(), country);
   EXPECT_EQ(game.Find("WinFlag").GetComponent<Image>()->sprite, country->sprite);
   const Text& line = *game.Find("WinText").GetComponent<Text>();
-  const std::string german = country->name == "Italy" ? "Italien" : country->name == "Germany" ? "Deutschland" : "Brasilien";
+  const std::string german = country->name == "Italy"     ? "Italien"
+                             : country->name == "Germany" ? "Deutschland"
+                                                          : "Brasilien";
   EXPECT_EQ(line.text, german + " gewinnt!");
   LanguageManager::SetLanguage(game.engine, 0);
   EXPECT_EQ(line.text, country->name + " wins!") << "an open end panel follows the language";
@@ -179,11 +181,12 @@ TEST_P(Sides, EachModeDressesItsSidesAndHidesTheTurnClocks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gameplay, Sides,
-                         ::testing::Values(SidesCase{"TwoPlayersTheirOwnChoices", GameType::Hotseat, "Italy", "Brazil"},
-                                           SidesCase{"ComputerADrawnCountry", GameType::SinglePlayer, "Italy", "Germany"},
-                                           SidesCase{"ChampionshipTheCupsOpponent", GameType::Championship, "Italy", "Germany"}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Gameplay, Sides,
+    ::testing::Values(SidesCase{"TwoPlayersTheirOwnChoices", GameType::Hotseat, "Italy", "Brazil"},
+                      SidesCase{"ComputerADrawnCountry", GameType::SinglePlayer, "Italy", "Germany"},
+                      SidesCase{"ChampionshipTheCupsOpponent", GameType::Championship, "Italy", "Germany"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GameplayTest, TheTurnFrameFollowsThePlayerToMove) {
   GameScreen game({.mode = GameType::Hotseat});
@@ -363,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Gameplay, Statistics,
                                            StatsCase{"HotseatNotCounted", GameType::Hotseat, 1, 0, 0, 0, false},
                                            StatsCase{"OnlineWonAsPlayerTwo", GameType::Online, 2, 1, 0, 0, true, 2},
                                            StatsCase{"OnlineLostAsPlayerTwo", GameType::Online, 1, 0, 1, 0, true, 2},
-                                           StatsCase{"PrivateOnlineNotCounted", GameType::Online, 2, 0, 0, 0, false, 2, true}),
+                                           StatsCase{"PrivateOnlineNotCounted", GameType::Online, 2, 0, 0, 0, false, 2,
+                                                     true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 struct ReviewCase {
@@ -399,21 +403,20 @@ TEST_P(Review, AskedOnQualifyingWinsAndPlayAgainWaitsForIt) {
 }
 
 constexpr InternetReachability kOnline = InternetReachability::LocalNetwork;
-INSTANTIATE_TEST_SUITE_P(Gameplay, Review,
-                         ::testing::Values(ReviewCase{"Second", 1, false, kOnline, true},
-                                           ReviewCase{"Fifth", 4, false, kOnline, true},
-                                           ReviewCase{"Tenth", 9, false, kOnline, true},
-                                           ReviewCase{"Eleventh", 10, false, kOnline, false},
-                                           ReviewCase{"Fifteenth", 14, false, kOnline, false},
-                                           ReviewCase{"Twentieth", 19, false, kOnline, true},
-                                           ReviewCase{"Ninetieth", 89, false, kOnline, true},
-                                           ReviewCase{"Hundredth", 99, false, kOnline, false},
-                                           ReviewCase{"AlreadyRated", 9, true, kOnline, false},
-                                           ReviewCase{"Offline", 9, false, InternetReachability::NotReachable, false},
-                                           ReviewCase{"LostAtTen", 10, false, kOnline, false, 2},
-                                           ReviewCase{"TenthAskedBefore", 9, false, kOnline, false, 1, 10},
-                                           ReviewCase{"TwentiethAfterTheTenthWasAsked", 19, false, kOnline, true, 1, 10}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Gameplay, Review,
+    ::testing::Values(ReviewCase{"Second", 1, false, kOnline, true}, ReviewCase{"Fifth", 4, false, kOnline, true},
+                      ReviewCase{"Tenth", 9, false, kOnline, true}, ReviewCase{"Eleventh", 10, false, kOnline, false},
+                      ReviewCase{"Fifteenth", 14, false, kOnline, false},
+                      ReviewCase{"Twentieth", 19, false, kOnline, true},
+                      ReviewCase{"Ninetieth", 89, false, kOnline, true},
+                      ReviewCase{"Hundredth", 99, false, kOnline, false},
+                      ReviewCase{"AlreadyRated", 9, true, kOnline, false},
+                      ReviewCase{"Offline", 9, false, InternetReachability::NotReachable, false},
+                      ReviewCase{"LostAtTen", 10, false, kOnline, false, 2},
+                      ReviewCase{"TenthAskedBefore", 9, false, kOnline, false, 1, 10},
+                      ReviewCase{"TwentiethAfterTheTenthWasAsked", 19, false, kOnline, true, 1, 10}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GameplayTest, MenuButtonAsksDuringALiveMatchAndLeavesADecidedOneAtOnce) {
   GameScreen game({.mode = GameType::Hotseat});
@@ -471,7 +474,8 @@ TEST(GameplayTest, BackKeyClosesTheReviewQuestionThenLeavesADecidedMatchAtOnce) 
   ASSERT_TRUE(Shown(game, "AskForReviewPanel"));
   game.engine.PressBack();
   game.engine.StepFrames(3);
-  EXPECT_EQ(game.engine.activeScene().name(), "MainMenu") << "the key closed the question, and the waiting exit went on";
+  EXPECT_EQ(game.engine.activeScene().name(), "MainMenu")
+      << "the key closed the question, and the waiting exit went on";
 
   GameScreen decided({.mode = GameType::Hotseat});
   decided.pm().WaitAndEnd(2);
@@ -535,14 +539,24 @@ TEST_P(MenuEntry, StartsTheMatchItNames) {
   EXPECT_EQ(Shown(game, "UndoButton"), c.undoShown) << "undo only for two players";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gameplay, MenuEntry,
-    ::testing::Values(
-        MenuCase{"Easy", {"PlayButton", "QuickGameButton", "StartSinglePlayer"}, GameType::SinglePlayer, GameDifficulty::Easy, false},
-        MenuCase{"Hard", {"PlayButton", "QuickGameButton", "DifficultyLeft", "StartSinglePlayer"}, GameType::SinglePlayer,
-                 GameDifficulty::Hard, false},
-        MenuCase{"TwoPlayers", {"PlayButton", "TwoPlayersButton", "StartHotseat"}, GameType::Hotseat, GameDifficulty::Easy, true}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gameplay, MenuEntry,
+                         ::testing::Values(MenuCase{"Easy",
+                                                    {"PlayButton", "QuickGameButton", "StartSinglePlayer"},
+                                                    GameType::SinglePlayer,
+                                                    GameDifficulty::Easy,
+                                                    false},
+                                           MenuCase{
+                                               "Hard",
+                                               {"PlayButton", "QuickGameButton", "DifficultyLeft", "StartSinglePlayer"},
+                                               GameType::SinglePlayer,
+                                               GameDifficulty::Hard,
+                                               false},
+                                           MenuCase{"TwoPlayers",
+                                                    {"PlayButton", "TwoPlayersButton", "StartHotseat"},
+                                                    GameType::Hotseat,
+                                                    GameDifficulty::Easy,
+                                                    true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GameplayTest, UndoButtonTakesBackTheLastTurn) {
   GameScreen game({.mode = GameType::Hotseat});

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/own_adverts.h"
+#include "backends/sdl/sdl_app.h"
+#include "base/log.h"
+#include "base/random.h"
+#include "common/navigation.h"
 #include "localization/language_manager.h"
 #include "localization/translated_text.h"
 #include "match/game_manager.h"
@@ -21,21 +26,16 @@
 #include "menus/main_menu_manager.h"
 #include "platform/draw_list.h"
 #include "platform/layout.h"
-#include "base/log.h"
-#include "services/match_archive.h"
-#include "base/random.h"
 #include "platform/resources.h"
-#include "backends/sdl/sdl_app.h"
 #include "platform/ui.h"
-#include "common/navigation.h"
-#include "ads/own_adverts.h"
 #include "screens/advert_cards.h"
 #include "screens/game_scenes.h"
 #include "screens/match_list.h"
 #include "screens/replay_analysis.h"
 #include "screens/replay_scene.h"
-#include "tests/platform/scoped_environment.h"
+#include "services/match_archive.h"
 #include "tests/backends/sdl/sdl_test_support.h"
+#include "tests/platform/scoped_environment.h"
 
 namespace ps {
 namespace {
@@ -72,7 +72,8 @@ bool Intersect(const Rect& a, const Rect& b, float slack) {
 }
 
 bool Inside(const Rect& inner, const Rect& outer, float slack) {
-  return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.width <= outer.x + outer.width + slack &&
+  return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+         inner.x + inner.width <= outer.x + outer.width + slack &&
          inner.y + inner.height <= outer.y + outer.height + slack;
 }
 
@@ -143,8 +144,8 @@ class LayoutCheck {
     // PS_KEEP_PICTURES=DIR keeps what each screen looked like, to look at by eye.
     if (const char* keep = std::getenv("PS_KEEP_PICTURES")) {
       if (SurfacePtr frame = app_->StepAndCapture(1.0 / 60.0)) {
-        SavePng(*frame, std::string(keep) + "/" + std::to_string(shape_.width) + "x" + std::to_string(shape_.height) + "-" +
-                            language_ + "-" + view.name + ".png");
+        SavePng(*frame, std::string(keep) + "/" + std::to_string(shape_.width) + "x" + std::to_string(shape_.height) +
+                            "-" + language_ + "-" + view.name + ".png");
       }
     }
   }
@@ -159,13 +160,14 @@ class LayoutCheck {
     const Vector2 screenSize = engine.input().screenSize();
     const Rect screen{0, 0, screenSize.x, screenSize.y};
     const DrawList list = CollectDrawList(engine, screenSize);
-    const std::string at = std::to_string(shape_.width) + "x" + std::to_string(shape_.height) + " " + language_ + " " + where;
+    const std::string at =
+        std::to_string(shape_.width) + "x" + std::to_string(shape_.height) + " " + language_ + " " + where;
     const auto report = [&](const std::string& text) { problems.push_back({at + ": " + text}); };
     // The controls a press can reach: drawn, taking presses, and not covered at their centre by a later picture.
     struct Control {
       const GameObject* object;
-      Rect rect;   // the part not covered
-      Rect whole;  // its size
+      Rect rect;      // the part not covered
+      Rect whole;     // its size
       bool scrolled;  // partly under a band: the list it is in shows the rest when scrolled
     };
     std::vector<Control> controls;
@@ -252,7 +254,8 @@ class LayoutCheck {
         figures.smallestText = static_cast<float>(size);
         figures.smallestTextName = at + " " + name;
       }
-      if (static_cast<float>(size) + 0.5F < kMinTextUnits) report(name + " is drawn " + std::to_string(size) + " units high");
+      if (static_cast<float>(size) + 0.5F < kMinTextUnits)
+        report(name + " is drawn " + std::to_string(size) + " units high");
       const bool overflows = static_cast<float>(text->width) > item.rect.width + 2.0F ||
                              static_cast<float>(text->height) > item.rect.height + 2.0F;
       if (overflows) {
@@ -293,13 +296,15 @@ class LayoutCheck {
       for (const char* name : {"Score1", "Score2", "TurnLine1", "TurnLine2"}) {
         for (const DrawItem* text : FindDrawItems(list, name)) {
           if (text->text.empty()) continue;
-          const TextTexture* drawn = painter.Render(text->text, text->font, static_cast<int>(std::lround(text->fontSize)), 0,
-                                                    HorizontalAlignment::Center);
+          const TextTexture* drawn = painter.Render(
+              text->text, text->font, static_cast<int>(std::lround(text->fontSize)), 0, HorizontalAlignment::Center);
           if (drawn == nullptr) continue;
           const Vector2 size{static_cast<float>(drawn->width), static_cast<float>(drawn->height)};
           // The line's box holds the font's spacing above and below the letters: a fifth of it may touch.
           const float inset = 0.2F * size.y;
-          signs.push_back({{text->rect.x - size.x / 2.0F, text->rect.y - size.y / 2.0F + inset, size.x, size.y - 2.0F * inset}, name});
+          signs.push_back(
+              {{text->rect.x - size.x / 2.0F, text->rect.y - size.y / 2.0F + inset, size.x, size.y - 2.0F * inset},
+               name});
         }
       }
       for (std::size_t i = 0; i < signs.size(); ++i) {
@@ -318,7 +323,6 @@ class LayoutCheck {
       if (share < 0.85F) report("the pitch takes " + std::to_string(share) + " of the short side");
     }
   }
-
 
   Shape shape_;
   std::string language_;
@@ -359,7 +363,8 @@ std::vector<View> Views() {
                    }});
   views.push_back({"Matches", false, [](Engine& e) {
                      // A full list: as many matches as it shows rows, the longest result in front.
-                     if (MatchArchive* archive = e.services().Find<MatchArchive>(); archive != nullptr && archive->Count() == 0) {
+                     if (MatchArchive* archive = e.services().Find<MatchArchive>();
+                         archive != nullptr && archive->Count() == 0) {
                        for (int i = 0; i < 6; ++i) {
                          ArchivedMatch match;
                          match.kind = "two players";
@@ -386,7 +391,8 @@ std::vector<View> Views() {
   views.push_back({"Replay", false,
                    [](Engine& e) {
                      if (GameManager* settings = GameManager::Instance.of(e)) {
-                       settings->replayMatch.notation = "ps1-9x11-1-1.3.1.35.70.24.17.55.00.0.1.3.16.45.70.24.77.65.0-t2";
+                       settings->replayMatch.notation =
+                           "ps1-9x11-1-1.3.1.35.70.24.17.55.00.0.1.3.16.45.70.24.77.65.0-t2";
                        settings->replayMatch.country1 = "Italy";
                        settings->replayMatch.country2 = "Brazil";
                      }
@@ -446,8 +452,11 @@ TEST(LayoutCheckTest, EveryScreenFitsEveryShapeInEveryScript) {
     const char* locale;
     bool popUpsOnly = false;
   };
-  const Language languages[] = {{"English", "en_GB.UTF-8"}, {"German", "de_DE.UTF-8"}, {"Russian", "ru_RU.UTF-8"},
-                                {"Japanese", "ja_JP.UTF-8"}, {"Arabic", "ar_EG.UTF-8", true}};
+  const Language languages[] = {{"English", "en_GB.UTF-8"},
+                                {"German", "de_DE.UTF-8"},
+                                {"Russian", "ru_RU.UTF-8"},
+                                {"Japanese", "ja_JP.UTF-8"},
+                                {"Arabic", "ar_EG.UTF-8", true}};
   const std::vector<View> views = Views();
   std::vector<Problem> problems;
   for (const Shape& shape : shapes) {
@@ -458,11 +467,13 @@ TEST(LayoutCheckTest, EveryScreenFitsEveryShapeInEveryScript) {
       LayoutCheck check(shape, language.name, folder.path().string());
       ASSERT_TRUE(check.ok());
       for (const View& view : views) {
-        if (!language.popUpsOnly || view.name == "RatePanel" || view.name == "Privacy") check.Check(view, problems, figures);
+        if (!language.popUpsOnly || view.name == "RatePanel" || view.name == "Privacy")
+          check.Check(view, problems, figures);
       }
     }
     std::printf("%dx%d %s: smallest target %.0f (%s), smallest text %.0f (%s), pitch %.0f%% of the short side\n",
-                shape.width, shape.height, LayoutName(ChooseLayout({static_cast<float>(shape.width), static_cast<float>(shape.height)}, kUnitDpi)),
+                shape.width, shape.height,
+                LayoutName(ChooseLayout({static_cast<float>(shape.width), static_cast<float>(shape.height)}, kUnitDpi)),
                 figures.smallestTarget, figures.smallestTargetName.c_str(), figures.smallestText,
                 figures.smallestTextName.c_str(), figures.pitchShare * 100.0F);
   }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/memory_archive.h"
 #include "countries/country_info.h"
 #include "match/match.h"
+#include "match/match_neighbours.h"
 #include "match/match_notation.h"
 #include "match/play_manager.h"
-#include "match/match_neighbours.h"
-#include "backends/headless/memory_archive.h"
 #include "platform/ui.h"
 #include "tests/game/game_screen.h"
 

@@ -10,9 +10,12 @@
 #include <tuple>
 #include <vector>
 
+#include "backends/sdl/sdl_app.h"
+#include "base/log.h"
 #include "common/online_entry.h"
 #include "consent/gdpr_consent_panel.h"
 #include "countries/country_manager.h"
+#include "localization/language_manager.h"
 #include "match/game_manager.h"
 #include "menus/championship_panel.h"
 #include "menus/confirm_dialog.h"
@@ -21,15 +24,12 @@
 #include "menus/main_menu_manager.h"
 #include "menus/menu_keyboard.h"
 #include "menus/overlay.h"
-#include "services/adverts.h"
 #include "menus/screen_builders.h"
-#include "localization/language_manager.h"
-#include "base/log.h"
-#include "backends/sdl/sdl_app.h"
 #include "platform/ui.h"
 #include "screens/game_scenes.h"
-#include "tests/platform/scoped_environment.h"
+#include "services/adverts.h"
 #include "tests/backends/sdl/sdl_test_support.h"
+#include "tests/platform/scoped_environment.h"
 
 namespace ps {
 namespace {
@@ -146,7 +146,7 @@ TEST_F(MenuPictureTest, TheFirstHelpSlidePlaysItsStepAsAGrowingStroke) {
   EXPECT_FALSE(Near(along(0.8F), ink, 60)) << "the part still to come";
   Run(30);
   for (const float t : {0.3F, 0.5F, 0.8F}) EXPECT_PRED3(Near, along(t), ink, 16) << "the whole stroke at " << t;
-  EXPECT_FALSE(Near(along(0.5F) , along(-0.5F), 60)) << "grass below the centre point";
+  EXPECT_FALSE(Near(along(0.5F), along(-0.5F), 60)) << "grass below the centre point";
 }
 
 // Behind the main panel a chalk pitch of points fills the screen and a few steps of a match fill its lower half;
@@ -281,7 +281,8 @@ TEST_F(MenuPictureTest, TheBracketsBranchesLeadTheWinnersOnInGold) {
     const float unit = rect->canvasScale(app_->engine().input().screenSize());
     const Vector2 mid = (line.points[0] + line.points[1]) / 2.0F;
     const Vector2 p = app_->layout().ToDrawable(rect->PixelRect().center() + mid * unit);
-    for (int dy = -3; dy <= 3; ++dy) column.push_back(PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y) + dy));
+    for (int dy = -3; dy <= 3; ++dy)
+      column.push_back(PixelAt(*frame_, static_cast<int>(p.x), static_cast<int>(p.y) + dy));
     return column;
   };
   const auto has = [](const std::vector<Rgb>& column, Rgb colour, int tolerance) {
@@ -342,9 +343,8 @@ TEST_F(MenuPictureTest, StatisticsHeadsKeepTheirSizeInGermanOnASmallPhone) {
     const Rect cell = rect.PixelRect(phone);
     const int size = static_cast<int>(std::lround(static_cast<float>(label.fontSize) * rect.canvasScale(phone)));
     EXPECT_EQ(size, 12) << head;
-    const TextTexture* text = app_->painter().text().Render(shown, label.font, size,
-                                                            static_cast<int>(std::floor(cell.width)),
-                                                            HorizontalAlignment::Center);
+    const TextTexture* text = app_->painter().text().Render(
+        shown, label.font, size, static_cast<int>(std::floor(cell.width)), HorizontalAlignment::Center);
     ASSERT_NE(text, nullptr) << head;
     EXPECT_LE(text->width, cell.width) << head;
     EXPECT_LE(text->height, cell.height) << head << ": one line";

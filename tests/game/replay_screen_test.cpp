@@ -5,23 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/device_recorder.h"
+#include "backends/headless/memory_archive.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "board/point.h"
+#include "match/game_manager.h"
 #include "match/match.h"
 #include "match/match_notation.h"
 #include "match/play_manager.h"
-#include "backends/headless/device_recorder.h"
-#include "backends/headless/memory_archive.h"
-#include "match/game_manager.h"
 #include "menus/screen_builders.h"
-#include "screens/launch_reader.h"
+#include "platform/drawing.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
+#include "screens/launch_reader.h"
 #include "screens/replay_analysis.h"
 #include "screens/replay_scene.h"
-#include "match/game_manager.h"
-#include "platform/drawing.h"
 #include "tests/game/game_screen.h"
 
 namespace ps {
@@ -216,9 +215,10 @@ TEST(ReplayScreenTest, PasteOpensTheMatchOnTheClipboardOrSaysWhyNot) {
   const auto refused = [&] { return game.Find("MatchesRefusedText").GetComponent<Text>()->text; };
 
   // Refused: the reader's words under the translated line, nothing opened, until closed.
-  for (const auto& [text, reason] : {std::pair<std::string, std::string>{"ps1-9x11-1-0.4", "step 2: direction 4 runs along a drawn segment"},
-                                     {"", "the clipboard holds no text"},
-                                     {"https://game.example/?replay=ps1-9x11-3-", "replay \"ps1-9x11-3-\" is refused: bad starter '3' (1 or 2)"}}) {
+  for (const auto& [text, reason] :
+       {std::pair<std::string, std::string>{"ps1-9x11-1-0.4", "step 2: direction 4 runs along a drawn segment"},
+        {"", "the clipboard holds no text"},
+        {"https://game.example/?replay=ps1-9x11-3-", "replay \"ps1-9x11-3-\" is refused: bad starter '3' (1 or 2)"}}) {
     device.SetClipboard(text);
     Press(game, "MatchesPaste");
     EXPECT_EQ(device.AnswerClipboard(), 1);
@@ -253,7 +253,8 @@ TEST(ReplayScreenTest, PasteOpensTheMatchOnTheClipboardOrSaysWhyNot) {
 }
 
 TEST(ReplayScreenTest, ARefusedLinkOpensTheListOfMatchesWithTheReason) {
-  GameScreen game({.mode = std::nullopt, .replayRefused = "replay \"ps1-9x11-1-00\" is refused: step 2: the turn passed"});
+  GameScreen game(
+      {.mode = std::nullopt, .replayRefused = "replay \"ps1-9x11-1-00\" is refused: step 2: the turn passed"});
   ASSERT_TRUE(game.engine.StepUntil([&] { return game.Find("MatchesRefused").activeInHierarchy(); }));
   EXPECT_EQ(game.engine.activeScene().name(), "MainMenu");
   EXPECT_TRUE(game.Find("Matches").activeInHierarchy());

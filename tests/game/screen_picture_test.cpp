@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "screens/game_scenes.h"
+#include "backends/sdl/sdl_app.h"
+#include "base/log.h"
 #include "board/map.h"
 #include "countries/country_manager.h"
-#include "screens/gameplay_scene.h"
-#include "menus/screen_builders.h"
-#include "platform/scene.h"
 #include "match/play_manager.h"
+#include "menus/screen_builders.h"
 #include "platform/drawing.h"
+#include "platform/scene.h"
 #include "render/draw_script.h"
-#include "base/log.h"
-#include "backends/sdl/sdl_app.h"
+#include "screens/game_scenes.h"
+#include "screens/gameplay_scene.h"
 #include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
@@ -87,12 +87,9 @@ TEST_F(ScreenPictureTest, LinesTeamColoursAndBallLandWhereTheBoardSays) {
     float x, y;
     Rgb expected;
   } probes[] = {
-      {"left touchline", 0.0F, 2.5F, chalk},
-      {"right touchline", 8.0F, 7.5F, chalk},
-      {"bottom goal line", 1.5F, 0.0F, chalk},
-      {"player 1's first step", 4.0F, 5.5F, ToRgb(c1)},
-      {"player 2's step", 4.5F, 6.5F, ToRgb(c2)},
-      {"player 1's second step", 5.5F, 7.0F, ToRgb(c1)},
+      {"left touchline", 0.0F, 2.5F, chalk},           {"right touchline", 8.0F, 7.5F, chalk},
+      {"bottom goal line", 1.5F, 0.0F, chalk},         {"player 1's first step", 4.0F, 5.5F, ToRgb(c1)},
+      {"player 2's step", 4.5F, 6.5F, ToRgb(c2)},      {"player 1's second step", 5.5F, 7.0F, ToRgb(c1)},
       {"player 2's last step", 6.5F, 6.5F, ToRgb(c2)},
   };
   for (const Probe& p : probes) EXPECT_PRED3(Near, At(p.x, p.y), p.expected, 12) << p.what;
@@ -160,9 +157,11 @@ TEST_F(ScreenPictureTest, AGoalLightsTheNetAndRaysStandRoundTheWinnersFlag) {
   const auto golden = [](Rgb c) { return c.r > c.b + 40 && c.g > c.b + 25; };
   EXPECT_TRUE(golden(At(4.0F, 10.7F))) << "the top goal's net";
   EXPECT_FALSE(golden(At(4.0F, -0.7F))) << "the bottom goal's net";
-  // Round the flag, 170 canvas units from its centre, the rays cross a circle up to a dozen times, the flag hiding some.
+  // Round the flag, 170 canvas units from its centre, the rays cross a circle up to a dozen times, the flag hiding
+  // some.
   const Rect flag = engine.Find("WinFlag", true)->GetComponent<RectTransform>()->PixelRect();
-  const float unit = engine.Find("WinFlag", true)->GetComponent<RectTransform>()->canvasScale(engine.input().screenSize());
+  const float unit =
+      engine.Find("WinFlag", true)->GetComponent<RectTransform>()->canvasScale(engine.input().screenSize());
   const auto onCircle = [&](int degrees) {
     const float a = static_cast<float>(degrees) * 3.14159265F / 180.0F;
     const Vector2 p = app_->layout().ToDrawable(flag.center() + Vector2{std::cos(a), std::sin(a)} * (170.0F * unit));

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_engine.h"
 #include "input/physical_drag_threshold.h"
 #include "match/play_manager.h"
-#include "backends/headless/headless_engine.h"
 #include "platform/ui.h"
 #include "render/draw_script.h"
 #include "render/step_pointer.h"
@@ -35,17 +35,17 @@ TEST_P(Snap, NearestCompassDirection) {
   EXPECT_EQ(input.GetDirection(input.mousePosition + GetParam().drag), GetParam().direction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, Snap,
-                         ::testing::Values(SnapCase{"Up", {0, 200, 0}, 0}, SnapCase{"TwoOneIsUpRight", {2, 1, 0}, 1},
-                                           SnapCase{"ThreeOneIsRight", {3, 1, 0}, 2},
-                                           SnapCase{"DownRight", {50, -60, 0}, 3}, SnapCase{"Down", {1, -90, 0}, 4},
-                                           SnapCase{"DownLeft", {-7, -7, 0}, 5}, SnapCase{"Left", {-5, 1, 0}, 6},
-                                           SnapCase{"UpLeft", {-3, 4, 0}, 7},
-                                           SnapCase{"NoMovementTiesToUp", {0, 0, 0}, 0},
-                                           SnapCase{"HalfwayUpAndUpRightTiesToUp", {0.38268343F, 0.92387953F, 0}, 0},
-                                           SnapCase{"HalfwayUpLeftAndUpTiesToUp", {-0.38268343F, 0.92387953F, 0}, 0},
-                                           SnapCase{"HalfwayUpRightAndRightTiesToUpRight", {0.92387953F, 0.38268343F, 0}, 1}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Input, Snap,
+    ::testing::Values(SnapCase{"Up", {0, 200, 0}, 0}, SnapCase{"TwoOneIsUpRight", {2, 1, 0}, 1},
+                      SnapCase{"ThreeOneIsRight", {3, 1, 0}, 2}, SnapCase{"DownRight", {50, -60, 0}, 3},
+                      SnapCase{"Down", {1, -90, 0}, 4}, SnapCase{"DownLeft", {-7, -7, 0}, 5},
+                      SnapCase{"Left", {-5, 1, 0}, 6}, SnapCase{"UpLeft", {-3, 4, 0}, 7},
+                      SnapCase{"NoMovementTiesToUp", {0, 0, 0}, 0},
+                      SnapCase{"HalfwayUpAndUpRightTiesToUp", {0.38268343F, 0.92387953F, 0}, 0},
+                      SnapCase{"HalfwayUpLeftAndUpTiesToUp", {-0.38268343F, 0.92387953F, 0}, 0},
+                      SnapCase{"HalfwayUpRightAndRightTiesToUpRight", {0.92387953F, 0.38268343F, 0}, 1}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct DensityCase {
   const char* name;
@@ -69,14 +69,14 @@ TEST_P(Density, ThresholdsFollowTheScreen) {
   EXPECT_EQ(events.pixelDragThreshold, c.dragThreshold);
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, Density,
-                         ::testing::Values(DensityCase{"Dpi160", 160.0F, 188.98F, 31},
-                                           DensityCase{"Dpi480", 480.0F, 566.93F, 94},
-                                           DensityCase{"UnknownFallsBackTo90", 0.0F, 106.30F, 17},
-                                           DensityCase{"NegativeFallsBackTo90", -96.0F, 106.30F, 17},
-                                           DensityCase{"TinyFallsBackTo90", 1.0F, 106.30F, 17},
-                                           DensityCase{"NotANumberFallsBackTo90", std::numeric_limits<float>::quiet_NaN(), 106.30F, 17}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Input, Density,
+    ::testing::Values(DensityCase{"Dpi160", 160.0F, 188.98F, 31}, DensityCase{"Dpi480", 480.0F, 566.93F, 94},
+                      DensityCase{"UnknownFallsBackTo90", 0.0F, 106.30F, 17},
+                      DensityCase{"NegativeFallsBackTo90", -96.0F, 106.30F, 17},
+                      DensityCase{"TinyFallsBackTo90", 1.0F, 106.30F, 17},
+                      DensityCase{"NotANumberFallsBackTo90", std::numeric_limits<float>::quiet_NaN(), 106.30F, 17}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DirectionInputTest, SecondInstanceGoesAway) {
   HeadlessEngine engine;
@@ -201,20 +201,19 @@ TEST_P(Keys, KeypadAndArrowsAimEnterSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Input, Keys,
-    ::testing::Values(KeysCase{"Keypad8Enter", {{Key::Keypad8}, {Key::Enter}}, 0, 0},
-                      KeysCase{"Keypad1Space", {{Key::Keypad1}, {Key::Space}}, 0, 5},
-                      KeysCase{"ArrowsTogether", {{Key::Up, Key::Right}, {Key::Enter}}, 0, 1},
-                      KeysCase{"ArrowsOneFrameApart", {{Key::Down}, {Key::Left}, {Key::Enter}}, 0, 5},
-                      KeysCase{"HeldArrowJoinsALaterOne", {{Key::Up}, {Key::Right}, {Key::Enter}}, 0.5F, 1},
-                      KeysCase{"ReleasedArrowLeavesTheOther", {{Key::Up}, {Key::Right}, {Release(Key::Up)}, {Key::Enter}},
-                               0, 2},
-                      KeysCase{"ArrowLetGoAimsNowhere", {{Key::Left}, {Release(Key::Left)}, {Key::Enter}}, 0, -1},
-                      KeysCase{"ArrowTappedInOneFrameAimsNowhere", {{Key::Up, Release(Key::Up)}, {Key::Enter}}, 0, -1},
-                      KeysCase{"KeypadChangesItsMind", {{Key::Keypad4}, {Key::Keypad6}, {Key::Enter}}, 0, 2},
-                      KeysCase{"ArrowAfterKeypadAims", {{Key::Keypad8}, {Key::Left}, {Key::Enter}}, 0, 6},
-                      KeysCase{"KeypadAfterHeldArrowAims", {{Key::Left}, {Key::Keypad8}, {Key::Enter}}, 0, 0},
-                      KeysCase{"AimWithoutEnter", {{Key::Keypad8}}, 0, -1},
-                      KeysCase{"EnterWithoutAim", {{Key::Enter}}, 0, -1}),
+    ::testing::Values(
+        KeysCase{"Keypad8Enter", {{Key::Keypad8}, {Key::Enter}}, 0, 0},
+        KeysCase{"Keypad1Space", {{Key::Keypad1}, {Key::Space}}, 0, 5},
+        KeysCase{"ArrowsTogether", {{Key::Up, Key::Right}, {Key::Enter}}, 0, 1},
+        KeysCase{"ArrowsOneFrameApart", {{Key::Down}, {Key::Left}, {Key::Enter}}, 0, 5},
+        KeysCase{"HeldArrowJoinsALaterOne", {{Key::Up}, {Key::Right}, {Key::Enter}}, 0.5F, 1},
+        KeysCase{"ReleasedArrowLeavesTheOther", {{Key::Up}, {Key::Right}, {Release(Key::Up)}, {Key::Enter}}, 0, 2},
+        KeysCase{"ArrowLetGoAimsNowhere", {{Key::Left}, {Release(Key::Left)}, {Key::Enter}}, 0, -1},
+        KeysCase{"ArrowTappedInOneFrameAimsNowhere", {{Key::Up, Release(Key::Up)}, {Key::Enter}}, 0, -1},
+        KeysCase{"KeypadChangesItsMind", {{Key::Keypad4}, {Key::Keypad6}, {Key::Enter}}, 0, 2},
+        KeysCase{"ArrowAfterKeypadAims", {{Key::Keypad8}, {Key::Left}, {Key::Enter}}, 0, 6},
+        KeysCase{"KeypadAfterHeldArrowAims", {{Key::Left}, {Key::Keypad8}, {Key::Enter}}, 0, 0},
+        KeysCase{"AimWithoutEnter", {{Key::Keypad8}}, 0, -1}, KeysCase{"EnterWithoutAim", {{Key::Enter}}, 0, -1}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DirectionInputTest, KeyboardAimShowsTheAimLine) {
@@ -228,7 +227,6 @@ TEST(DirectionInputTest, KeyboardAimShowsTheAimLine) {
   EXPECT_EQ(game.draw().shoot, nullptr);
   EXPECT_EQ(game.StepDirection(0), 1);
 }
-
 
 // ---- steps by pointing at a point ----
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "localization_fixture.h"
 #include "base/log.h"
+#include "localization_fixture.h"
 
 namespace ps {
 namespace {
@@ -160,8 +160,10 @@ TEST_F(LocalizationTest, TableInUtf16IsNamedInTheLogAndEnglishIsUsed) {
   };
   const Case cases[] = {
       {"with a mark", "\xFF\xFE" + utf16, "Languages/values_de: the string table is UTF-16 (little-endian), not UTF-8"},
-      {"big-endian", "\xFE\xFF" + utf16.substr(0, utf16.size() - 1), "Languages/values_de: the string table is UTF-16 (big-endian)"},
-      {"without a mark", utf16, "Languages/values_de: the string table is UTF-16 (little-endian, without a byte-order mark)"},
+      {"big-endian", "\xFE\xFF" + utf16.substr(0, utf16.size() - 1),
+       "Languages/values_de: the string table is UTF-16 (big-endian)"},
+      {"without a mark", utf16,
+       "Languages/values_de: the string table is UTF-16 (little-endian, without a byte-order mark)"},
   };
   LanguageManager& manager = StartManager();
   for (const Case& c : cases) {
@@ -209,7 +211,8 @@ TEST_F(LocalizationTest, GetAnswersNotFoundWithItsLogLines) {
 }
 
 TEST_F(LocalizationTest, OneManagerSurvivesSceneLoadsAndCopiesDestroyThemselves) {
-  engine.AddScene("MainMenu", [](Scene& scene) { scene.CreateObject("LanguageManager").AddComponent<LanguageManager>(); });
+  engine.AddScene("MainMenu",
+                  [](Scene& scene) { scene.CreateObject("LanguageManager").AddComponent<LanguageManager>(); });
   engine.LoadScene("MainMenu");
   engine.Step();
   LanguageManager* first = LanguageManager::Instance.of(engine);

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "backends/files/file_resources.h"
+#include "base/log.h"
 #include "countries/catalogue.h"
 #include "localization/font_set.h"
 #include "localization/language_manager.h"
 #include "localization/language_report.h"
 #include "localization/string_keys.h"
 #include "localization/string_table.h"
-#include "backends/files/file_resources.h"
-#include "base/log.h"
 
 namespace ps {
 namespace {

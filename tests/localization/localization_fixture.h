@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "localization/language_manager.h"
-#include "platform/engine.h"
 #include "backends/headless/headless_engine.h"
 #include "base/log.h"
+#include "localization/language_manager.h"
+#include "platform/engine.h"
 
 namespace ps {
 
@@ -25,9 +25,7 @@ class LocalizationTest : public testing::Test {
   ~LocalizationTest() override { LanguageManager::onLanguageChanged.of(engine).RemoveListener(changeCounter_); }
 
   // Makes the manager as the first scene would; it wakes and chooses at once.
-  LanguageManager& StartManager() {
-    return engine.CreateObject("LanguageManager").AddComponent<LanguageManager>();
-  }
+  LanguageManager& StartManager() { return engine.CreateObject("LanguageManager").AddComponent<LanguageManager>(); }
   void Store(const std::string& name) { engine.memorySettings().SetString("Language", name); }
   std::string Stored() { return engine.memorySettings().GetString("Language", "(none)"); }
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "match/championship.h"
 #include "base/random.h"
+#include "match/championship.h"
 
 namespace ps {
 namespace {
 
-const std::vector<std::string> kOthers = {"Italy", "Spain", "Spain", "France", "Japan", "Brazil",
-                                          "Mexico", "Peru", "Chile", "Ghana"};
+const std::vector<std::string> kOthers = {"Italy",  "Spain",  "Spain", "France", "Japan",
+                                          "Brazil", "Mexico", "Peru",  "Chile",  "Ghana"};
 
 Championship NewCup() {
   Championship cup;
@@ -21,7 +21,8 @@ Championship NewCup() {
 
 TEST(ChampionshipModel, DrawsSevenDistinctOpponentsBesideThePlayer) {
   const Championship cup = NewCup();
-  EXPECT_EQ(cup.teams, (std::vector<std::string>{"Italy", "Spain", "France", "Japan", "Brazil", "Mexico", "Peru", "Chile"}));
+  EXPECT_EQ(cup.teams,
+            (std::vector<std::string>{"Italy", "Spain", "France", "Japan", "Brazil", "Mexico", "Peru", "Chile"}));
   EXPECT_EQ(cup.Opponent(), "Spain");
   EXPECT_EQ(cup.round(), 0);
   Championship tooFew;
@@ -43,7 +44,8 @@ TEST(ChampionshipModel, RoundsAdvanceTheBracketAtRisingStrength) {
     // Every other match of the round has one of its pair as winner.
     const std::vector<int>& won = cup.winners.back();
     ASSERT_EQ(won.size() * 2, entrants.size());
-    for (std::size_t i = 0; i < won.size(); ++i) EXPECT_TRUE(won[i] == entrants[2 * i] || won[i] == entrants[2 * i + 1]);
+    for (std::size_t i = 0; i < won.size(); ++i)
+      EXPECT_TRUE(won[i] == entrants[2 * i] || won[i] == entrants[2 * i + 1]);
     EXPECT_EQ(won.front(), 0);
   }
   EXPECT_EQ(levels, (std::vector<GameDifficulty>{GameDifficulty::Easy, GameDifficulty::Medium, GameDifficulty::Hard}));
@@ -59,7 +61,8 @@ void ExpectConsistentBracket(const Championship& cup) {
     const std::vector<int> entrants = cup.Entrants(r);
     const std::vector<int>& won = cup.winners[static_cast<std::size_t>(r)];
     ASSERT_EQ(won.size() * 2, entrants.size()) << r;
-    for (std::size_t i = 0; i < won.size(); ++i) EXPECT_TRUE(won[i] == entrants[2 * i] || won[i] == entrants[2 * i + 1]);
+    for (std::size_t i = 0; i < won.size(); ++i)
+      EXPECT_TRUE(won[i] == entrants[2 * i] || won[i] == entrants[2 * i + 1]);
   }
 }
 
@@ -109,8 +112,8 @@ TEST(ChampionshipModel, StoredFormRoundTripsAndDamageIsRefused) {
   const std::string teams = "|Italy|Spain|France|Japan|Brazil|Mexico|Peru|Chile";
   const char* const damaged[] = {
       "",
-      "2|1" ,                                // another version
-      "1|1|Italy|Spain",                     // too few teams
+      "2|1",                                                    // another version
+      "1|1|Italy|Spain",                                        // too few teams
       "1|4|Italy|Spain|France|Japan|Brazil|Mexico|Peru|Chile",  // no such stage
       "1|1|Italy|Italy|France|Japan|Brazil|Mexico|Peru|Chile",  // a team twice
       "1|1|Italy||France|Japan|Brazil|Mexico|Peru|Chile",       // an empty name
@@ -138,7 +141,8 @@ TEST(ChampionshipModel, StoredFormRoundTripsAndDamageIsRefused) {
       {"2", "|0246|04|4", false, "won while the final was lost"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Championship::Decode(std::string("1|") + row.stage + teams + row.rounds).has_value(), row.good) << row.why;
+    EXPECT_EQ(Championship::Decode(std::string("1|") + row.stage + teams + row.rounds).has_value(), row.good)
+        << row.why;
   }
 }
 

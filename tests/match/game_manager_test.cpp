@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "countries/country_manager.h"
 #include "backends/headless/headless_engine.h"
 #include "base/log.h"
+#include "countries/country_manager.h"
 #include "stats/stats_manager.h"
 
 namespace ps {
@@ -38,7 +38,8 @@ class GameManagerTest : public testing::Test {
     for (const char* name : {"MainMenu", "Gameplay", "Credits"}) {
       engine.AddScene(name, [this, name](Scene& scene) {
         GameObject& settings = AddGameSettings(scene);
-        settings.GetComponent<CountryManager>()->Countries = {CountryInfo{.name = "Italy"}, CountryInfo{.name = "Peru"}};
+        settings.GetComponent<CountryManager>()->Countries = {CountryInfo{.name = "Italy"},
+                                                              CountryInfo{.name = "Peru"}};
         if (extra) extra(name, scene);
       });
     }
@@ -66,19 +67,41 @@ TEST_F(GameManagerTest, AddToScoresCountsByModeAndDifficultyAndAlwaysSaves) {
     std::vector<Counter> counted;
   };
   const Row rows[] = {
-      {"SingleWinMedium", true, GameType::SinglePlayer, GameDifficulty::Medium,
+      {"SingleWinMedium",
+       true,
+       GameType::SinglePlayer,
+       GameDifficulty::Medium,
        {&StatsManager::sp_total_wins, &StatsManager::sp_medium_wins, &StatsManager::total_wins}},
-      {"SingleLossEasy", false, GameType::SinglePlayer, GameDifficulty::Easy,
+      {"SingleLossEasy",
+       false,
+       GameType::SinglePlayer,
+       GameDifficulty::Easy,
        {&StatsManager::sp_total_loss, &StatsManager::sp_easy_loss, &StatsManager::total_loss}},
-      {"SingleWinHard", true, GameType::SinglePlayer, GameDifficulty::Hard,
+      {"SingleWinHard",
+       true,
+       GameType::SinglePlayer,
+       GameDifficulty::Hard,
        {&StatsManager::sp_total_wins, &StatsManager::sp_hard_wins, &StatsManager::total_wins}},
-      {"SingleWinExpert", true, GameType::SinglePlayer, GameDifficulty::Expert,
+      {"SingleWinExpert",
+       true,
+       GameType::SinglePlayer,
+       GameDifficulty::Expert,
        {&StatsManager::sp_total_wins, &StatsManager::sp_expert_wins, &StatsManager::total_wins}},
-      {"SingleLossExpert", false, GameType::SinglePlayer, GameDifficulty::Expert,
+      {"SingleLossExpert",
+       false,
+       GameType::SinglePlayer,
+       GameDifficulty::Expert,
        {&StatsManager::sp_total_loss, &StatsManager::sp_expert_loss, &StatsManager::total_loss}},
-      {"SingleLossNoLevel", false, GameType::SinglePlayer, static_cast<GameDifficulty>(0),
+      {"SingleLossNoLevel",
+       false,
+       GameType::SinglePlayer,
+       static_cast<GameDifficulty>(0),
        {&StatsManager::sp_total_loss, &StatsManager::total_loss}},
-      {"OnlineLoss", false, GameType::Online, GameDifficulty::Hard, {&StatsManager::mp_loss, &StatsManager::total_loss}},
+      {"OnlineLoss",
+       false,
+       GameType::Online,
+       GameDifficulty::Hard,
+       {&StatsManager::mp_loss, &StatsManager::total_loss}},
       {"OnlineWin", true, GameType::Online, GameDifficulty::Easy, {&StatsManager::mp_wins, &StatsManager::total_wins}},
       {"ChampionshipWin", true, GameType::Championship, GameDifficulty::Easy, {&StatsManager::total_wins}},
       {"UnknownModeWin", true, static_cast<GameType>(9), GameDifficulty::Easy, {&StatsManager::total_wins}},

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ai/backtrack_search.h"
+#include "base/random.h"
 #include "board/directions.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
-#include "base/random.h"
 
 namespace ps {
 namespace {

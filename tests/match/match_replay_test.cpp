@@ -69,7 +69,8 @@ TEST(MatchReplay, EveryStepForwardBackAndSeekShowsThePlayedBoard) {
   // Turn by turn, forward then back, lands exactly on the turns' starts of the played match.
   std::vector<int> starts;
   for (std::size_t i = 0; i < played.steps().size(); ++i) {
-    if (played.steps()[i].result == MoveResult::EndTurn && i + 1 < played.steps().size()) starts.push_back(static_cast<int>(i) + 1);
+    if (played.steps()[i].result == MoveResult::EndTurn && i + 1 < played.steps().size())
+      starts.push_back(static_cast<int>(i) + 1);
   }
   starts.push_back(replay.stepCount());
   std::vector<int> forward;

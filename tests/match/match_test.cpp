@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "base/contract.h"
 #include "board/directions.h"
 #include "board/edge.h"
 #include "board/map.h"
 #include "board/point.h"
-#include "base/contract.h"
 
 namespace ps {
 namespace {

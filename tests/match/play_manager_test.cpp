@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "countries/country_info.h"
 #include "match/computer_opponent.h"
 #include "match/match_neighbours.h"
-#include "base/log.h"
 
 namespace ps {
 namespace {
@@ -186,13 +186,20 @@ INSTANTIATE_TEST_SUITE_P(
         HumanStepsCase{"EndTurnSwitches", GameType::Hotseat, {0}, {true}, 2, 4, 6, false, true},
         HumanStepsCase{"BounceKeepsPlayer", GameType::Hotseat, {0, 3, 6}, {true, true, true}, 1, 4, 5, false, true},
         HumanStepsCase{"DrawnSegmentRefused", GameType::Hotseat, {0, 4}, {true, false}, 2, 4, 6, false, true},
-        HumanStepsCase{"BorderRefused", GameType::Hotseat, {6, 6, 6, 6, 0}, {true, true, true, true, false}, 2, 0, 5,
-                       false, true},
-        HumanStepsCase{"OffPitchRefused", GameType::Hotseat, {6, 6, 6, 6, 6}, {true, true, true, true, false}, 2, 0,
-                       5, false, true},
+        HumanStepsCase{
+            "BorderRefused", GameType::Hotseat, {6, 6, 6, 6, 0}, {true, true, true, true, false}, 2, 0, 5, false, true},
+        HumanStepsCase{"OffPitchRefused",
+                       GameType::Hotseat,
+                       {6, 6, 6, 6, 6},
+                       {true, true, true, true, false},
+                       2,
+                       0,
+                       5,
+                       false,
+                       true},
         HumanStepsCase{"SinglePlayerEndTurnHandsOver", GameType::SinglePlayer, {0}, {true}, 2, 4, 6, true, false},
-        HumanStepsCase{"SinglePlayerWaitsForComputer", GameType::SinglePlayer, {0, 0}, {true, false}, 2, 4, 6, false,
-                       false},
+        HumanStepsCase{
+            "SinglePlayerWaitsForComputer", GameType::SinglePlayer, {0, 0}, {true, false}, 2, 4, 6, false, false},
         HumanStepsCase{"ChampionshipEndTurnHandsOver", GameType::Championship, {0}, {true}, 2, 4, 6, true, false}),
     CaseName);
 
@@ -260,22 +267,35 @@ TEST_P(Control, CanControl) {
 INSTANTIATE_TEST_SUITE_P(
     Controller, Control,
     ::testing::Values(
-        //          name                     mode                   P  coord me ready help   ai     dAI    dHum   willAI ended  expected
-        ControlCase{"SingleHuman", GameType::SinglePlayer, 1, false, 0, false, false, false, false, false, false, false, true},
-        ControlCase{"SingleComputer", GameType::SinglePlayer, 2, false, 0, false, false, false, false, false, false, false, false},
-        ControlCase{"HumanAnimating", GameType::SinglePlayer, 1, false, 0, false, false, false, false, true, false, false, true},
-        ControlCase{"ComputerAnimating", GameType::SinglePlayer, 1, false, 0, false, false, false, true, false, false, false, false},
-        ControlCase{"ComputerDue", GameType::SinglePlayer, 1, false, 0, false, false, false, false, false, true, false, false},
-        ControlCase{"SearchRunning", GameType::Hotseat, 2, false, 0, false, false, true, false, false, false, false, false},
+        //          name                     mode                   P  coord me ready help   ai     dAI    dHum   willAI
+        //          ended  expected
+        ControlCase{"SingleHuman", GameType::SinglePlayer, 1, false, 0, false, false, false, false, false, false, false,
+                    true},
+        ControlCase{"SingleComputer", GameType::SinglePlayer, 2, false, 0, false, false, false, false, false, false,
+                    false, false},
+        ControlCase{"HumanAnimating", GameType::SinglePlayer, 1, false, 0, false, false, false, false, true, false,
+                    false, true},
+        ControlCase{"ComputerAnimating", GameType::SinglePlayer, 1, false, 0, false, false, false, true, false, false,
+                    false, false},
+        ControlCase{"ComputerDue", GameType::SinglePlayer, 1, false, 0, false, false, false, false, false, true, false,
+                    false},
+        ControlCase{"SearchRunning", GameType::Hotseat, 2, false, 0, false, false, true, false, false, false, false,
+                    false},
         ControlCase{"HelpShown", GameType::Hotseat, 1, false, 0, false, true, false, false, false, false, false, false},
-        ControlCase{"HotseatEitherPlayer", GameType::Hotseat, 2, false, 0, false, false, false, false, false, false, false, true},
+        ControlCase{"HotseatEitherPlayer", GameType::Hotseat, 2, false, 0, false, false, false, false, false, false,
+                    false, true},
         ControlCase{"Ended", GameType::Hotseat, 1, false, 0, false, false, false, false, false, false, true, false},
-        ControlCase{"ChampionshipHuman", GameType::Championship, 1, false, 0, false, false, false, false, false, false, false, true},
-        ControlCase{"ChampionshipComputer", GameType::Championship, 2, false, 0, false, false, false, false, false, false, false, false},
+        ControlCase{"ChampionshipHuman", GameType::Championship, 1, false, 0, false, false, false, false, false, false,
+                    false, true},
+        ControlCase{"ChampionshipComputer", GameType::Championship, 2, false, 0, false, false, false, false, false,
+                    false, false, false},
         ControlCase{"OnlineMyTurn", GameType::Online, 2, true, 2, true, false, false, false, false, false, false, true},
-        ControlCase{"OnlineTheirTurn", GameType::Online, 1, true, 2, true, false, false, false, false, false, false, false},
-        ControlCase{"OnlineNotReady", GameType::Online, 2, true, 2, false, false, false, false, false, false, false, false},
-        ControlCase{"OnlineNoCoordinator", GameType::Online, 1, false, 1, true, false, false, false, false, false, false, false}),
+        ControlCase{"OnlineTheirTurn", GameType::Online, 1, true, 2, true, false, false, false, false, false, false,
+                    false},
+        ControlCase{"OnlineNotReady", GameType::Online, 2, true, 2, false, false, false, false, false, false, false,
+                    false},
+        ControlCase{"OnlineNoCoordinator", GameType::Online, 1, false, 1, true, false, false, false, false, false,
+                    false, false}),
     CaseName);
 
 struct DecisionCase {
@@ -438,14 +458,14 @@ TEST_P(Undo, TakesBackSteps) {
 // 1 6 4 6 1 6: player 1 ends, player 2 ends, player 1 bounces and ends, player 2 bounces and ends.
 INSTANTIATE_TEST_SUITE_P(
     Controller, Undo,
-    ::testing::Values(
-        UndoCase{"OneWithBorderOnly", {}, false, 4, 5, 1, 0, {}, {{4, 5}}, 0},
-        UndoCase{"OneAfterEndTurn", {0}, false, 4, 5, 1, 0, {{4, 6}}, {{4, 5}}, 1},
-        UndoCase{"OneAfterBounce", {1, 6, 4}, false, 4, 6, 1, 2, {}, {{4, 5}, {4, 6}}, 1},
-        UndoCase{"FullWithBorderOnly", {}, true, 4, 5, 1, 0, {}, {}, 1},
-        UndoCase{"FullMidTurn", {1, 6, 4}, true, 4, 6, 1, 2, {}, {{4, 5}}, 1},
-        UndoCase{"FullGivesTurnBack", {1, 6, 4, 6, 1, 6}, true, 3, 5, 2, 4, {{3, 6}}, {{4, 6}, {3, 5}}, 1},
-        UndoCase{"FullOfPlayerTwoTurn", {1, 6}, true, 5, 6, 2, 1, {{4, 6}}, {{5, 6}}, 1}),
+    ::testing::Values(UndoCase{"OneWithBorderOnly", {}, false, 4, 5, 1, 0, {}, {{4, 5}}, 0},
+                      UndoCase{"OneAfterEndTurn", {0}, false, 4, 5, 1, 0, {{4, 6}}, {{4, 5}}, 1},
+                      UndoCase{"OneAfterBounce", {1, 6, 4}, false, 4, 6, 1, 2, {}, {{4, 5}, {4, 6}}, 1},
+                      UndoCase{"FullWithBorderOnly", {}, true, 4, 5, 1, 0, {}, {}, 1},
+                      UndoCase{"FullMidTurn", {1, 6, 4}, true, 4, 6, 1, 2, {}, {{4, 5}}, 1},
+                      UndoCase{
+                          "FullGivesTurnBack", {1, 6, 4, 6, 1, 6}, true, 3, 5, 2, 4, {{3, 6}}, {{4, 6}, {3, 5}}, 1},
+                      UndoCase{"FullOfPlayerTwoTurn", {1, 6}, true, 5, 6, 2, 1, {{4, 6}}, {{5, 6}}, 1}),
     CaseName);
 
 struct AimCase {

@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "backends/headless/headless_engine.h"
 #include "menus/confirm_dialog.h"
 #include "menus/country_select.h"
 #include "menus/menu_actions.h"
 #include "menus/ui_effects.h"
-#include "backends/headless/headless_engine.h"
 #include "platform/ui.h"
 
 namespace ps {

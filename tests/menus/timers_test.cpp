@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "backends/headless/headless_engine.h"
 #include "match/play_manager.h"
 #include "menus/ui_timer.h"
 #include "menus/ui_turn_timer.h"
-#include "backends/headless/headless_engine.h"
 #include "platform/ui.h"
 
 namespace ps {
@@ -63,17 +63,17 @@ TEST_P(TurnClockFill, ColourStages) {
   EXPECT_NEAR(fill.color.a, want.a, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, TurnClockFill,
-                         ::testing::Values(FillCase{"Empty", 0.0F, false, {}, {}, 0},
-                                           FillCase{"Full", 1.0F, false, {}, {}, 0},
-                                           FillCase{"Half", 0.5F, true, kMedium, kDanger, 1.0F - 0.49F / 0.69F},
-                                           FillCase{"MediumAtStage1", 0.7F, true, kMedium, kDanger, 0.0F},
-                                           FillCase{"JustAboveStage0", 0.011F, true, kMedium, kDanger, 1.0F - 0.001F / 0.69F},
-                                           FillCase{"EightTenths", 0.8F, true, kSafe, kMedium, 0.6F},
-                                           FillCase{"SafeAtStage2", 0.95F, true, kSafe, kMedium, 0.0F},
-                                           FillCase{"AboveStage2", 0.97F, true, kSafe, kSafe, 0},
-                                           FillCase{"AtOrBelowStage0", 0.005F, true, kSafe, kSafe, 0}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Menus, TurnClockFill,
+    ::testing::Values(FillCase{"Empty", 0.0F, false, {}, {}, 0}, FillCase{"Full", 1.0F, false, {}, {}, 0},
+                      FillCase{"Half", 0.5F, true, kMedium, kDanger, 1.0F - 0.49F / 0.69F},
+                      FillCase{"MediumAtStage1", 0.7F, true, kMedium, kDanger, 0.0F},
+                      FillCase{"JustAboveStage0", 0.011F, true, kMedium, kDanger, 1.0F - 0.001F / 0.69F},
+                      FillCase{"EightTenths", 0.8F, true, kSafe, kMedium, 0.6F},
+                      FillCase{"SafeAtStage2", 0.95F, true, kSafe, kMedium, 0.0F},
+                      FillCase{"AboveStage2", 0.97F, true, kSafe, kSafe, 0},
+                      FillCase{"AtOrBelowStage0", 0.005F, true, kSafe, kSafe, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(TurnClockTest, HiddenWhenItWakes) {
   HeadlessEngine engine;

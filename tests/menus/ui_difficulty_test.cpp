@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
+#include "backends/headless/headless_engine.h"
 #include "match/game_manager.h"
 #include "menus/ui_difficulty.h"
-#include "backends/headless/headless_engine.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 

@@ -10,10 +10,10 @@
 #include "board/edge.h"
 #include "board/point.h"
 #include "match/play_manager.h"
+#include "net/loopback/loopback_rooms.h"
 #include "online/tarvix_connect.h"
 #include "online/tarvix_multiplayer.h"
 #include "platform/engine_local.h"
-#include "net/loopback/loopback_rooms.h"
 #include "tests/game/game_screen.h"
 
 namespace ps {
@@ -110,7 +110,8 @@ inline bool StepTo(GameScreen& game, int x, int y) {
 inline std::vector<std::vector<int>> Segments(GameScreen& game) {
   std::vector<std::vector<int>> out;
   for (const MatchStep& step : game.pm().match.steps()) {
-    out.push_back({step.edge->point1->x, step.edge->point1->y, step.edge->point2->x, step.edge->point2->y, step.player});
+    out.push_back(
+        {step.edge->point1->x, step.edge->point1->y, step.edge->point2->x, step.edge->point2->y, step.player});
   }
   return out;
 }

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "board/directions.h"
 #include "countries/country_info.h"
-#include "match/game_manager.h"
-#include "base/log.h"
-#include "platform/ui.h"
-#include "stats/stats_manager.h"
 #include "judge/match_judge.h"
+#include "match/game_manager.h"
+#include "platform/ui.h"
 #include "roomserver/player_store.h"
-#include "tests/roomserver/plain_hasher.h"
+#include "stats/stats_manager.h"
 #include "tests/online/online_fixture.h"
+#include "tests/roomserver/plain_hasher.h"
 
 namespace ps {
 namespace {
@@ -78,9 +78,7 @@ class OnlineMatchTest : public ::testing::Test {
     ASSERT_FALSE(Live(*a_));
     ASSERT_FALSE(Live(*b_));
   }
-  void Leave(GameScreen& game) {
-    game.pm().BackToMenu();
-  }
+  void Leave(GameScreen& game) { game.pm().BackToMenu(); }
 
   // For rated matches; they outlive the games, which leave their rooms as they go.
   rooms::MemoryPlayerStore store_;
@@ -151,7 +149,8 @@ TEST_F(OnlineMatchTest, APlayerWhoNeverMovesInTheFirstTurnLosesOnTimeOnBothSides
   const ArchivedMatch stored = a_->engine.memoryArchive().Recent(1).front();
   EXPECT_EQ(stored.kind, "online");
   EXPECT_EQ(stored.how, "time");
-  EXPECT_EQ(stored.notation, std::string("ps1-9x11-") + std::to_string(starting) + "--t" + std::to_string(3 - starting));
+  EXPECT_EQ(stored.notation,
+            std::string("ps1-9x11-") + std::to_string(starting) + "--t" + std::to_string(3 - starting));
 }
 
 // A modified game ends its turn with a start stamp `claimedMsAgo` before the moment it sends the step.

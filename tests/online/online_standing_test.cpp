@@ -45,7 +45,6 @@ class OnlineTableTest : public RankedMenuTest {
     Run(0.1);
     return *game_;
   }
-
 };
 
 TEST_F(OnlineTableTest, OfflineItSaysSoAndOnceConnectedShowsTheBestPlayersAndTheOwnStanding) {
@@ -80,8 +79,8 @@ TEST_F(OnlineTableTest, OfflineItSaysSoAndOnceConnectedShowsTheBestPlayersAndThe
   ASSERT_TRUE(RunUntil([&] { return !TextOf(game, "OnlineBoardLine3Nick").empty(); }));
   const std::string standing = TextOf(game, "OnlineStanding");
   const int rank = *store_.RankOf(client_->UserId());
-  EXPECT_EQ(standing, "Rating " + RatingText(store_.Find(client_->UserId())->rating.rating) + "   Rank " +
-                          std::to_string(rank));
+  EXPECT_EQ(standing,
+            "Rating " + RatingText(store_.Find(client_->UserId())->rating.rating) + "   Rank " + std::to_string(rank));
   const Text& own = *game.Find("OnlineBoardLine" + std::to_string(rank) + "Nick").GetComponent<Text>();
   const Text& amy = *game.Find("OnlineBoardLine" + std::to_string(rank == 1 ? 2 : 1) + "Nick").GetComponent<Text>();
   EXPECT_NE(own.color.b, amy.color.b) << "the own line stands out";

@@ -32,10 +32,12 @@ class RankedMenuTest : public ::testing::Test {
   }
   // Frames until `condition` holds; false when 600 frames did not bring it.
   bool RunUntil(const std::function<bool()>& condition) {
-    return game_->engine.StepUntil([&] {
-      now_ += 1000.0 / 60.0;
-      return condition();
-    }, 600);
+    return game_->engine.StepUntil(
+        [&] {
+          now_ += 1000.0 / 60.0;
+          return condition();
+        },
+        600);
   }
 
   double now_ = 0.0;

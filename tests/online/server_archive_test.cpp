@@ -13,9 +13,8 @@ namespace ps {
 namespace {
 
 // The record the server's referee keeps of a match player 2 won on time after two steps.
-constexpr const char* kRecord =
-    R"({"notation":"ps1-9x11-1-0.2.-t2","size":[9,11],"starter":1,"actors":[1,2],)"
-    R"("steps":[{"side":1,"to":[4,4],"ms":1200},{"side":2,"to":[5,4],"ms":2500}]})";
+constexpr const char* kRecord = R"({"notation":"ps1-9x11-1-0.2.-t2","size":[9,11],"starter":1,"actors":[1,2],)"
+                                R"("steps":[{"side":1,"to":[4,4],"ms":1200},{"side":2,"to":[5,4],"ms":2500}]})";
 constexpr std::int64_t kAt = 1700000000000;  // 2023-11-14T22:13:20Z
 
 class ServerArchiveTest : public RankedMenuTest {

@@ -109,10 +109,12 @@ TEST(TarvixConnectTest, TheIdentityIsKeptApartFromTheSettingsAndBringsThePlayerB
   const rooms::testing::PlainHasher hasher;
   rooms.server().SetRankedPlay({&store, &hasher, [] { return std::int64_t{1}; }});
   const auto connected = [&](GameScreen& game, const RoomService& client) {
-    return game.engine.StepUntil([&] {
-      now += 1000.0 / 60.0;
-      return client.IsConnected();
-    }, 600);
+    return game.engine.StepUntil(
+        [&] {
+          now += 1000.0 / 60.0;
+          return client.IsConnected();
+        },
+        600);
   };
   AuthValues first;
   {

@@ -26,7 +26,8 @@ TEST(ElapsedServiceSecondsTest, WrapsAroundThe32BitClock) {
       {-1000, -4000, 3.0F},
       {2000, 5000, -3.0F},
   };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(ElapsedServiceSeconds(c.now, c.start), c.seconds) << c.now << " " << c.start;
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(ElapsedServiceSeconds(c.now, c.start), c.seconds) << c.now << " " << c.start;
 }
 
 struct Heard : ITurnManagerCallbacks {
@@ -34,10 +35,12 @@ struct Heard : ITurnManagerCallbacks {
   void OnTurnBegins(int turn) override { calls.push_back("begins " + std::to_string(turn)); }
   void OnTurnCompleted(int turn) override { calls.push_back("completed " + std::to_string(turn)); }
   void OnPlayerMove(const RoomPlayer* p, int turn, const RoomValue& m) override {
-    calls.push_back("move " + std::to_string(p != nullptr ? p->actorNumber : 0) + " " + std::to_string(turn) + " " + m.dump());
+    calls.push_back("move " + std::to_string(p != nullptr ? p->actorNumber : 0) + " " + std::to_string(turn) + " " +
+                    m.dump());
   }
   void OnPlayerFinished(const RoomPlayer* p, int turn, const RoomValue& m) override {
-    calls.push_back("finished " + std::to_string(p != nullptr ? p->actorNumber : 0) + " " + std::to_string(turn) + " " + m.dump());
+    calls.push_back("finished " + std::to_string(p != nullptr ? p->actorNumber : 0) + " " + std::to_string(turn) + " " +
+                    m.dump());
   }
   void OnTurnTimeEnds(int turn) override { calls.push_back("timeout " + std::to_string(turn)); }
 };
@@ -61,7 +64,8 @@ class TurnManagerTest : public ::testing::Test {
     manager_ = std::make_unique<TarvixTurnManager>(*client_);
     manager_->TurnManagerListener = &heard_;
     manager_->TurnDuration = 30.0F;
-    client_->onRoomPropertiesUpdate.AddListener([this](const PropertyTable& c) { manager_->OnRoomPropertiesChanged(c); });
+    client_->onRoomPropertiesUpdate.AddListener(
+        [this](const PropertyTable& c) { manager_->OnRoomPropertiesChanged(c); });
   }
   void TearDown() override {
     manager_.reset();
@@ -160,16 +164,16 @@ TEST_P(TurnClockTest, APeersTurnStartIsBelievedOnlyWithinTwoSecondsBeforeNowAndN
     float elapsed;              // seconds this side counts
   };
   const Case cases[] = {
-      {40000, 2.0F},   // back-dated: the other player would lose at once
-      {2010, 2.0F},    // just beyond the allowance
-      {1990, 1.99F},   // just within it
-      {0, 0.0F},
-      {-10, 0.0F},     // from the future
-      {-40000, 0.0F},  // far in the future: no extra time either
+      {40000, 2.0F},                // back-dated: the other player would lose at once
+      {2010, 2.0F},                 // just beyond the allowance
+      {1990, 1.99F},                // just within it
+      {0, 0.0F},      {-10, 0.0F},  // from the future
+      {-40000, 0.0F},               // far in the future: no extra time either
   };
   for (const Case& c : cases) {
     const std::int32_t now = client_->ServerTimestamp();
-    const auto claimed = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(c.claimedMsAgo));
+    const auto claimed =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(c.claimedMsAgo));
     manager_->StartTurnClock(claimed);
     EXPECT_NEAR(manager_->ElapsedTimeInTurn(), c.elapsed, 0.001F) << c.claimedMsAgo << " ms ago at " << now;
   }

@@ -64,7 +64,8 @@ LiteralMap::Segment LiteralMap::Join(const Point* a, const Point* b) {
 
 bool LiteralMap::Drawn(const EdgeList& list, const Segment& segment) const {
   const auto in = [&segment](const EdgeList& from) {
-    return std::any_of(from.begin(), from.end(), [&segment](const Edge* e) { return Join(e->point1, e->point2) == segment; });
+    return std::any_of(from.begin(), from.end(),
+                       [&segment](const Edge* e) { return Join(e->point1, e->point2) == segment; });
   };
   return in(list) || (bktMap && bktEdges && in(*bktEdges));
 }

@@ -12,7 +12,8 @@ namespace {
 int StepsToGoal(const LiteralMap& map, const Point& p, const Point& goal) {
   const int postY = goal.y < 0 ? 0 : map.sizeY - 1;
   int best = std::max(std::abs(p.x - goal.x), std::abs(p.y - goal.y));
-  for (const int postX : {goal.x - 1, goal.x + 1}) best = std::min(best, std::max(std::abs(p.x - postX), std::abs(p.y - postY)));
+  for (const int postX : {goal.x - 1, goal.x + 1})
+    best = std::min(best, std::max(std::abs(p.x - postX), std::abs(p.y - postY)));
   return best;
 }
 

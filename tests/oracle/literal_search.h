@@ -8,9 +8,9 @@
 
 #include "ai/bkt_candidate.h"
 #include "ai/bkt_node.h"
-#include "common/game_types.h"
 #include "base/random.h"
 #include "base/stopwatch.h"
+#include "common/game_types.h"
 #include "tests/oracle/literal_map.h"
 
 namespace ps::oracle {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/random.h"
 #include "board/directions.h"
 #include "board/move_result.h"
 #include "board/point.h"
-#include "base/random.h"
 #include "tests/oracle/literal_map.h"
 
 namespace ps::oracle {

@@ -24,7 +24,8 @@ TEST(Contract, TheConditionRunsOnlyWhereContractsAreChecked) {
 TEST(ContractDeathTest, ABrokenContractNamesWhereAndWhatThenAborts) {
   if (!PS_CONTRACTS) GTEST_SKIP() << "contracts are compiled out in this build";
   const int seats = 3;
-  EXPECT_DEATH(PS_ASSERT(seats == 2, "two seats"), "contract_test\\.cpp:[0-9]+: contract broken: seats == 2 \\(expected two seats\\)");
+  EXPECT_DEATH(PS_ASSERT(seats == 2, "two seats"),
+               "contract_test\\.cpp:[0-9]+: contract broken: seats == 2 \\(expected two seats\\)");
   ServiceRegistry registry;
   EXPECT_DEATH(registry.Own(std::unique_ptr<int>()), "expected a service to own");
   HeadlessEngine engine;

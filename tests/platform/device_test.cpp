@@ -5,20 +5,56 @@
 #include <map>
 #include <string>
 
-#include "platform/device.h"
 #include "backends/files/desktop_language.h"
+#include "platform/device.h"
 
 namespace ps {
 namespace {
 
 TEST(DeviceLanguageTest, NamesFollowTheEnumerationOrder) {
-  const char* kNames[] = {"Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese",
-                          "Czech", "Danish", "Dutch", "English", "Estonian", "Faroese", "Finnish", "French",
-                          "German", "Greek", "Hebrew", "Icelandic", "Indonesian", "Italian", "Japanese",
-                          "Korean", "Latvian", "Lithuanian", "Norwegian", "Polish", "Portuguese", "Romanian",
-                          "Russian", "SerboCroatian", "Slovak", "Slovenian", "Spanish", "Swedish", "Thai",
-                          "Turkish", "Ukrainian", "Vietnamese", "ChineseSimplified", "ChineseTraditional",
-                          "Unknown", "Hungarian"};
+  const char* kNames[] = {"Afrikaans",
+                          "Arabic",
+                          "Basque",
+                          "Belarusian",
+                          "Bulgarian",
+                          "Catalan",
+                          "Chinese",
+                          "Czech",
+                          "Danish",
+                          "Dutch",
+                          "English",
+                          "Estonian",
+                          "Faroese",
+                          "Finnish",
+                          "French",
+                          "German",
+                          "Greek",
+                          "Hebrew",
+                          "Icelandic",
+                          "Indonesian",
+                          "Italian",
+                          "Japanese",
+                          "Korean",
+                          "Latvian",
+                          "Lithuanian",
+                          "Norwegian",
+                          "Polish",
+                          "Portuguese",
+                          "Romanian",
+                          "Russian",
+                          "SerboCroatian",
+                          "Slovak",
+                          "Slovenian",
+                          "Spanish",
+                          "Swedish",
+                          "Thai",
+                          "Turkish",
+                          "Ukrainian",
+                          "Vietnamese",
+                          "ChineseSimplified",
+                          "ChineseTraditional",
+                          "Unknown",
+                          "Hungarian"};
   for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i) {
     const auto language = static_cast<DeviceLanguage>(i);
     EXPECT_EQ(DeviceLanguageName(language), kNames[i]);

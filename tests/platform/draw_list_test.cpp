@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/drawing.h"
 #include "backends/headless/headless_engine.h"
+#include "platform/drawing.h"
 
 namespace ps {
 namespace {
@@ -139,7 +139,8 @@ TEST_P(ImageAspect, PreserveAspectFitsThePictureInsideItsRect) {
   hud.AddComponent<Canvas>();
   auto& image = hud.CreateChild("Star").AddComponent<Image>();
   image.GetComponent<RectTransform>()->sizeDelta = {200, 100};
-  image.sprite = std::make_shared<const Picture>(Picture{"star", "", nullptr, GetParam().pictureWidth, GetParam().pictureHeight});
+  image.sprite =
+      std::make_shared<const Picture>(Picture{"star", "", nullptr, GetParam().pictureWidth, GetParam().pictureHeight});
   image.preserveAspect = GetParam().preserve;
   engine.Step();
   EXPECT_EQ(engine.DrawnItems("Star").front()->rect, GetParam().drawn);

@@ -29,8 +29,8 @@ TEST(Lifecycle, SceneObjectsWakeAfterSetupThenStartBeforeFirstUpdate) {
   });
   engine.LoadScene("Screen");
   engine.Step();
-  EXPECT_THAT(j.Take(), ElementsAre("setup done", "a.Awake(7)", "a.OnEnable", "b.Awake", "a.Start", "a.Update",
-                                    "a.LateUpdate"));
+  EXPECT_THAT(j.Take(),
+              ElementsAre("setup done", "a.Awake(7)", "a.OnEnable", "b.Awake", "a.Start", "a.Update", "a.LateUpdate"));
 
   // Enabling between frames calls OnEnable at once; Start waits for the next update step.
   GameObject* hidden = engine.Find("Hidden", true);
@@ -159,7 +159,8 @@ TEST(FirstInstance, SurvivesLoadsAndLaterCopiesDestroyThemselves) {
 TEST(FirstInstance, ObjectInsideAnotherStaysWithItsScene) {
   Journal j;  // outlives the engine, whose teardown still writes
   HeadlessEngine engine;
-  engine.AddScene("Menu", [&](Scene& scene) { scene.CreateObject("Holder").CreateChild("Keeper").AddComponent<Keeper>(j); });
+  engine.AddScene("Menu",
+                  [&](Scene& scene) { scene.CreateObject("Holder").CreateChild("Keeper").AddComponent<Keeper>(j); });
   engine.AddScene("Game", {});
   engine.LoadScene("Menu");
   engine.Step();
@@ -201,7 +202,8 @@ TEST(Scenes, LoadsApplyAtTheEndOfTheFrameAndNotify) {
     p.logTicks = false;
     p.onUpdate = [&engine] { engine.LoadScene(1); };
   });
-  const int second = engine.AddScene("MainMenu", [&](Scene& scene) { scene.CreateObject("Menu").AddComponent<Probe>(j, "menu"); });
+  const int second =
+      engine.AddScene("MainMenu", [&](Scene& scene) { scene.CreateObject("Menu").AddComponent<Probe>(j, "menu"); });
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
   engine.sceneLoaded().AddListener([&](Scene& scene) { j.Add("loaded " + scene.name()); });
@@ -293,9 +295,8 @@ TEST(Templates, EachInstanceIsBuiltByTheRecipeAndWokenAfterIt) {
   }
   EXPECT_EQ(built, 3);
   EXPECT_EQ(holder.childCount(), 3);
-  EXPECT_THAT(j.Take(), ElementsAre("recipe ran", "marker.Awake(5)", "marker.OnEnable", "recipe ran",
-                                    "marker.Awake(5)", "marker.OnEnable", "recipe ran", "marker.Awake(5)",
-                                    "marker.OnEnable"));
+  EXPECT_THAT(j.Take(), ElementsAre("recipe ran", "marker.Awake(5)", "marker.OnEnable", "recipe ran", "marker.Awake(5)",
+                                    "marker.OnEnable", "recipe ran", "marker.Awake(5)", "marker.OnEnable"));
 }
 
 }  // namespace

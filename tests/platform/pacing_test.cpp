@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/drawing.h"
 #include "backends/headless/headless_engine.h"
+#include "platform/drawing.h"
 
 namespace ps {
 namespace {
@@ -28,7 +28,9 @@ Routine WaitForRealtime(WaitSecondsRealtime wait) { co_await wait; }
 Routine WaitAFrame() {
   for (;;) co_await NextFrame{};
 }
-Routine WaitForNothing() { co_await WaitUntil{[] { return false; }}; }
+Routine WaitForNothing() {
+  co_await WaitUntil{[] { return false; }};
+}
 
 struct WakeCase {
   const char* name;

@@ -31,10 +31,18 @@ TEST(ResourceNameTest, OnlyRelativeNamesWithoutParentStepsAreSafe) {
     std::string name;
     bool safe;
   } cases[] = {
-      {"Languages/values_de", true}, {"Flags", true},          {"Flags/", true},
-      {"menu intro", true},          {"a..b/c.d", true},       {"", false},
-      {"/etc/passwd", false},        {"..", false},            {"../secret", false},
-      {"Flags/../../x", false},      {"Flags/..", false},      {"Flags\\..\\x", false},
+      {"Languages/values_de", true},
+      {"Flags", true},
+      {"Flags/", true},
+      {"menu intro", true},
+      {"a..b/c.d", true},
+      {"", false},
+      {"/etc/passwd", false},
+      {"..", false},
+      {"../secret", false},
+      {"Flags/../../x", false},
+      {"Flags/..", false},
+      {"Flags\\..\\x", false},
       {std::string("a\0b", 3), false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeResourceName(c.name), c.safe) << c.name;
@@ -73,10 +81,9 @@ TEST_P(LoaderContract, MissingResourcesAreEmptyWithALogLine) {
   EXPECT_TRUE(resources_->LoadAllPictures("Nothing").empty());
   EXPECT_EQ(resources_->LoadFont("Fonts/None"), nullptr);
   EXPECT_EQ(resources_->LoadClip("silence"), nullptr);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "Resource not found: Languages/values_xx", "Resource not found: Flags/Atlantis",
-                             "Resource not found: Nothing", "Resource not found: Fonts/None",
-                             "Resource not found: silence"}));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Resource not found: Languages/values_xx",
+                                                   "Resource not found: Flags/Atlantis", "Resource not found: Nothing",
+                                                   "Resource not found: Fonts/None", "Resource not found: silence"}));
 }
 
 TEST_P(LoaderContract, UnsafeNamesAreRefusedBeforeAnyLookup) {
@@ -121,7 +128,8 @@ TEST(PictureHeaderTest, SizeComesFromPngHeaderOrSvgRoot) {
       {"wide png", Png(70000, 1), 70000, 1},
       {"png cut short", Png(320, 240).substr(0, 20), 0, 0},
       {"png without IHDR first", Png(320, 240).replace(12, 4, "IDAT"), 0, 0},
-      {"svg size", R"(<?xml version="1.0"?><!-- <svg width="1"> --><svg xmlns="x" width="640" height='480px'/>)", 640, 480},
+      {"svg size", R"(<?xml version="1.0"?><!-- <svg width="1"> --><svg xmlns="x" width="640" height='480px'/>)", 640,
+       480},
       {"svg viewBox", R"(<svg viewBox="0 0 900 600" id="a>b"><rect/></svg>)", 900, 600},
       {"svg percent falls back to viewBox", R"(<svg width="100%" height="100%" viewBox="0,0,512.4,341.6">)", 512, 342},
       {"svg with neither", R"(<svg xmlns="x"><rect width="5" height="5"/></svg>)", 0, 0},
@@ -147,7 +155,8 @@ std::string Le(std::uint32_t value, int bytes) {
 }
 
 std::string Chunk(const std::string& id, const std::string& body) {
-  return id + Le(static_cast<std::uint32_t>(body.size()), 4) + body + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
+  return id + Le(static_cast<std::uint32_t>(body.size()), 4) + body +
+         (body.size() % 2 == 1 ? std::string(1, '\0') : "");
 }
 
 // A PCM WAVE file; `claimedData` overrides the data chunk's size field.
@@ -223,8 +232,8 @@ TEST(FileResourcesTest, SearchPathsServeTheirPrefixBeforeTheAssetFolder) {
   folder.Write("system/flags/de.png", Png(320, 240));
   folder.Write("system/flags/fr.png", Png(320, 240));
   folder.Write("system/fonts/Sans.ttf", "font");
-  FileResources resources(FileResourcesParams{
-      folder / "assets", {{"Flags", folder / "system/flags"}, {"Fonts", folder / "system/fonts"}}});
+  FileResources resources(
+      FileResourcesParams{folder / "assets", {{"Flags", folder / "system/flags"}, {"Fonts", folder / "system/fonts"}}});
 
   EXPECT_EQ(resources.LoadPicture("Flags/de")->width, 320);
   EXPECT_EQ(resources.LoadPicture("Flags/Scotland")->width, 5);

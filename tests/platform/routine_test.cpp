@@ -19,7 +19,9 @@ using testing::Journal;
 static_assert(!std::is_copy_constructible_v<Routine>);
 static_assert(!std::is_copy_assignable_v<Routine>);
 template <class T>
-concept AwaitableInRoutine = requires(detail::RoutinePromise p, T&& t) { p.await_transform(std::forward<T>(t)); };
+concept AwaitableInRoutine = requires(detail::RoutinePromise p, T&& t) {
+  p.await_transform(std::forward<T>(t));
+};
 static_assert(!AwaitableInRoutine<Routine&>);
 static_assert(!AwaitableInRoutine<int>);
 static_assert(!AwaitableInRoutine<ps::coro::suspend_always>);
@@ -44,21 +46,11 @@ class Runner : public Component {
   Routine WaitOnce(WaitKind kind, float seconds) {
     Mark("begin");
     switch (kind) {
-      case WaitKind::NextFrame:
-        co_await NextFrame{};
-        break;
-      case WaitKind::EndOfFrame:
-        co_await EndOfFrame{};
-        break;
-      case WaitKind::Seconds:
-        co_await WaitSeconds{seconds};
-        break;
-      case WaitKind::Realtime:
-        co_await WaitSecondsRealtime{seconds};
-        break;
-      case WaitKind::Until:
-        co_await WaitUntil{[this] { return flag; }};
-        break;
+      case WaitKind::NextFrame: co_await NextFrame{}; break;
+      case WaitKind::EndOfFrame: co_await EndOfFrame{}; break;
+      case WaitKind::Seconds: co_await WaitSeconds{seconds}; break;
+      case WaitKind::Realtime: co_await WaitSecondsRealtime{seconds}; break;
+      case WaitKind::Until: co_await WaitUntil{[this] { return flag; }}; break;
     }
     Mark("end");
   }
@@ -149,17 +141,16 @@ TEST_P(Waits, ResumeInTheExpectedFrame) {
   EXPECT_THAT(j.Take(), ElementsAre("begin@0", "end@" + std::to_string(c.resumesInFrame)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routines, Waits,
-    ::testing::Values(WaitCase{"next_frame", WaitKind::NextFrame, 0, 0.25, 1, 1},
-                      WaitCase{"end_of_frame", WaitKind::EndOfFrame, 0, 0.25, 1, 1},
-                      WaitCase{"one_second_quarters", WaitKind::Seconds, 1, 0.25, 1, 4},
-                      WaitCase{"one_second_tenths", WaitKind::Seconds, 1, 0.1, 1, 10},
-                      WaitCase{"zero_seconds", WaitKind::Seconds, 0, 0.25, 1, 1},
-                      WaitCase{"half_speed", WaitKind::Seconds, 1, 0.25, 0.5F, 8},
-                      WaitCase{"realtime_ignores_scale", WaitKind::Realtime, 1, 0.25, 0.5F, 4},
-                      WaitCase{"until_set_in_frame_3", WaitKind::Until, 0, 0.25, 1, 3}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Routines, Waits,
+                         ::testing::Values(WaitCase{"next_frame", WaitKind::NextFrame, 0, 0.25, 1, 1},
+                                           WaitCase{"end_of_frame", WaitKind::EndOfFrame, 0, 0.25, 1, 1},
+                                           WaitCase{"one_second_quarters", WaitKind::Seconds, 1, 0.25, 1, 4},
+                                           WaitCase{"one_second_tenths", WaitKind::Seconds, 1, 0.1, 1, 10},
+                                           WaitCase{"zero_seconds", WaitKind::Seconds, 0, 0.25, 1, 1},
+                                           WaitCase{"half_speed", WaitKind::Seconds, 1, 0.25, 0.5F, 8},
+                                           WaitCase{"realtime_ignores_scale", WaitKind::Realtime, 1, 0.25, 0.5F, 4},
+                                           WaitCase{"until_set_in_frame_3", WaitKind::Until, 0, 0.25, 1, 3}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Routines, WaitsStartedDuringAFrameKeepTheFrameOrder) {
   Journal j;
@@ -173,8 +164,7 @@ TEST(Routines, WaitsStartedDuringAFrameKeepTheFrameOrder) {
     }
   };
   engine.StepFrames(3);
-  EXPECT_THAT(j.Take(), ElementsAre("U@1", "L@1", "U@2", "begin@2", "begin@2", "L@2", "end@2", "U@3", "end@3",
-                                    "L@3"));
+  EXPECT_THAT(j.Take(), ElementsAre("U@1", "L@1", "U@2", "begin@2", "begin@2", "L@2", "end@2", "U@3", "end@3", "L@3"));
 
   // An end-of-frame wait made at the end of a frame waits for the next frame's end.
   runner.logUpdates = false;

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/engine.h"
 #include "base/random.h"
+#include "platform/engine.h"
 #include "platform/settings.h"
 
 namespace ps {

@@ -19,7 +19,8 @@ class SettingsBackendTest : public ::testing::TestWithParam<Backend> {
   void SetUp() override { store_ = Open(); }
 
   std::unique_ptr<TableSettings> Open() {
-    if (GetParam() == Backend::File) return std::make_unique<FileSettings>(FileSettingsParams{folder_ / "a/b/settings.txt"});
+    if (GetParam() == Backend::File)
+      return std::make_unique<FileSettings>(FileSettingsParams{folder_ / "a/b/settings.txt"});
     return std::make_unique<MemorySettings>();
   }
 

@@ -20,9 +20,9 @@ struct EaseCase {
 TEST(Easing, CurvesRunFromZeroToOneWithTheirOwnMiddle) {
   const float root = std::numbers::sqrt2_v<float> / 2.0F;
   const EaseCase cases[] = {
-      {Ease::Linear, 0.5F},       {Ease::InQuad, 0.25F},  {Ease::OutQuad, 0.75F},        {Ease::InOutQuad, 0.5F},
-      {Ease::InCubic, 0.125F},    {Ease::OutCubic, 0.875F}, {Ease::InOutCubic, 0.5F},    {Ease::InSine, 1.0F - root},
-      {Ease::OutSine, root},      {Ease::InOutSine, 0.5F},  {Ease::OutBack, 1.0876975F},
+      {Ease::Linear, 0.5F},    {Ease::InQuad, 0.25F},    {Ease::OutQuad, 0.75F},      {Ease::InOutQuad, 0.5F},
+      {Ease::InCubic, 0.125F}, {Ease::OutCubic, 0.875F}, {Ease::InOutCubic, 0.5F},    {Ease::InSine, 1.0F - root},
+      {Ease::OutSine, root},   {Ease::InOutSine, 0.5F},  {Ease::OutBack, 1.0876975F},
   };
   for (const EaseCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.ease));
@@ -66,8 +66,9 @@ TEST_P(TweenTiming, CompletesOnTheEngineClock) {
   engine.SetTimeScale(c.timeScale);
   engine.Step();
   Target t;
-  engine.tweens().To(t.get(), t.set(), 1.0F, c.duration,
-                     {.ease = Ease::Linear, .delay = c.delay, .ignoreTimeScale = c.ignoreTimeScale, .onComplete = t.done()});
+  engine.tweens().To(
+      t.get(), t.set(), 1.0F, c.duration,
+      {.ease = Ease::Linear, .delay = c.delay, .ignoreTimeScale = c.ignoreTimeScale, .onComplete = t.done()});
   int frames = 0;
   while (t.completions == 0 && frames < 40) {
     engine.Step();
@@ -197,11 +198,11 @@ TEST_P(TweenLoops, RestartAndYoyo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tweens, TweenLoops,
-    ::testing::Values(LoopCase{"restart_twice", 2, LoopType::Restart, {0.5F, 0.0F, 0.5F, 1.0F, 1.0F}, 1},
-                      LoopCase{"yoyo_twice", 2, LoopType::Yoyo, {0.5F, 1.0F, 0.5F, 0.0F, 0.0F}, 1},
-                      LoopCase{"yoyo_three_times", 3, LoopType::Yoyo, {0.5F, 1.0F, 0.5F, 0.0F, 0.5F, 1.0F, 1.0F}, 1},
-                      LoopCase{"yoyo_endless", -1, LoopType::Yoyo,
-                               {0.5F, 1.0F, 0.5F, 0.0F, 0.5F, 1.0F, 0.5F, 0.0F, 0.5F}, 0}),
+    ::testing::Values(
+        LoopCase{"restart_twice", 2, LoopType::Restart, {0.5F, 0.0F, 0.5F, 1.0F, 1.0F}, 1},
+        LoopCase{"yoyo_twice", 2, LoopType::Yoyo, {0.5F, 1.0F, 0.5F, 0.0F, 0.0F}, 1},
+        LoopCase{"yoyo_three_times", 3, LoopType::Yoyo, {0.5F, 1.0F, 0.5F, 0.0F, 0.5F, 1.0F, 1.0F}, 1},
+        LoopCase{"yoyo_endless", -1, LoopType::Yoyo, {0.5F, 1.0F, 0.5F, 0.0F, 0.5F, 1.0F, 0.5F, 0.0F, 0.5F}, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Sequences, StepsRunAtTheirTimesAndTheSequenceCompletesOnce) {
@@ -253,7 +254,8 @@ TEST(Tweens, DestroyingAnObjectKillsItsLinkedAndIdentifiedTweens) {
   Target byComponent;
   Target free;
   engine.tweens().To(linked.get(), linked.set(), 1.0F, 1.0F, {.link = &panel, .onComplete = linked.done()});
-  engine.tweens().To(byComponent.get(), byComponent.set(), 1.0F, 1.0F, {.id = &marker, .onComplete = byComponent.done()});
+  engine.tweens().To(byComponent.get(), byComponent.set(), 1.0F, 1.0F,
+                     {.id = &marker, .onComplete = byComponent.done()});
   engine.tweens().To(free.get(), free.set(), 1.0F, 1.0F, {.onComplete = free.done()});
   engine.StepFrames(2);
   panel.Destroy();

@@ -69,7 +69,8 @@ TEST(RectLayout, NestsAndScalesWithTheCanvas) {
   EXPECT_FLOAT_EQ(canvas.ScaleFor({540, 960}), 0.5F);
   canvas.matchWidthOrHeight = 1.0F;
   EXPECT_FLOAT_EQ(canvas.ScaleFor({1080, 3840}), 2.0F);
-  // Fitted, the whole reference stays on screen whichever side is short; turned, a lying screen scales as a standing one.
+  // Fitted, the whole reference stays on screen whichever side is short; turned, a lying screen scales as a standing
+  // one.
   canvas.fitReference = true;
   EXPECT_FLOAT_EQ(canvas.ScaleFor({2160, 1920}), 1.0F);
   EXPECT_FLOAT_EQ(canvas.ScaleFor({1080, 3840}), 1.0F);
@@ -138,14 +139,18 @@ TEST_F(HitTesting, TopmostControlUnderThePointerGetsTheClick) {
          auto& cover = t.canvas->CreateChild("Cover").AddComponent<Image>();
          cover.GetComponent<RectTransform>()->sizeDelta = {1000, 2000};
        },
-       500, 0, {}},
+       500,
+       0,
+       {}},
       {"image_above_without_raycast",
        [](TwoButtons& t) {
          auto& cover = t.canvas->CreateChild("Cover").AddComponent<Image>();
          cover.GetComponent<RectTransform>()->sizeDelta = {1000, 2000};
          cover.raycastTarget = false;
        },
-       500, 0, {"B"}},
+       500,
+       0,
+       {"B"}},
       {"higher_canvas_wins",
        [](TwoButtons& t) {
          GameObject& top = t.engine.CreateObject("Popup");
@@ -153,12 +158,16 @@ TEST_F(HitTesting, TopmostControlUnderThePointerGetsTheClick) {
          t.MakeButton(top, "C", {0, 0});
          top.SetAsFirstSibling();
        },
-       500, 0, {"C"}},
+       500,
+       0,
+       {"C"}},
       {"small_drag_still_clicks", {}, 500, 9, {"B"}},
       {"drag_past_threshold_is_no_click", {}, 500, 10, {}},
       {"threshold_from_event_system",
        [](TwoButtons& t) { t.engine.CreateObject("EventSystem").AddComponent<EventSystem>().pixelDragThreshold = 40; },
-       500, 30, {"B"}},
+       500,
+       30,
+       {"B"}},
       {"released_elsewhere", {}, 500, 400, {}},
   };
   for (const Case& c : cases) {
@@ -273,7 +282,10 @@ TEST(InputState, PointerStatesFollowTheFedEvents) {
          e.PressPointer(1, 2);
          e.ReleasePointer(1, 2);
        },
-       true, false, true, {1, 2}},
+       true,
+       false,
+       true,
+       {1, 2}},
   };
   int n = 0;
   for (const FrameCase& f : frames) {
@@ -338,7 +350,8 @@ TEST(InputState, KeyStatesFollowTheFedEvents) {
     EXPECT_EQ(in.keyPressed(Key::Up), f.pressed);
     EXPECT_EQ(in.keyHeld(Key::Up), f.held);
     EXPECT_EQ(in.keyReleased(Key::Up), f.released);
-    EXPECT_FALSE(in.keyHeld(Key::Down) || in.keyPressed(Key::Down) || in.keyReleased(Key::Down)) << "other keys stay up";
+    EXPECT_FALSE(in.keyHeld(Key::Down) || in.keyPressed(Key::Down) || in.keyReleased(Key::Down))
+        << "other keys stay up";
   }
 }
 

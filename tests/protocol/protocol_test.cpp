@@ -38,8 +38,8 @@ TEST(Protocol, ARelayedEventReadsAsTheFullDecoderReadsIt) {
   EXPECT_EQ(DecodeRelayedEvent(taken[2])->contentText, "[1,-2,350.0,-0.0,18446744073709551615]");
 
   const std::vector<std::string> left = {
-      R"({"t":"event","code":1,"content":{"b":1,"a":2}})",   // a tree sorts these keys
-      R"({"t":"event","code":1,"content":{"a":1,"a":2}})",   // and keeps the last of twins
+      R"({"t":"event","code":1,"content":{"b":1,"a":2}})",  // a tree sorts these keys
+      R"({"t":"event","code":1,"content":{"a":1,"a":2}})",  // and keeps the last of twins
       R"({"t":"event","code":1,"content":1,"content":2})",
       R"({"t":"event","code":1.0})",
       R"({"t":"event","code":256})",
@@ -75,11 +75,11 @@ TEST(Protocol, NicknamesAndRoomNames) {
       {std::string(32, 'x'), std::string(32, 'x'), true},
       {std::string(33, 'x'), std::nullopt, true},
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", true},  // code points, not bytes
-      {"\xC3", std::nullopt, false},                      // cut UTF-8
-      {"\xC0\xAF", std::nullopt, false},                  // overlong
-      {"\xED\xA0\x80", std::nullopt, false},              // a surrogate
+      {"\xC3", std::nullopt, false},                     // cut UTF-8
+      {"\xC0\xAF", std::nullopt, false},                 // overlong
+      {"\xED\xA0\x80", std::nullopt, false},             // a surrogate
       {"", "", false},
-      {"\xC2\x85", "", false},                            // a C1 control
+      {"\xC2\x85", "", false},  // a C1 control
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CleanNickname(c.text, 32), c.nick) << c.text;
@@ -124,18 +124,15 @@ TEST(Protocol, ARandomJoinCarriesItsSeatsOnlyWhenItAsksForThemAndRoomOptionsOnly
   join.randomCreate = true;
   join.options.maxPlayers = 2;
   join.options.playerTtlMs = 5000;
-  EXPECT_EQ(Json::parse(EncodeClientMessage(join)),
-            Json({{"t", "join_random"},
-                  {"max_players", 2},
-                  {"create", true},
-                  {"player_ttl_ms", 5000},
-                  {"listed", true}}));
+  EXPECT_EQ(
+      Json::parse(EncodeClientMessage(join)),
+      Json({{"t", "join_random"}, {"max_players", 2}, {"create", true}, {"player_ttl_ms", 5000}, {"listed", true}}));
   struct Case {
     std::string text;
     int seats;          // decoded filter; ignored when refused
     std::string error;  // empty: accepted
     bool create = false;
-    int ttl = 0;        // of the room to create
+    int ttl = 0;  // of the room to create
   };
   const std::vector<Case> cases = {
       {R"({"t":"join_random"})", 0, ""},

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "backends/headless/headless_engine.h"
 #include "board/directions.h"
 #include "board/map.h"
 #include "match/play_manager.h"
 #include "platform/drawing.h"
-#include "backends/headless/headless_engine.h"
 #include "render/rect_highlight.h"
 #include "tests/game/game_screen.h"
 
@@ -166,7 +166,9 @@ TEST_F(DrawScriptTest, TheNewestTurnsSegmentsAreDrawnWider) {
     std::vector<std::pair<int, bool>> seen;
     for (GameObject* child : game.draw().lines->children()) {
       const auto* line = child->GetComponent<LineRenderer>();
-      const int owner = line->material == game.draw().linePlayer1 ? 1 : line->material == game.draw().linePlayer2 ? 2 : 0;
+      const int owner = line->material == game.draw().linePlayer1   ? 1
+                        : line->material == game.draw().linePlayer2 ? 2
+                                                                    : 0;
       EXPECT_TRUE(line->width == base || line->width == base * 1.6F) << line->width;
       seen.push_back({owner, line->width > base});
     }
@@ -212,7 +214,8 @@ TEST_P(UndoWhileAnimating, TheDrawingShowsTheBoardNotTheUndoneStep) {
   EXPECT_EQ(game.draw().ball->transform().localPosition, ballAt);
   game.engine.StepFrames(90);  // longer than every animation that was queued
   EXPECT_FALSE(game.draw().drawingMoves);
-  EXPECT_EQ(LineCount(), static_cast<int>(pm().gameMap->edges.size())) << "one line per segment, none for the undone one";
+  EXPECT_EQ(LineCount(), static_cast<int>(pm().gameMap->edges.size()))
+      << "one line per segment, none for the undone one";
   EXPECT_EQ(game.draw().ball->transform().localPosition, ballAt);
   std::set<std::pair<int, int>> touched;
   for (const auto& column : pm().gameMap->model) {

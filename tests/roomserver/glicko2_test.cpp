@@ -80,7 +80,8 @@ TEST(Glicko2, AThousandSeededMatchesOrderPlayersByTheirStrength) {
   }
   std::vector<std::size_t> order(strength.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return rated[x].rating < rated[y].rating; });
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t x, std::size_t y) { return rated[x].rating < rated[y].rating; });
   EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
   for (const Glicko2Rating& r : rated) EXPECT_LT(r.deviation, 120.0);  // hundreds of games each leave it narrow
 }

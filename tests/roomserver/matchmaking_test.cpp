@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "tests/roomserver/later_directory.h"
 #include "tests/roomserver/plain_hasher.h"
@@ -19,7 +19,6 @@ using testing::kRatingWindowCases;
 using testing::LaterDirectory;
 using testing::PlainHasher;
 using testing::RoomFixture;
-
 
 // Refuses nothing; its presence makes a version's listed matches rated. A call "Win" decides the match for its
 // caller.
@@ -101,7 +100,7 @@ TEST_F(Matchmaking, TheJoinerGetsTheLongestWaitingHostThatAdmitsIt) {
   Create(Rated(1500), "same", 2, 0, true);
   now += 1000;
   EXPECT_EQ(JoinRandom(Rated(1500)), near);  // "far" waited longer but is 200 away
-  now += 19000;  // "far" has waited 22 s now
+  now += 19000;                              // "far" has waited 22 s now
   EXPECT_EQ(JoinRandom(Rated(1500)), far);
   // A rating learnt from the store, not a newcomer's: a newcomer (1500) would have joined "same".
   EXPECT_EQ(JoinRandom(Rated(1099)), "");  // "same" has waited 20 s: 401 away
@@ -136,8 +135,8 @@ TEST_F(Matchmaking, RoomsWhoseMatchesAreNotRatedTakeAnyJoinerAsBefore) {
 
 TEST_F(Matchmaking, ARandomJoinThatMayCreateMakesTheRoomWithItsOptionsOnlyWhenNoneAdmitsIt) {
   const ConnectionId first = Rated(1500);
-  Send(first, {{"t", "join_random"}, {"max_players", 2}, {"create", true}, {"player_ttl_ms", 7000},
-               {"props", {{"k", 1}}}});
+  Send(first,
+       {{"t", "join_random"}, {"max_players", 2}, {"create", true}, {"player_ttl_ms", 7000}, {"props", {{"k", 1}}}});
   const Json made = Take(first, "joined");
   ASSERT_TRUE(made.is_object());
   EXPECT_TRUE(made["created"].get<bool>());

@@ -38,7 +38,7 @@ TEST_F(Rooms, RandomJoinFindsOnlyOpenListedRoomsOfTheSameVersion) {
 
   const ConnectionId d = Hello("d");
   Send(d, {{"t", "join_random"}});
-  EXPECT_EQ(ErrorCode(d), "no_random_room");  // the public room is full, the hidden one is never picked
+  EXPECT_EQ(ErrorCode(d), "no_random_room");   // the public room is full, the hidden one is never picked
   EXPECT_TRUE(Join(d, "secret").is_object());  // but a hidden room opens by its name
 }
 
@@ -72,14 +72,12 @@ TEST_F(Rooms, NamedRoomsCompareExactlyAndRefuseWithTheirOwnErrors) {
   ASSERT_TRUE(Create(a, "Room", 2).is_object());
   struct Case {
     Json message;
-    std::string error;    // empty: joined
+    std::string error;  // empty: joined
     bool created = false;
   };
   const std::vector<Case> cases = {
-      {{{"t", "join"}, {"room", "room"}}, "room_not_found"},
-      {{{"t", "create"}, {"room", "Room"}}, "room_exists"},
-      {{{"t", "join_or_create"}, {"room", "room"}}, "", true},
-      {{{"t", "join_or_create"}, {"room", "Room"}}, "", false},
+      {{{"t", "join"}, {"room", "room"}}, "room_not_found"},   {{{"t", "create"}, {"room", "Room"}}, "room_exists"},
+      {{{"t", "join_or_create"}, {"room", "room"}}, "", true}, {{{"t", "join_or_create"}, {"room", "Room"}}, "", false},
       {{{"t", "join"}, {"room", "Room"}}, "room_full"},
   };
   for (const Case& c : cases) {
@@ -316,11 +314,12 @@ TEST_F(Rooms, ResumingElsewhereClosesTheOldConnection) {
 }
 
 struct ClockFixture : RoomFixture {
-  ClockFixture() : RoomFixture([] {
-    RoomServerConfig config;
-    config.clockStart = 2147483647u - 10u;
-    return config;
-  }()) {}
+  ClockFixture()
+      : RoomFixture([] {
+          RoomServerConfig config;
+          config.clockStart = 2147483647u - 10u;
+          return config;
+        }()) {}
 };
 
 TEST_F(ClockFixture, TheServiceClockWrapsAsA32BitCount) {

@@ -84,8 +84,8 @@ TEST(LaunchQuery, NamesWhatIsWrong) {
 
 TEST(LaunchQuery, DecodesPercentEscapesAndPlus) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"a+b", "a b"},      {"%41%62", "Ab"},          {"100%25", "100%"}, {"%c3%a9", "\xc3\xa9"},
-      {"%", std::nullopt}, {"%4", std::nullopt},      {"x%G1", std::nullopt},
+      {"a+b", "a b"},      {"%41%62", "Ab"},     {"100%25", "100%"},     {"%c3%a9", "\xc3\xa9"},
+      {"%", std::nullopt}, {"%4", std::nullopt}, {"x%G1", std::nullopt},
   };
   for (const auto& [part, decoded] : cases) EXPECT_EQ(DecodeQueryPart(part), decoded) << part;
 }

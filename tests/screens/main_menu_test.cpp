@@ -150,19 +150,42 @@ TEST_P(MenuPath, ReachesTheGameScreenWithItsChoices) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menu, MenuPath,
-    ::testing::Values(
-        PathCase{"Computer", {"PlayButton", "QuickGameButton", "DifficultyRight", "StartSinglePlayer"},
-                 GameType::SinglePlayer, GameDifficulty::Medium, false, ""},
-        PathCase{"ComputerExpert", {"PlayButton", "QuickGameButton", "DifficultyExpert", "StartSinglePlayer"},
-                 GameType::SinglePlayer, GameDifficulty::Expert, false, ""},
-        PathCase{"TwoPlayers", {"PlayButton", "TwoPlayersButton", "CountryP2", "Spain", "StartHotseat"},
-                 GameType::Hotseat, GameDifficulty::Easy, false, "Spain"},
-        PathCase{"Championship", {"PlayButton", "ChampionshipButton", "StartChampionship"}, GameType::Championship,
-                 GameDifficulty::Easy, false, ""},
-        PathCase{"OnlineRandom", {"PlayButton", "OnlineButton", "FindMatchButton"}, GameType::Online,
-                 GameDifficulty::Easy, false, ""},
-        PathCase{"OnlineFriend", {"PlayButton", "OnlineButton", "PlayWithFriendButton", "PlayPrivateButton"},
-                 GameType::Online, GameDifficulty::Easy, true, ""}),
+    ::testing::Values(PathCase{"Computer",
+                               {"PlayButton", "QuickGameButton", "DifficultyRight", "StartSinglePlayer"},
+                               GameType::SinglePlayer,
+                               GameDifficulty::Medium,
+                               false,
+                               ""},
+                      PathCase{"ComputerExpert",
+                               {"PlayButton", "QuickGameButton", "DifficultyExpert", "StartSinglePlayer"},
+                               GameType::SinglePlayer,
+                               GameDifficulty::Expert,
+                               false,
+                               ""},
+                      PathCase{"TwoPlayers",
+                               {"PlayButton", "TwoPlayersButton", "CountryP2", "Spain", "StartHotseat"},
+                               GameType::Hotseat,
+                               GameDifficulty::Easy,
+                               false,
+                               "Spain"},
+                      PathCase{"Championship",
+                               {"PlayButton", "ChampionshipButton", "StartChampionship"},
+                               GameType::Championship,
+                               GameDifficulty::Easy,
+                               false,
+                               ""},
+                      PathCase{"OnlineRandom",
+                               {"PlayButton", "OnlineButton", "FindMatchButton"},
+                               GameType::Online,
+                               GameDifficulty::Easy,
+                               false,
+                               ""},
+                      PathCase{"OnlineFriend",
+                               {"PlayButton", "OnlineButton", "PlayWithFriendButton", "PlayPrivateButton"},
+                               GameType::Online,
+                               GameDifficulty::Easy,
+                               true,
+                               ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MainMenuTest, OnlineEntryWaitsForTheConnection) {
@@ -268,14 +291,14 @@ TEST_P(PanelHistory, RecordsSwitchesAndSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menu, PanelHistory,
-    ::testing::Values(
-        HistoryCase{"Back", {"PlayMode", "SinglePlayer", "<"}, {"Main", "PlayMode"}},
-        HistoryCase{"ControlBackToBeforeLast", {"PlayMode", "SinglePlayer", "PlayMode"}, {"Main", "PlayMode"}},
-        HistoryCase{"SamePanelTwice", {"PlayMode", "PlayMode"}, {"Main", "PlayMode"}},
-        HistoryCase{"MainResets", {"PlayMode", "SinglePlayer", "Main"}, {"Main"}},
-        HistoryCase{"BackOnMain", {"<"}, {"Main"}},
-        HistoryCase{"UnknownName", {"PlayMode", "Nowhere"}, {"Main", "PlayMode"}},
-        HistoryCase{"Deep", {"PlayMode", "Hotseat", "SelectCountry", "<", "<"}, {"Main", "PlayMode"}}),
+    ::testing::Values(HistoryCase{"Back", {"PlayMode", "SinglePlayer", "<"}, {"Main", "PlayMode"}},
+                      HistoryCase{
+                          "ControlBackToBeforeLast", {"PlayMode", "SinglePlayer", "PlayMode"}, {"Main", "PlayMode"}},
+                      HistoryCase{"SamePanelTwice", {"PlayMode", "PlayMode"}, {"Main", "PlayMode"}},
+                      HistoryCase{"MainResets", {"PlayMode", "SinglePlayer", "Main"}, {"Main"}},
+                      HistoryCase{"BackOnMain", {"<"}, {"Main"}},
+                      HistoryCase{"UnknownName", {"PlayMode", "Nowhere"}, {"Main", "PlayMode"}},
+                      HistoryCase{"Deep", {"PlayMode", "Hotseat", "SelectCountry", "<", "<"}, {"Main", "PlayMode"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MainMenuTest, PanelsSlideByTheirOrderAndEndStretched) {
@@ -429,7 +452,9 @@ TEST(MainMenuTest, DifficultyPickerOpensOnTheStoredLevelAndWraps) {
 TEST(MainMenuTest, LaunchChoicesLastOneRun) {
   SettingsValues onDisk;
   {
-    GameScreen game({.mode = std::nullopt, .level = GameDifficulty::Hard, .country1 = "Germany",
+    GameScreen game({.mode = std::nullopt,
+                     .level = GameDifficulty::Hard,
+                     .country1 = "Germany",
                      .stored = {{"Difficulty", std::string("Medium")}, {"CountryP1", std::string("Brazil")}}});
     EXPECT_EQ(GameManager::Instance.of(game.engine)->gameDifficulty, GameDifficulty::Hard);
     EXPECT_EQ(CountryManager::Instance.of(game.engine)->selectedCountry1->name, "Germany");
@@ -498,8 +523,9 @@ TEST(MainMenuTest, KeyboardReachesTheExpertToggle) {
   ASSERT_NE(right, order.end());
   ASSERT_LT(right + 1, order.end());
   EXPECT_EQ(*(right + 1), "DifficultyExpert") << "beside the picker, in its row";
-  for (std::size_t i = 0; i < order.size() && (keyboard.focused == nullptr ||
-                                               keyboard.focused->gameObject().name() != "DifficultyExpert"); ++i) {
+  for (std::size_t i = 0;
+       i < order.size() && (keyboard.focused == nullptr || keyboard.focused->gameObject().name() != "DifficultyExpert");
+       ++i) {
     game.engine.PressKey(Key::Tab);
     game.engine.Step();
   }
@@ -727,7 +753,8 @@ TEST(ChampionshipTest, TheCupKeepsItsOwnLevelsAndThePlayersExpertChoice) {
 }
 
 TEST(ChampionshipTest, DamagedRecordStartsANewCupAndSaysSo) {
-  GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries, .stored = {{"Championship", std::string("1|9|x")}}});
+  GameScreen game(
+      {.mode = std::nullopt, .catalogue = kTenCountries, .stored = {{"Championship", std::string("1|9|x")}}});
   const Championship& cup = GameManager::Instance.of(game.engine)->championship;
   EXPECT_EQ(cup.stage, Championship::Stage::Playing);
   EXPECT_EQ(cup.round(), 0);
@@ -737,7 +764,8 @@ TEST(ChampionshipTest, DamagedRecordStartsANewCupAndSaysSo) {
 
 TEST(ChampionshipTest, AnOldLostCupIsPlayedOutWhenRead) {
   const std::string teams = "|Italy|Spain|France|Japan|Brazil|Mexico|Portugal|Argentina";
-  GameScreen game({.mode = std::nullopt, .catalogue = kTenCountries, .stored = {{"Championship", "1|3" + teams + "|1246"}}});
+  GameScreen game(
+      {.mode = std::nullopt, .catalogue = kTenCountries, .stored = {{"Championship", "1|3" + teams + "|1246"}}});
   const Championship& cup = GameManager::Instance.of(game.engine)->championship;
   EXPECT_EQ(cup.stage, Championship::Stage::Lost);
   ASSERT_EQ(cup.round(), Championship::kRounds);
@@ -755,8 +783,8 @@ TEST(ChampionshipTest, AnOldLostCupIsPlayedOutWhenRead) {
 TEST(MainMenuTest, StatisticsPanelShowsTheRecord) {
   GameScreen game({.mode = std::nullopt,
                    .stored = {{"PlayerStats", std::string("{\"sp_easy_wins\":3,\"sp_hard_loss\":2,\"mp_wins\":4,"
-                                                           "\"ch_loss\":1,\"total_wins\":9,\"total_loss\":5,"
-                                                           "\"sp_expert_wins\":6,\"sp_expert_loss\":8}")}}});
+                                                          "\"ch_loss\":1,\"total_wins\":9,\"total_loss\":5,"
+                                                          "\"sp_expert_wins\":6,\"sp_expert_loss\":8}")}}});
   Press(game, "StatisticsButton");
   const auto value = [&game](const char* name) { return game.Find(name).GetComponent<Text>()->text; };
   EXPECT_EQ(value("StatsEasyWins"), "3");
@@ -794,15 +822,18 @@ bool OnScreen(const Rect& r, const ScreenCase& c) {
 TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
   const ScreenCase& c = GetParam();
   GameScreen game({.mode = std::nullopt, .width = c.width, .height = c.height});
-  const auto rect = [&game](const std::string& name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect(); };
+  const auto rect = [&game](const std::string& name) {
+    return game.Find(name).GetComponent<RectTransform>()->PixelRect();
+  };
   // Each measured as shown: a lying screen scales the canvas for the panel on show.
   const auto show = [&game](const char* panel) {
     Menu(game).SwitchToPanel(std::string_view{panel}, false);
     game.engine.StepFrames(2);
   };
   show("SinglePlayer");
-  const std::vector<std::string> single = {"SinglePlayerTitle", "CountrySP",        "DifficultyTitle",  "DifficultyPicker",
-                                           "DifficultyExpert",  "StartSinglePlayer", "SinglePlayerBack"};
+  const std::vector<std::string> single = {"SinglePlayerTitle", "CountrySP",        "DifficultyTitle",
+                                           "DifficultyPicker",  "DifficultyExpert", "StartSinglePlayer",
+                                           "SinglePlayerBack"};
   for (std::size_t i = 0; i < single.size(); ++i) {
     EXPECT_TRUE(OnScreen(rect(single[i]), c)) << single[i];
     for (std::size_t j = i + 1; j < single.size(); ++j) {
@@ -824,7 +855,8 @@ TEST_P(PanelLayout, PanelsFitBelowTheirTitles) {
     for (const Text* other : cells) {
       const Rect o = other->GetComponent<RectTransform>()->PixelRect();
       if (o.y != r.y) {
-        EXPECT_FALSE(Overlap({0, r.y + 0.01F, 1, r.height - 0.02F}, {0, o.y, 1, o.height})) << cell->gameObject().name();
+        EXPECT_FALSE(Overlap({0, r.y + 0.01F, 1, r.height - 0.02F}, {0, o.y, 1, o.height}))
+            << cell->gameObject().name();
       }
     }
   }
@@ -874,7 +906,9 @@ TEST(LyingMenu, TheCountryListTakesColumnsWhenTheScreenLies) {
   Press(game, "QuickGameButton");
   Press(game, "CountrySP");
   auto& select = *game.Find("SelectCountry").GetComponent<UI_CountrySelect>();
-  const auto rect = [&game](const std::string& name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect(); };
+  const auto rect = [&game](const std::string& name) {
+    return game.Find(name).GetComponent<RectTransform>()->PixelRect();
+  };
   game.engine.StepFrames(2);
   EXPECT_EQ(select.columns(), 1);
   EXPECT_EQ(select.uiCountries[2]->GetComponentInChildren<Text>(true)->text, "Brasilien");
@@ -903,7 +937,9 @@ TEST(LyingMenu, TheCupsTreeRunsFromBothSidesWhenTheScreenLies) {
   GameScreen game({.mode = std::nullopt, .width = 844, .height = 390, .catalogue = kTenCountries});
   Menu(game).SwitchToPanel(std::string_view{"Championship"}, false);
   game.engine.StepFrames(3);
-  const auto centre = [&game](const std::string& name) { return game.Find(name).GetComponent<RectTransform>()->PixelRect().center(); };
+  const auto centre = [&game](const std::string& name) {
+    return game.Find(name).GetComponent<RectTransform>()->PixelRect().center();
+  };
   const float middle = centre("Bracket3_0Flag").x;
   EXPECT_NEAR(middle, 422.0F, 1.0F);
   EXPECT_LT(centre("Bracket0_0Flag").x, middle);

@@ -54,8 +54,8 @@ bool TabTo(GameScreen& game, const std::string& name) {
 TEST(OverlaysTest, ThePrivacyPopUpTakesTheKeyboardAndWaitsForItsAnswer) {
   GameScreen game({.mode = std::nullopt, .consentAnswered = false});
   ASSERT_TRUE(Shown(game, "PopUpPortrait"));
-  EXPECT_EQ(FocusNames(game), (std::vector<std::string>{"ConsentAddress", "ConsentPolicy", "ConsentAccept",
-                                                        "ConsentDecline"}));
+  EXPECT_EQ(FocusNames(game),
+            (std::vector<std::string>{"ConsentAddress", "ConsentPolicy", "ConsentAccept", "ConsentDecline"}));
   // Escape, Tab and Enter never reach the menu below: no quit question, no quitting, no sound switch.
   for (int i = 0; i < 3; ++i) Back(game);
   Key(game, Key::Tab);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "countries/country_info.h"
 #include "countries/country_manager.h"
 #include "input/direction_input.h"
@@ -15,7 +16,6 @@
 #include "match/game_manager.h"
 #include "match/play_manager.h"
 #include "platform/engine_local.h"
-#include "base/random.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "sound/sound_manager.h"

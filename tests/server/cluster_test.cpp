@@ -56,10 +56,9 @@ class Cluster : public ::testing::Test {
     Node node;
     node.id = id;
     node.process = std::make_unique<LoggedProcess>(
-        PS_SERVER_PATH,
-        std::vector<std::string>{"--bind", "127.0.0.1", "--port", "0", "--directory",
-                                 "redis://127.0.0.1:" + std::to_string(redisPort), "--node-id", id, "--lease-ms",
-                                 kLeaseMs});
+        PS_SERVER_PATH, std::vector<std::string>{"--bind", "127.0.0.1", "--port", "0", "--directory",
+                                                 "redis://127.0.0.1:" + std::to_string(redisPort), "--node-id", id,
+                                                 "--lease-ms", kLeaseMs});
     const std::string listening = node.process->WaitForLine("listening on");
     node.port = PortOfListeningLine(listening).value_or(0);
     EXPECT_GT(node.port, 0) << node.process->Text();
@@ -145,7 +144,8 @@ std::unique_ptr<BotRunner> Bot(const Node& node, const std::string& nick, std::u
 
 // Runs `bots` until `waiting` waits alone in its room.
 bool UntilWaiting(const std::vector<BotRunner*>& bots, const BotRunner& waiting) {
-  return RunBots(bots, [&] { return waiting.Status().find(" with 1 players") != std::string::npos; }, 20);
+  return RunBots(
+      bots, [&] { return waiting.Status().find(" with 1 players") != std::string::npos; }, 20);
 }
 
 TEST_F(Cluster, RandomPairsMadeAcrossThreeNodesPlayWholeMatches) {
@@ -160,7 +160,8 @@ TEST_F(Cluster, RandomPairsMadeAcrossThreeNodesPlayWholeMatches) {
     ASSERT_TRUE(UntilWaiting(bots, *bots.back())) << bots.back()->Status();
     owned.push_back(Bot(nodes[static_cast<std::size_t>((pair + 1) % 3)], "Second" + std::to_string(pair), 20 + pair));
     bots.push_back(owned.back().get());
-    ASSERT_TRUE(RunBots(bots, [&] { return bots.back()->Status().find(" with 2 players") != std::string::npos; }, 20))
+    ASSERT_TRUE(RunBots(
+        bots, [&] { return bots.back()->Status().find(" with 2 players") != std::string::npos; }, 20))
         << bots.back()->Status();
   }
   ASSERT_TRUE(PlayUntilDecided(bots, 1));
@@ -239,7 +240,8 @@ TEST_F(Cluster, AKilledNodesPlayersLoseTheirConnectionAndItsRoomsAreNeverMatched
 
   int lost = 0;
   for (RoomService* client : {&lost1, &lost2, &waiter})
-    client->onDisconnected.AddListener([&lost](DisconnectCause cause) { lost += cause == DisconnectCause::ConnectionLost; });
+    client->onDisconnected.AddListener(
+        [&lost](DisconnectCause cause) { lost += cause == DisconnectCause::ConnectionLost; });
   doomed.process->Kill(SIGKILL);
   ASSERT_TRUE(WaitFor([&] { return lost == 3; }));
   EXPECT_TRUE(Relays(on1, on2, 7));
@@ -364,7 +366,8 @@ TEST_F(Cluster, TwoNodesRacingForOneNameMakeOneRoom) {
   }));
   EXPECT_EQ(refused, kNames / 2);
   for (int i = 1; i < kNames; i += 2)
-    EXPECT_EQ(left[static_cast<std::size_t>(i)]->CurrentRoom()->name, right[static_cast<std::size_t>(i)]->CurrentRoom()->name);
+    EXPECT_EQ(left[static_cast<std::size_t>(i)]->CurrentRoom()->name,
+              right[static_cast<std::size_t>(i)]->CurrentRoom()->name);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ using testing::RankedClient;
 using testing::StoreKind;
 using testing::StoreUnderTest;
 
-
 class ServerKilled : public ::testing::TestWithParam<StoreKind> {};
 
 TEST_P(ServerKilled, MidStreamTheStoreKeepsEveryAnsweredMatchWholeAndNoneHalfWrittenOrTwice) {
@@ -63,9 +62,7 @@ TEST_P(ServerKilled, MidStreamTheStoreKeepsEveryAnsweredMatchWholeAndNoneHalfWri
   EXPECT_EQ(answered.size(), static_cast<std::size_t>(kRounds * kMatchesPerRound));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryStore, ServerKilled,
-    testing::EveryStoreKind(), testing::StoreKindName);
+INSTANTIATE_TEST_SUITE_P(EveryStore, ServerKilled, testing::EveryStoreKind(), testing::StoreKindName);
 
 TEST(RedisRestarted, WithItsAppendOnlyFileEveryAnsweredMatchAndRatingIsKeptAndRatingGoesOn) {
   testing::RedisUnderTest store(true);

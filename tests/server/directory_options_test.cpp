@@ -82,12 +82,16 @@ TEST(DirectoryOptionsTest, NodeNamesPublicAddressesAndLeasesAreChecked) {
   EXPECT_EQ(good.options.publicUrl, "wss://play.example.org:7801/");
   EXPECT_EQ(good.options.leaseMs, 300);
   EXPECT_EQ(ParseServerOptions({}).options.leaseMs, 15000);
-  const std::vector<std::vector<std::string>> bad = {
-      {"--node-id", ""},           {"--node-id", "a b"},           {"--node-id", std::string(65, 'n')},
-      {"--public-url", "http://x/"}, {"--public-url", "ws://"},     {"--public-url", "ws://a b/"},
-      {"--lease-ms", "299"},       {"--lease-ms", "3600001"},      {"--lease-ms", "1s"}};
-  for (const auto& args : bad)
-    EXPECT_EQ(ParseServerOptions(args).error, "bad value '" + args[1] + "' for " + args[0]);
+  const std::vector<std::vector<std::string>> bad = {{"--node-id", ""},
+                                                     {"--node-id", "a b"},
+                                                     {"--node-id", std::string(65, 'n')},
+                                                     {"--public-url", "http://x/"},
+                                                     {"--public-url", "ws://"},
+                                                     {"--public-url", "ws://a b/"},
+                                                     {"--lease-ms", "299"},
+                                                     {"--lease-ms", "3600001"},
+                                                     {"--lease-ms", "1s"}};
+  for (const auto& args : bad) EXPECT_EQ(ParseServerOptions(args).error, "bad value '" + args[1] + "' for " + args[0]);
 }
 
 }  // namespace

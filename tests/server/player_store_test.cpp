@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -13,7 +14,6 @@
 #include <regex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -82,7 +82,9 @@ using Room = rooms::testing::RoomFixture;
 
 class Identity : public rooms::testing::RoomFixture {
  protected:
-  Identity() { server->SetRankedPlay({&store, &hasher, [] { return std::int64_t{1700000000000}; }}); }
+  Identity() {
+    server->SetRankedPlay({&store, &hasher, [] { return std::int64_t{1700000000000}; }});
+  }
   rooms::MemoryPlayerStore store;
   Sha256SecretHasher hasher;
 };
@@ -118,8 +120,7 @@ TEST_F(Identity, AWrongSecretAndAnUnknownIdGetTheSameAnswerAndNothingOfTheClaime
   std::string wrong = owner["secret"];
   wrong[0] = wrong[0] == '0' ? '1' : '0';
   const Json thief = welcome[Hello("t", "1.0", {{"user", user}, {"secret", wrong}})];
-  const Json stranger =
-      welcome[Hello("t", "1.0", {{"user", "0123456789abcdef0123456789abcdef"}, {"secret", wrong}})];
+  const Json stranger = welcome[Hello("t", "1.0", {{"user", "0123456789abcdef0123456789abcdef"}, {"secret", wrong}})];
   for (const Json* answer : {&thief, &stranger}) {
     EXPECT_FALSE((*answer)["resumed"].get<bool>());
     EXPECT_NE((*answer)["user"], user);
@@ -267,13 +268,12 @@ TEST_P(Stores, ThePlayersLastMatchesComeNewestFirstAndAMatchWithItsRecordById) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStore, Stores,
-    ::testing::Values(StoreKind{"Memory", [](const std::string&) { return std::make_unique<rooms::MemoryPlayerStore>(); }},
-                      StoreKind{"Sqlite", [](const std::string& path) -> std::unique_ptr<rooms::PlayerStore> {
-                                  return OpenStore(path);
-                                }},
-                      StoreKind{"Redis", [](const std::string&) -> std::unique_ptr<rooms::PlayerStore> {
-                                  return OpenRedisStore();
-                                }, true}),
+    ::testing::Values(
+        StoreKind{"Memory", [](const std::string&) { return std::make_unique<rooms::MemoryPlayerStore>(); }},
+        StoreKind{"Sqlite",
+                  [](const std::string& path) -> std::unique_ptr<rooms::PlayerStore> { return OpenStore(path); }},
+        StoreKind{"Redis", [](const std::string&) -> std::unique_ptr<rooms::PlayerStore> { return OpenRedisStore(); },
+                  true}),
     [](const ::testing::TestParamInfo<StoreKind>& param) { return std::string(param.param.name); });
 
 TEST(SqlitePlayerStore, ReopeningTheFileKeepsPlayersRatingsAndRatedMatches) {
@@ -612,7 +612,8 @@ TEST_F(RatedRooms, APrivateMatchIsArchivedWithEveryStepAndItsTimeButRatesNobody)
 
 TEST_F(Room, WithoutAStoreTheRankedQuestionsAreRefused) {
   const rooms::ConnectionId player = Hello("p");
-  for (const Json& question : {Json{{"t", "leaderboard"}}, Json{{"t", "profile"}}, Json{{"t", "match"}, {"match", "m"}}}) {
+  for (const Json& question :
+       {Json{{"t", "leaderboard"}}, Json{{"t", "profile"}}, Json{{"t", "match"}, {"match", "m"}}}) {
     Send(player, question);
     EXPECT_EQ(ErrorCode(player), "no_ranked_play") << question.dump();
   }

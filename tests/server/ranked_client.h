@@ -30,8 +30,7 @@ using Json = rooms::Json;
 class RankedClient {
  public:
   explicit RankedClient(int port) : ws_(io_) {
-    ws_.next_layer().connect(
-        {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    ws_.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
     ws_.handshake("127.0.0.1", "/");
     ws_.text(true);
   }

@@ -41,9 +41,9 @@ inline std::string RedisServerPath() {
 
 // Redis on `port` of the loopback address, keeping nothing on disk; null means it did not start.
 inline std::unique_ptr<LoggedProcess> StartRedis(const std::string& path, int port) {
-  auto redis = std::make_unique<LoggedProcess>(
-      path, std::vector<std::string>{"--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
-                                     "--appendonly", "no"});
+  auto redis =
+      std::make_unique<LoggedProcess>(path, std::vector<std::string>{"--port", std::to_string(port), "--bind",
+                                                                     "127.0.0.1", "--save", "", "--appendonly", "no"});
   if (redis->WaitForLine("Ready to accept connections").empty()) return nullptr;
   return redis;
 }

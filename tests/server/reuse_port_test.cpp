@@ -26,8 +26,8 @@ fs::path PageNamed(const fs::path& base, const std::string& who) {
 }
 
 std::vector<std::string> Args(int port, bool reusePort, const fs::path& page) {
-  std::vector<std::string> args{"--bind", "127.0.0.1", "--port", std::to_string(port), "--log-level", "error",
-                                "--web-root", page.string()};
+  std::vector<std::string> args{"--bind",      "127.0.0.1", "--port",     std::to_string(port),
+                                "--log-level", "error",     "--web-root", page.string()};
   if (reusePort) args.emplace_back("--reuse-port");
   return args;
 }

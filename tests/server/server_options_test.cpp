@@ -24,10 +24,17 @@ TEST(ServerOptionsTest, ABadNumberIsNamedWithItsOption) {
     std::string option;
     std::string value;
   };
-  const Case cases[] = {{"--port", "65536"},          {"--port", "-1"},           {"--port", "80x"},
-                        {"--port", ""},               {"--port", " 80"},          {"--max-connections", "0"},
-                        {"--max-connections", "1000001"}, {"--max-rooms", "0"},  {"--max-rooms", "10000001"},
-                        {"--clock-start", "4294967296"}, {"--clock-start", "+1"}};
+  const Case cases[] = {{"--port", "65536"},
+                        {"--port", "-1"},
+                        {"--port", "80x"},
+                        {"--port", ""},
+                        {"--port", " 80"},
+                        {"--max-connections", "0"},
+                        {"--max-connections", "1000001"},
+                        {"--max-rooms", "0"},
+                        {"--max-rooms", "10000001"},
+                        {"--clock-start", "4294967296"},
+                        {"--clock-start", "+1"}};
   for (const Case& c : cases) {
     const ParsedOptions parsed = ParseServerOptions({c.option, c.value});
     EXPECT_EQ(parsed.error, "bad value '" + c.value + "' for " + c.option);

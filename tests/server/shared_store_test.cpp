@@ -20,7 +20,6 @@ using testing::RankedClient;
 using testing::StoreKind;
 using testing::StoreUnderTest;
 
-
 class SharedStore : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
@@ -108,9 +107,7 @@ TEST_P(SharedStore, OnePlayersMatchesRatedOnBothServersAtOnceAreEachAppliedOnceI
   EXPECT_EQ(testing::ExpectChainedMatches(*store->Open(), hostIdentity["user"], all), all.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryStore, SharedStore,
-    testing::EveryStoreKind(), testing::StoreKindName);
+INSTANTIATE_TEST_SUITE_P(EveryStore, SharedStore, testing::EveryStoreKind(), testing::StoreKindName);
 
 }  // namespace
 }  // namespace ps

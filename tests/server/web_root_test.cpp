@@ -65,8 +65,8 @@ class WebRootTest : public ::testing::Test {
     fs::create_symlink(base / "secret.txt", page / "leak.txt");
     fs::create_directory_symlink(base, page / "outside");
     fs::create_symlink(page / "index.html", page / "inside.html");
-    server = new ServerProcess({"--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--web-root",
-                                page.string()});
+    server =
+        new ServerProcess({"--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--web-root", page.string()});
   }
   static void TearDownTestSuite() {
     delete server;
@@ -158,8 +158,8 @@ TEST_F(WebRootTest, RefusesEveryPathOutOfTheRoot) {
       "/%2E%2E%2Fsecret.txt",
       "/..%5csecret.txt",
       "/sub/..%2f..%2fsecret.txt",
-      "/leak.txt",                   // a link to a file outside
-      "/outside/secret.txt",         // a link to a folder outside
+      "/leak.txt",            // a link to a file outside
+      "/outside/secret.txt",  // a link to a folder outside
       "/.hidden",
       "/sub/./page.html",
       "//secret.txt",

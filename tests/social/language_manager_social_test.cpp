@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "localization/string_table.h"
 #include "backends/headless/headless_engine.h"
 #include "base/log.h"
+#include "localization/string_table.h"
 #include "platform/ui.h"
 #include "social/language_manager_social.h"
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/engine_local.h"
 #include "backends/headless/headless_engine.h"
 #include "base/log.h"
+#include "platform/engine_local.h"
 #include "platform/ui.h"
 #include "social/social_system.h"
 

@@ -63,8 +63,8 @@ TEST(SoundClipsTest, EveryClipIsA16BitMonoWavOfItsLength) {
     double maxSeconds;
   } cases[] = {
       {kMenuIntroClip, 15.5, 60.0},  // the menu loop fades in 15 s before the intro's end
-      {kMenuMusicClip, 4.0, 60.0},   {kCrowdClip, 4.0, 60.0},     {kButtonClip, 0.01, 0.25},
-      {kGoalClip, 1.0, 3.0},         {kBallKickClip, 0.1, 0.25},  {kBallBounceClip, 0.05, 0.2},
+      {kMenuMusicClip, 4.0, 60.0},  {kCrowdClip, 4.0, 60.0},    {kButtonClip, 0.01, 0.25},
+      {kGoalClip, 1.0, 3.0},        {kBallKickClip, 0.1, 0.25}, {kBallBounceClip, 0.05, 0.2},
   };
   ASSERT_EQ(std::size(cases), kSoundClipNames.size());
   const std::string folder = PS_ASSET_DIR;

@@ -52,9 +52,11 @@ class SoundWorld {
   explicit SoundWorld(std::optional<int> storedMute = std::nullopt) {
     if (storedMute) engine_.memorySettings().SetInt("Mute", *storedMute);
     const std::pair<std::string_view, float> lengths[] = {
-        {kMenuIntroClip, kIntroLength}, {kMenuMusicClip, 19.2F}, {kCrowdClip, 20.0F}, {kButtonClip, 0.04F},
-        {kGoalClip, 2.0F},              {kBallKickClip, 0.15F},  {kBallBounceClip, 0.1F}};
-    for (const auto& [name, seconds] : lengths) engine_.memoryResources().AddClip("Sounds/" + std::string(name), seconds);
+        {kMenuIntroClip, kIntroLength}, {kMenuMusicClip, 19.2F}, {kCrowdClip, 20.0F},
+        {kButtonClip, 0.04F},           {kGoalClip, 2.0F},       {kBallKickClip, 0.15F},
+        {kBallBounceClip, 0.1F}};
+    for (const auto& [name, seconds] : lengths)
+      engine_.memoryResources().AddClip("Sounds/" + std::string(name), seconds);
     soundOn_ = engine_.memoryResources().AddPicture("UI/sound on");
     soundOff_ = engine_.memoryResources().AddPicture("UI/sound off");
     engine_.AddScene("Boot", [](Scene&) {});
@@ -253,8 +255,7 @@ TEST_F(SoundManagerTest, KickPitchIsDrawnFromThreeQuartersToOne) {
     sound().PlayButtonSound();
     EXPECT_FLOAT_EQ(draws.askedMin, 0.75F);
     EXPECT_FLOAT_EQ(draws.askedMax, 1.0F);
-    ASSERT_EQ(engine_.recordingAudio().PlayedClips(),
-              (std::vector<std::string>{"ball kick", "ball bounce", "click2"}));
+    ASSERT_EQ(engine_.recordingAudio().PlayedClips(), (std::vector<std::string>{"ball kick", "ball bounce", "click2"}));
     EXPECT_FLOAT_EQ(Events(kBallKickClip).front().pitch, c.pitch);
     EXPECT_FLOAT_EQ(Events(kBallBounceClip).front().pitch, 1.0F);
     EXPECT_FLOAT_EQ(Events(kButtonClip).front().pitch, 1.0F);

@@ -114,16 +114,17 @@ TEST_P(StatsManagerDamaged, KeepsZeroAndACopyLogsOnceAndIsReplacedByTheNextSave)
   EXPECT_EQ(engine.memorySettings().GetString("PlayerStatsUnreadable"), GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, StatsManagerDamaged,
-    testing::Values(Damaged{"NotJson", "three wins"}, Damaged{"Truncated", R"({"total_wins":5)"},
-                    Damaged{"Array", "[1,2,3]"}, Damaged{"Number", "12"}, Damaged{"Text", R"("wins")"}),
-    [](const testing::TestParamInfo<Damaged>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, StatsManagerDamaged,
+                         testing::Values(Damaged{"NotJson", "three wins"}, Damaged{"Truncated", R"({"total_wins":5)"},
+                                         Damaged{"Array", "[1,2,3]"}, Damaged{"Number", "12"},
+                                         Damaged{"Text", R"("wins")"}),
+                         [](const testing::TestParamInfo<Damaged>& row) { return std::string(row.param.name); });
 
 TEST_F(StatsManagerTest, ABadlyTypedMemberIsDroppedAloneAndNamed) {
   struct Case {
     const char* bad;  // the bad member of total_wins, between good members
-  } cases[] = {{R"("5")"}, {"1.5"}, {"5.0"}, {"null"}, {"2147483648"}, {"-2147483649"}, {"true"}, {"[5]"}, {R"({"n":5})"}};
+  } cases[] = {{R"("5")"},      {"1.5"},  {"5.0"}, {"null"},      {"2147483648"},
+               {"-2147483649"}, {"true"}, {"[5]"}, {R"({"n":5})"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bad);
     HeadlessEngine fresh;

@@ -31,7 +31,10 @@ TEST(AssetFolderTest, ANamedFolderIsTheOnlyOneTriedAndMissingOnesAreReported) {
       {"given but missing", missing, present, "", {missing}},
       {"from the environment", "", present, present, {present}},
       {"environment names nothing", "", missing, "", {missing}},
-      {"a file is no folder", scratch / "assets/Languages/valuesEN.txt", std::nullopt, "",
+      {"a file is no folder",
+       scratch / "assets/Languages/valuesEN.txt",
+       std::nullopt,
+       "",
        {scratch / "assets/Languages/valuesEN.txt"}},
   };
   for (const Case& c : cases) {

@@ -119,7 +119,8 @@ TEST(MatchArchive, ArchiveTimeIsUtcInOneShape) {
     EXPECT_EQ(ArchiveTimeAt(c.millis), c.text);
     EXPECT_EQ(ArchiveTimeMillis(c.text), c.millis / 1000 * 1000) << c.text;
   }
-  for (const char* bad : {"", "2027-01-03 02:10:00Z", "2027-13-03T02:10:00Z", "2027-01-03T02:10:00", "x027-01-03T02:10:00Z"}) {
+  for (const char* bad :
+       {"", "2027-01-03 02:10:00Z", "2027-13-03T02:10:00Z", "2027-01-03T02:10:00", "x027-01-03T02:10:00Z"}) {
     EXPECT_FALSE(ArchiveTimeMillis(bad).has_value()) << bad;
   }
 }
@@ -134,16 +135,18 @@ TEST(MatchArchive, TableFormRoundTripsAndRefusesBadValues) {
     ASSERT_TRUE(ArchivedMatchFromValues(decoded, back, error)) << error;
     ExpectSame(back, Numbered(n));
   }
-  EXPECT_EQ(std::get<std::string>(ArchivedMatchValues(Numbered(1)).at("steps")), "0,1,1;1,2,1001;2,1,2001;3,2,3001;4,1,4001;5,2,5001;6,1,6001;7,2,7001");
+  EXPECT_EQ(std::get<std::string>(ArchivedMatchValues(Numbered(1)).at("steps")),
+            "0,1,1;1,2,1001;2,1,2001;3,2,3001;4,1,4001;5,2,5001;6,1,6001;7,2,7001");
   struct Bad {
     const char* key;
     SettingsValue value;
     const char* error;
   };
-  const Bad bad[] = {{"steps", std::string("8,1,0"), "bad steps"},       {"steps", std::string("1,3,0"), "bad steps"},
-                     {"steps", std::string("1,1"), "bad steps"},         {"steps", std::string("1,1,-5"), "bad steps"},
-                     {"steps", std::string("1,1,0;"), "bad steps"},      {"level", std::string("one"), "a number is missing"},
-                     {"notation", 5, "a text is missing"}};
+  const Bad bad[] = {
+      {"steps", std::string("8,1,0"), "bad steps"},  {"steps", std::string("1,3,0"), "bad steps"},
+      {"steps", std::string("1,1"), "bad steps"},    {"steps", std::string("1,1,-5"), "bad steps"},
+      {"steps", std::string("1,1,0;"), "bad steps"}, {"level", std::string("one"), "a number is missing"},
+      {"notation", 5, "a text is missing"}};
   for (const Bad& b : bad) {
     SettingsValues values = ArchivedMatchValues(Numbered(1));
     values[b.key] = b.value;
@@ -177,27 +180,33 @@ TEST(MatchArchive, OpensFilesOfTheOlderFormats) {
     const char* nicknameColumns;  // the columns format 2 added
     const char* nicknameValues;
   };
-  for (const Old& old : {Old{1, "", ""}, Old{2, ", nickname1 TEXT NOT NULL DEFAULT '', nickname2 TEXT NOT NULL DEFAULT ''",
-                                              ", 'Ala', 'Ola'"}}) {
+  for (const Old& old :
+       {Old{1, "", ""},
+        Old{2, ", nickname1 TEXT NOT NULL DEFAULT '', nickname2 TEXT NOT NULL DEFAULT ''", ", 'Ala', 'Ola'"}}) {
     SCOPED_TRACE(old.format);
     testing::ScratchFolder folder;
     const std::string path = folder / "matches.sqlite";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     const std::string sql =
-        std::string("CREATE TABLE matches(id INTEGER PRIMARY KEY, finished_at TEXT NOT NULL, kind TEXT NOT NULL,"
-                    " level INTEGER NOT NULL, player1 TEXT NOT NULL, player2 TEXT NOT NULL, country1 TEXT NOT NULL,"
-                    " country2 TEXT NOT NULL, size_x INTEGER NOT NULL, size_y INTEGER NOT NULL, starter INTEGER NOT NULL,"
-                    " winner INTEGER NOT NULL, how TEXT NOT NULL, notation TEXT NOT NULL") +
+        std::string(
+            "CREATE TABLE matches(id INTEGER PRIMARY KEY, finished_at TEXT NOT NULL, kind TEXT NOT NULL,"
+            " level INTEGER NOT NULL, player1 TEXT NOT NULL, player2 TEXT NOT NULL, country1 TEXT NOT NULL,"
+            " country2 TEXT NOT NULL, size_x INTEGER NOT NULL, size_y INTEGER NOT NULL, starter INTEGER NOT NULL,"
+            " winner INTEGER NOT NULL, how TEXT NOT NULL, notation TEXT NOT NULL") +
         old.nicknameColumns +
         ");"
         "CREATE TABLE steps(match_id INTEGER NOT NULL REFERENCES matches(id), number INTEGER NOT NULL,"
         " direction INTEGER NOT NULL, player INTEGER NOT NULL, millis INTEGER NOT NULL,"
         " PRIMARY KEY(match_id, number)) WITHOUT ROWID;"
         "PRAGMA application_id = 1347636545;"
-        "PRAGMA user_version = " + std::to_string(old.format) + ";"
+        "PRAGMA user_version = " +
+        std::to_string(old.format) +
+        ";"
         "INSERT INTO matches VALUES(1, '2027-01-02T09:00:00Z', 'online', 0, 'player 1', 'player 2', 'Italy',"
-        " 'Brazil', 9, 11, 1, 2, 'time', 'ps1-9x11-1-0.2.-t2'" + old.nicknameValues + ");"
+        " 'Brazil', 9, 11, 1, 2, 'time', 'ps1-9x11-1-0.2.-t2'" +
+        old.nicknameValues +
+        ");"
         "INSERT INTO steps VALUES(1, 1, 0, 1, 1200), (1, 2, 2, 2, 2500);";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
@@ -323,13 +332,14 @@ TEST(MatchArchive, MovesADamagedFileAsideAndStartsEmpty) {
     EXPECT_TRUE(archive.usable());
     EXPECT_EQ(archive.Count(), 0);
     ASSERT_EQ(log.lines().size(), 1u);
-    const std::string prefix = "Match archive " + path + " is damaged (" + c.why + "); moved aside to " + path +
-                               ".damaged-";
+    const std::string prefix =
+        "Match archive " + path + " is damaged (" + c.why + "); moved aside to " + path + ".damaged-";
     EXPECT_EQ(log.lines()[0].rfind(prefix, 0), 0u) << log.lines()[0];
     std::vector<std::string> copies;
     for (const auto& e : fs::directory_iterator(folder.path())) {
       const std::string name = e.path().filename().string();
-      if (name.rfind("matches.sqlite.damaged-", 0) == 0 && name.find("-wal") == std::string::npos) copies.push_back(name);
+      if (name.rfind("matches.sqlite.damaged-", 0) == 0 && name.find("-wal") == std::string::npos)
+        copies.push_back(name);
     }
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(folder.Read(copies[0]), before);

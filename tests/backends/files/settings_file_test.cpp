@@ -19,9 +19,9 @@
 
 #include "backends/files/data_folders.h"
 #include "backends/files/file_settings.h"
-#include "services/identity_vault.h"
 #include "base/log.h"
 #include "base/random.h"
+#include "services/identity_vault.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/services_scratch_folder.h"
 
@@ -74,9 +74,9 @@ TEST(SettingsFileFormatTest, IsVersionedEscapedSortedAndChecksummed) {
 
 TEST(SettingsFileFormatTest, RefusesBadEntriesEvenWithAGoodChecksum) {
   const char* kBadEntries[] = {
-      "i\tk\t12x\n",      "i\tk\t99999999999\n", "i\tk\t\n",         "f\tk\t1.5\n",
-      "s\tk\n",           "s\tk\tv\tw\n",        "s\tk\tbad \\q\n",  "s\tk\tends in \\\n",
-      "ss\tk\tv\n",       "\n",                  "s\tk\ta\ni\tk\t1\n",
+      "i\tk\t12x\n",        "i\tk\t99999999999\n", "i\tk\t\n",           "f\tk\t1.5\n", "s\tk\n",
+      "s\tk\tv\tw\n",       "s\tk\tbad \\q\n",     "s\tk\tends in \\\n", "ss\tk\tv\n",  "\n",
+      "s\tk\ta\ni\tk\t1\n",
   };
   for (const char* entry : kBadEntries) {
     const std::string body = std::string("paper-soccer-settings 1\n") + entry;
@@ -101,8 +101,8 @@ const DamageCase kDamages[] = {
     {"cut before the checksum", [](const std::string& g) { return g.substr(0, g.rfind("checksum")); }},
     {"cut inside the checksum", [](const std::string& g) { return g.substr(0, g.size() - 5) + "\n"; }},
     {"no final line end", [](const std::string& g) { return g.substr(0, g.size() - 1); }},
-    {"one byte changed", [](const std::string& g) { return g.substr(0, g.find("German")) + "Germen" +
-                                                           g.substr(g.find("German") + 6); }},
+    {"one byte changed",
+     [](const std::string& g) { return g.substr(0, g.find("German")) + "Germen" + g.substr(g.find("German") + 6); }},
     {"bytes after the checksum", [](const std::string& g) { return g + "i\tx\t1\n"; }},
 };
 
@@ -213,7 +213,8 @@ struct UnreadableCase {
 const UnreadableCase kUnreadable[] = {
     {"permission denied", [](const testing::ScratchFolder& f) { f.Write("settings.txt", "kept\n"); }, EACCES},
     {"input/output error", [](const testing::ScratchFolder& f) { f.Write("settings.txt", "kept\n"); }, EIO},
-    {"named pipe", [](const testing::ScratchFolder& f) { ASSERT_EQ(mkfifo((f / "settings.txt").c_str(), 0600), 0); }, 0},
+    {"named pipe", [](const testing::ScratchFolder& f) { ASSERT_EQ(mkfifo((f / "settings.txt").c_str(), 0600), 0); },
+     0},
     {"folder", [](const testing::ScratchFolder& f) { fs::create_directory(f / "settings.txt"); }, 0},
     {"link to a folder",
      [](const testing::ScratchFolder& f) {

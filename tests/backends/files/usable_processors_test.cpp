@@ -15,8 +15,8 @@ TEST(UsableProcessorsTest, ReadsQuotasOfBothControlGroupFormats) {
     std::string_view text;
     std::optional<double> cores;
   };
-  const Case cpuMax[] = {{"150000 100000\n", 1.5}, {"200000 100000", 2.0},  {"max 100000\n", std::nullopt},
-                         {"", std::nullopt},       {"100000", std::nullopt}, {"0 100000", std::nullopt},
+  const Case cpuMax[] = {{"150000 100000\n", 1.5},    {"200000 100000", 2.0},    {"max 100000\n", std::nullopt},
+                         {"", std::nullopt},          {"100000", std::nullopt},  {"0 100000", std::nullopt},
                          {"-5 100000", std::nullopt}, {"50000 0", std::nullopt}, {"5x 100000", std::nullopt}};
   for (const Case& c : cpuMax) EXPECT_EQ(QuotaFromCpuMax(c.text), c.cores) << "'" << c.text << "'";
   EXPECT_EQ(QuotaFromCfs("400000\n", "100000\n"), 4.0);
@@ -30,7 +30,7 @@ TEST(UsableProcessorsTest, AQuotaCutsTheAllowedProcessorsToTheNearestWholeOne) {
     std::optional<double> quota;
     int usable;
   };
-  const Case cases[] = {{15, std::nullopt, 15}, {15, 2.0, 2}, {15, 1.5, 2}, {15, 1.4, 1},
+  const Case cases[] = {{15, std::nullopt, 15}, {15, 2.0, 2}, {15, 1.5, 2},        {15, 1.4, 1},
                         {15, 0.25, 1},          {2, 6.0, 2},  {0, std::nullopt, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(CombineProcessorLimits(c.allowed, c.quota), c.usable) << c.allowed << " allowed";

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/draw_list.h"
-#include "platform/drawing.h"
-#include "base/log.h"
-#include "platform/routine.h"
-#include "platform/device.h"
 #include "backends/sdl/sdl_app.h"
 #include "backends/sdl/window_placement.h"
+#include "base/log.h"
+#include "platform/device.h"
+#include "platform/draw_list.h"
+#include "platform/drawing.h"
+#include "platform/routine.h"
 #include "platform/ui.h"
 #include "tests/backends/sdl/sdl_test_support.h"
 
@@ -367,14 +367,13 @@ TEST(SdlWindowPlacementTest, AStoredPlaceCountsOnlyWhereItCanBeSeenAndGrabbed) {
     WindowRect rect;
     bool on;
   } cases[] = {
-      {{100, 100, 432, 768}, true},
-      {{1500, 300, 432, 768}, true},     // the second display
-      {{1200, 100, 432, 768}, true},     // across both
-      {{1230, 900, 432, 768}, true},     // on the second display's lower part
-      {{-300, 100, 432, 768}, true},     // its right part on the first
-      {{-420, 100, 432, 768}, false},    // 12 columns left to grab
-      {{100, 790, 432, 768}, false},     // 10 rows left on the first, below the second's top
-      {{5000, 5000, 432, 768}, false},   // a display that is gone
+      {{100, 100, 432, 768}, true},    {{1500, 300, 432, 768}, true},  // the second display
+      {{1200, 100, 432, 768}, true},                                   // across both
+      {{1230, 900, 432, 768}, true},                                   // on the second display's lower part
+      {{-300, 100, 432, 768}, true},                                   // its right part on the first
+      {{-420, 100, 432, 768}, false},                                  // 12 columns left to grab
+      {{100, 790, 432, 768}, false},    // 10 rows left on the first, below the second's top
+      {{5000, 5000, 432, 768}, false},  // a display that is gone
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsOnSomeDisplay(c.rect, displays), c.on) << FormatWindowRect(c.rect);
@@ -412,8 +411,8 @@ TEST(SdlAppArgumentsTest, OptionsAreReadAndOthersPassedOn) {
   EXPECT_EQ(rest, (std::vector<std::string>{"--level", "2"}));
 
   const std::vector<std::string_view> bad[] = {
-      {"--frames"}, {"--frames", "0"}, {"--frames", "3x"}, {"--size", "720"}, {"--size", "0x10"},
-      {"--screenshot"}, {"--screenshot", ""}, {"--dpi", "-3"},
+      {"--frames"},       {"--frames", "0"}, {"--frames", "3x"},   {"--size", "720"},
+      {"--size", "0x10"}, {"--screenshot"},  {"--screenshot", ""}, {"--dpi", "-3"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0]);
@@ -428,10 +427,8 @@ TEST(SdlScreenLayoutTest, TheGameScreenKeepsItsShapeCentredInTheDrawable) {
     int windowW, windowH, drawableW, drawableH, aspectW, aspectH;
     int x, y, w, h;
   } cases[] = {
-      {540, 960, 540, 960, 540, 960, 0, 0, 540, 960},
-      {1000, 960, 1000, 960, 540, 960, 230, 0, 540, 960},
-      {540, 2000, 540, 2000, 540, 960, 0, 520, 540, 960},
-      {500, 500, 1000, 1000, 1, 2, 250, 0, 500, 1000},
+      {540, 960, 540, 960, 540, 960, 0, 0, 540, 960},     {1000, 960, 1000, 960, 540, 960, 230, 0, 540, 960},
+      {540, 2000, 540, 2000, 540, 960, 0, 520, 540, 960}, {500, 500, 1000, 1000, 1, 2, 250, 0, 500, 1000},
       {800, 600, 800, 600, 0, 0, 0, 0, 800, 600},
   };
   for (const Case& c : cases) {

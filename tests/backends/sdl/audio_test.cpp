@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/log.h"
 #include "backends/sdl/desktop_audio.h"
+#include "base/log.h"
 #include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/log.h"
 #include "backends/sdl/desktop_device.h"
+#include "base/log.h"
 
 namespace ps {
 namespace {
@@ -94,7 +94,8 @@ TEST(SdlDeviceTest, EnvironmentTellsLanguageAndReachability) {
   } cases[] = {
       {{}, DeviceLanguage::Unknown, InternetReachability::LocalNetwork},
       {{{"LANG", "de_DE.UTF-8"}}, DeviceLanguage::German, InternetReachability::LocalNetwork},
-      {{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "ja_JP.UTF-8"}}, DeviceLanguage::Japanese,
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "ja_JP.UTF-8"}},
+       DeviceLanguage::Japanese,
        InternetReachability::LocalNetwork},
       {{{"PS_OFFLINE", "1"}}, DeviceLanguage::Unknown, InternetReachability::NotReachable},
       {{{"PS_OFFLINE", ""}}, DeviceLanguage::Unknown, InternetReachability::LocalNetwork},

@@ -92,19 +92,35 @@ TEST_F(SdlInputTest, ThePrimaryPointerIsInGamePixelsWithYUpwards) {
   } cases[] = {
       {"left button down", {MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 60)}, true, true, false, {10, 90}},
       {"drag", {MouseMotion(30, 140)}, false, true, false, {30, 10}},
-      {"a right button does nothing", {MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 0, 0)}, false, true, false,
+      {"a right button does nothing",
+       {MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 0, 0)},
+       false,
+       true,
+       false,
        {30, 10}},
       {"mouse copies of touches are ignored",
-       {MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 0, 0, SDL_TOUCH_MOUSEID)}, false, true, false, {30, 10}},
+       {MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 0, 0, SDL_TOUCH_MOUSEID)},
+       false,
+       true,
+       false,
+       {30, 10}},
       {"left button up", {MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 40, 100)}, false, false, true, {40, 50}},
       {"first finger down", {Finger(SDL_FINGERDOWN, 7, 0.5F, 0.5F)}, true, true, false, {50, 50}},
-      {"a second finger is ignored", {Finger(SDL_FINGERDOWN, 8, 0.1F, 0.1F), Finger(SDL_FINGERUP, 8, 0.1F, 0.1F)},
-       false, true, false, {50, 50}},
+      {"a second finger is ignored",
+       {Finger(SDL_FINGERDOWN, 8, 0.1F, 0.1F), Finger(SDL_FINGERUP, 8, 0.1F, 0.1F)},
+       false,
+       true,
+       false,
+       {50, 50}},
       {"first finger moves", {Finger(SDL_FINGERMOTION, 7, 0.25F, 0.75F)}, false, true, false, {25, 0}},
       {"first finger up", {Finger(SDL_FINGERUP, 7, 0.25F, 0.75F)}, false, false, true, {25, 0}},
-      {"a tap within one frame", {MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 55),
-                                  MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 55)},
-       true, false, true, {5, 95}},
+      {"a tap within one frame",
+       {MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 55),
+        MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 55)},
+       true,
+       false,
+       true,
+       {5, 95}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,7 +140,7 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyAndTheGameKeysAreMapped) {
     std::optional<Key> key;
     bool up = false;  // the key goes up instead of down
   } cases[] = {
-      {SDL_SCANCODE_ESCAPE, false, false, std::nullopt},  // down: nothing yet
+      {SDL_SCANCODE_ESCAPE, false, false, std::nullopt},       // down: nothing yet
       {SDL_SCANCODE_ESCAPE, false, true, std::nullopt, true},  // up: the back key
       {SDL_SCANCODE_ESCAPE, true, false, std::nullopt},
       {SDL_SCANCODE_KP_1, false, false, Key::Keypad1},
@@ -160,9 +176,9 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyAndTheGameKeysAreMapped) {
 }
 
 TEST_F(SdlInputTest, WheelScrollsTowardsTheUserAsPositiveLines) {
-  for (const auto& [y, direction, lines] : {std::tuple{-2, SDL_MOUSEWHEEL_NORMAL, 2.0F},
-                                            std::tuple{1, SDL_MOUSEWHEEL_NORMAL, -1.0F},
-                                            std::tuple{1, SDL_MOUSEWHEEL_FLIPPED, 1.0F}}) {
+  for (const auto& [y, direction, lines] :
+       {std::tuple{-2, SDL_MOUSEWHEEL_NORMAL, 2.0F}, std::tuple{1, SDL_MOUSEWHEEL_NORMAL, -1.0F},
+        std::tuple{1, SDL_MOUSEWHEEL_FLIPPED, 1.0F}}) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.y = y;

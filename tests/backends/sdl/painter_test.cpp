@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "backends/files/file_resources.h"
-#include "base/log.h"
 #include "backends/sdl/painter.h"
+#include "base/log.h"
 #include "tests/backends/sdl/sdl_test_support.h"
 
 namespace ps {
@@ -112,7 +112,8 @@ TEST_F(SdlPainterTest, EachKindOfItemLandsWhereItsGamePixelsSay) {
   flipped.flipX = true;
   list.push_back(flipped);
   DrawItem turned = Item(DrawKind::Sprite, {110, 130, 40, 20}, Color::White(), redBlue);
-  turned.rotation = 90.0F;  // anticlockwise: the red left half ends up at the bottom  // anticlockwise: the red left half ends up at the bottom
+  turned.rotation = 90.0F;  // anticlockwise: the red left half ends up at the bottom  // anticlockwise: the red left
+                            // half ends up at the bottom
   list.push_back(turned);
   list.push_back(Item(DrawKind::Sprite, {160, 130, 30, 20}, {1.0F, 0.0F, 0.0F, 0.5F}, white));
   DrawItem line = Item(DrawKind::Line, {}, {0, 1, 0, 1});
@@ -202,7 +203,9 @@ TEST_F(SdlPainterTest, PaintingOnlyTheChangesGivesTheSamePictureAsPaintingAll) {
     DrawList after;
   } cases[] = {
       {"ball moved", with([](DrawList& l) { l[0].rect.x += 60.0F; })},
-      {"segment grew under the cover", with([](DrawList& l) { l[1].points[1] = {150, 120}; })},
+      {"segment grew under the cover", with([](DrawList& l) {
+         l[1].points[1] = {150, 120};
+       })},
       {"segment added", with([&](DrawList& l) {
          DrawItem added = segment;
          added.points = {{100, 40}, {150, 60}};

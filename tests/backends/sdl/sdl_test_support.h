@@ -67,10 +67,12 @@ inline std::string WriteTwoColourPng(const ScratchFolder& folder, const std::str
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   const SDL_Rect l{0, 0, width / 2, height};
   const SDL_Rect r{width / 2, 0, width - width / 2, height};
-  SDL_FillRect(s, &l, SDL_MapRGBA(s->format, static_cast<Uint8>(left.r), static_cast<Uint8>(left.g),
-                                  static_cast<Uint8>(left.b), 255));
-  SDL_FillRect(s, &r, SDL_MapRGBA(s->format, static_cast<Uint8>(right.r), static_cast<Uint8>(right.g),
-                                  static_cast<Uint8>(right.b), 255));
+  SDL_FillRect(
+      s, &l,
+      SDL_MapRGBA(s->format, static_cast<Uint8>(left.r), static_cast<Uint8>(left.g), static_cast<Uint8>(left.b), 255));
+  SDL_FillRect(s, &r,
+               SDL_MapRGBA(s->format, static_cast<Uint8>(right.r), static_cast<Uint8>(right.g),
+                           static_cast<Uint8>(right.b), 255));
   const std::string path = folder / relative;
   folder.Write(relative, "");
   IMG_SavePNG(s, path.c_str());

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "backends/files/file_resources.h"
-#include "base/log.h"
 #include "backends/sdl/text_painter.h"
+#include "base/log.h"
 #include "tests/platform/services_scratch_folder.h"
 
 namespace ps {
@@ -163,9 +163,15 @@ TEST_F(SdlTextPainterTest, LinesBreakAtLineBreaksAndWrapAtTheWidth) {
 TEST_F(SdlTextPainterTest, MalformedUtf8StillDraws) {
   TextPainter& text = Text();
   // A stray byte and a cut-short sequence each become one replacement character.
-  EXPECT_EQ(LineTexts(text.LayOut("a\xff" "b\xe3\x81", nullptr, 20, 0)),
-            std::vector<std::string>{"a\xEF\xBF\xBD" "b\xEF\xBF\xBD"});
-  EXPECT_NE(text.Render("a\xff" "b", nullptr, 20, 0, HorizontalAlignment::Left), nullptr);
+  EXPECT_EQ(LineTexts(text.LayOut("a\xff"
+                                  "b\xe3\x81",
+                                  nullptr, 20, 0)),
+            std::vector<std::string>{"a\xEF\xBF\xBD"
+                                     "b\xEF\xBF\xBD"});
+  EXPECT_NE(text.Render("a\xff"
+                        "b",
+                        nullptr, 20, 0, HorizontalAlignment::Left),
+            nullptr);
 }
 
 TEST_F(SdlTextPainterTest, TheCacheKeepsItsBoundAndReusesTextures) {
@@ -207,7 +213,8 @@ TEST_F(SdlTextPainterTest, AMissingOrDamagedFontFallsBackToTheSystemsOnceSaid) {
     ScopedLogCapture log;
     TextPainter& text = Text(params);
     for (const int size : {20, 30, 20}) {
-      const TextTexture* drawn = text.Render("Hello " + std::to_string(size), nullptr, size, 0, HorizontalAlignment::Left);
+      const TextTexture* drawn =
+          text.Render("Hello " + std::to_string(size), nullptr, size, 0, HorizontalAlignment::Left);
       ASSERT_NE(drawn, nullptr);
       EXPECT_GT(drawn->width, 0);
     }

@@ -50,11 +50,10 @@ TEST(WebScreenTest, CanvasPointsBecomeGamePixelsFromTheBottomLeft) {
 
 TEST(WebKeysTest, CodesOfTheKeysTheGameReadsAndNoOthers) {
   const std::pair<const char*, std::optional<Key>> cases[] = {
-      {"ArrowUp", Key::Up},       {"ArrowLeft", Key::Left},      {"Numpad7", Key::Keypad7},
-      {"Numpad3", Key::Keypad3},  {"NumpadEnter", Key::Enter},   {"Enter", Key::Enter},
-      {"Space", Key::Space},      {"Backspace", Key::Backspace}, {"Tab", Key::Tab},
-      {"KeyW", std::nullopt},
-      {"Digit8", std::nullopt},   {"Escape", std::nullopt},      {"", std::nullopt},
+      {"ArrowUp", Key::Up},        {"ArrowLeft", Key::Left}, {"Numpad7", Key::Keypad7}, {"Numpad3", Key::Keypad3},
+      {"NumpadEnter", Key::Enter}, {"Enter", Key::Enter},    {"Space", Key::Space},     {"Backspace", Key::Backspace},
+      {"Tab", Key::Tab},           {"KeyW", std::nullopt},   {"Digit8", std::nullopt},  {"Escape", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& [code, key] : cases) EXPECT_EQ(KeyForCode(code), key) << code;
   EXPECT_TRUE(IsBackCode("Escape"));
@@ -64,11 +63,17 @@ TEST(WebKeysTest, CodesOfTheKeysTheGameReadsAndNoOthers) {
 
 TEST(WebKeysTest, EventsWithoutACodeAreReadByTheKeysName) {
   const std::pair<std::pair<const char*, const char*>, std::optional<Key>> cases[] = {
-      {{"", "ArrowRight"}, Key::Right},  {{"Unidentified", "Enter"}, Key::Enter}, {{"", " "}, Key::Space},
-      {{"", "Tab"}, Key::Tab},           {{"", "8"}, std::nullopt},               {{"", "Arrow"}, std::nullopt},
-      {{"", "a"}, std::nullopt},         {{"", ""}, std::nullopt},
+      {{"", "ArrowRight"}, Key::Right},
+      {{"Unidentified", "Enter"}, Key::Enter},
+      {{"", " "}, Key::Space},
+      {{"", "Tab"}, Key::Tab},
+      {{"", "8"}, std::nullopt},
+      {{"", "Arrow"}, std::nullopt},
+      {{"", "a"}, std::nullopt},
+      {{"", ""}, std::nullopt},
       // A code wins over the name: the keypad's 8 with Num Lock off is named ArrowUp.
-      {{"Numpad8", "ArrowUp"}, Key::Keypad8}, {{"KeyQ", "Enter"}, std::nullopt},
+      {{"Numpad8", "ArrowUp"}, Key::Keypad8},
+      {{"KeyQ", "Enter"}, std::nullopt},
   };
   for (const auto& [event, key] : cases) EXPECT_EQ(KeyForEvent(event.first, event.second), key) << event.second;
 }
@@ -145,16 +150,16 @@ TEST(WebRulesTest, OggLengthsFromTheFirstAndLastPages) {
   const std::string opus = OggPage(opusHead, 0) + OggPage(std::string(300, 'a'), 48000 * 2 + 312);
   EXPECT_NEAR(ReadOggDuration(opus, opus), 2.0F, 1e-4F);
 
-  const std::string vorbisId = std::string("\x01vorbis", 7) + Le(0, 4) + std::string(1, '\x01') + Le(22050, 4) +
-                               std::string(16, '\0');
+  const std::string vorbisId =
+      std::string("\x01vorbis", 7) + Le(0, 4) + std::string(1, '\x01') + Le(22050, 4) + std::string(16, '\0');
   const std::string tail = OggPage(std::string(10, 'b'), 22050 * 3 / 2);
   EXPECT_NEAR(ReadOggDuration(OggPage(vorbisId, 0), tail), 1.5F, 1e-4F);
 
-  EXPECT_EQ(ReadOggDuration("RIFF....WAVE", "RIFF....WAVE"), 0.0F);                 // not Ogg
-  EXPECT_EQ(ReadOggDuration(OggPage("FLAC", 0), tail), 0.0F);                       // no codec it knows
-  EXPECT_EQ(ReadOggDuration(OggPage(opusHead, 0), "no page here"), 0.0F);           // cut-off file
-  EXPECT_EQ(ReadOggDuration(opus, OggPage("x", ~std::uint64_t{0})), 0.0F);          // no position yet
-  EXPECT_EQ(ReadOggDuration(opus.substr(0, 30), opus), 0.0F);                       // header cut short
+  EXPECT_EQ(ReadOggDuration("RIFF....WAVE", "RIFF....WAVE"), 0.0F);         // not Ogg
+  EXPECT_EQ(ReadOggDuration(OggPage("FLAC", 0), tail), 0.0F);               // no codec it knows
+  EXPECT_EQ(ReadOggDuration(OggPage(opusHead, 0), "no page here"), 0.0F);   // cut-off file
+  EXPECT_EQ(ReadOggDuration(opus, OggPage("x", ~std::uint64_t{0})), 0.0F);  // no position yet
+  EXPECT_EQ(ReadOggDuration(opus.substr(0, 30), opus), 0.0F);               // header cut short
 }
 
 TEST(WebRulesTest, RoomServerIsThePagesOwnHostAndPort) {

@@ -111,8 +111,9 @@ TEST_F(LoopbackRoomsTest, NotificationsWaitForTheDispatchWhileOwnChangesApplyAtO
   std::vector<std::string> seen;
   a->onRoomPropertiesUpdate.AddListener([&](const PropertyTable& t) { seen.push_back("a room " + t.dump()); });
   b->onRoomPropertiesUpdate.AddListener([&](const PropertyTable& t) { seen.push_back("b room " + t.dump()); });
-  b->onPlayerPropertiesUpdate.AddListener(
-      [&](const RoomPlayer& p, const PropertyTable& t) { seen.push_back("b player " + std::to_string(p.actorNumber) + t.dump()); });
+  b->onPlayerPropertiesUpdate.AddListener([&](const RoomPlayer& p, const PropertyTable& t) {
+    seen.push_back("b player " + std::to_string(p.actorNumber) + t.dump());
+  });
 
   ASSERT_TRUE(a->SetRoomProperties({{"Turn", 1}, {"TStart", a->ServerTimestamp()}}));
   EXPECT_EQ(seen.size(), 1u);  // the sender's own handler ran before the call returned
@@ -138,10 +139,12 @@ TEST_F(LoopbackRoomsTest, EventsReachTheOthersAndRemoteCallsRunOnEveryoneWithThe
   std::vector<std::string> got;
   for (auto* c : {a.get(), b.get()}) {
     c->onEvent.AddListener([&, c](std::uint8_t code, const RoomValue& content, int sender) {
-      got.push_back(Who(c) + " event " + std::to_string(code) + " " + content.dump() + " from " + std::to_string(sender));
+      got.push_back(Who(c) + " event " + std::to_string(code) + " " + content.dump() + " from " +
+                    std::to_string(sender));
     });
     c->onRemoteCall.AddListener([&, c](int view, const std::string& method, const RoomValue& args, int sender) {
-      got.push_back(Who(c) + " call " + std::to_string(view) + " " + method + args.dump() + " from " + std::to_string(sender));
+      got.push_back(Who(c) + " call " + std::to_string(view) + " " + method + args.dump() + " from " +
+                    std::to_string(sender));
     });
   }
   ASSERT_TRUE(b->RaiseEvent(2, {{"turn", 1}, {"move", {3, 4}}}, EventReceivers::Others));
@@ -291,8 +294,9 @@ TEST_F(LoopbackRoomsTest, ClientsShareTheServiceClockAcrossTheWrap) {
   Pump();
   EXPECT_EQ(a->ServerTimestamp(), b->ServerTimestamp());
   EXPECT_LT(a->ServerTimestamp(), 0);
-  EXPECT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(a->ServerTimestamp()) - static_cast<std::uint32_t>(before)),
-            1000);
+  EXPECT_EQ(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(a->ServerTimestamp()) - static_cast<std::uint32_t>(before)),
+      1000);
 }
 
 TEST_F(LoopbackRoomsTest, AnUnreachableServerFailsTheAttemptWithoutADisconnection) {

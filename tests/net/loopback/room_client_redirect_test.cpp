@@ -18,9 +18,9 @@ using Json = nlohmann::json;
 
 // What the scripted servers saw and how many of them send a join on.
 struct Script {
-  int sendOn = 0;               // the first `sendOn` servers answer a join with room_elsewhere
-  std::vector<std::string> urls; // every server connected to, in order
-  std::vector<Json> received;    // every message, in order
+  int sendOn = 0;                 // the first `sendOn` servers answer a join with room_elsewhere
+  std::vector<std::string> urls;  // every server connected to, in order
+  std::vector<Json> received;     // every message, in order
 };
 
 // A server answering from a script: a welcome to hello, then room_elsewhere or joined to a join.
@@ -37,11 +37,20 @@ class ScriptedTransport final : public RoomTransport {
     if (type == "hello") {
       Reply({{"t", "welcome"}, {"user", "user" + n}, {"secret", "secret" + n}, {"resumed", false}, {"clock", 0}});
     } else if (type == "join_random" && index_ < script_.sendOn) {
-      Reply({{"t", "error"}, {"code", "room_elsewhere"}, {"message", "elsewhere"}, {"re", "join_random"},
-             {"url", "ws://node" + std::to_string(index_ + 1) + ":7801/"}, {"room", "held-" + n}});
+      Reply({{"t", "error"},
+             {"code", "room_elsewhere"},
+             {"message", "elsewhere"},
+             {"re", "join_random"},
+             {"url", "ws://node" + std::to_string(index_ + 1) + ":7801/"},
+             {"room", "held-" + n}});
     } else if (type == "join_random") {
-      Reply({{"t", "joined"}, {"room", "room-" + n}, {"created", false}, {"actor", 2}, {"master", 1},
-             {"max_players", 2}, {"players", Json::array({{{"actor", 1}}, {{"actor", 2}}})}});
+      Reply({{"t", "joined"},
+             {"room", "room-" + n},
+             {"created", false},
+             {"actor", 2},
+             {"master", 1},
+             {"max_players", 2},
+             {"players", Json::array({{{"actor", 1}}, {{"actor", 2}}})}});
     }
   }
   void Close() override {}
@@ -118,8 +127,11 @@ TEST(RoomClientRedirect, AJoinFollowsAtMostTwoRedirectsWithTheIdentityItHas) {
       EXPECT_EQ(hellos[i].value("secret", ""), "secret" + std::to_string(i - 1));
     }
     ASSERT_EQ(joins.size(), c.urls.size());
-    const Json asked = c.create ? Json{{"t", "join_random"}, {"max_players", 2}, {"create", true},
-                                       {"player_ttl_ms", 5000}, {"listed", true}}
+    const Json asked = c.create ? Json{{"t", "join_random"},
+                                       {"max_players", 2},
+                                       {"create", true},
+                                       {"player_ttl_ms", 5000},
+                                       {"listed", true}}
                                 : Json{{"t", "join_random"}, {"max_players", 2}};
     // After the first, each names the room the server before handed it.
     EXPECT_EQ(joins[0], asked);

@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -29,8 +29,8 @@ namespace {
 class NetRooms : public ::testing::Test {
  protected:
   void SetUp() override {
-    server = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--clock-start", "2147481647"});
+    server = std::make_unique<ServerProcess>(std::vector<std::string>{
+        "--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--clock-start", "2147481647"});
     ASSERT_GT(server->port(), 0);
     a = CreateNetworkRoomService();
     b = CreateNetworkRoomService();
@@ -275,8 +275,11 @@ TEST(NetRoomsTransport, ClosingWhileAWriteIsStuckFinishesTheWriteThenSendsTheClo
 std::vector<std::string> TlsServerArgs() {
   const char* source = std::getenv("PS_SOURCE_DIR");
   const std::string folder = std::string(source != nullptr ? source : ".") + "/tests/server/";
-  return {"--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--tls-cert", folder + "tls_test_cert.pem",
-          "--tls-key", folder + "tls_test_key.pem"};
+  return {"--bind",      "127.0.0.1",
+          "--port",      "0",
+          "--log-level", "error",
+          "--tls-cert",  folder + "tls_test_cert.pem",
+          "--tls-key",   folder + "tls_test_key.pem"};
 }
 
 // The first event of a transport to `url`: Opened, or Closed when it could not open.

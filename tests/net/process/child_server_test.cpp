@@ -36,7 +36,8 @@ int Reap(pid_t pid) {
 
 TEST(StartChildServer, ReadsThePortFromTheFirstLineWhileTheChildRuns) {
   const ChildServer child = StartChildServer(
-      {"/bin/sh", {"-c", "echo 'x listening on 127.0.0.1:4321 (ws)'; echo 'x listening on 127.0.0.1:99 (ws)'; exec sleep 60"}});
+      {"/bin/sh",
+       {"-c", "echo 'x listening on 127.0.0.1:4321 (ws)'; echo 'x listening on 127.0.0.1:99 (ws)'; exec sleep 60"}});
   ASSERT_GT(child.pid, 0);
   EXPECT_EQ(child.port, 4321);
   EXPECT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0);  // still running: the caller stops it

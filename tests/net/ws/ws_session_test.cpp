@@ -60,7 +60,9 @@ TEST(WsSession, AClientConnectsFromTheSourceAddressItNamesAndABadOneEndsIt) {
     std::string seen;  // the address the peer sees
   };
   // Any of 127.0.0.0/8 is this machine's; the first cases tell a bound source from the default 127.0.0.1.
-  const Case cases[] = {{"127.0.0.3", true, "127.0.0.3"}, {"127.0.0.9", true, "127.0.0.9"}, {"", true, "127.0.0.1"},
+  const Case cases[] = {{"127.0.0.3", true, "127.0.0.3"},
+                        {"127.0.0.9", true, "127.0.0.9"},
+                        {"", true, "127.0.0.1"},
                         {"not an address", false, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
