@@ -490,7 +490,9 @@ describe('the page', () => {
     await until(page, (s) => s.items.MuteToggle.p === 'sound_off', 'the switch to turn off');
     await page.reload();
     await firstFrame(page);
-    state = await until(page, (s) => s.items.MuteToggle, 'the menu after the reload');
+    // The first frames may show the switch before it has read the stored choice; a lost choice never shows off.
+    state = await until(page, (s) => s.items.MuteToggle && s.items.MuteToggle.p === 'sound_off',
+                        'the switch to come back turned off after the reload', 8000);
     assert.equal(state.items.MuteToggle.p, 'sound_off');
     assert.deepEqual(errors, []);
     await context.close();
