@@ -8,9 +8,11 @@
 
 // A new UTF-8 copy of `text` in upper (or lower) case by the rules of `locale` (an underscore tag such as "zh_CN"
 // is accepted); a tag the browser does not know falls back to the language-neutral rules. Freed by the caller.
+// The body is JavaScript, which the C++ format would break.
+// clang-format off
 EM_JS(char*, ps_change_case, (const char* text, int length, const char* locale, int toUpper), {
   var source = UTF8ToString(text, length);
-  var tag = UTF8ToString(locale).replace(/ _ / g, "-");
+  var tag = UTF8ToString(locale).replace(/_/g, "-");
   var upper;
   try {
     upper = tag ? (toUpper ? source.toLocaleUpperCase(tag) : source.toLocaleLowerCase(tag))
@@ -23,6 +25,7 @@ EM_JS(char*, ps_change_case, (const char* text, int length, const char* locale, 
   stringToUTF8(upper, out, size);
   return out;
 });
+// clang-format on
 
 namespace ps {
 
