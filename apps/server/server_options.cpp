@@ -97,6 +97,7 @@ std::string ServerUsage() {
          "  --public-url URL        where clients reach this server, sent to clients of rooms held here\n"
          "                          (default ws://BIND:PORT/, 127.0.0.1 for an address of all interfaces)\n"
          "  --lease-ms N            a server silent this long is taken for dead (default 15000)\n"
+         "  --ping-after-ms N       ping a connection silent this long and cut it 10 s later (default 25000)\n"
          "  --players URL           keep players and rated matches in Redis at redis://HOST:PORT[/DB], shared\n"
          "                          with other servers (default: --directory's Redis when there is no --data)\n"
          "  --reuse-port            share the port with other servers on this host (each takes a share of the\n"
@@ -170,6 +171,8 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
       ok = IsPublicUrl(value);
     } else if (arg == "--lease-ms") {
       ok = Store(ParseInteger<int>(value, 300, 3600000), o.leaseMs);
+    } else if (arg == "--ping-after-ms") {
+      ok = Store(ParseInteger<int>(value, 1000, 600000), o.pingAfterMs);
     } else {
       parsed.error = "unknown option " + arg;
       return parsed;

@@ -35,6 +35,7 @@ struct ServerOptions {
   int leaseMs = 15000;                    // a server silent this long is taken for dead by the others
   std::optional<RedisAddress> players;    // lasting players shared with other servers through Redis
   bool reusePort = false;                 // share the port with other processes; the kernel spreads connections
+  int pingAfterMs = 25000;                // a connection silent this long is pinged, and cut 10 s later
 };
 
 struct ParsedOptions {

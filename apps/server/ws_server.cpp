@@ -41,8 +41,7 @@ using rooms::ConnectionId;
 
 constexpr std::size_t kReadCap = 64 * 1024;                 // larger frames close the connection (1009)
 constexpr std::size_t kWriteQueueCap = 1024 * 1024;         // a reader this far behind is dropped
-constexpr std::int64_t kPingAfterMs = 10000;                // silence before the server pings
-constexpr std::int64_t kDropAfterMs = 15000;                // silence that drops the connection
+constexpr std::int64_t kPongWaitMs = 10000;                 // after a ping, the silence that drops the connection
 constexpr auto kRequestTimeout = std::chrono::seconds(10);  // to send a whole request head, also between requests
 
 const char* LevelName(rooms::LogLevel level) {
@@ -82,6 +81,7 @@ class Server final : public rooms::Outbox {
         acceptor_(io),
         ticker_(io),
         heartbeat_(io),
+        wheel_(static_cast<std::size_t>((options.pingAfterMs + kPongWaitMs) / 1000 + 2)),
         signals_(io, SIGTERM, SIGINT),
         start_(std::chrono::steady_clock::now()),
         directory_(MakeDirectory()),
@@ -196,7 +196,7 @@ class Server final : public rooms::Outbox {
       return false;
     }
     connections_[id] = connection;
-    LookAgain(id, NowMs() + kPingAfterMs);
+    LookAgain(id, NowMs() + pingAfterMs());
     rooms_.Connect(id);
     return true;
   }
@@ -211,6 +211,8 @@ class Server final : public rooms::Outbox {
     if (stopping_ && connections_.empty()) io_.stop();
   }
   rooms::RoomServer& rooms() { return rooms_; }
+  std::int64_t pingAfterMs() const { return options_.pingAfterMs; }
+  std::int64_t dropAfterMs() const { return options_.pingAfterMs + kPongWaitMs; }
   // The page's files, when the server serves them; null when it does not.
   const WebRoot* web() const { return web_ ? &*web_ : nullptr; }
   ConnectionId NextId() { return ++lastId_; }
@@ -299,8 +301,8 @@ class Server final : public rooms::Outbox {
   asio::steady_timer ticker_;
   asio::steady_timer heartbeat_;
   // Connections by the second of their next heartbeat; a connection heard from meanwhile moves on when looked at.
-  std::array<std::vector<ConnectionId>, 32> wheel_;
-  std::int64_t wheelSecond_ = 0;  // the next second to look at, counted from `start_`
+  std::vector<std::vector<ConnectionId>> wheel_;  // a slot a second, beyond the longest silence
+  std::int64_t wheelSecond_ = 0;                  // the next second to look at, counted from `start_`
   asio::signal_set signals_;
   std::chrono::steady_clock::time_point start_;
   RedisRoomDirectory* shared_ = nullptr;             // the directory when it is shared, to start it once listening
@@ -341,16 +343,17 @@ class StreamConnection final : public Connection {
     const auto session = session_.lock();
     if (!session) return -1;
     const std::int64_t silent = nowMs - lastHeard_;
-    if (silent >= kDropAfterMs) {
-      server_.Log(rooms::LogLevel::Info, "connection " + std::to_string(id_) + " dropped: silent for 15 s");
+    if (silent >= server_.dropAfterMs()) {
+      server_.Log(rooms::LogLevel::Info, "connection " + std::to_string(id_) + " dropped: silent for " +
+                                             std::to_string(server_.dropAfterMs() / 1000) + " s");
       session->Cut();
       return -1;
     }
-    if (silent >= kPingAfterMs && !pingSent_) {
+    if (silent >= server_.pingAfterMs() && !pingSent_) {
       pingSent_ = true;
       session->Ping();
     }
-    return lastHeard_ + (pingSent_ ? kDropAfterMs : kPingAfterMs);
+    return lastHeard_ + (pingSent_ ? server_.dropAfterMs() : server_.pingAfterMs());
   }
 
   void CloseWith(std::uint16_t code, std::string reason) override {

@@ -14,7 +14,7 @@ using rooms::IntField;
 using rooms::TextField;
 
 constexpr std::size_t kClockSamples = 8;
-constexpr double kClockPeriodMs = 10000.0;  // also keeps the connection from going silent
+constexpr double kClockPeriodMs = 20000.0;  // inside the server's 25 s of silence, so a playing client is not pinged
 constexpr int kClockBurst = 5;
 constexpr double kWrap = 4294967296.0;
 constexpr int kStallLimitMs = 15000;

@@ -109,7 +109,9 @@ class Link final : public std::enable_shared_from_this<Link> {
     ws::SessionOptions options;
     options.connectTimeoutMs = 5000;
     options.handshakeTimeoutMs = 5000;
-    options.idleTimeoutMs = 20000;
+    // The clock requests are answered every 20 s, so the stream's own ping (at half of this) only fires when the
+    // server has gone quiet.
+    options.idleTimeoutMs = 45000;
     options.keepAlivePings = true;
     options.readCap = 1024 * 1024;
     options.closeTimeoutMs = kCloseTimeoutMs;

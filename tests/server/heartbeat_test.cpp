@@ -1,5 +1,5 @@
-// The server's heartbeat through the real process: a silent connection is pinged after 10 s and cut after 15 s;
-// one that answers the ping stays.
+// The server's heartbeat through the real process: a silent connection is pinged after the set silence and cut
+// 10 s after that; one that answers the ping stays.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -93,7 +93,7 @@ constexpr int kText = 0x1;
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 TEST(ServerHeartbeat, ASilentConnectionIsPingedThenCutWhileOneThatAnswersStays) {
-  ServerProcess server({"--bind", "127.0.0.1", "--port", "0", "--log-level", "warning"});
+  ServerProcess server({"--bind", "127.0.0.1", "--port", "0", "--log-level", "warning", "--ping-after-ms", "3000"});
   ASSERT_GT(server.port(), 0);
   BareClient silent(server.port());
   BareClient answering(server.port());
@@ -103,15 +103,15 @@ TEST(ServerHeartbeat, ASilentConnectionIsPingedThenCutWhileOneThatAnswersStays) 
 
   EXPECT_EQ(answering.NextFrame(30000), kPing);
   const double pinged = SecondsSince(start);
-  EXPECT_GE(pinged, 9.0);
-  EXPECT_LT(pinged, 14.0);
+  EXPECT_GE(pinged, 2.9);
+  EXPECT_LT(pinged, 7.0);
   answering.Send(kPong, "");
 
   EXPECT_EQ(silent.NextFrame(30000), kPing);
   EXPECT_EQ(silent.NextFrame(30000), std::nullopt);  // cut, without a close frame
   const double cut = SecondsSince(start);
-  EXPECT_GE(cut, 14.0);
-  EXPECT_LT(cut, 20.0);
+  EXPECT_GE(cut, 12.9);
+  EXPECT_LT(cut, 19.0);
 
   // Heard from at its pong, the other one is still served.
   answering.Send(kText, R"({"t":"hello","v":1,"game":"1.0","nick":"still"})");
