@@ -281,9 +281,10 @@ void BuildInterface(Scene& scene, PlayManager& pm, ComputerPlayer& computer, UI_
       &MakeLabel(canvasObject, "Player2Name", {{0.5F, 1}, {0.5F, 1}, {0.5F, 1}, {700, 64}, {0, -150}}, "", 40);
   const auto turnTimer = [&](int side, Vector2 anchor, Vector2 at) {
     const std::string n = std::to_string(side);
-    Image& base = MakeImage(canvasObject, "TurnTimer" + n, {anchor, anchor, anchor, {90, 90}, at}, nullptr,
+    // A round clock face whose slice of the player's colour shrinks as the turn's time runs.
+    Image& base = MakeImage(canvasObject, "TurnTimer" + n, {anchor, anchor, anchor, {90, 90}, at}, CirclePicture(),
                             {0.0F, 0.0F, 0.0F, 0.4F});
-    Image& fill = MakeImage(base.gameObject(), "TurnTimer" + n + "Fill", FillParent(), nullptr);
+    Image& fill = MakeImage(base.gameObject(), "TurnTimer" + n + "Fill", FillParent(), CirclePicture());
     fill.fillMethod = FillMethod::Radial360;
     auto& clock = base.gameObject().AddComponent<UI_TurnTimer>();
     clock.timerImage = &base;
@@ -586,11 +587,11 @@ void GameplayLayout::Apply(Vector2 screenSize) {
     if (score != nullptr) score->transform().localScale = {scale, scale, 1.0F};
   }
   if (signs != nullptr) signs->Place(compact);
-  PlaceName(name1, flagHolder1, screenSize);
-  PlaceName(name2, flagHolder2, screenSize);
+  PlaceName(name1, flagHolder1, screenSize, false);
+  PlaceName(name2, flagHolder2, screenSize, true);
 }
 
-void GameplayLayout::PlaceName(Text* name, const GameObject* flagHolder, Vector2 screenSize) const {
+void GameplayLayout::PlaceName(Text* name, const GameObject* flagHolder, Vector2 screenSize, bool top) const {
   if (name == nullptr || flagHolder == nullptr || camera == nullptr || camera->orthographicSize <= 0.0F) return;
   auto* rect = name->GetComponent<RectTransform>();
   const float scale = rect != nullptr ? rect->canvasScale(screenSize) : 0.0F;
@@ -604,18 +605,19 @@ void GameplayLayout::PlaceName(Text* name, const GameObject* flagHolder, Vector2
   rect->anchorMin = {0.0F, 0.0F};
   rect->anchorMax = {0.0F, 0.0F};
   if (landscape_) {
-    // Below the flag, as wide as the band between the screen's edge and the pitch.
+    // On the flag's outer side, away from the score, as wide as the band between the screen's edge and the pitch;
+    // two lines, so a long name wraps instead of shrinking past reading.
     const float band = 2.0F * std::min(flag.x, screenSize.x / scale - flag.x) - 2.0F * kGap;
-    rect->pivot = {0.5F, 1.0F};
-    rect->anchoredPosition = {flag.x, flag.y - halfHeight - kGap};
-    rect->sizeDelta = {std::max(band, 0.0F), kLineHeight};
-    name->alignment = TextAlignment::UpperCenter;
+    rect->pivot = {0.5F, top ? 0.0F : 1.0F};
+    rect->anchoredPosition = {flag.x, top ? flag.y + halfHeight + kGap : flag.y - halfHeight - kGap};
+    rect->sizeDelta = {std::max(band, 0.0F), 2.0F * kLineHeight};
+    name->alignment = top ? TextAlignment::LowerCenter : TextAlignment::UpperCenter;
   } else {
-    // Left of the flag, ending a gap before it.
+    // Left of the flag, ending a gap before it; two lines, as above.
     const float right = flag.x - halfWidth - kGap;
     rect->pivot = {1.0F, 0.5F};
     rect->anchoredPosition = {right, flag.y};
-    rect->sizeDelta = {std::max(right - kGap, 0.0F), kLineHeight};
+    rect->sizeDelta = {std::max(right - kGap, 0.0F), 2.0F * kLineHeight};
     name->alignment = TextAlignment::MiddleRight;
   }
 }

@@ -144,8 +144,8 @@ class GameplayLayout : public Component {
   void LateUpdate() override;
 
  private:
-  // Puts a side's name label beside its flag: left of it upright, below it in landscape.
-  void PlaceName(Text* name, const GameObject* flagHolder, Vector2 screenSize) const;
+  // Puts a side's name label beside its flag: left of it upright; in landscape on its outer side, above the top one.
+  void PlaceName(Text* name, const GameObject* flagHolder, Vector2 screenSize, bool top) const;
 
   Vector2 laidOutFor_{};
   bool landscape_ = false;

@@ -278,8 +278,14 @@ class LayoutCheck {
     }
     // On the game screen the signs around the pitch (flags, scores, attack arrows, turn lines) keep apart from each
     // other and from the controls in the corners.
-    if (where == "Match") {
+    if (where == "Match" || where == "MatchWithNames") {
       std::vector<std::pair<Rect, std::string>> signs;
+      for (const auto& [drawn, name] : texts) {
+        if (name.rfind("Player1Name", 0) == 0 || name.rfind("Player2Name", 0) == 0) signs.push_back({drawn, name});
+      }
+      for (const char* name : {"TurnTimer1", "TurnTimer2"}) {
+        for (const DrawItem* clock : FindDrawItems(list, name)) signs.push_back({clock->rect, name});
+      }
       for (const char* name : {"Flag1", "Flag2"}) {
         for (const DrawItem* flag : FindDrawItems(list, name)) signs.push_back({flag->rect, name});
       }
@@ -348,6 +354,30 @@ void Press(Engine& engine, const char* name) {
 std::vector<View> Views() {
   std::vector<View> views;
   views.push_back({"Match", true, {}});
+  // Online: both players' names, long ones, and both turn clocks shown; no hint nor undo.
+  views.push_back({"MatchWithNames", true,
+                   [](Engine& e) {
+                     for (const char* label : {"Player1Name", "Player2Name"}) {
+                       GameObject* object = e.Find(label, true);
+                       ASSERT_NE(object, nullptr) << label;
+                       object->SetActive(true);
+                       object->GetComponent<Text>()->text = "Maximiliana Wolkenstein";
+                     }
+                     for (const char* clock : {"TurnTimer1", "TurnTimer2"}) {
+                       GameObject* object = e.Find(clock, true);
+                       ASSERT_NE(object, nullptr) << clock;
+                       object->SetActive(true);
+                     }
+                   },
+                   [](Engine& e) {
+                     // Nobody offers a hint online: the computer's player stands down with its button.
+                     if (PlayManager* pm = PlayManager::Instance.of(e)) {
+                       if (auto* computer = pm->GetComponent<ComputerPlayer>()) computer->SetEnabled(false);
+                     }
+                     for (const char* button : {"HintButton", "UndoButton"}) {
+                       if (GameObject* object = e.Find(button, true)) object->SetActive(false);
+                     }
+                   }});
   views.push_back({"EndOfMatch", true, [](Engine& e) {
                      if (GameObject* end = e.Find("EndGamePanel", true)) end->SetActive(true);
                    }});
