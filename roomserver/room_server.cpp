@@ -512,8 +512,8 @@ void RoomServer::OfferUnarchived(std::int64_t now) {
     unarchived_.pop_front();
   }
   if (unarchived_.empty()) {
-    Logf(LogLevel::Info, "the store answers again: " + std::to_string(archivedLate_) +
-                             " decided matches that waited for it are archived");
+    Logf(LogLevel::Info, "the store answers again: the decided matches that waited for it are archived (" +
+                             std::to_string(archivedLate_) + ")");
     archivedLate_ = 0;
     return;
   }
