@@ -503,7 +503,8 @@ void RoomServer::OfferUnarchived(std::int64_t now) {
       break;
     }
     if (!rated) {
-      Logf(LogLevel::Warning, "match " + match.id + " could not be archived: the store refused it");
+      Logf(LogLevel::Warning,
+           "match " + match.id + " is given up: the store refused it (rated already, or a player it does not know)");
     } else {
       ++archivedLate_;
       // Its players are not told: they may be in another match by now.
