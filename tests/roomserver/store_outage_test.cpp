@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -125,6 +126,8 @@ TEST_F(StoreOutage, APlayerStillHeldHereIsProvenByItsSecretWhileTheStoreCannotBe
 }
 
 TEST_F(StoreOutage, MatchesDecidedWhileTheStoreIsAwayAreRatedOnceInTheirOrderWhenItIsBack) {
+  std::vector<std::string> decidedIds;
+  server->SetDecisionSink([&](const DecidedMatch& match) { decidedIds.push_back(match.matchId); });
   const ConnectionId ann = Player("ann");
   const ConnectionId bob = Player("bob");
   store.away = true;
@@ -158,6 +161,7 @@ TEST_F(StoreOutage, MatchesDecidedWhileTheStoreIsAwayAreRatedOnceInTheirOrderWhe
   EXPECT_EQ(ArchivedAt("ann"), (std::vector<std::int64_t>{decided, second}));
   const std::vector<RatedMatch> kept = store.kept.MatchesOf("ann", 10);  // newest first
   ASSERT_EQ(kept.size(), 2U);
+  EXPECT_EQ(decidedIds, (std::vector<std::string>{kept[1].id, kept[0].id}));  // archived under their own ids
   EXPECT_GT(kept[1].winnerAfter.rating, 1600.0);
   EXPECT_EQ(kept[0].loserBefore.rating, kept[1].winnerAfter.rating);
   EXPECT_EQ(store.kept.Find("ann")->rating.rating, kept[0].loserAfter.rating);
