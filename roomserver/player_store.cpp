@@ -38,7 +38,7 @@ RatedMatch RateStoredMatch(const MatchToRate& match, const StoredPlayer& winner,
   return rated;
 }
 
-std::optional<StoredPlayer> MemoryPlayerStore::Find(const std::string& id) {
+StoreAnswer<StoredPlayer> MemoryPlayerStore::Find(const std::string& id) {
   const auto it = players_.find(id);
   if (it == players_.end()) return std::nullopt;
   return it->second;
@@ -46,7 +46,7 @@ std::optional<StoredPlayer> MemoryPlayerStore::Find(const std::string& id) {
 
 bool MemoryPlayerStore::Add(const StoredPlayer& player) { return players_.emplace(player.id, player).second; }
 
-std::optional<RatedMatch> MemoryPlayerStore::Rate(const MatchToRate& match, const RatingBookConfig& config) {
+StoreAnswer<RatedMatch> MemoryPlayerStore::Rate(const MatchToRate& match, const RatingBookConfig& config) {
   if (match.winner == match.loser || matchIndex_.count(match.id) != 0) return std::nullopt;
   const auto winner = players_.find(match.winner);
   const auto loser = players_.find(match.loser);

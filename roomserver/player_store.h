@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "roomserver/rating_book.h"
@@ -59,16 +60,32 @@ struct RankedPlayer {
 RatedMatch RateStoredMatch(const MatchToRate& match, const StoredPlayer& winner, const StoredPlayer& loser,
                            const RatingBookConfig& config);
 
+// A store's answer: the value asked for, or none. `failed` says the store could not be read or written, so the
+// same question may be answered later; an unknown player or a refused write is an answer, not a failure.
+template <typename T>
+struct StoreAnswer : std::optional<T> {
+  using std::optional<T>::optional;
+  StoreAnswer() = default;
+  StoreAnswer(std::optional<T> value) : std::optional<T>(std::move(value)) {}
+  // No value, because the store could not be read or written.
+  static StoreAnswer Failed() {
+    StoreAnswer answer;
+    answer.failed = true;
+    return answer;
+  }
+  bool failed = false;
+};
+
 class PlayerStore {
  public:
   virtual ~PlayerStore() = default;
-  // The player `id`; empty when unknown or unreadable.
-  virtual std::optional<StoredPlayer> Find(const std::string& id) = 0;
+  // The player `id`; empty when unknown, failed when the store cannot be read or holds the player incomplete.
+  virtual StoreAnswer<StoredPlayer> Find(const std::string& id) = 0;
   // Adds a new player; false when the id is taken or the write failed.
   virtual bool Add(const StoredPlayer& player) = 0;
-  // Rates `match` in one step: both players and the match row, or nothing. Empty when the match was rated before,
-  // a player is unknown or the write failed.
-  virtual std::optional<RatedMatch> Rate(const MatchToRate& match, const RatingBookConfig& config) = 0;
+  // Rates `match` in one step: both players and the match row, or nothing. Empty when the match was rated before
+  // or a player is unknown (offered again, it is refused again); failed when the write could not be made.
+  virtual StoreAnswer<RatedMatch> Rate(const MatchToRate& match, const RatingBookConfig& config) = 0;
   // Stores `nick` as the player's name; false when unknown or the write failed.
   virtual bool Rename(const std::string& id, const std::string& nick) = 0;
   // The best `count` rated players, best first.
@@ -94,9 +111,9 @@ class SecretHasher {
 // Players and matches in memory, for tests and servers that keep nothing.
 class MemoryPlayerStore final : public PlayerStore {
  public:
-  std::optional<StoredPlayer> Find(const std::string& id) override;
+  StoreAnswer<StoredPlayer> Find(const std::string& id) override;
   bool Add(const StoredPlayer& player) override;
-  std::optional<RatedMatch> Rate(const MatchToRate& match, const RatingBookConfig& config) override;
+  StoreAnswer<RatedMatch> Rate(const MatchToRate& match, const RatingBookConfig& config) override;
   bool Rename(const std::string& id, const std::string& nick) override;
   std::vector<RankedPlayer> Top(int count) override;
   std::optional<int> RankOf(const std::string& id) override;

@@ -39,6 +39,9 @@ struct RoomServer::User {
   std::string id;
   std::string secret;
   double rating = Glicko2Rating{}.rating;  // as last stored, for matchmaking
+  // The stored salt and hash of a lasting identity, which prove it while the store cannot be read.
+  std::string salt;
+  std::string secretHash;
   ConnectionId connection = 0;
   std::set<std::string> inactiveSeats;  // keys of rooms holding a seat for this user
 };
@@ -116,6 +119,9 @@ RoomServer::RoomServer(Outbox& outbox, RoomDirectory& directory, Clock clock, Ra
 
 RoomServer::~RoomServer() {
   for (auto& [key, room] : rooms_) directory_.Release(room->version, room->name);
+  if (!unarchived_.empty())
+    Logf(LogLevel::Error,
+         std::to_string(unarchived_.size()) + " decided matches are lost unarchived: the store did not answer");
 }
 
 std::int32_t RoomServer::ServiceClock() const {
@@ -351,48 +357,79 @@ void RoomServer::TakeOver(User& user, Session& session) {
 
 RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage& message, bool& resumed,
                                           std::string& secret) {
-  User* user = nullptr;
+  bool unreadable = false;  // the claimed identity can be neither proven nor refused now
   if (!message.user.empty()) {
-    const std::optional<StoredPlayer> stored = ranked_.store->Find(message.user);
+    const StoreAnswer<StoredPlayer> stored = ranked_.store->Find(message.user);
+    const auto held = users_.find(message.user);
+    // While the store cannot be read, a player still held here is proven by the hash kept with it.
+    const User* kept =
+        stored.failed && held != users_.end() && !held->second->secretHash.empty() ? held->second.get() : nullptr;
+    unreadable = stored.failed && kept == nullptr;
     // An unknown identity is hashed all the same, so the answer takes as long as for a wrong secret.
-    StoredPlayer probe;
-    probe.secretHash = std::string(64, '0');
-    probe.salt = std::string(32, '0');
-    if (stored) probe = *stored;
-    const bool proven = ranked_.hasher->Matches(probe.salt, message.secret, probe.secretHash) && stored.has_value();
+    std::string salt(32, '0');
+    std::string hash(64, '0');
+    if (stored) {
+      salt = stored->salt;
+      hash = stored->secretHash;
+    } else if (kept != nullptr) {
+      salt = kept->salt;
+      hash = kept->secretHash;
+    }
+    const bool proven = ranked_.hasher->Matches(salt, message.secret, hash) && (stored || kept != nullptr);
     if (proven) {
-      auto it = users_.find(message.user);
+      auto it = held;
       if (it == users_.end()) {
         auto known = std::make_unique<User>();
         known->id = message.user;
         it = users_.emplace(known->id, std::move(known)).first;
       }
-      user = it->second.get();
-      user->rating = stored->rating.rating;
+      User* user = it->second.get();
+      if (stored) {
+        user->rating = stored->rating.rating;
+        user->salt = stored->salt;
+        user->secretHash = stored->secretHash;
+        if (message.nick && *message.nick != stored->nick) ranked_.store->Rename(stored->id, *message.nick);
+      }
       resumed = true;
       secret = message.secret;
-      if (message.nick && *message.nick != stored->nick) ranked_.store->Rename(stored->id, *message.nick);
       TakeOver(*user, session);
       return user;
     }
-    Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " could not resume a session");
+    if (unreadable)
+      Logf(LogLevel::Warning, "connection " + std::to_string(session.id) +
+                                  ": the player store cannot be read, so its player is welcomed under an identity "
+                                  "for this connection only");
+    else
+      Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " could not resume a session");
   }
+  // A secret is given only for an identity that lasts: the client keeps the one it has otherwise.
+  secret.clear();
   StoredPlayer player;
-  secret = RandomHex(32);
+  const std::string offered = RandomHex(32);
   player.salt = RandomHex(16);
-  player.secretHash = ranked_.hasher->Hash(player.salt, secret);
+  player.secretHash = ranked_.hasher->Hash(player.salt, offered);
   player.nick = message.nick.value_or("");
   player.rating = ranked_.rating.newcomer;
   bool added = false;
-  for (int attempt = 0; attempt < 8 && !added; ++attempt) {
+  // An identity the store cannot check is not replaced by a lasting one: the client keeps its own.
+  for (int attempt = 0; attempt < 8 && !added && !unreadable; ++attempt) {
     player.id = RandomHex(16);
     added = users_.count(player.id) == 0 && ranked_.store->Add(player);
   }
-  if (!added) Logf(LogLevel::Error, "a new player could not be stored; its identity lasts for this connection only");
+  while (player.id.empty() || (!added && users_.count(player.id) != 0)) player.id = RandomHex(16);
+  if (added) {
+    secret = offered;
+  } else if (!unreadable) {
+    Logf(LogLevel::Error, "a new player could not be stored; its identity lasts for this connection only");
+  }
   auto fresh = std::make_unique<User>();
   fresh->id = player.id;
   fresh->rating = player.rating.rating;
-  user = fresh.get();
+  if (added) {
+    fresh->salt = player.salt;
+    fresh->secretHash = player.secretHash;
+  }
+  User* user = fresh.get();
   users_.emplace(user->id, std::move(fresh));
   return user;
 }
@@ -401,19 +438,23 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
   if (ranked_.store == nullptr || match.winnerUser.empty() || match.loserUser.empty()) return;
   const std::int64_t now = ranked_.wallClock ? ranked_.wallClock() : 0;
   // Every judged match is archived; only those of listed rooms move the ratings.
-  const std::optional<RatedMatch> rated =
-      ranked_.store->Rate({match.matchId, match.winnerUser, match.loserUser, match.decision.reason, now, match.listed,
-                           match.decision.record.dump(-1, ' ', false, Json::error_handler_t::replace)},
-                          ranked_.rating);
+  MatchToRate offer{match.matchId,
+                    match.winnerUser,
+                    match.loserUser,
+                    match.decision.reason,
+                    now,
+                    match.listed,
+                    match.decision.record.dump(-1, ' ', false, Json::error_handler_t::replace)};
+  // Behind the matches still waiting, so that ratings move in the order the matches were decided.
+  if (!unarchived_.empty()) return KeepUnarchived(std::move(offer), room.name);
+  const StoreAnswer<RatedMatch> rated = ranked_.store->Rate(offer, ranked_.rating);
+  if (rated.failed) return KeepUnarchived(std::move(offer), room.name);
   if (!rated) {
-    Logf(LogLevel::Warning, "room " + room.name + ": the match could not be archived");
+    Logf(LogLevel::Warning, "room " + room.name + ": the match could not be archived: the store refused it");
     return;
   }
   if (!rated->rated) return;
-  // Matched by the new ratings from now on, a player who already left the room too.
-  for (const auto& [id, after] :
-       {std::pair{match.winnerUser, rated->winnerAfter}, std::pair{match.loserUser, rated->loserAfter}})
-    if (const auto user = users_.find(id); user != users_.end()) user->second->rating = after.rating;
+  NoteRatings(*rated);
   const auto tell = [&](int actor, const Glicko2Rating& before, const Glicko2Rating& after) {
     const auto it = room.players.find(actor);
     if (it == room.players.end() || !it->second.active) return;
@@ -425,6 +466,64 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
   };
   tell(match.decision.winner, rated->winnerBefore, rated->winnerAfter);
   tell(match.decision.loser, rated->loserBefore, rated->loserAfter);
+}
+
+void RoomServer::NoteRatings(const RatedMatch& rated) {
+  // Matched by the new ratings from now on, a player who already left the room too.
+  for (const auto& [id, after] : {std::pair{rated.winner, rated.winnerAfter}, std::pair{rated.loser, rated.loserAfter}})
+    if (const auto user = users_.find(id); user != users_.end()) user->second->rating = after.rating;
+}
+
+void RoomServer::KeepUnarchived(MatchToRate match, const std::string& room) {
+  if (unarchived_.empty()) {
+    unarchivedWaitMs_ = ranked_.retryFirstMs;
+    unarchivedRetryAt_ = clock_() + unarchivedWaitMs_;
+  }
+  if (unarchived_.size() >= std::max<std::size_t>(1, ranked_.maxUnarchived)) {
+    Logf(LogLevel::Error, "match " + unarchived_.front().id + " is dropped unarchived: " +
+                              std::to_string(unarchived_.size()) + " decided matches wait for the store already");
+    unarchived_.pop_front();
+  }
+  unarchived_.push_back(std::move(match));
+  Logf(LogLevel::Warning, "room " + room + ": the match could not be archived now; it waits for the store (" +
+                              std::to_string(unarchived_.size()) + " waiting)");
+}
+
+// Matches offered in one tick, so a long wait that ends does not hold up the rooms.
+constexpr std::size_t kOfferedPerTick = 64;
+
+void RoomServer::OfferUnarchived(std::int64_t now) {
+  bool failed = false;
+  std::size_t offered = 0;
+  for (; !unarchived_.empty() && offered < kOfferedPerTick; ++offered) {
+    const MatchToRate& match = unarchived_.front();
+    const StoreAnswer<RatedMatch> rated = ranked_.store->Rate(match, ranked_.rating);
+    if (rated.failed) {
+      failed = true;
+      break;
+    }
+    if (!rated) {
+      Logf(LogLevel::Warning,
+           "match " + match.id + " is given up: the store refused it (rated already, or a player it does not know)");
+    } else {
+      ++archivedLate_;
+      // Its players are not told: they may be in another match by now.
+      if (rated->rated) NoteRatings(*rated);
+    }
+    unarchived_.pop_front();
+  }
+  if (unarchived_.empty()) {
+    Logf(LogLevel::Info, "the store answers again: the decided matches that waited for it are archived (" +
+                             std::to_string(archivedLate_) + ")");
+    archivedLate_ = 0;
+    return;
+  }
+  // Back off while the store stays away; go on at once with the rest when it answers.
+  if (!failed || offered > 0)
+    unarchivedWaitMs_ = ranked_.retryFirstMs;
+  else
+    unarchivedWaitMs_ = std::min(unarchivedWaitMs_ * 2, ranked_.retryLastMs);
+  unarchivedRetryAt_ = failed ? now + unarchivedWaitMs_ : now;
 }
 
 void RoomServer::AnswerRanked(Session& session, const ClientMessage& message) {
@@ -755,6 +854,7 @@ void RoomServer::Tick() {
     room->second->judge->OnTick(JudgeView(*room->second));
     AfterJudge(*room->second);
   }
+  if (!unarchived_.empty() && unarchivedRetryAt_ <= now) OfferUnarchived(now);
 }
 
 std::optional<std::int64_t> RoomServer::NextDeadline() const {
@@ -762,6 +862,7 @@ std::optional<std::int64_t> RoomServer::NextDeadline() const {
   if (!deadlines_.empty()) next = std::get<0>(*deadlines_.begin());
   if (!judgeDeadlines_.empty() && (!next || judgeDeadlines_.begin()->first < *next))
     next = judgeDeadlines_.begin()->first;
+  if (!unarchived_.empty() && (!next || unarchivedRetryAt_ < *next)) next = unarchivedRetryAt_;
   return next;
 }
 

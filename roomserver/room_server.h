@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,6 +74,11 @@ struct RankedPlay {
   const SecretHasher* hasher = nullptr;
   std::function<std::int64_t()> wallClock;  // milliseconds since 1970, stored with ratings
   RatingBookConfig rating{};
+  // Decided matches the store could not write wait for it, at most this many (the oldest is dropped), and are
+  // offered again first after retryFirstMs, the wait doubling up to retryLastMs while the store stays away.
+  std::size_t maxUnarchived = 10000;
+  std::int64_t retryFirstMs = 1000;
+  std::int64_t retryLastMs = 30000;
 };
 
 class RoomServer {
@@ -127,6 +133,12 @@ class RoomServer {
   void TakeOver(User& user, Session& session);
   // Archives a decided match (rated when its room is listed) and tells both players their new ratings.
   void RateDecided(Room& room, const DecidedMatch& match);
+  // Keeps `match` of room `room` to offer it to the store again later.
+  void KeepUnarchived(MatchToRate match, const std::string& room);
+  // Offers the kept matches to the store again, oldest first, until one fails.
+  void OfferUnarchived(std::int64_t now);
+  // Both players of `rated` are matched by their new ratings from now on.
+  void NoteRatings(const RatedMatch& rated);
   // A directory answer for `session`'s pending request; `then` gets null when the session is gone meanwhile.
   RoomDirectory::Answer Await(Session& session,
                               std::function<void(Session* session, std::optional<RoomListing> room)> then);
@@ -192,6 +204,11 @@ class RoomServer {
   std::set<std::pair<std::int64_t, std::string>> judgeDeadlines_;
   DecisionSink decisionSink_;
   RankedPlay ranked_;
+  // Decided matches the store could not write, oldest first, and when they are offered again.
+  std::deque<MatchToRate> unarchived_;
+  std::int64_t unarchivedRetryAt_ = 0;
+  std::int64_t unarchivedWaitMs_ = 0;
+  std::size_t archivedLate_ = 0;  // kept matches the store took since they began to wait
   std::uint64_t lastTicket_ = 0;
   // Directory answers that arrive after the server is gone find this expired.
   std::shared_ptr<char> alive_ = std::make_shared<char>();

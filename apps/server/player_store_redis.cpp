@@ -265,13 +265,16 @@ Reply RedisPlayerStore::Run(const std::vector<std::string>& command) {
   return nullptr;
 }
 
-std::optional<rooms::StoredPlayer> RedisPlayerStore::Find(const std::string& id) {
+rooms::StoreAnswer<rooms::StoredPlayer> RedisPlayerStore::Find(const std::string& id) {
+  using Answer = rooms::StoreAnswer<rooms::StoredPlayer>;
   const Reply reply = Run({"HGETALL", PlayerKey(id)});
-  if (!IsArray(reply, 0) || reply->elements == 0) return std::nullopt;
+  if (!IsArray(reply, 0)) return Answer::Failed();
+  if (reply->elements == 0) return std::nullopt;
   const auto read = PlayerOf(id, FieldsOf(reply.get()));
   if (!read) {
+    // Not taken for unknown: the player would be given another identity in place of its own.
     lastError_ = "player " + id + " is stored incomplete";
-    return std::nullopt;
+    return Answer::Failed();
   }
   return read->player;
 }
@@ -288,19 +291,21 @@ bool RedisPlayerStore::Add(const rooms::StoredPlayer& player) {
   return reply->integer == 1 || (reply->integer == 2 && breaks_ != breaksBefore);
 }
 
-std::optional<rooms::RatedMatch> RedisPlayerStore::Rate(const rooms::MatchToRate& match,
-                                                        const rooms::RatingBookConfig& config) {
+rooms::StoreAnswer<rooms::RatedMatch> RedisPlayerStore::Rate(const rooms::MatchToRate& match,
+                                                             const rooms::RatingBookConfig& config) {
+  using Answer = rooms::StoreAnswer<rooms::RatedMatch>;
   if (match.winner == match.loser) return std::nullopt;
   const std::uint64_t breaksBefore = breaks_;
   std::optional<rooms::RatedMatch> offered;  // the last ratings sent to be written
   for (int attempt = 0; attempt < kRateAttempts; ++attempt) {
     const Reply read =
         Run(EvalCommand(kReadMatch, {PlayerKey(match.winner), PlayerKey(match.loser), MatchKey(match.id)}, {}));
-    if (!IsArray(read, 3)) return std::nullopt;
+    if (!IsArray(read, 3)) return Answer::Failed();
     if (read->element[2]->integer == 1) return AlreadyStored(match, offered, breaksBefore);
     const auto winner = PlayerOf(match.winner, FieldsOf(read->element[0]));
     const auto loser = PlayerOf(match.loser, FieldsOf(read->element[1]));
     if (!winner || !loser) {
+      // Unknown or stored incomplete: offered again, it would fail the same way.
       lastError_ = "a player of match " + match.id + " is unknown";
       return std::nullopt;
     }
@@ -325,13 +330,13 @@ std::optional<rooms::RatedMatch> RedisPlayerStore::Rate(const rooms::MatchToRate
         Exact(m.loserBefore.rating), "loser_after", Exact(m.loserAfter.rating), "record",
         match.record.empty() ? std::string("{}") : match.record};
     const Reply applied = Run(EvalCommand(kApply, keys, args));
-    if (!applied || applied->type != REDIS_REPLY_INTEGER) return std::nullopt;
+    if (!applied || applied->type != REDIS_REPLY_INTEGER) return Answer::Failed();
     if (applied->integer == 1) return offered;
     if (applied->integer == 0) return AlreadyStored(match, offered, breaksBefore);
     // Another server rated one of the players meanwhile: read them again.
   }
   lastError_ = "the players of match " + match.id + " kept changing while it was rated";
-  return std::nullopt;
+  return Answer::Failed();
 }
 
 std::optional<rooms::RatedMatch> RedisPlayerStore::AlreadyStored(const rooms::MatchToRate& match,

@@ -57,12 +57,14 @@ std::string Column(sqlite3_stmt* stmt, int index) {
   return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
 }
 
-std::optional<rooms::StoredPlayer> ReadPlayer(sqlite3* db, const std::string& id) {
+rooms::StoreAnswer<rooms::StoredPlayer> ReadPlayer(sqlite3* db, const std::string& id) {
   Statement read(
       db, "SELECT id, secret_hash, salt, nick, rating, deviation, volatility, rated_ms FROM players WHERE id = ?1");
-  if (read.stmt == nullptr) return std::nullopt;
+  if (read.stmt == nullptr) return rooms::StoreAnswer<rooms::StoredPlayer>::Failed();
   read.Text(1, id);
-  if (sqlite3_step(read.stmt) != SQLITE_ROW) return std::nullopt;
+  const int step = sqlite3_step(read.stmt);
+  if (step == SQLITE_DONE) return std::nullopt;
+  if (step != SQLITE_ROW) return rooms::StoreAnswer<rooms::StoredPlayer>::Failed();
   rooms::StoredPlayer p;
   p.id = Column(read.stmt, 0);
   p.secretHash = Column(read.stmt, 1);
@@ -180,7 +182,11 @@ bool SqlitePlayerStore::Exec(const char* sql) {
   return false;
 }
 
-std::optional<rooms::StoredPlayer> SqlitePlayerStore::Find(const std::string& id) { return ReadPlayer(db_, id); }
+rooms::StoreAnswer<rooms::StoredPlayer> SqlitePlayerStore::Find(const std::string& id) {
+  auto player = ReadPlayer(db_, id);
+  if (player.failed) lastError_ = sqlite3_errmsg(db_);
+  return player;
+}
 
 bool SqlitePlayerStore::Add(const rooms::StoredPlayer& player) {
   Statement add(db_,
@@ -200,22 +206,26 @@ bool SqlitePlayerStore::Add(const rooms::StoredPlayer& player) {
   return false;
 }
 
-std::optional<rooms::RatedMatch> SqlitePlayerStore::Rate(const rooms::MatchToRate& match,
-                                                         const rooms::RatingBookConfig& config) {
-  if (match.winner == match.loser || !Exec("BEGIN IMMEDIATE")) return std::nullopt;
-  const auto fail = [&]() -> std::optional<rooms::RatedMatch> {
-    if (lastError_.empty()) lastError_ = sqlite3_errmsg(db_);
+rooms::StoreAnswer<rooms::RatedMatch> SqlitePlayerStore::Rate(const rooms::MatchToRate& match,
+                                                              const rooms::RatingBookConfig& config) {
+  using Answer = rooms::StoreAnswer<rooms::RatedMatch>;
+  if (match.winner == match.loser) return std::nullopt;
+  if (!Exec("BEGIN IMMEDIATE")) return Answer::Failed();
+  // `forGood`: the store answered that the match cannot be rated (rated before, or a player unknown).
+  const auto fail = [&](bool forGood) -> Answer {
+    if (!forGood) lastError_ = sqlite3_errmsg(db_);
     Exec("ROLLBACK");
-    return std::nullopt;
+    return forGood ? Answer() : Answer::Failed();
   };
   const auto winner = ReadPlayer(db_, match.winner);
   const auto loser = ReadPlayer(db_, match.loser);
-  if (!winner || !loser) return fail();
+  if (winner.failed || loser.failed) return fail(false);
+  if (!winner || !loser) return fail(true);
   const rooms::RatedMatch rated = rooms::RateStoredMatch(match, *winner, *loser, config);
   Statement row(db_, (std::string("INSERT INTO matches (") + kMatchColumns +
                       ", record) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
                          .c_str());
-  if (row.stmt == nullptr) return fail();
+  if (row.stmt == nullptr) return fail(false);
   row.Text(1, match.id);
   row.Text(2, match.winner);
   row.Text(3, match.loser);
@@ -230,11 +240,11 @@ std::optional<rooms::RatedMatch> SqlitePlayerStore::Rate(const rooms::MatchToRat
   row.Text(12, rated.loserNick);
   row.Text(13, match.record.empty() ? std::string("{}") : match.record);
   // The match's id is its key: one offered again fails here and changes nothing.
-  if (sqlite3_step(row.stmt) != SQLITE_DONE) return fail();
+  if (const int step = sqlite3_step(row.stmt); step != SQLITE_DONE) return fail((step & 0xFF) == SQLITE_CONSTRAINT);
   if (match.rated && (!WriteRating(db_, match.winner, rated.winnerAfter, match.nowMs) ||
                       !WriteRating(db_, match.loser, rated.loserAfter, match.nowMs)))
-    return fail();
-  if (!Exec("COMMIT")) return fail();
+    return fail(false);
+  if (!Exec("COMMIT")) return fail(false);
   return rated;
 }
 

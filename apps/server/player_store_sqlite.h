@@ -27,10 +27,10 @@ class SqlitePlayerStore final : public rooms::PlayerStore {
   SqlitePlayerStore(const SqlitePlayerStore&) = delete;
   SqlitePlayerStore& operator=(const SqlitePlayerStore&) = delete;
 
-  std::optional<rooms::StoredPlayer> Find(const std::string& id) override;
+  rooms::StoreAnswer<rooms::StoredPlayer> Find(const std::string& id) override;
   bool Add(const rooms::StoredPlayer& player) override;
-  std::optional<rooms::RatedMatch> Rate(const rooms::MatchToRate& match,
-                                        const rooms::RatingBookConfig& config) override;
+  rooms::StoreAnswer<rooms::RatedMatch> Rate(const rooms::MatchToRate& match,
+                                             const rooms::RatingBookConfig& config) override;
   bool Rename(const std::string& id, const std::string& nick) override;
   std::vector<rooms::RankedPlayer> Top(int count) override;
   std::optional<int> RankOf(const std::string& id) override;

@@ -142,7 +142,8 @@ void RoomClient::Handle(const TransportEvent& event) {
   switch (event.kind) {
     case TransportEvent::Kind::Opened: {
       Json hello{{"t", "hello"}, {"v", rooms::kProtocolVersion}, {"game", settings_.gameVersion}, {"nick", nick_}};
-      if (resume_ || redirecting_) {
+      // An identity given without a secret lasts for its connection only: the player's own is sent instead.
+      if ((resume_ || redirecting_) && !secret_.empty()) {
         hello["user"] = userId_;
         hello["secret"] = secret_;
       } else if (auth_ && !auth_->userId.empty()) {

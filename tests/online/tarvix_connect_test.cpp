@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/online/online_fixture.h"
+#include "tests/roomserver/failing_store.h"
 #include "tests/roomserver/plain_hasher.h"
 
 namespace ps {
@@ -105,7 +106,7 @@ TEST(TarvixConnectTest, AnUnreachableServerIsReportedWithItsAddressUntilARetryCo
 TEST(TarvixConnectTest, TheIdentityIsKeptApartFromTheSettingsAndBringsThePlayerBackAfterARestartAndARename) {
   double now = 0;
   LoopbackRooms rooms({.clockMs = [&] { return static_cast<std::int64_t>(now); }});
-  rooms::MemoryPlayerStore store;
+  rooms::testing::FailingStore store;
   const rooms::testing::PlainHasher hasher;
   rooms.server().SetRankedPlay({&store, &hasher, [] { return std::int64_t{1}; }});
   const auto connected = [&](GameScreen& game, const RoomService& client) {
@@ -131,6 +132,26 @@ TEST(TarvixConnectTest, TheIdentityIsKeptApartFromTheSettingsAndBringsThePlayerB
       EXPECT_TRUE(text == nullptr || text->find(kept->secret) == std::string::npos) << key;
     }
     first = *kept;
+  }
+  {
+    // A start while the server cannot read its players plays under an identity of that connection alone and
+    // keeps the stored one.
+    store.away = true;
+    auto client = rooms.CreateClient();
+    GameScreen game(MenuOn(*client, InternetReachability::NotReachable));
+    game.engine.identityVault().Store(first);
+    game.engine.recordingDevice().SetInternetReachability(InternetReachability::LocalNetwork);
+    ASSERT_TRUE(connected(game, *client));
+    EXPECT_NE(client->UserId(), first.userId);
+    const std::optional<AuthValues> kept = game.engine.identityVault().Load();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->userId, first.userId);
+    EXPECT_EQ(kept->secret, first.secret);
+    // Once the players can be read again, the same client comes back as the stored player.
+    store.away = false;
+    client->Disconnect();
+    ASSERT_TRUE(connected(game, *client));
+    EXPECT_EQ(client->UserId(), first.userId);
   }
   // The next start finds the kept identity; a new nickname does not change who the player is.
   auto client = rooms.CreateClient();

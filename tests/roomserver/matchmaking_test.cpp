@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "tests/roomserver/accepting_judge.h"
 #include "tests/roomserver/later_directory.h"
 #include "tests/roomserver/plain_hasher.h"
 #include "tests/roomserver/rating_window_cases.h"
@@ -14,31 +15,12 @@
 namespace ps::rooms {
 namespace {
 
+using testing::AcceptingJudge;
 using testing::kJoinerRating;
 using testing::kRatingWindowCases;
 using testing::LaterDirectory;
 using testing::PlainHasher;
 using testing::RoomFixture;
-
-// Refuses nothing; its presence makes a version's listed matches rated. A call "Win" decides the match for its
-// caller.
-class AcceptingJudge final : public RoomJudge {
- public:
-  JudgeVerdict OnEvent(const JudgeRoom&, int, int, const Json&) override { return JudgeVerdict::Accept(); }
-  JudgeVerdict OnCall(const JudgeRoom& room, int actor, const std::string& method, const Json&) override {
-    if (method == "Win" && room.active.size() == 2)
-      decision_ = JudgeDecision{actor, room.active[0] == actor ? room.active[1] : room.active[0], 1, "goal"};
-    return JudgeVerdict::Accept();
-  }
-  JudgeVerdict OnRoomProps(const JudgeRoom&, int, const Json&) override { return JudgeVerdict::Accept(); }
-  void OnLeave(const JudgeRoom&, int) override {}
-  void OnTick(const JudgeRoom&) override {}
-  std::optional<std::int64_t> MsUntilDeadline(std::int32_t) const override { return std::nullopt; }
-  std::optional<JudgeDecision> TakeDecision() override { return std::exchange(decision_, std::nullopt); }
-
- private:
-  std::optional<JudgeDecision> decision_;
-};
 
 class Matchmaking : public RoomFixture {
  protected:

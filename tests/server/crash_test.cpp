@@ -3,12 +3,15 @@
 // none twice. And a Redis with its append-only file, killed and started again, keeps every answered match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/server/player_store_sqlite.h"
+#include "net/process/child_server.h"
 #include "protocol/protocol.h"
+#include "tests/server/logged_process.h"
 #include "tests/server/ranked_client.h"
 #include "tests/server/server_process.h"
 
@@ -102,6 +105,60 @@ TEST(RedisRestarted, WithItsAppendOnlyFileEveryAnsweredMatchAndRatingIsKeptAndRa
   ASSERT_TRUE(next.has_value());
   answered.push_back(*next);
   EXPECT_EQ(testing::ExpectChainedMatches(*store.Open(), hostIdentity["user"], answered), answered.size());
+}
+
+TEST(RedisRestarted, WhileItIsAwayAReturningPlayerKeepsItsIdentityAndAMatchDecidedMeanwhileIsRatedOnItsReturn) {
+  testing::RedisUnderTest store(true);
+  std::vector<std::string> args = testing::ServerArgsOn(store);
+  if (args.empty()) GTEST_SKIP() << store.skipReason;
+  const auto level = std::find(args.begin(), args.end(), "--log-level");
+  ASSERT_NE(level, args.end());
+  *(level + 1) = "info";  // what it says is awaited
+  testing::LoggedProcess server(PS_SERVER_PATH, args);
+  const int port = PortOfListeningLine(server.WaitForLine("listening on")).value_or(0);
+  ASSERT_GT(port, 0) << server.Text();
+  RankedClient host(port);
+  RankedClient guest(port);
+  Json hostIdentity, guestIdentity, annIdentity;
+  host.Hello("host", hostIdentity);
+  guest.Hello("guest", guestIdentity);
+  {
+    RankedClient ann(port);
+    ann.Hello("ann", annIdentity);
+  }  // gone: only the store knows ann now
+  // Answered after ann's connection closed, so the server has let go of ann.
+  host.Send({{"t", "time"}, {"c", 1}});
+  ASSERT_FALSE(host.Next("time").is_null());
+
+  store.redis().Kill(SIGKILL);
+  ASSERT_TRUE(testing::PlayWalkOut(host, guest, false).has_value());
+  ASSERT_FALSE(guest.Next("left").is_null());
+  ASSERT_FALSE(server.WaitForLine("it waits for the store").empty()) << server.Text();
+  {
+    RankedClient ann(port);
+    Json claimed = annIdentity;
+    const Json away = ann.Hello("ann", claimed);
+    EXPECT_FALSE(away["resumed"].get<bool>());
+    EXPECT_EQ(away["secret"], "");
+    EXPECT_NE(away["user"], annIdentity["user"]);
+  }
+
+  const std::size_t before = server.Lines();
+  ASSERT_TRUE(store.redis().Start()) << store.redis().process().Text();
+  ASSERT_FALSE(server.WaitForLine("that waited for it are archived", 60000, before).empty()) << server.Text();
+  const auto kept = store.Open();
+  const std::vector<rooms::RatedMatch> matches = kept->MatchesOf(hostIdentity["user"], 10);
+  ASSERT_EQ(matches.size(), 1U);
+  EXPECT_EQ(matches[0].winner, hostIdentity["user"]);
+  EXPECT_EQ(matches[0].reason, "left");
+  EXPECT_TRUE(matches[0].rated);
+  EXPECT_GT(kept->Find(hostIdentity["user"])->rating.rating, 1600.0);
+  EXPECT_EQ(kept->Find(guestIdentity["user"])->rating.rating, matches[0].loserAfter.rating);
+  RankedClient ann(port);
+  Json returning = annIdentity;
+  const Json back = ann.Hello("ann", returning);
+  EXPECT_TRUE(back["resumed"].get<bool>());
+  EXPECT_EQ(back["user"], annIdentity["user"]);
 }
 
 }  // namespace

@@ -189,15 +189,20 @@ TEST_P(Stores, AMatchIsRatedOnceAndAFailedOneChangesNoRating) {
   EXPECT_EQ(b.rating.rating, rated->loserAfter.rating);
   EXPECT_EQ(a.ratedMs, 5000);
 
-  // Offered again, even the other way round, and a match with an unknown player: nothing moves.
-  EXPECT_FALSE(store->Rate(Offer("m1", "a", "b", "goal", 6000), RatingBookConfig{}).has_value());
-  EXPECT_FALSE(store->Rate(Offer("m1", "b", "a", "goal", 6000), RatingBookConfig{}).has_value());
-  EXPECT_FALSE(store->Rate(Offer("m2", "a", "nobody", "goal", 6000), RatingBookConfig{}).has_value());
-  EXPECT_FALSE(store->Rate(Offer("m3", "a", "a", "goal", 6000), RatingBookConfig{}).has_value());
+  // Offered again, even the other way round, and a match with an unknown player: nothing moves, and the store
+  // says it refused them rather than failed, so they are not offered again.
+  for (const MatchToRate& refused : {Offer("m1", "a", "b", "goal", 6000), Offer("m1", "b", "a", "goal", 6000),
+                                     Offer("m2", "a", "nobody", "goal", 6000), Offer("m3", "a", "a", "goal", 6000)}) {
+    const auto answer = store->Rate(refused, RatingBookConfig{});
+    EXPECT_FALSE(answer.has_value()) << refused.id << " " << refused.loser;
+    EXPECT_FALSE(answer.failed) << refused.id << " " << refused.loser;
+  }
   EXPECT_EQ(store->Find("a")->rating.rating, a.rating.rating);
   EXPECT_EQ(store->Find("a")->ratedMs, 5000);
   EXPECT_EQ(store->Find("b")->rating.rating, b.rating.rating);
-  EXPECT_FALSE(store->Find("nobody").has_value());
+  const auto nobody = store->Find("nobody");
+  EXPECT_FALSE(nobody.has_value());
+  EXPECT_FALSE(nobody.failed);  // unknown, which is an answer
 }
 
 TEST_P(Stores, TheLeaderboardRanksRatedPlayersBestFirstWithTiesSharingARank) {
@@ -471,6 +476,34 @@ TEST(RedisPlayerStore, AWriteWhoseAnswerIsLostWithTheConnectionIsDoneOnceAndAnsw
   EXPECT_EQ(direct->MatchesOf("b", 10).size(), 1U);
   EXPECT_FALSE(store.Rate(Offer("m1", "a", "b", "goal", 5000), RatingBookConfig{}).has_value());
   EXPECT_EQ(direct->Find("a")->rating.rating, rated->winnerAfter.rating);
+}
+
+TEST(RedisPlayerStore, AwayOrHoldingAnIncompletePlayerItFailsRatherThanCallingThePlayerUnknown) {
+  if (!SharedRedis().up()) GTEST_SKIP() << "redis-server is not installed";
+  {
+    RedisPlayerStoreOptions options;
+    options.redis.host = "127.0.0.1";
+    options.redis.port = testing::FreePort();  // nobody listens there
+    RedisPlayerStore away(options);
+    EXPECT_TRUE(away.Find("a").failed);
+    EXPECT_TRUE(away.Rate(Offer("m1", "a", "b", "goal", 5000), RatingBookConfig{}).failed);
+    EXPECT_FALSE(away.Add(Player("a")));
+  }
+  const auto store = OpenRedisStore();
+  ASSERT_TRUE(store->Add(Player("a")));
+  ASSERT_TRUE(store->Add(Player("b")));
+  std::string error;
+  const auto direct = RedisConnection::Open({"127.0.0.1", SharedRedis().port()}, {}, error);
+  ASSERT_NE(direct, nullptr) << error;
+  ASSERT_TRUE(direct->Command({"HDEL", "ps:player:a", "salt"}));
+  const auto incomplete = store->Find("a");
+  EXPECT_FALSE(incomplete.has_value());
+  EXPECT_TRUE(incomplete.failed);
+  EXPECT_FALSE(store->Find("b").failed);
+  // Rating it would fail the same way every time: refused, not failed.
+  const auto rated = store->Rate(Offer("m1", "b", "a", "goal", 5000), RatingBookConfig{});
+  EXPECT_FALSE(rated.has_value());
+  EXPECT_FALSE(rated.failed);
 }
 
 // A refereed match decided on the clock: listed rooms are rated for both players, private ones are not.

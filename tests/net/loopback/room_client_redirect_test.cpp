@@ -18,9 +18,10 @@ using Json = nlohmann::json;
 
 // What the scripted servers saw and how many of them send a join on.
 struct Script {
-  int sendOn = 0;                 // the first `sendOn` servers answer a join with room_elsewhere
-  std::vector<std::string> urls;  // every server connected to, in order
-  std::vector<Json> received;     // every message, in order
+  int sendOn = 0;                   // the first `sendOn` servers answer a join with room_elsewhere
+  bool firstGivesNoSecret = false;  // the first server welcomes with an identity for that connection only
+  std::vector<std::string> urls;    // every server connected to, in order
+  std::vector<Json> received;       // every message, in order
 };
 
 // A server answering from a script: a welcome to hello, then room_elsewhere or joined to a join.
@@ -35,7 +36,8 @@ class ScriptedTransport final : public RoomTransport {
     const std::string type = message.value("t", "");
     const std::string n = std::to_string(index_);
     if (type == "hello") {
-      Reply({{"t", "welcome"}, {"user", "user" + n}, {"secret", "secret" + n}, {"resumed", false}, {"clock", 0}});
+      const std::string secret = index_ == 0 && script_.firstGivesNoSecret ? "" : "secret" + n;
+      Reply({{"t", "welcome"}, {"user", "user" + n}, {"secret", secret}, {"resumed", false}, {"clock", 0}});
     } else if (type == "join_random" && index_ < script_.sendOn) {
       Reply({{"t", "error"},
              {"code", "room_elsewhere"},
@@ -68,6 +70,24 @@ class ScriptedTransport final : public RoomTransport {
   std::deque<TransportEvent> events_;
 };
 
+// A client on the scripted servers of `script`, connected to the first.
+std::unique_ptr<RoomClient> ScriptedClient(Script& script) {
+  return std::make_unique<RoomClient>(
+      [&script](const std::string& url) {
+        script.urls.push_back(url);
+        return std::make_unique<ScriptedTransport>(script, static_cast<int>(script.urls.size()) - 1);
+      },
+      [] { return 0.0; });
+}
+
+// The hellos every server heard, in order.
+std::vector<Json> Hellos(const Script& script) {
+  std::vector<Json> hellos;
+  for (const Json& m : script.received)
+    if (m["t"] == "hello") hellos.push_back(m);
+  return hellos;
+}
+
 TEST(RoomClientRedirect, AJoinFollowsAtMostTwoRedirectsWithTheIdentityItHas) {
   struct Case {
     int sendOn;
@@ -85,12 +105,8 @@ TEST(RoomClientRedirect, AJoinFollowsAtMostTwoRedirectsWithTheIdentityItHas) {
   for (const Case& c : cases) {
     Script script;
     script.sendOn = c.sendOn;
-    RoomClient client(
-        [&script](const std::string& url) {
-          script.urls.push_back(url);
-          return std::make_unique<ScriptedTransport>(script, static_cast<int>(script.urls.size()) - 1);
-        },
-        [] { return 0.0; });
+    const std::unique_ptr<RoomClient> owned = ScriptedClient(script);
+    RoomClient& client = *owned;
     int connected = 0;
     int disconnected = 0;
     std::string outcome;
@@ -114,12 +130,10 @@ TEST(RoomClientRedirect, AJoinFollowsAtMostTwoRedirectsWithTheIdentityItHas) {
     EXPECT_EQ(connected, 1) << "a redirect is not a new connection to the game";
     EXPECT_EQ(disconnected, 0);
     // Each server after the first hears the identity the one before gave, then the same join.
-    std::vector<Json> hellos;
+    const std::vector<Json> hellos = Hellos(script);
     std::vector<Json> joins;
-    for (const Json& m : script.received) {
-      if (m["t"] == "hello") hellos.push_back(m);
+    for (const Json& m : script.received)
       if (m["t"] == "join_random") joins.push_back(m);
-    }
     ASSERT_EQ(hellos.size(), c.urls.size());
     EXPECT_FALSE(hellos[0].contains("user"));
     for (std::size_t i = 1; i < hellos.size(); ++i) {
@@ -140,6 +154,30 @@ TEST(RoomClientRedirect, AJoinFollowsAtMostTwoRedirectsWithTheIdentityItHas) {
       named["room"] = "held-" + std::to_string(i - 1);
       EXPECT_EQ(joins[i], named);
     }
+  }
+}
+
+TEST(RoomClientRedirect, AnIdentityGivenWithoutASecretIsNotCarriedOnButThePlayersOwnIs) {
+  Script script;
+  script.sendOn = 1;
+  script.firstGivesNoSecret = true;
+  const std::unique_ptr<RoomClient> client = ScriptedClient(script);
+  const AuthValues held{"held-user", "held-secret"};
+  client->SetAuthValues(&held);
+  ConnectSettings settings;
+  settings.serverUrl = "ws://balancer/";
+  settings.gameVersion = "1.0";
+  ASSERT_TRUE(client->ConnectUsingSettings(settings));
+  client->DispatchNotifications();
+  EXPECT_EQ(client->GetAuthValues()->userId, "held-user");  // nothing to keep from that welcome
+  ASSERT_TRUE(client->JoinRandomRoom(RandomRoomFilter{.maxPlayers = 2}));
+  for (int i = 0; i < 10; ++i) client->DispatchNotifications();
+  ASSERT_EQ(client->CurrentRoom()->name, "room-1");
+  const std::vector<Json> hellos = Hellos(script);
+  ASSERT_EQ(hellos.size(), 2U);
+  for (const Json& hello : hellos) {
+    EXPECT_EQ(hello.value("user", ""), "held-user");
+    EXPECT_EQ(hello.value("secret", ""), "held-secret");
   }
 }
 
