@@ -59,7 +59,8 @@ struct RoomServer::Session {
   std::int64_t lastRefill = 0;
   int refusedInWindow = 0;
   std::int64_t windowStart = 0;
-  std::uint64_t waiting = 0;  // the ticket of the directory answer a join waits for; 0: none
+  std::uint64_t waiting = 0;   // the ticket of the directory answer a join waits for; 0: none
+  std::uint64_t greeting = 0;  // the ticket of the store answer the hello waits for; 0: none
 };
 
 namespace {
@@ -119,9 +120,8 @@ RoomServer::RoomServer(Outbox& outbox, RoomDirectory& directory, Clock clock, Ra
 
 RoomServer::~RoomServer() {
   for (auto& [key, room] : rooms_) directory_.Release(room->version, room->name);
-  if (!unarchived_.empty())
-    Logf(LogLevel::Error,
-         std::to_string(unarchived_.size()) + " decided matches are lost unarchived: the store did not answer");
+  if (const std::size_t lost = unarchived_.size() + behind_.size(); lost > 0)
+    Logf(LogLevel::Error, std::to_string(lost) + " decided matches are lost unarchived: the store did not answer");
 }
 
 std::int32_t RoomServer::ServiceClock() const {
@@ -288,18 +288,45 @@ void RoomServer::Handle(Session& session, const ClientMessage& message) {
   }
 }
 
+void RoomServer::SetRankedPlay(RankedPlay ranked) {
+  ranked_ = std::move(ranked);
+  inlineRunner_.reset();
+  runner_ = ranked_.runner;
+  if (runner_ == nullptr && ranked_.store != nullptr) {
+    inlineRunner_ = std::make_unique<InlineStoreRunner>(*ranked_.store);
+    runner_ = inlineRunner_.get();
+  }
+}
+
+template <typename T>
+void RoomServer::Ask(std::function<T(PlayerStore& store)> call, std::function<void(T answer)> then) {
+  runner_->Run([call = std::move(call), then = std::move(then),
+                alive = std::weak_ptr<char>(alive_)](PlayerStore& store) mutable -> std::function<void()> {
+    auto answer = std::make_shared<T>(call(store));
+    return [then = std::move(then), answer, alive] {
+      if (!alive.expired()) then(std::move(*answer));
+    };
+  });
+}
+
+void RoomServer::Tell(std::function<void(PlayerStore& store)> call) {
+  runner_->Run([call = std::move(call)](PlayerStore& store) {
+    call(store);
+    return std::function<void()>();
+  });
+}
+
 void RoomServer::Hello(Session& session, const ClientMessage& message) {
-  if (session.welcomed)
-    return SendError(session, errors::kAlreadyWelcomed, "hello was already said", "hello", message.id);
+  if (session.welcomed || session.greeting != 0)
+    return SendError(session, errors::kAlreadyWelcomed,
+                     session.welcomed ? "hello was already said" : "hello is under way", "hello", message.id);
   if (message.protocol != kProtocolVersion)
     return SendError(session, errors::kUnsupportedProtocol,
                      "this server speaks protocol " + std::to_string(kProtocolVersion), "hello", message.id);
+  if (runner_ != nullptr) return GreetLasting(session, message);
   bool resumed = false;
   User* user = nullptr;
-  std::string secret;
-  if (ranked_.store != nullptr) {
-    user = LastingUser(session, message, resumed, secret);
-  } else if (!message.user.empty()) {
+  if (!message.user.empty()) {
     const auto it = users_.find(message.user);
     if (it != users_.end() && SameSecret(it->second->secret, message.secret)) {
       user = it->second.get();
@@ -318,10 +345,15 @@ void RoomServer::Hello(Session& session, const ClientMessage& message) {
     user = fresh.get();
     users_.emplace(user->id, std::move(fresh));
   }
-  if (ranked_.store == nullptr) secret = user->secret;
-  user->connection = session.id;
-  session.user = user;
+  Welcome(session, message, *user, resumed, user->secret);
+}
+
+void RoomServer::Welcome(Session& session, const ClientMessage& message, User& user, bool resumed,
+                         const std::string& secret) {
+  user.connection = session.id;
+  session.user = &user;
   session.welcomed = true;
+  session.greeting = 0;
   session.version = message.game;
   if (message.nick) session.nick = *message.nick;
   const Limits& l = config_.limits;
@@ -337,7 +369,7 @@ void RoomServer::Hello(Session& session, const ClientMessage& message) {
               {"rate_burst", config_.rateBurst}};
   SendTo(session.id, MakeText(Json{{"t", "welcome"},
                                    {"protocol", kProtocolVersion},
-                                   {"user", user->id},
+                                   {"user", user.id},
                                    {"secret", secret},
                                    {"resumed", resumed},
                                    {"nick", session.nick},
@@ -355,87 +387,126 @@ void RoomServer::TakeOver(User& user, Session& session) {
   Disconnect(old);
 }
 
-RoomServer::User* RoomServer::LastingUser(Session& session, const ClientMessage& message, bool& resumed,
-                                          std::string& secret) {
-  bool unreadable = false;  // the claimed identity can be neither proven nor refused now
-  if (!message.user.empty()) {
-    const StoreAnswer<StoredPlayer> stored = ranked_.store->Find(message.user);
-    const auto held = users_.find(message.user);
-    // While the store cannot be read, a player still held here is proven by the hash kept with it.
-    const User* kept =
-        stored.failed && held != users_.end() && !held->second->secretHash.empty() ? held->second.get() : nullptr;
-    unreadable = stored.failed && kept == nullptr;
-    // An unknown identity is hashed all the same, so the answer takes as long as for a wrong secret.
-    std::string salt(32, '0');
-    std::string hash(64, '0');
-    if (stored) {
-      salt = stored->salt;
-      hash = stored->secretHash;
-    } else if (kept != nullptr) {
-      salt = kept->salt;
-      hash = kept->secretHash;
-    }
-    const bool proven = ranked_.hasher->Matches(salt, message.secret, hash) && (stored || kept != nullptr);
-    if (proven) {
-      auto it = held;
-      if (it == users_.end()) {
-        auto known = std::make_unique<User>();
-        known->id = message.user;
-        it = users_.emplace(known->id, std::move(known)).first;
-      }
-      User* user = it->second.get();
-      if (stored) {
-        user->rating = stored->rating.rating;
-        user->salt = stored->salt;
-        user->secretHash = stored->secretHash;
-        if (message.nick && *message.nick != stored->nick) ranked_.store->Rename(stored->id, *message.nick);
-      }
-      resumed = true;
-      secret = message.secret;
-      TakeOver(*user, session);
-      return user;
-    }
-    if (unreadable)
-      Logf(LogLevel::Warning, "connection " + std::to_string(session.id) +
-                                  ": the player store cannot be read, so its player is welcomed under an identity "
-                                  "for this connection only");
-    else
-      Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " could not resume a session");
+void RoomServer::GreetLasting(Session& session, const ClientMessage& message) {
+  session.greeting = ++lastTicket_;
+  if (message.user.empty()) return AddNewcomer(session, message, false);
+  Ask<StoreAnswer<StoredPlayer>>([user = message.user](PlayerStore& store) { return store.Find(user); },
+                                 [this, id = session.id, ticket = session.greeting,
+                                  message](StoreAnswer<StoredPlayer> stored) {
+                                   // A connection gone meanwhile is forgotten: nothing was claimed for it.
+                                   if (Session* waiting = Greeted(id, ticket)) Resume(*waiting, message, stored);
+                                 });
+}
+
+RoomServer::Session* RoomServer::Greeted(ConnectionId connection, std::uint64_t ticket) {
+  const auto it = sessions_.find(connection);
+  return it != sessions_.end() && it->second->greeting == ticket ? it->second.get() : nullptr;
+}
+
+void RoomServer::Resume(Session& session, const ClientMessage& message, const StoreAnswer<StoredPlayer>& stored) {
+  // Looked up as the answer comes: an earlier hello of the same player may have been welcomed meanwhile.
+  const auto held = users_.find(message.user);
+  // While the store cannot be read, a player still held here is proven by the hash kept with it.
+  const User* kept =
+      stored.failed && held != users_.end() && !held->second->secretHash.empty() ? held->second.get() : nullptr;
+  const bool unreadable = stored.failed && kept == nullptr;  // the identity can be neither proven nor refused now
+  // An unknown identity is hashed all the same, so the answer takes as long as for a wrong secret.
+  std::string salt(32, '0');
+  std::string hash(64, '0');
+  if (stored) {
+    salt = stored->salt;
+    hash = stored->secretHash;
+  } else if (kept != nullptr) {
+    salt = kept->salt;
+    hash = kept->secretHash;
   }
-  // A secret is given only for an identity that lasts: the client keeps the one it has otherwise.
-  secret.clear();
+  const bool proven = ranked_.hasher->Matches(salt, message.secret, hash) && (stored || kept != nullptr);
+  if (proven) {
+    auto it = held;
+    if (it == users_.end()) {
+      auto known = std::make_unique<User>();
+      known->id = message.user;
+      it = users_.emplace(known->id, std::move(known)).first;
+    }
+    User& user = *it->second;
+    if (stored) {
+      user.rating = stored->rating.rating;
+      user.salt = stored->salt;
+      user.secretHash = stored->secretHash;
+      if (message.nick && *message.nick != stored->nick)
+        Tell([id = stored->id, nick = *message.nick](PlayerStore& store) { store.Rename(id, nick); });
+    }
+    TakeOver(user, session);
+    return Welcome(session, message, user, true, message.secret);
+  }
+  if (unreadable)
+    Logf(LogLevel::Warning, "connection " + std::to_string(session.id) +
+                                ": the player store cannot be read, so its player is welcomed under an identity "
+                                "for this connection only");
+  else
+    Logf(LogLevel::Info, "connection " + std::to_string(session.id) + " could not resume a session");
+  AddNewcomer(session, message, unreadable);
+}
+
+struct RoomServer::Newcomer {
   StoredPlayer player;
-  const std::string offered = RandomHex(32);
+  std::string offered;  // the secret it is given when the store takes it
+};
+
+// Fresh ids a newcomer is offered to the store under before it is welcomed for its connection only.
+constexpr int kAddAttempts = 8;
+
+void RoomServer::AddNewcomer(Session& session, const ClientMessage& message, bool unreadable) {
+  auto newcomer = std::make_shared<Newcomer>();
+  newcomer->offered = RandomHex(32);
+  StoredPlayer& player = newcomer->player;
   player.salt = RandomHex(16);
-  player.secretHash = ranked_.hasher->Hash(player.salt, offered);
+  player.secretHash = ranked_.hasher->Hash(player.salt, newcomer->offered);
   player.nick = message.nick.value_or("");
   player.rating = ranked_.rating.newcomer;
-  bool added = false;
   // An identity the store cannot check is not replaced by a lasting one: the client keeps its own.
-  for (int attempt = 0; attempt < 8 && !added && !unreadable; ++attempt) {
-    player.id = RandomHex(16);
-    added = users_.count(player.id) == 0 && ranked_.store->Add(player);
-  }
-  while (player.id.empty() || (!added && users_.count(player.id) != 0)) player.id = RandomHex(16);
-  if (added) {
-    secret = offered;
-  } else if (!unreadable) {
+  if (unreadable) return WelcomeNewcomer(session, message, *newcomer, false);
+  TryAdd(session, message, std::move(newcomer), 0);
+}
+
+void RoomServer::TryAdd(Session& session, const ClientMessage& message, std::shared_ptr<Newcomer> newcomer,
+                        int attempt) {
+  if (attempt >= kAddAttempts) {
     Logf(LogLevel::Error, "a new player could not be stored; its identity lasts for this connection only");
+    return WelcomeNewcomer(session, message, *newcomer, false);
   }
+  newcomer->player.id = RandomHex(16);
+  if (users_.count(newcomer->player.id) != 0) return TryAdd(session, message, std::move(newcomer), attempt + 1);
+  Ask<bool>([player = newcomer->player](PlayerStore& store) { return store.Add(player); },
+            [this, id = session.id, ticket = session.greeting, message, newcomer, attempt](bool added) {
+              Session* waiting = Greeted(id, ticket);
+              // Gone meanwhile: a stored player nobody holds the secret of, and nothing held here.
+              if (waiting == nullptr) return;
+              // Held here meanwhile under the same id (by chance alone): taken as refused.
+              if (added && users_.count(newcomer->player.id) == 0)
+                return WelcomeNewcomer(*waiting, message, *newcomer, true);
+              TryAdd(*waiting, message, newcomer, attempt + 1);
+            });
+}
+
+void RoomServer::WelcomeNewcomer(Session& session, const ClientMessage& message, Newcomer& newcomer, bool added) {
+  std::string& id = newcomer.player.id;
+  while (id.empty() || (!added && users_.count(id) != 0)) id = RandomHex(16);
   auto fresh = std::make_unique<User>();
-  fresh->id = player.id;
-  fresh->rating = player.rating.rating;
+  fresh->id = id;
+  fresh->rating = newcomer.player.rating.rating;
   if (added) {
-    fresh->salt = player.salt;
-    fresh->secretHash = player.secretHash;
+    fresh->salt = newcomer.player.salt;
+    fresh->secretHash = newcomer.player.secretHash;
   }
-  User* user = fresh.get();
-  users_.emplace(user->id, std::move(fresh));
-  return user;
+  User& user = *fresh;
+  users_.emplace(user.id, std::move(fresh));
+  // A secret is given only for an identity that lasts: the client keeps the one it has otherwise.
+  Welcome(session, message, user, false, added ? newcomer.offered : std::string());
 }
 
 void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
-  if (ranked_.store == nullptr || match.winnerUser.empty() || match.loserUser.empty()) return;
+  if (runner_ == nullptr || match.winnerUser.empty() || match.loserUser.empty()) return;
   const std::int64_t now = ranked_.wallClock ? ranked_.wallClock() : 0;
   // Every judged match is archived; only those of listed rooms move the ratings.
   MatchToRate offer{match.matchId,
@@ -447,25 +518,52 @@ void RoomServer::RateDecided(Room& room, const DecidedMatch& match) {
                     match.decision.record.dump(-1, ' ', false, Json::error_handler_t::replace)};
   // Behind the matches still waiting, so that ratings move in the order the matches were decided.
   if (!unarchived_.empty()) return KeepUnarchived(std::move(offer), room.name);
-  const StoreAnswer<RatedMatch> rated = ranked_.store->Rate(offer, ranked_.rating);
-  if (rated.failed) return KeepUnarchived(std::move(offer), room.name);
-  if (!rated) {
-    Logf(LogLevel::Warning, "room " + room.name + ": the match could not be archived: the store refused it");
+  Decided decided{std::move(offer), room.key, room.name, match.decision.winner, match.decision.loser};
+  if (rating_) return behind_.push_back(std::move(decided));
+  RateNow(std::move(decided));
+}
+
+void RoomServer::RateNow(Decided decided) {
+  rating_ = true;
+  MatchToRate match = decided.match;
+  Ask<StoreAnswer<RatedMatch>>(
+      [match = std::move(match), config = ranked_.rating](PlayerStore& store) { return store.Rate(match, config); },
+      [this, decided = std::move(decided)](StoreAnswer<RatedMatch> rated) {
+        rating_ = false;
+        Rated(decided, rated);
+      });
+}
+
+void RoomServer::Rated(const Decided& decided, const StoreAnswer<RatedMatch>& rated) {
+  if (rated.failed) {
+    // Those decided meanwhile wait with it, in order.
+    KeepUnarchived(decided.match, decided.roomName);
+    for (; !behind_.empty(); behind_.pop_front()) KeepUnarchived(std::move(behind_.front().match), behind_.front().roomName);
     return;
   }
-  if (!rated->rated) return;
-  NoteRatings(*rated);
-  const auto tell = [&](int actor, const Glicko2Rating& before, const Glicko2Rating& after) {
-    const auto it = room.players.find(actor);
-    if (it == room.players.end() || !it->second.active) return;
-    SendTo(it->second.connection, MakeText(Json{{"t", "rated"},
-                                                {"match", rated->id},
-                                                {"before", before.rating},
-                                                {"after", after.rating},
-                                                {"deviation", after.deviation}}));
-  };
-  tell(match.decision.winner, rated->winnerBefore, rated->winnerAfter);
-  tell(match.decision.loser, rated->loserBefore, rated->loserAfter);
+  if (!rated) {
+    Logf(LogLevel::Warning, "room " + decided.roomName + ": the match could not be archived: the store refused it");
+  } else if (rated->rated) {
+    NoteRatings(*rated);
+    const auto room = rooms_.find(decided.roomKey);
+    const auto tell = [&](int actor, const std::string& user, const Glicko2Rating& before, const Glicko2Rating& after) {
+      if (room == rooms_.end()) return;
+      const auto it = room->second->players.find(actor);
+      // The room may be another of the same name by now: only the player who played is told.
+      if (it == room->second->players.end() || !it->second.active || it->second.user != user) return;
+      SendTo(it->second.connection, MakeText(Json{{"t", "rated"},
+                                                  {"match", rated->id},
+                                                  {"before", before.rating},
+                                                  {"after", after.rating},
+                                                  {"deviation", after.deviation}}));
+    };
+    tell(decided.winner, decided.match.winner, rated->winnerBefore, rated->winnerAfter);
+    tell(decided.loser, decided.match.loser, rated->loserBefore, rated->loserAfter);
+  }
+  if (behind_.empty()) return;
+  Decided next = std::move(behind_.front());
+  behind_.pop_front();
+  RateNow(std::move(next));
 }
 
 void RoomServer::NoteRatings(const RatedMatch& rated) {
@@ -489,19 +587,41 @@ void RoomServer::KeepUnarchived(MatchToRate match, const std::string& room) {
                               std::to_string(unarchived_.size()) + " waiting)");
 }
 
-// Matches offered in one tick, so a long wait that ends does not hold up the rooms.
+// Matches offered in one call, so a long wait that ends does not hold up the store for long.
 constexpr std::size_t kOfferedPerTick = 64;
 
-void RoomServer::OfferUnarchived(std::int64_t now) {
+void RoomServer::OfferUnarchived() {
+  rating_ = true;
+  const std::size_t count = std::min(unarchived_.size(), kOfferedPerTick);
+  std::vector<MatchToRate> offered(unarchived_.begin(), unarchived_.begin() + static_cast<std::ptrdiff_t>(count));
+  using Answers = std::vector<StoreAnswer<RatedMatch>>;
+  Ask<Answers>(
+      [offered, config = ranked_.rating](PlayerStore& store) {
+        Answers answers;
+        for (const MatchToRate& match : offered) {
+          answers.push_back(store.Rate(match, config));
+          if (answers.back().failed) break;
+        }
+        return answers;
+      },
+      [this, offered](Answers answers) {
+        rating_ = false;
+        OfferedUnarchived(offered, answers);
+      });
+}
+
+void RoomServer::OfferedUnarchived(const std::vector<MatchToRate>& offered,
+                                   const std::vector<StoreAnswer<RatedMatch>>& answers) {
+  const std::int64_t now = clock_();
   bool failed = false;
-  std::size_t offered = 0;
-  for (; !unarchived_.empty() && offered < kOfferedPerTick; ++offered) {
-    const MatchToRate& match = unarchived_.front();
-    const StoreAnswer<RatedMatch> rated = ranked_.store->Rate(match, ranked_.rating);
+  std::size_t done = 0;
+  for (; done < answers.size(); ++done) {
+    const StoreAnswer<RatedMatch>& rated = answers[done];
     if (rated.failed) {
       failed = true;
       break;
     }
+    const MatchToRate& match = offered[done];
     if (!rated) {
       Logf(LogLevel::Warning,
            "match " + match.id + " is given up: the store refused it (rated already, or a player it does not know)");
@@ -510,7 +630,8 @@ void RoomServer::OfferUnarchived(std::int64_t now) {
       // Its players are not told: they may be in another match by now.
       if (rated->rated) NoteRatings(*rated);
     }
-    unarchived_.pop_front();
+    // Still at the front unless a full queue dropped it meanwhile.
+    if (!unarchived_.empty() && unarchived_.front().id == match.id) unarchived_.pop_front();
   }
   if (unarchived_.empty()) {
     Logf(LogLevel::Info, "the store answers again: the decided matches that waited for it are archived (" +
@@ -519,7 +640,7 @@ void RoomServer::OfferUnarchived(std::int64_t now) {
     return;
   }
   // Back off while the store stays away; go on at once with the rest when it answers.
-  if (!failed || offered > 0)
+  if (!failed || done > 0)
     unarchivedWaitMs_ = ranked_.retryFirstMs;
   else
     unarchivedWaitMs_ = std::min(unarchivedWaitMs_ * 2, ranked_.retryLastMs);
@@ -528,19 +649,29 @@ void RoomServer::OfferUnarchived(std::int64_t now) {
 
 void RoomServer::AnswerRanked(Session& session, const ClientMessage& message) {
   const std::string_view type = ClientTypeName(message.type);
-  if (ranked_.store == nullptr)
+  if (runner_ == nullptr)
     return SendError(session, errors::kNoRankedPlay, "this server keeps no ratings", type, message.id);
-  if (message.type == ClientType::Leaderboard)
-    return SendTo(session.id, MakeText(LeaderboardAnswer(*ranked_.store, session.user->id)));
-  if (message.type == ClientType::Profile) {
-    const std::optional<Json> profile =
-        ProfileAnswer(*ranked_.store, message.user.empty() ? session.user->id : message.user);
-    if (!profile) return SendError(session, errors::kPlayerNotFound, "no such player", type, message.id);
-    return SendTo(session.id, MakeText(*profile));
-  }
-  const std::optional<Json> archived = MatchAnswer(*ranked_.store, message.matchId);
-  if (!archived) return SendError(session, errors::kMatchNotFound, "no such match", type, message.id);
-  SendTo(session.id, MakeText(*archived));
+  // Read and written out on the store's side; null when there is no such player or match.
+  Ask<Text>(
+      [asked = message.type, self = session.user->id, user = message.user.empty() ? session.user->id : message.user,
+       match = message.matchId](PlayerStore& store) -> Text {
+        std::optional<Json> answer;
+        if (asked == ClientType::Leaderboard)
+          answer = LeaderboardAnswer(store, self);
+        else if (asked == ClientType::Profile)
+          answer = ProfileAnswer(store, user);
+        else
+          answer = MatchAnswer(store, match);
+        return answer ? MakeText(*answer) : nullptr;
+      },
+      [this, id = session.id, asked = message.type, type, messageId = message.id](Text answer) {
+        const auto it = sessions_.find(id);
+        if (it == sessions_.end()) return;  // the asker is gone
+        if (answer) return SendTo(id, answer);
+        if (asked == ClientType::Profile)
+          return SendError(*it->second, errors::kPlayerNotFound, "no such player", type, messageId);
+        SendError(*it->second, errors::kMatchNotFound, "no such match", type, messageId);
+      });
 }
 
 RoomServer::Room* RoomServer::FindRoom(const std::string& version, const std::string& name) {
@@ -576,7 +707,7 @@ void RoomServer::Redirect(Session& session, const ClientMessage& message, const 
 
 std::optional<double> RoomServer::ListedRating(const Session& session, bool listed) const {
   // Only rooms whose matches are rated match by rating; others take any random joiner, as before.
-  if (ranked_.store == nullptr || !listed || judges_.count(session.version) == 0) return std::nullopt;
+  if (runner_ == nullptr || !listed || judges_.count(session.version) == 0) return std::nullopt;
   return session.user->rating;
 }
 
@@ -854,7 +985,8 @@ void RoomServer::Tick() {
     room->second->judge->OnTick(JudgeView(*room->second));
     AfterJudge(*room->second);
   }
-  if (!unarchived_.empty() && unarchivedRetryAt_ <= now) OfferUnarchived(now);
+  // One offer at a time: the kept matches' answers come back before they are offered again.
+  if (!unarchived_.empty() && !rating_ && unarchivedRetryAt_ <= now) OfferUnarchived();
 }
 
 std::optional<std::int64_t> RoomServer::NextDeadline() const {
@@ -862,7 +994,7 @@ std::optional<std::int64_t> RoomServer::NextDeadline() const {
   if (!deadlines_.empty()) next = std::get<0>(*deadlines_.begin());
   if (!judgeDeadlines_.empty() && (!next || judgeDeadlines_.begin()->first < *next))
     next = judgeDeadlines_.begin()->first;
-  if (!unarchived_.empty() && (!next || unarchivedRetryAt_ < *next)) next = unarchivedRetryAt_;
+  if (!unarchived_.empty() && !rating_ && (!next || unarchivedRetryAt_ < *next)) next = unarchivedRetryAt_;
   return next;
 }
 
@@ -918,7 +1050,8 @@ void RoomServer::AfterJudge(Room& room) {
 
 void RoomServer::SetNick(Session& session, const ClientMessage& message) {
   session.nick = message.nick.value_or("");
-  if (ranked_.store != nullptr) ranked_.store->Rename(session.user->id, session.nick);
+  if (runner_ != nullptr)
+    Tell([id = session.user->id, nick = session.nick](PlayerStore& store) { store.Rename(id, nick); });
   if (session.room == nullptr) return;
   session.room->players.at(session.actor).nick = session.nick;
   Broadcast(*session.room, MakeText(Json{{"t", "nick"}, {"actor", session.actor}, {"nick", session.nick}}),

@@ -18,6 +18,7 @@
 #include "roomserver/player_store.h"
 #include "roomserver/room_directory.h"
 #include "roomserver/room_judge.h"
+#include "roomserver/store_runner.h"
 
 namespace ps::rooms {
 
@@ -70,7 +71,7 @@ struct DecidedMatch {
 
 // Lasting identities and ratings: without them identities live in memory only and nothing is rated.
 struct RankedPlay {
-  PlayerStore* store = nullptr;
+  PlayerStore* store = nullptr;  // called at once on the rooms' thread, unless `runner` is given
   const SecretHasher* hasher = nullptr;
   std::function<std::int64_t()> wallClock;  // milliseconds since 1970, stored with ratings
   RatingBookConfig rating{};
@@ -79,6 +80,8 @@ struct RankedPlay {
   std::size_t maxUnarchived = 10000;
   std::int64_t retryFirstMs = 1000;
   std::int64_t retryLastMs = 30000;
+  // Runs the store's calls, the answers coming back later on the rooms' thread; then `store` is not used.
+  StoreRunner* runner = nullptr;
 };
 
 class RoomServer {
@@ -100,8 +103,8 @@ class RoomServer {
   // Told of every match a judge decides.
   void SetDecisionSink(DecisionSink sink) { decisionSink_ = std::move(sink); }
   // Identities are issued and checked through `ranked.store` from now on, and listed refereed rooms' matches are
-  // rated there; both players are told with `rated`. The store and hasher must outlive the server.
-  void SetRankedPlay(RankedPlay ranked) { ranked_ = std::move(ranked); }
+  // rated there; both players are told with `rated`. The store (or runner) and hasher must outlive the server.
+  void SetRankedPlay(RankedPlay ranked);
 
   // A transport accepted `connection`; it must say hello before anything else.
   void Connect(ConnectionId connection);
@@ -127,16 +130,48 @@ class RoomServer {
 
   void Handle(Session& session, const ClientMessage& message);
   void Hello(Session& session, const ClientMessage& message);
-  // The user proven by `message`'s identity and secret, or a new lasting one; `secret` is what the client keeps.
-  User* LastingUser(Session& session, const ClientMessage& message, bool& resumed, std::string& secret);
+  // `session` is welcomed as `user`; `secret` is what the client keeps.
+  void Welcome(Session& session, const ClientMessage& message, User& user, bool resumed, const std::string& secret);
+  // Asks the store for the identity `message` claims, or for a new lasting one; the hello waits for the answer.
+  void GreetLasting(Session& session, const ClientMessage& message);
+  // The session whose hello waits for the store answer `ticket`; null when it is gone.
+  Session* Greeted(ConnectionId connection, std::uint64_t ticket);
+  // Welcomes `session` as the stored player it proved to be, or else as a newcomer.
+  void Resume(Session& session, const ClientMessage& message, const StoreAnswer<StoredPlayer>& stored);
+  // Offers the store a new player for `session` (none when `unreadable`); welcomed once it answers.
+  void AddNewcomer(Session& session, const ClientMessage& message, bool unreadable);
+  struct Newcomer;
+  // Offers `newcomer` to the store under a fresh id, at most eight times while the store refuses it.
+  void TryAdd(Session& session, const ClientMessage& message, std::shared_ptr<Newcomer> newcomer, int attempt);
+  // Welcomes `session` as `newcomer`, lasting when the store took it.
+  void WelcomeNewcomer(Session& session, const ClientMessage& message, Newcomer& newcomer, bool added);
   // `session` becomes `user`'s connection; an older one is closed.
   void TakeOver(User& user, Session& session);
+  // Runs `call` on the store; `then` gets its answer on the rooms' thread, unless the server is gone by then.
+  template <typename T>
+  void Ask(std::function<T(PlayerStore& store)> call, std::function<void(T answer)> then);
+  // Runs `call` on the store; nothing waits for it.
+  void Tell(std::function<void(PlayerStore& store)> call);
+  // A decided match for the store, with the room and actors to tell its new ratings to.
+  struct Decided {
+    MatchToRate match;
+    std::string roomKey;
+    std::string roomName;
+    int winner = 0;
+    int loser = 0;
+  };
   // Archives a decided match (rated when its room is listed) and tells both players their new ratings.
   void RateDecided(Room& room, const DecidedMatch& match);
+  // Offers `decided` to the store; the matches decided meanwhile wait behind it.
+  void RateNow(Decided decided);
+  // The store's answer for `decided`: its players are told, or it is kept for later when the store is away.
+  void Rated(const Decided& decided, const StoreAnswer<RatedMatch>& rated);
   // Keeps `match` of room `room` to offer it to the store again later.
   void KeepUnarchived(MatchToRate match, const std::string& room);
   // Offers the kept matches to the store again, oldest first, until one fails.
-  void OfferUnarchived(std::int64_t now);
+  void OfferUnarchived();
+  // The store's answers for `offered`, the kept matches at the front, until the first that failed.
+  void OfferedUnarchived(const std::vector<MatchToRate>& offered, const std::vector<StoreAnswer<RatedMatch>>& answers);
   // Both players of `rated` are matched by their new ratings from now on.
   void NoteRatings(const RatedMatch& rated);
   // A directory answer for `session`'s pending request; `then` gets null when the session is gone meanwhile.
@@ -209,8 +244,13 @@ class RoomServer {
   std::int64_t unarchivedRetryAt_ = 0;
   std::int64_t unarchivedWaitMs_ = 0;
   std::size_t archivedLate_ = 0;  // kept matches the store took since they began to wait
+  // Decided matches waiting behind the one the store is rating, to be rated in the order they were decided.
+  std::deque<Decided> behind_;
+  bool rating_ = false;  // a call rating matches is under way
+  std::unique_ptr<InlineStoreRunner> inlineRunner_;  // runs the calls on `ranked_.store` when no runner is given
+  StoreRunner* runner_ = nullptr;                    // null: no ranked play
   std::uint64_t lastTicket_ = 0;
-  // Directory answers that arrive after the server is gone find this expired.
+  // Directory and store answers that arrive after the server is gone find this expired.
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 

@@ -21,6 +21,7 @@
 #include "apps/server/player_store_redis.h"
 #include "apps/server/player_store_sqlite.h"
 #include "apps/server/redis_directory.h"
+#include "apps/server/store_thread.h"
 #include "apps/server/web_root.h"
 #include "judge/match_judge.h"
 #include "net/ws/ws_accept.h"
@@ -108,14 +109,7 @@ class Server final : public rooms::Outbox {
     redis.node = options_.nodeId;
     redis.leaseMs = options_.leaseMs;
     auto shared = std::make_unique<RedisRoomDirectory>(
-        redis,
-        [this](std::function<void()> task) {
-          asio::post(io_, [this, task = std::move(task)] {
-            task();
-            ArmTicker();
-          });
-        },
-        [this](rooms::LogLevel level, std::string_view line) { Log(level, line); });
+        redis, PostToRooms(), [this](rooms::LogLevel level, std::string_view line) { Log(level, line); });
     shared_ = shared.get();
     return shared;
   }
@@ -135,14 +129,35 @@ class Server final : public rooms::Outbox {
     std::cerr << "[" << LevelName(level) << "] " << line << '\n';
   }
 
-  // Lasting identities and ratings through `store` from now on.
-  void UseStore(rooms::PlayerStore& store) {
+  // Runs `task` on the rooms' thread, from any thread; the rooms' deadlines are looked at again afterwards.
+  std::function<void(std::function<void()> task)> PostToRooms() {
+    return [this](std::function<void()> task) {
+      asio::post(io_, [this, task = std::move(task)] {
+        task();
+        ArmTicker();
+      });
+    };
+  }
+
+  // Lasting identities and ratings through `store` from now on, on a thread of its own.
+  void UseStore(std::unique_ptr<rooms::PlayerStore> store) {
     static const Sha256SecretHasher hasher;
-    rooms_.SetRankedPlay({&store, &hasher, [] {
-                            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                .count();
-                          }});
+    storeThread_ = std::make_unique<ThreadedStoreRunner>(std::move(store), PostToRooms());
+    rooms::RankedPlay ranked;
+    ranked.hasher = &hasher;
+    ranked.wallClock = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+    ranked.runner = storeThread_.get();
+    rooms_.SetRankedPlay(std::move(ranked));
+  }
+
+  // Waits for the store's call under way and stops its thread; the calls still queued are dropped.
+  void StopStore() {
+    if (!storeThread_) return;
+    if (const std::size_t dropped = storeThread_->Stop(); dropped > 0)
+      Log(rooms::LogLevel::Warning, std::to_string(dropped) + " player store requests were dropped at shutdown");
   }
 
   bool Listen() {
@@ -308,6 +323,7 @@ class Server final : public rooms::Outbox {
   RedisRoomDirectory* shared_ = nullptr;             // the directory when it is shared, to start it once listening
   std::unique_ptr<rooms::RoomDirectory> directory_;  // outlives the rooms, which release their names into it
   rooms::RoomServer rooms_;
+  std::unique_ptr<ThreadedStoreRunner> storeThread_;  // stopped before the rooms go
   std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
   ConnectionId lastId_ = 0;
   bool tickerArmed_ = false;
@@ -552,18 +568,23 @@ int RunServer(const ServerOptions& options) {
     static constexpr char kDigits[] = "0123456789abcdef";
     for (const unsigned char b : raw) chosen.nodeId += {kDigits[b >> 4U], kDigits[b & 0x0FU]};
   }
-  // One thread for the rooms: they are not shared between threads (a shared directory speaks from its own).
+  // One thread for the rooms: they are not shared between threads (a shared directory and the player store speak
+  // from their own).
   asio::io_context io(1);
   Server server(io, chosen, std::move(tls), std::move(web));
   if (const std::optional<RedisAddress> players = RedisPlayersOf(chosen)) {
     RedisPlayerStoreOptions shared;
     shared.redis = *players;
-    shared.log = [&server](rooms::LogLevel level, std::string_view line) { server.Log(level, line); };
+    // Said on the rooms' thread, as the store speaks from its own.
+    shared.log = [&server, post = server.PostToRooms()](rooms::LogLevel level, std::string_view line) {
+      post([&server, level, line = std::string(line)] { server.Log(level, line); });
+    };
     store = std::make_unique<RedisPlayerStore>(std::move(shared));
   }
-  if (store) server.UseStore(*store);
+  if (store) server.UseStore(std::move(store));
   if (!server.Listen()) return 1;
   io.run();
+  server.StopStore();
   server.Log(rooms::LogLevel::Info, "stopped");
   return 0;
 }

@@ -1,6 +1,7 @@
 // The player store of a real server killed with SIGKILL in the middle of a stream of rated matches (SQLite and
 // Redis): on restart it holds no half-written match, keeps every match the server had answered as rated and rates
-// none twice. And a Redis with its append-only file, killed and started again, keeps every answered match.
+// none twice. And a Redis with its append-only file, killed and started again, keeps every answered match; a Redis
+// stopped (it takes connections and answers nothing) holds up only the hello that waits for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,22 @@ using testing::StoreKind;
 using testing::StoreUnderTest;
 
 class ServerKilled : public ::testing::TestWithParam<StoreKind> {};
+
+// A server started with `args`, and a host and a guest welcomed on it as new players.
+struct HostAndGuest {
+  struct Players {
+    RankedClient host;
+    RankedClient guest;
+    Json hostIdentity, guestIdentity;
+  };
+  explicit HostAndGuest(const std::vector<std::string>& args)
+      : server(args), players{RankedClient(server.port()), RankedClient(server.port()), {}, {}} {
+    players.host.Hello("host", players.hostIdentity);
+    players.guest.Hello("guest", players.guestIdentity);
+  }
+  ServerProcess server;
+  Players players;
+};
 
 TEST_P(ServerKilled, MidStreamTheStoreKeepsEveryAnsweredMatchWholeAndNoneHalfWrittenOrTwice) {
   const std::unique_ptr<StoreUnderTest> store = GetParam().make();
@@ -71,13 +88,8 @@ TEST(RedisRestarted, WithItsAppendOnlyFileEveryAnsweredMatchAndRatingIsKeptAndRa
   testing::RedisUnderTest store(true);
   const std::vector<std::string> args = testing::ServerArgsOn(store);
   if (args.empty()) GTEST_SKIP() << store.skipReason;
-  ServerProcess server(args);
-  ASSERT_GT(server.port(), 0);
-  RankedClient host(server.port());
-  RankedClient guest(server.port());
-  Json hostIdentity, guestIdentity;
-  host.Hello("host", hostIdentity);
-  guest.Hello("guest", guestIdentity);
+  HostAndGuest served(args);
+  auto& [host, guest, hostIdentity, guestIdentity] = served.players;
   std::vector<AnsweredMatch> answered;
   for (int match = 0; match < 6; ++match) {
     const auto played = testing::PlayWalkOut(host, guest);
@@ -159,6 +171,54 @@ TEST(RedisRestarted, WhileItIsAwayAReturningPlayerKeepsItsIdentityAndAMatchDecid
   const Json back = ann.Hello("ann", returning);
   EXPECT_TRUE(back["resumed"].get<bool>());
   EXPECT_EQ(back["user"], annIdentity["user"]);
+}
+
+TEST(RedisStopped, WhileItDoesNotAnswerAHelloWaitsForItAndTheRoomsGoOnThenItIsWelcomed) {
+  testing::RedisUnderTest store;
+  const std::vector<std::string> args = testing::ServerArgsOn(store);
+  if (args.empty()) GTEST_SKIP() << store.skipReason;
+  HostAndGuest served(args);
+  auto& [host, guest, hostIdentity, guestIdentity] = served.players;
+  const int port = served.server.port();
+  Json cidIdentity;
+  {
+    RankedClient cid(port);
+    cid.Hello("cid", cidIdentity);
+  }
+  host.Send({{"t", "create"}, {"room", "stopped"}, {"max_players", 2}, {"listed", false}});
+  ASSERT_FALSE(host.Next("joined").is_null());
+  guest.Send({{"t", "join"}, {"room", "stopped"}});
+  ASSERT_FALSE(guest.Next("joined").is_null());
+
+  // Stopped, Redis takes connections and answers nothing: the store's calls wait for their timeouts.
+  store.redis().process().Signal(SIGSTOP);
+  struct Resume {
+    testing::LoggedProcess& redis;
+    ~Resume() { redis.Signal(SIGCONT); }
+  } resume{store.redis().process()};
+  RankedClient cid(port);
+  Json hello{{"t", "hello"}, {"v", 1}, {"game", "1.0"}, {"nick", "cid"}};
+  hello.update(cidIdentity);
+  cid.Send(hello);
+  cid.Send(hello);
+  // Answered at once, while the first hello waits for the store (after it, the answer would say hello was said).
+  const Json refused = cid.Next("error");
+  ASSERT_FALSE(refused.is_null());
+  EXPECT_EQ(refused["code"], "already_welcomed");
+  EXPECT_EQ(refused["message"], "hello is under way");
+  for (int n = 1; n <= 3; ++n) {
+    host.Send({{"t", "set_player_props"}, {"props", {{"n", n}}}});
+    const Json relayed = guest.Next("player_props");
+    ASSERT_FALSE(relayed.is_null());
+    EXPECT_EQ(relayed["props"]["n"], n);
+  }
+
+  store.redis().process().Signal(SIGCONT);
+  const Json welcome = cid.Next("welcome");
+  ASSERT_FALSE(welcome.is_null());
+  EXPECT_TRUE(welcome["user"].is_string());
+  host.Send({{"t", "time"}, {"c", 1}});
+  EXPECT_FALSE(host.Next("time").is_null());
 }
 
 }  // namespace

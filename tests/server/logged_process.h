@@ -50,6 +50,10 @@ class LoggedProcess {
   LoggedProcess& operator=(const LoggedProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // Sends `signal` without waiting (SIGSTOP, SIGCONT).
+  void Signal(int signal) {
+    if (pid_ > 0 && !ended_) kill(pid_, signal);
+  }
   // Sends `signal` and waits for the process to end.
   void Kill(int signal) {
     if (pid_ <= 0 || ended_) return;

@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 
 #include "apps/server/redis_directory.h"
 #include "tests/roomserver/rating_window_cases.h"
+#include "tests/server/mailbox.h"
 #include "tests/server/redis_process.h"
 
 namespace ps::server {
@@ -23,36 +21,7 @@ using rooms::RandomJoin;
 using rooms::RoomDirectory;
 using rooms::RoomListing;
 
-// The rooms' thread of this test: what the directories post waits here until the test runs it.
-class Mailbox {
- public:
-  void Post(std::function<void()> task) {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    wake_.notify_all();
-  }
-  // Runs posted tasks until `done` holds; false when it still does not after 20 s.
-  bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::unique_lock lock(mutex_);
-    while (!done()) {
-      if (!wake_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return false;
-      auto task = std::move(tasks_.front());
-      tasks_.pop_front();
-      lock.unlock();
-      task();
-      lock.lock();
-    }
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
-};
+using ps::testing::Mailbox;
 
 class RedisMatchmaking : public ::testing::Test {
  protected:
