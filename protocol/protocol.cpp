@@ -1,5 +1,6 @@
 #include "protocol/protocol.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -177,7 +178,7 @@ void AppendEscaped(std::string& out, const std::string& text) {
 // Any event it cannot take as it stands stops the parse, and the full decoder answers instead.
 class RelayedEventReader {
  public:
-  explicit RelayedEventReader(ClientMessage& message) : message_(message) {}
+  explicit RelayedEventReader(RelayedEvent& event) : event_(event) {}
 
   bool complete() const { return done_ && type_ && code_; }
 
@@ -213,7 +214,7 @@ class RelayedEventReader {
       return value == "event";
     }
     if (field_ == Field::To && (value == "others" || value == "all")) {
-      message_.toAll = value == "all";
+      event_.toAll = value == "all";
       return true;
     }
     return false;  // a bad "to", or "id" or "code" as a text
@@ -226,12 +227,15 @@ class RelayedEventReader {
   bool key(std::string& key) {
     if (Writing()) {
       Frame& frame = frames_.back();
-      if (!frame.first && key <= frame.lastKey) return false;  // a tree would sort or merge these keys
-      if (!frame.first) Out().push_back(',');
+      if (!frame.first) {
+        // The frame's own last key: the members of objects inside it are gone once they closed.
+        if (key <= members_.back().key) frame.unordered = true;
+        Out().push_back(',');
+      }
       frame.first = false;
+      members_.push_back({key, Out().size(), 0});
       AppendEscaped(Out(), key);
       Out().push_back(':');
-      frame.lastKey = key;
       return true;
     }
     if (Skipping()) return true;
@@ -254,10 +258,18 @@ class RelayedEventReader {
   struct Frame {
     bool object = false;
     bool first = true;
-    std::string lastKey;
+    bool unordered = false;   // a key out of order or repeated: a tree would sort or merge the members
+    std::size_t start = 0;    // where its first member begins in the text
+    std::size_t members = 0;  // its first entry in `members_`
+  };
+  // A member of an open object: its text runs from `at` (its key) to `end` (set when the object is reordered).
+  struct Member {
+    std::string key;
+    std::size_t at = 0;
+    std::size_t end = 0;
   };
 
-  std::string& Out() { return message_.contentText; }
+  std::string& Out() { return event_.contentText; }
   bool Writing() const { return !frames_.empty() || (depth_ == 1 && field_ == Field::Content && !contentDone_); }
   bool Skipping() const { return depth_ > 1; }
 
@@ -268,12 +280,12 @@ class RelayedEventReader {
   bool Whole(std::uint64_t value) {
     if (field_ == Field::Id) {
       if (value > static_cast<std::uint64_t>(INT64_MAX)) return false;
-      message_.id = static_cast<std::int64_t>(value);
+      event_.id = static_cast<std::int64_t>(value);
       return true;
     }
     if (field_ == Field::Code) {
       if (value > 255) return false;
-      message_.code = static_cast<int>(value);
+      event_.code = static_cast<int>(value);
       code_ = true;
       return true;
     }
@@ -313,8 +325,8 @@ class RelayedEventReader {
     }
     if (Writing()) {
       BeforeValue();
-      frames_.push_back({object, true, {}});
       Out().push_back(object ? '{' : '[');
+      frames_.push_back({object, true, false, Out().size(), members_.size()});
       return true;
     }
     if (depth_ == 1 && field_ != Field::Other) return false;
@@ -323,7 +335,10 @@ class RelayedEventReader {
   }
   bool Close() {
     if (!frames_.empty()) {
-      Out().push_back(frames_.back().object ? '}' : ']');
+      const Frame& frame = frames_.back();
+      if (frame.unordered) Reorder(frame);
+      members_.resize(frame.members);
+      Out().push_back(frame.object ? '}' : ']');
       frames_.pop_back();
       return true;
     }
@@ -331,9 +346,27 @@ class RelayedEventReader {
     return true;
   }
 
-  ClientMessage& message_;
-  std::vector<Frame> frames_;  // the content's open objects and arrays
-  int depth_ = 0;              // 1 inside the message; more inside a skipped field
+  // Rewrites the members of the object `frame` in key order, the last of twins kept, as a tree holds them.
+  void Reorder(const Frame& frame) {
+    std::string& out = Out();
+    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(frame.members);
+    for (auto it = first; it != members_.end(); ++it)
+      it->end = it + 1 != members_.end() ? (it + 1)->at - 1 : out.size();
+    std::stable_sort(first, members_.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    std::string sorted;
+    sorted.reserve(out.size() - frame.start);
+    for (auto it = first; it != members_.end(); ++it) {
+      if (it + 1 != members_.end() && (it + 1)->key == it->key) continue;  // a later twin replaces it
+      if (!sorted.empty()) sorted.push_back(',');
+      sorted.append(out, it->at, it->end - it->at);
+    }
+    out.replace(frame.start, std::string::npos, sorted);
+  }
+
+  RelayedEvent& event_;
+  std::vector<Frame> frames_;    // the content's open objects and arrays
+  std::vector<Member> members_;  // the members of the open objects, outermost first
+  int depth_ = 0;                // 1 inside the message; more inside a skipped field
   Field field_ = Field::Other;
   unsigned seen_ = 0;
   bool contentDone_ = false;
@@ -344,15 +377,14 @@ class RelayedEventReader {
 
 }  // namespace
 
-std::optional<ClientMessage> DecodeRelayedEvent(std::string_view text, const Limits& limits) {
+std::optional<RelayedEvent> DecodeRelayedEvent(std::string_view text, const Limits& limits) {
   if (text.size() > limits.maxMessageBytes) return std::nullopt;
-  ClientMessage message;
-  message.type = ClientType::Event;
-  message.contentText.reserve(text.size());
-  RelayedEventReader reader(message);
+  RelayedEvent event;
+  event.contentText.reserve(text.size());
+  RelayedEventReader reader(event);
   if (!Json::sax_parse(text, &reader) || !reader.complete()) return std::nullopt;
-  if (message.contentText.empty()) message.contentText = "null";
-  return message;
+  if (event.contentText.empty()) event.contentText = "null";
+  return event;
 }
 
 std::string_view ClientTypeName(ClientType type) {

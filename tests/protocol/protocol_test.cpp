@@ -23,12 +23,20 @@ TEST(Protocol, ARelayedEventReadsAsTheFullDecoderReadsIt) {
       R"({"t":"event","code":4,"extra":{"x":[1,{"y":2}]},"more":1.5,"to":"others"})",
       R"({"t":"event","code":5,"content":null})",
       R"({"t":"event","code":6,"content":-9223372036854775808})",
+      // Members out of order or repeated: sorted, the last of twins kept, at every depth.
+      R"({"t":"event","code":1,"content":{"turn":7,"move":[4,6],"ts":123.4}})",
+      R"({"t":"event","code":1,"content":{"b":1,"a":2}})",
+      R"({"t":"event","code":1,"content":{"a":1,"a":2}})",
+      R"({"t":"event","code":1,"content":{"a":{"y":1,"x":2},"a":[3],"b":{"d":{"f":1,"e":2},"c":0}}})",
+      R"({"t":"event","code":1,"content":{"a":[1],"b":0,"a":{"z":0,"y":[{"q":1,"p":2}]}}})",
+      R"({"t":"event","code":1,"content":[{"b":1,"a":2},{"c":3},{"e":{"g":1,"f":2},"d":4}]})",
+      R"({"t":"event","code":1,"content":{"z":1,"\u00e9":2,"\"":3,"a\n":4,"a":5,"\u0001":6,"":7}})",
+      R"({"t":"event","code":1,"content":{"k":1,"j":2,"k":3,"j":4,"i":5}})",
   };
   for (const auto& text : taken) {
     const auto relayed = DecodeRelayedEvent(text);
     ASSERT_TRUE(relayed) << text;
     const auto full = std::get<ClientMessage>(DecodeClientMessage(text));
-    EXPECT_EQ(relayed->type, ClientType::Event) << text;
     EXPECT_EQ(relayed->contentText, full.content.dump(-1, ' ', false, Json::error_handler_t::replace)) << text;
     EXPECT_EQ(relayed->code, full.code) << text;
     EXPECT_EQ(relayed->id, full.id) << text;
@@ -36,10 +44,11 @@ TEST(Protocol, ARelayedEventReadsAsTheFullDecoderReadsIt) {
   }
   EXPECT_EQ(DecodeRelayedEvent(taken[0])->contentText, R"({"move":[4,6],"ts":123.456,"turn":7})");
   EXPECT_EQ(DecodeRelayedEvent(taken[2])->contentText, "[1,-2,350.0,-0.0,18446744073709551615]");
+  EXPECT_EQ(DecodeRelayedEvent(taken[8])->contentText, R"({"move":[4,6],"ts":123.4,"turn":7})");
+  EXPECT_EQ(DecodeRelayedEvent(taken[12])->contentText, R"({"a":{"y":[{"p":2,"q":1}],"z":0},"b":0})");
+  EXPECT_EQ(DecodeRelayedEvent(taken[15])->contentText, R"({"i":5,"j":4,"k":3})");
 
   const std::vector<std::string> left = {
-      R"({"t":"event","code":1,"content":{"b":1,"a":2}})",  // a tree sorts these keys
-      R"({"t":"event","code":1,"content":{"a":1,"a":2}})",  // and keeps the last of twins
       R"({"t":"event","code":1,"content":1,"content":2})",
       R"({"t":"event","code":1.0})",
       R"({"t":"event","code":256})",
