@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -174,6 +176,226 @@ void AppendEscaped(std::string& out, const std::string& text) {
   out.push_back('"');
 }
 
+// A strict JSON parser (RFC 8259, as the JSON library reads it) that hands its values to `Events` as it goes,
+// in the library's SAX calls; false at the first error or when `Events` stops it. Numbers the library would read
+// another way than exactly (integers beyond 64 bits, floats out of range) stop it as well.
+template <class Events>
+class JsonScanner {
+ public:
+  JsonScanner(std::string_view text, Events& events) : text_(text), events_(events) {}
+
+  bool Parse() {
+    Next next = Next::Value;
+    Space();
+    for (;;) {
+      if (next == Next::Key) {
+        if (!At('"') || !String() || !events_.key(scratch_)) return false;
+        Space();
+        if (!At(':')) return false;
+        ++at_;
+        Space();
+        next = Next::Value;
+        continue;
+      }
+      if (next == Next::Value) {
+        if (!Value(next)) return false;
+        continue;
+      }
+      Space();
+      if (open_.empty()) return at_ == text_.size();
+      const bool object = open_.back() == '{';
+      if (At(',')) {
+        ++at_;
+        Space();
+        next = object ? Next::Key : Next::Value;
+      } else if (At(object ? '}' : ']')) {
+        ++at_;
+        open_.pop_back();
+        if (!(object ? events_.end_object() : events_.end_array())) return false;
+      } else {
+        return false;
+      }
+    }
+  }
+
+ private:
+  enum class Next { Value, Key, AfterValue };  // what the text holds next
+
+  // A value, or the opening of an object or array.
+  bool Value(Next& next) {
+    if (at_ >= text_.size()) return false;
+    const char c = text_[at_];
+    next = Next::AfterValue;
+    if (c == '{' || c == '[') {
+      ++at_;
+      const bool object = c == '{';
+      if (!(object ? events_.start_object(std::size_t(-1)) : events_.start_array(std::size_t(-1)))) return false;
+      Space();
+      if (At(object ? '}' : ']')) {
+        ++at_;
+        return object ? events_.end_object() : events_.end_array();
+      }
+      open_.push_back(c);
+      next = object ? Next::Key : Next::Value;
+      return true;
+    }
+    if (c == '"') return String() && events_.string(scratch_);
+    if (c == '-' || (c >= '0' && c <= '9')) return Number();
+    if (Word("true")) return events_.boolean(true);
+    if (Word("false")) return events_.boolean(false);
+    if (Word("null")) return events_.null();
+    return false;
+  }
+
+  bool At(char c) const { return at_ < text_.size() && text_[at_] == c; }
+  bool Digit() const { return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9'; }
+  void Space() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+      ++at_;
+  }
+  bool Word(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool Number() {
+    const std::size_t start = at_;
+    const bool negative = At('-');
+    if (negative) ++at_;
+    if (At('0')) {
+      ++at_;
+    } else {
+      if (!Digit()) return false;
+      while (Digit()) ++at_;
+    }
+    bool whole = true;
+    if (At('.')) {
+      ++at_;
+      if (!Digit()) return false;
+      while (Digit()) ++at_;
+      whole = false;
+    }
+    if (At('e') || At('E')) {
+      ++at_;
+      if (At('+') || At('-')) ++at_;
+      if (!Digit()) return false;
+      while (Digit()) ++at_;
+      whole = false;
+    }
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + at_;
+    if (!whole) {
+      double value = 0;
+      const auto [end, error] = std::from_chars(first, last, value);
+      return error == std::errc() && end == last && std::isfinite(value) && events_.number_float(value);
+    }
+    if (negative) {
+      std::int64_t value = 0;
+      const auto [end, error] = std::from_chars(first, last, value);
+      return error == std::errc() && end == last && events_.number_integer(value);
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last && events_.number_unsigned(value);
+  }
+
+  // Reads a string into `scratch_`, its escapes undone; false for a control character, a bad escape, a lone
+  // surrogate or bytes that are not well-formed UTF-8.
+  bool String() {
+    ++at_;
+    scratch_.clear();
+    for (;;) {
+      const std::size_t run = at_;
+      while (at_ < text_.size()) {
+        const auto byte = static_cast<unsigned char>(text_[at_]);
+        if (byte == '"' || byte == '\\' || byte < 0x20U || byte >= 0x80U) break;
+        ++at_;
+      }
+      scratch_.append(text_, run, at_ - run);
+      if (at_ >= text_.size()) return false;
+      const auto byte = static_cast<unsigned char>(text_[at_]);
+      if (byte == '"') {
+        ++at_;
+        return true;
+      }
+      if (byte < 0x20U) return false;
+      if (byte >= 0x80U) {
+        char32_t code = 0;
+        const std::size_t length = Utf8SequenceAt(text_, at_, code);
+        if (length == 0) return false;
+        scratch_.append(text_, at_, length);
+        at_ += length;
+        continue;
+      }
+      if (!Escape()) return false;
+    }
+  }
+
+  bool Escape() {
+    if (++at_ >= text_.size()) return false;
+    const char c = text_[at_++];
+    switch (c) {
+      case '"': scratch_.push_back('"'); return true;
+      case '\\': scratch_.push_back('\\'); return true;
+      case '/': scratch_.push_back('/'); return true;
+      case 'b': scratch_.push_back('\b'); return true;
+      case 'f': scratch_.push_back('\f'); return true;
+      case 'n': scratch_.push_back('\n'); return true;
+      case 'r': scratch_.push_back('\r'); return true;
+      case 't': scratch_.push_back('\t'); return true;
+      case 'u': break;
+      default: return false;
+    }
+    char32_t code = 0;
+    if (!Hex4(code) || (code >= 0xDC00 && code <= 0xDFFF)) return false;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      char32_t low = 0;
+      if (!Word("\\u") || !Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+      code = 0x10000 + ((code - 0xD800) << 10U) + (low - 0xDC00);
+    }
+    AppendUtf8(code);
+    return true;
+  }
+  bool Hex4(char32_t& code) {
+    if (text_.size() - at_ < 4) return false;
+    for (int i = 0; i < 4; ++i) {
+      const char c = text_[at_++];
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0) return false;
+      code = (code << 4U) | static_cast<char32_t>(digit);
+    }
+    return true;
+  }
+  void AppendUtf8(char32_t code) {
+    const auto put = [this](char32_t bits) { scratch_.push_back(static_cast<char>(bits)); };
+    if (code < 0x80) {
+      put(code);
+    } else if (code < 0x800) {
+      put(0xC0U | (code >> 6U));
+      put(0x80U | (code & 0x3FU));
+    } else if (code < 0x10000) {
+      put(0xE0U | (code >> 12U));
+      put(0x80U | ((code >> 6U) & 0x3FU));
+      put(0x80U | (code & 0x3FU));
+    } else {
+      put(0xF0U | (code >> 18U));
+      put(0x80U | ((code >> 12U) & 0x3FU));
+      put(0x80U | ((code >> 6U) & 0x3FU));
+      put(0x80U | (code & 0x3FU));
+    }
+  }
+
+  std::string_view text_;
+  Events& events_;
+  std::size_t at_ = 0;
+  std::string open_;     // the open objects and arrays, '{' or '['
+  std::string scratch_;  // the string or key just read
+};
+
 // The parser's events for one "event" message: its fields checked, its content written out compactly as it goes.
 // Any event it cannot take as it stands stops the parse, and the full decoder answers instead.
 class RelayedEventReader {
@@ -189,20 +411,23 @@ class RelayedEventReader {
     return Scalar([&] { Out() += value ? "true" : "false"; });
   }
   bool number_integer(std::int64_t value) {
-    if (Writing()) return Written(std::to_string(value));
+    if (Writing()) return WrittenNumber(value);
     if (Ignored()) return true;
     return value >= 0 && Whole(static_cast<std::uint64_t>(value));
   }
   bool number_unsigned(std::uint64_t value) {
-    if (Writing()) return Written(std::to_string(value));
+    if (Writing()) return WrittenNumber(value);
     return Ignored() || Whole(value);
   }
   // Floats are only relayed; "code": 1.0 and the like go the long way.
-  bool number_float(double value, const std::string&) {
-    if (Writing()) return Written(Json(value).dump());
-    return Ignored();
+  bool number_float(double value) {
+    if (!Writing()) return Ignored();
+    // The shortest text that reads back the same, written by the function dump() writes floats with.
+    std::array<char, 64> buffer{};
+    const char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return Written(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())));
   }
-  bool string(std::string& value) {
+  bool string(const std::string& value) {
     if (Writing()) {
       BeforeValue();
       AppendEscaped(Out(), value);
@@ -219,12 +444,11 @@ class RelayedEventReader {
     }
     return false;  // a bad "to", or "id" or "code" as a text
   }
-  bool binary(Json::binary_t&) { return false; }
   bool start_object(std::size_t) { return Open(true); }
   bool end_object() { return Close(); }
   bool start_array(std::size_t) { return Open(false); }
   bool end_array() { return Close(); }
-  bool key(std::string& key) {
+  bool key(const std::string& key) {
     if (Writing()) {
       Frame& frame = frames_.back();
       if (!frame.first) {
@@ -251,7 +475,6 @@ class RelayedEventReader {
     seen_ |= bit;
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
   enum class Field { Type, Id, Code, Content, To, Other };
@@ -300,10 +523,16 @@ class RelayedEventReader {
     }
     return Ignored();
   }
-  bool Written(const std::string& text) {
+  bool Written(std::string_view text) {
     BeforeValue();
     Out() += text;
     return true;
+  }
+  template <class Number>
+  bool WrittenNumber(Number value) {
+    std::array<char, 24> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return Written(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())));
   }
   // A comma between array items; a value straight under "content" ends it.
   void BeforeValue() {
@@ -382,7 +611,7 @@ std::optional<RelayedEvent> DecodeRelayedEvent(std::string_view text, const Limi
   RelayedEvent event;
   event.contentText.reserve(text.size());
   RelayedEventReader reader(event);
-  if (!Json::sax_parse(text, &reader) || !reader.complete()) return std::nullopt;
+  if (!JsonScanner(text, reader).Parse() || !reader.complete()) return std::nullopt;
   if (event.contentText.empty()) event.contentText = "null";
   return event;
 }
