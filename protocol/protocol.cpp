@@ -176,9 +176,9 @@ void AppendEscaped(std::string& out, const std::string& text) {
   out.push_back('"');
 }
 
-// A strict JSON parser (RFC 8259, as the JSON library reads it) that hands its values to `Events` as it goes,
-// in the library's SAX calls; false at the first error or when `Events` stops it. Numbers the library would read
-// another way than exactly (integers beyond 64 bits, floats out of range) stop it as well.
+// A strict JSON parser (RFC 8259, as the JSON library reads it) handing its values to `Events` as it goes, in
+// calls named as the library's SAX interface names them; false at the first error or when `Events` stops it.
+// Numbers the library would read another way than exactly (integers beyond 64 bits, floats out of range) stop it.
 template <class Events>
 class JsonScanner {
  public:
@@ -229,7 +229,7 @@ class JsonScanner {
     if (c == '{' || c == '[') {
       ++at_;
       const bool object = c == '{';
-      if (!(object ? events_.start_object(std::size_t(-1)) : events_.start_array(std::size_t(-1)))) return false;
+      if (!(object ? events_.start_object() : events_.start_array())) return false;
       Space();
       if (At(object ? '}' : ']')) {
         ++at_;
@@ -444,9 +444,9 @@ class RelayedEventReader {
     }
     return false;  // a bad "to", or "id" or "code" as a text
   }
-  bool start_object(std::size_t) { return Open(true); }
+  bool start_object() { return Open(true); }
   bool end_object() { return Close(); }
-  bool start_array(std::size_t) { return Open(false); }
+  bool start_array() { return Open(false); }
   bool end_array() { return Close(); }
   bool key(const std::string& key) {
     if (Writing()) {
@@ -581,7 +581,9 @@ class RelayedEventReader {
     const auto first = members_.begin() + static_cast<std::ptrdiff_t>(frame.members);
     for (auto it = first; it != members_.end(); ++it)
       it->end = it + 1 != members_.end() ? (it + 1)->at - 1 : out.size();
-    std::stable_sort(first, members_.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    // Twins stay in the order they came (their places in the text differ), so the last is the one kept.
+    std::sort(first, members_.end(),
+              [](const Member& a, const Member& b) { return a.key != b.key ? a.key < b.key : a.at < b.at; });
     std::string sorted;
     sorted.reserve(out.size() - frame.start);
     for (auto it = first; it != members_.end(); ++it) {
