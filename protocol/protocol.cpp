@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -286,9 +288,8 @@ class JsonScanner {
     const char* first = text_.data() + start;
     const char* last = text_.data() + at_;
     if (!whole) {
-      double value = 0;
-      const auto [end, error] = std::from_chars(first, last, value);
-      return error == std::errc() && end == last && std::isfinite(value) && events_.number_float(value);
+      const double value = Float(first, last);
+      return std::isfinite(value) && events_.number_float(value);
     }
     if (negative) {
       std::int64_t value = 0;
@@ -298,6 +299,17 @@ class JsonScanner {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value);
     return error == std::errc() && end == last && events_.number_unsigned(value);
+  }
+
+  // The float as the JSON library reads it: strtod on a copy, the point spelled as the locale spells it. NaN when
+  // strtod stops short.
+  static double Float(const char* first, const char* last) {
+    std::string copy(first, last);
+    const char point = *std::localeconv()->decimal_point;
+    std::replace(copy.begin(), copy.end(), '.', point);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() ? value : std::nan("");
   }
 
   // Reads a string into `scratch_`, its escapes undone; false for a control character, a bad escape, a lone
