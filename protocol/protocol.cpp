@@ -1,6 +1,11 @@
 #include "protocol/protocol.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -173,11 +178,241 @@ void AppendEscaped(std::string& out, const std::string& text) {
   out.push_back('"');
 }
 
+// A strict JSON parser (RFC 8259, as the JSON library reads it) handing its values to `Events` as it goes, in
+// calls named as the library's SAX interface names them; false at the first error or when `Events` stops it.
+// Numbers the library would read another way than exactly (integers beyond 64 bits, floats out of range) stop it.
+template <class Events>
+class JsonScanner {
+ public:
+  JsonScanner(std::string_view text, Events& events) : text_(text), events_(events) {}
+
+  bool Parse() {
+    Next next = Next::Value;
+    Space();
+    for (;;) {
+      if (next == Next::Key) {
+        if (!At('"') || !String() || !events_.key(scratch_)) return false;
+        Space();
+        if (!At(':')) return false;
+        ++at_;
+        Space();
+        next = Next::Value;
+        continue;
+      }
+      if (next == Next::Value) {
+        if (!Value(next)) return false;
+        continue;
+      }
+      Space();
+      if (open_.empty()) return at_ == text_.size();
+      const bool object = open_.back() == '{';
+      if (At(',')) {
+        ++at_;
+        Space();
+        next = object ? Next::Key : Next::Value;
+      } else if (At(object ? '}' : ']')) {
+        ++at_;
+        open_.pop_back();
+        if (!(object ? events_.end_object() : events_.end_array())) return false;
+      } else {
+        return false;
+      }
+    }
+  }
+
+ private:
+  enum class Next { Value, Key, AfterValue };  // what the text holds next
+
+  // A value, or the opening of an object or array.
+  bool Value(Next& next) {
+    if (at_ >= text_.size()) return false;
+    const char c = text_[at_];
+    next = Next::AfterValue;
+    if (c == '{' || c == '[') {
+      ++at_;
+      const bool object = c == '{';
+      if (!(object ? events_.start_object() : events_.start_array())) return false;
+      Space();
+      if (At(object ? '}' : ']')) {
+        ++at_;
+        return object ? events_.end_object() : events_.end_array();
+      }
+      open_.push_back(c);
+      next = object ? Next::Key : Next::Value;
+      return true;
+    }
+    if (c == '"') return String() && events_.string(scratch_);
+    if (c == '-' || (c >= '0' && c <= '9')) return Number();
+    if (Word("true")) return events_.boolean(true);
+    if (Word("false")) return events_.boolean(false);
+    if (Word("null")) return events_.null();
+    return false;
+  }
+
+  bool At(char c) const { return at_ < text_.size() && text_[at_] == c; }
+  bool Digit() const { return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9'; }
+  void Space() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+      ++at_;
+  }
+  bool Word(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool Number() {
+    const std::size_t start = at_;
+    const bool negative = At('-');
+    if (negative) ++at_;
+    if (At('0')) {
+      ++at_;
+    } else {
+      if (!Digit()) return false;
+      while (Digit()) ++at_;
+    }
+    bool whole = true;
+    if (At('.')) {
+      ++at_;
+      if (!Digit()) return false;
+      while (Digit()) ++at_;
+      whole = false;
+    }
+    if (At('e') || At('E')) {
+      ++at_;
+      if (At('+') || At('-')) ++at_;
+      if (!Digit()) return false;
+      while (Digit()) ++at_;
+      whole = false;
+    }
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + at_;
+    if (!whole) {
+      const double value = Float(first, last);
+      return std::isfinite(value) && events_.number_float(value);
+    }
+    if (negative) {
+      std::int64_t value = 0;
+      const auto [end, error] = std::from_chars(first, last, value);
+      return error == std::errc() && end == last && events_.number_integer(value);
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last && events_.number_unsigned(value);
+  }
+
+  // The float as the JSON library reads it: strtod on a copy, the point spelled as the locale spells it. NaN when
+  // strtod stops short.
+  static double Float(const char* first, const char* last) {
+    std::string copy(first, last);
+    const char point = *std::localeconv()->decimal_point;
+    std::replace(copy.begin(), copy.end(), '.', point);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() ? value : std::nan("");
+  }
+
+  // Reads a string into `scratch_`, its escapes undone; false for a control character, a bad escape, a lone
+  // surrogate or bytes that are not well-formed UTF-8.
+  bool String() {
+    ++at_;
+    scratch_.clear();
+    for (;;) {
+      const std::size_t run = at_;
+      while (at_ < text_.size()) {
+        const auto byte = static_cast<unsigned char>(text_[at_]);
+        if (byte == '"' || byte == '\\' || byte < 0x20U || byte >= 0x80U) break;
+        ++at_;
+      }
+      scratch_.append(text_, run, at_ - run);
+      if (at_ >= text_.size()) return false;
+      const auto byte = static_cast<unsigned char>(text_[at_]);
+      if (byte == '"') {
+        ++at_;
+        return true;
+      }
+      if (byte < 0x20U) return false;
+      if (byte >= 0x80U) {
+        char32_t code = 0;
+        const std::size_t length = Utf8SequenceAt(text_, at_, code);
+        if (length == 0) return false;
+        scratch_.append(text_, at_, length);
+        at_ += length;
+        continue;
+      }
+      if (!Escape()) return false;
+    }
+  }
+
+  bool Escape() {
+    if (++at_ >= text_.size()) return false;
+    const char c = text_[at_++];
+    switch (c) {
+      case '"': scratch_.push_back('"'); return true;
+      case '\\': scratch_.push_back('\\'); return true;
+      case '/': scratch_.push_back('/'); return true;
+      case 'b': scratch_.push_back('\b'); return true;
+      case 'f': scratch_.push_back('\f'); return true;
+      case 'n': scratch_.push_back('\n'); return true;
+      case 'r': scratch_.push_back('\r'); return true;
+      case 't': scratch_.push_back('\t'); return true;
+      case 'u': break;
+      default: return false;
+    }
+    char32_t code = 0;
+    if (!Hex4(code) || (code >= 0xDC00 && code <= 0xDFFF)) return false;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      char32_t low = 0;
+      if (!Word("\\u") || !Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+      code = 0x10000 + ((code - 0xD800) << 10U) + (low - 0xDC00);
+    }
+    AppendUtf8(code);
+    return true;
+  }
+  bool Hex4(char32_t& code) {
+    if (text_.size() - at_ < 4) return false;
+    for (int i = 0; i < 4; ++i) {
+      const char c = text_[at_++];
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0) return false;
+      code = (code << 4U) | static_cast<char32_t>(digit);
+    }
+    return true;
+  }
+  void AppendUtf8(char32_t code) {
+    const auto put = [this](char32_t bits) { scratch_.push_back(static_cast<char>(bits)); };
+    if (code < 0x80) {
+      put(code);
+    } else if (code < 0x800) {
+      put(0xC0U | (code >> 6U));
+      put(0x80U | (code & 0x3FU));
+    } else if (code < 0x10000) {
+      put(0xE0U | (code >> 12U));
+      put(0x80U | ((code >> 6U) & 0x3FU));
+      put(0x80U | (code & 0x3FU));
+    } else {
+      put(0xF0U | (code >> 18U));
+      put(0x80U | ((code >> 12U) & 0x3FU));
+      put(0x80U | ((code >> 6U) & 0x3FU));
+      put(0x80U | (code & 0x3FU));
+    }
+  }
+
+  std::string_view text_;
+  Events& events_;
+  std::size_t at_ = 0;
+  std::string open_;     // the open objects and arrays, '{' or '['
+  std::string scratch_;  // the string or key just read
+};
+
 // The parser's events for one "event" message: its fields checked, its content written out compactly as it goes.
 // Any event it cannot take as it stands stops the parse, and the full decoder answers instead.
 class RelayedEventReader {
  public:
-  explicit RelayedEventReader(ClientMessage& message) : message_(message) {}
+  explicit RelayedEventReader(RelayedEvent& event) : event_(event) {}
 
   bool complete() const { return done_ && type_ && code_; }
 
@@ -188,20 +423,23 @@ class RelayedEventReader {
     return Scalar([&] { Out() += value ? "true" : "false"; });
   }
   bool number_integer(std::int64_t value) {
-    if (Writing()) return Written(std::to_string(value));
+    if (Writing()) return WrittenNumber(value);
     if (Ignored()) return true;
     return value >= 0 && Whole(static_cast<std::uint64_t>(value));
   }
   bool number_unsigned(std::uint64_t value) {
-    if (Writing()) return Written(std::to_string(value));
+    if (Writing()) return WrittenNumber(value);
     return Ignored() || Whole(value);
   }
   // Floats are only relayed; "code": 1.0 and the like go the long way.
-  bool number_float(double value, const std::string&) {
-    if (Writing()) return Written(Json(value).dump());
-    return Ignored();
+  bool number_float(double value) {
+    if (!Writing()) return Ignored();
+    // The shortest text that reads back the same, written by the function dump() writes floats with.
+    std::array<char, 64> buffer{};
+    const char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return Written(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())));
   }
-  bool string(std::string& value) {
+  bool string(const std::string& value) {
     if (Writing()) {
       BeforeValue();
       AppendEscaped(Out(), value);
@@ -213,25 +451,27 @@ class RelayedEventReader {
       return value == "event";
     }
     if (field_ == Field::To && (value == "others" || value == "all")) {
-      message_.toAll = value == "all";
+      event_.toAll = value == "all";
       return true;
     }
     return false;  // a bad "to", or "id" or "code" as a text
   }
-  bool binary(Json::binary_t&) { return false; }
-  bool start_object(std::size_t) { return Open(true); }
+  bool start_object() { return Open(true); }
   bool end_object() { return Close(); }
-  bool start_array(std::size_t) { return Open(false); }
+  bool start_array() { return Open(false); }
   bool end_array() { return Close(); }
-  bool key(std::string& key) {
+  bool key(const std::string& key) {
     if (Writing()) {
       Frame& frame = frames_.back();
-      if (!frame.first && key <= frame.lastKey) return false;  // a tree would sort or merge these keys
-      if (!frame.first) Out().push_back(',');
+      if (!frame.first) {
+        // The frame's own last key: the members of objects inside it are gone once they closed.
+        if (key <= members_.back().key) frame.unordered = true;
+        Out().push_back(',');
+      }
       frame.first = false;
+      members_.push_back({key, Out().size(), 0});
       AppendEscaped(Out(), key);
       Out().push_back(':');
-      frame.lastKey = key;
       return true;
     }
     if (Skipping()) return true;
@@ -247,17 +487,24 @@ class RelayedEventReader {
     seen_ |= bit;
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
   enum class Field { Type, Id, Code, Content, To, Other };
   struct Frame {
     bool object = false;
     bool first = true;
-    std::string lastKey;
+    bool unordered = false;   // a key out of order or repeated: a tree would sort or merge the members
+    std::size_t start = 0;    // where its first member begins in the text
+    std::size_t members = 0;  // its first entry in `members_`
+  };
+  // A member of an open object: its text runs from `at` (its key) to `end` (set when the object is reordered).
+  struct Member {
+    std::string key;
+    std::size_t at = 0;
+    std::size_t end = 0;
   };
 
-  std::string& Out() { return message_.contentText; }
+  std::string& Out() { return event_.contentText; }
   bool Writing() const { return !frames_.empty() || (depth_ == 1 && field_ == Field::Content && !contentDone_); }
   bool Skipping() const { return depth_ > 1; }
 
@@ -268,12 +515,12 @@ class RelayedEventReader {
   bool Whole(std::uint64_t value) {
     if (field_ == Field::Id) {
       if (value > static_cast<std::uint64_t>(INT64_MAX)) return false;
-      message_.id = static_cast<std::int64_t>(value);
+      event_.id = static_cast<std::int64_t>(value);
       return true;
     }
     if (field_ == Field::Code) {
       if (value > 255) return false;
-      message_.code = static_cast<int>(value);
+      event_.code = static_cast<int>(value);
       code_ = true;
       return true;
     }
@@ -288,10 +535,16 @@ class RelayedEventReader {
     }
     return Ignored();
   }
-  bool Written(const std::string& text) {
+  bool Written(std::string_view text) {
     BeforeValue();
     Out() += text;
     return true;
+  }
+  template <class Number>
+  bool WrittenNumber(Number value) {
+    std::array<char, 24> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return Written(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())));
   }
   // A comma between array items; a value straight under "content" ends it.
   void BeforeValue() {
@@ -313,8 +566,8 @@ class RelayedEventReader {
     }
     if (Writing()) {
       BeforeValue();
-      frames_.push_back({object, true, {}});
       Out().push_back(object ? '{' : '[');
+      frames_.push_back({object, true, false, Out().size(), members_.size()});
       return true;
     }
     if (depth_ == 1 && field_ != Field::Other) return false;
@@ -323,7 +576,10 @@ class RelayedEventReader {
   }
   bool Close() {
     if (!frames_.empty()) {
-      Out().push_back(frames_.back().object ? '}' : ']');
+      const Frame& frame = frames_.back();
+      if (frame.unordered) Reorder(frame);
+      members_.resize(frame.members);
+      Out().push_back(frame.object ? '}' : ']');
       frames_.pop_back();
       return true;
     }
@@ -331,9 +587,29 @@ class RelayedEventReader {
     return true;
   }
 
-  ClientMessage& message_;
-  std::vector<Frame> frames_;  // the content's open objects and arrays
-  int depth_ = 0;              // 1 inside the message; more inside a skipped field
+  // Rewrites the members of the object `frame` in key order, the last of twins kept, as a tree holds them.
+  void Reorder(const Frame& frame) {
+    std::string& out = Out();
+    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(frame.members);
+    for (auto it = first; it != members_.end(); ++it)
+      it->end = it + 1 != members_.end() ? (it + 1)->at - 1 : out.size();
+    // Twins stay in the order they came (their places in the text differ), so the last is the one kept.
+    std::sort(first, members_.end(),
+              [](const Member& a, const Member& b) { return a.key != b.key ? a.key < b.key : a.at < b.at; });
+    std::string sorted;
+    sorted.reserve(out.size() - frame.start);
+    for (auto it = first; it != members_.end(); ++it) {
+      if (it + 1 != members_.end() && (it + 1)->key == it->key) continue;  // a later twin replaces it
+      if (!sorted.empty()) sorted.push_back(',');
+      sorted.append(out, it->at, it->end - it->at);
+    }
+    out.replace(frame.start, std::string::npos, sorted);
+  }
+
+  RelayedEvent& event_;
+  std::vector<Frame> frames_;    // the content's open objects and arrays
+  std::vector<Member> members_;  // the members of the open objects, outermost first
+  int depth_ = 0;                // 1 inside the message; more inside a skipped field
   Field field_ = Field::Other;
   unsigned seen_ = 0;
   bool contentDone_ = false;
@@ -344,15 +620,14 @@ class RelayedEventReader {
 
 }  // namespace
 
-std::optional<ClientMessage> DecodeRelayedEvent(std::string_view text, const Limits& limits) {
+std::optional<RelayedEvent> DecodeRelayedEvent(std::string_view text, const Limits& limits) {
   if (text.size() > limits.maxMessageBytes) return std::nullopt;
-  ClientMessage message;
-  message.type = ClientType::Event;
-  message.contentText.reserve(text.size());
-  RelayedEventReader reader(message);
-  if (!Json::sax_parse(text, &reader) || !reader.complete()) return std::nullopt;
-  if (message.contentText.empty()) message.contentText = "null";
-  return message;
+  RelayedEvent event;
+  event.contentText.reserve(text.size());
+  RelayedEventReader reader(event);
+  if (!JsonScanner(text, reader).Parse() || !reader.complete()) return std::nullopt;
+  if (event.contentText.empty()) event.contentText = "null";
+  return event;
 }
 
 std::string_view ClientTypeName(ClientType type) {

@@ -135,7 +135,6 @@ struct ClientMessage {
   // event
   int code = 0;
   Json content;
-  std::string contentText;  // from DecodeRelayedEvent: the content as compact JSON, and `content` stays null
   bool toAll = false;
   // rpc
   std::int64_t view = 0;
@@ -159,10 +158,18 @@ using DecodeResult = std::variant<ClientMessage, DecodeError>;
 
 // Reads one client text message and checks every field against `limits`.
 DecodeResult DecodeClientMessage(std::string_view text, const Limits& limits = {});
+// An "event" read for relaying only: the fields of its ClientMessage that a relay needs.
+struct RelayedEvent {
+  int code = 0;
+  std::int64_t id = 0;
+  bool toAll = false;
+  std::string contentText;  // the content as dump() writes it; "null" when absent
+};
+
 // An "event" whose content is only relayed: checked like DecodeClientMessage does, its content written once as
-// dump() would (into `contentText`) without building a tree. Empty for any other or unusual text (duplicate or
-// unsorted keys, "code" or "id" spelled as a float, errors): DecodeClientMessage answers those.
-std::optional<ClientMessage> DecodeRelayedEvent(std::string_view text, const Limits& limits = {});
+// dump() would (keys sorted, the last of twins kept) without building a tree. Empty for any other or unusual text
+// (a repeated top-level field, "code" or "id" spelled as a float, errors): DecodeClientMessage answers those.
+std::optional<RelayedEvent> DecodeRelayedEvent(std::string_view text, const Limits& limits = {});
 // The text of `message` as a client sends it (fields of its type only).
 std::string EncodeClientMessage(const ClientMessage& message);
 

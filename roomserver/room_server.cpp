@@ -221,9 +221,11 @@ void RoomServer::Receive(ConnectionId connection, std::string_view text) {
     SendError(session, errors::kRateLimited, "too many messages; slow down", "", 0);
     return;
   }
-  // In a room without a judge an event's content is only relayed: no tree is built for it.
+  // In a room without a judge an event's content is only relayed: no tree is built for it (a session in a room
+  // was welcomed, so nothing else stands in its way).
   if (session.room != nullptr && !session.room->judge) {
-    if (const auto relayed = DecodeRelayedEvent(text, config_.limits)) return Handle(session, *relayed);
+    if (const auto relayed = DecodeRelayedEvent(text, config_.limits))
+      return Relay(session, relayed->code, relayed->toAll, relayed->contentText);
   }
   DecodeResult decoded = DecodeClientMessage(text, config_.limits);
   if (auto* error = std::get_if<DecodeError>(&decoded)) {
@@ -1092,12 +1094,13 @@ void RoomServer::RaiseEvent(Session& session, const ClientMessage& message) {
   if (room.judge &&
       !Judged(session, message, room.judge->OnEvent(JudgeView(room), session.actor, message.code, message.content)))
     return;
-  // The sender is stamped here: a client cannot speak for another actor.
-  const bool written = !message.contentText.empty();  // the decoder wrote the content out already
-  const std::string dumped = written ? "" : message.content.dump(-1, ' ', false, Json::error_handler_t::replace);
-  Broadcast(room, EventText(message.code, session.actor, written ? message.contentText : dumped),
-            message.toAll ? 0 : session.actor);
+  Relay(session, message.code, message.toAll, message.content.dump(-1, ' ', false, Json::error_handler_t::replace));
   if (room.judge) AfterJudge(room);
+}
+
+void RoomServer::Relay(Session& session, int code, bool toAll, std::string_view content) {
+  // The sender is stamped here: a client cannot speak for another actor.
+  Broadcast(*session.room, EventText(code, session.actor, content), toAll ? 0 : session.actor);
 }
 
 void RoomServer::RemoteCall(Session& session, const ClientMessage& message) {

@@ -194,6 +194,8 @@ class RoomServer {
   void SetPlayerProps(Session& session, const ClientMessage& message);
   void SetRoomProps(Session& session, const ClientMessage& message);
   void RaiseEvent(Session& session, const ClientMessage& message);
+  // Sends an event's content (compact JSON) to the room of `session`, stamped with its sender.
+  void Relay(Session& session, int code, bool toAll, std::string_view content);
   void RemoteCall(Session& session, const ClientMessage& message);
   void SetNick(Session& session, const ClientMessage& message);
 

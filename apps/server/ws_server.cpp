@@ -495,7 +495,7 @@ class StreamConnection final : public Connection {
 };
 
 void Server::Accept() {
-  acceptor_.async_accept([this](const beast::error_code& ec, tcp::socket socket) {
+  acceptor_.async_accept(io_, [this](const beast::error_code& ec, ws::Socket socket) {
     if (ec) {
       if (!stopping_ && ec != asio::error::operation_aborted) {
         Log(rooms::LogLevel::Warning, "accept failed: " + ec.message());
@@ -511,7 +511,7 @@ void Server::Accept() {
     if (tls_) {
       connection = std::make_shared<StreamConnection<ws::TlsStream>>(*this, std::move(socket), *tls_);
     } else {
-      connection = std::make_shared<StreamConnection<beast::tcp_stream>>(*this, std::move(socket));
+      connection = std::make_shared<StreamConnection<ws::PlainStream>>(*this, std::move(socket));
     }
     connection->Start();
     Accept();

@@ -108,15 +108,15 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
  private:
   std::shared_ptr<StreamSession> Self() { return this->shared_from_this(); }
 
-  tcp::socket& Socket() {
-    if constexpr (std::is_same_v<Next, tcp::socket>)
+  ws::Socket& Socket() {
+    if constexpr (std::is_same_v<Next, ws::Socket>)
       return ws_.next_layer();
     else
       return beast::get_lowest_layer(ws_).socket();
   }
   // The stream's own timer stays off once the WebSocket handshake starts (a bare socket has none).
   void TimerOff() {
-    if constexpr (!std::is_same_v<Next, tcp::socket>) beast::get_lowest_layer(ws_).expires_never();
+    if constexpr (!std::is_same_v<Next, ws::Socket>) beast::get_lowest_layer(ws_).expires_never();
   }
 
   void OnConnect(const beast::error_code& ec) {
@@ -240,7 +240,7 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
   }
 
   websocket::stream<Next> ws_;
-  tcp::resolver resolver_;
+  asio::ip::basic_resolver<tcp, Executor> resolver_;
   SessionOptions options_;
   SessionEvents events_;
   ClientTarget target_;
@@ -265,15 +265,14 @@ std::shared_ptr<Session> Connect(asio::io_context& io, const ClientTarget& targe
     session->Connect(target);
     return session;
   }
-  auto session = std::make_shared<StreamSession<beast::tcp_stream>>(options, std::move(events), io);
+  auto session = std::make_shared<StreamSession<PlainStream>>(options, std::move(events), io);
   session->Connect(target);
   return session;
 }
 
-void Accept(beast::tcp_stream stream, const UpgradeRequest& request, const SessionOptions& options,
-            SessionEvents events) {
+void Accept(PlainStream stream, const UpgradeRequest& request, const SessionOptions& options, SessionEvents events) {
   // The session times itself, so every read and write goes straight to the socket, without the timed layer.
-  std::make_shared<StreamSession<tcp::socket>>(options, std::move(events), stream.release_socket())->Accept(request);
+  std::make_shared<StreamSession<ws::Socket>>(options, std::move(events), stream.release_socket())->Accept(request);
 }
 
 void Accept(TlsStream stream, const UpgradeRequest& request, const SessionOptions& options, SessionEvents events) {

@@ -2,7 +2,12 @@
 // for relaying only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,12 +28,20 @@ TEST(Protocol, ARelayedEventReadsAsTheFullDecoderReadsIt) {
       R"({"t":"event","code":4,"extra":{"x":[1,{"y":2}]},"more":1.5,"to":"others"})",
       R"({"t":"event","code":5,"content":null})",
       R"({"t":"event","code":6,"content":-9223372036854775808})",
+      // Members out of order or repeated: sorted, the last of twins kept, at every depth.
+      R"({"t":"event","code":1,"content":{"turn":7,"move":[4,6],"ts":123.4}})",
+      R"({"t":"event","code":1,"content":{"b":1,"a":2}})",
+      R"({"t":"event","code":1,"content":{"a":1,"a":2}})",
+      R"({"t":"event","code":1,"content":{"a":{"y":1,"x":2},"a":[3],"b":{"d":{"f":1,"e":2},"c":0}}})",
+      R"({"t":"event","code":1,"content":{"a":[1],"b":0,"a":{"z":0,"y":[{"q":1,"p":2}]}}})",
+      R"({"t":"event","code":1,"content":[{"b":1,"a":2},{"c":3},{"e":{"g":1,"f":2},"d":4}]})",
+      R"({"t":"event","code":1,"content":{"z":1,"\u00e9":2,"\"":3,"a\n":4,"a":5,"\u0001":6,"":7}})",
+      R"({"t":"event","code":1,"content":{"k":1,"j":2,"k":3,"j":4,"i":5}})",
   };
   for (const auto& text : taken) {
     const auto relayed = DecodeRelayedEvent(text);
     ASSERT_TRUE(relayed) << text;
     const auto full = std::get<ClientMessage>(DecodeClientMessage(text));
-    EXPECT_EQ(relayed->type, ClientType::Event) << text;
     EXPECT_EQ(relayed->contentText, full.content.dump(-1, ' ', false, Json::error_handler_t::replace)) << text;
     EXPECT_EQ(relayed->code, full.code) << text;
     EXPECT_EQ(relayed->id, full.id) << text;
@@ -36,10 +49,11 @@ TEST(Protocol, ARelayedEventReadsAsTheFullDecoderReadsIt) {
   }
   EXPECT_EQ(DecodeRelayedEvent(taken[0])->contentText, R"({"move":[4,6],"ts":123.456,"turn":7})");
   EXPECT_EQ(DecodeRelayedEvent(taken[2])->contentText, "[1,-2,350.0,-0.0,18446744073709551615]");
+  EXPECT_EQ(DecodeRelayedEvent(taken[8])->contentText, R"({"move":[4,6],"ts":123.4,"turn":7})");
+  EXPECT_EQ(DecodeRelayedEvent(taken[12])->contentText, R"({"a":{"y":[{"p":2,"q":1}],"z":0},"b":0})");
+  EXPECT_EQ(DecodeRelayedEvent(taken[15])->contentText, R"({"i":5,"j":4,"k":3})");
 
   const std::vector<std::string> left = {
-      R"({"t":"event","code":1,"content":{"b":1,"a":2}})",  // a tree sorts these keys
-      R"({"t":"event","code":1,"content":{"a":1,"a":2}})",  // and keeps the last of twins
       R"({"t":"event","code":1,"content":1,"content":2})",
       R"({"t":"event","code":1.0})",
       R"({"t":"event","code":256})",
@@ -56,11 +70,137 @@ TEST(Protocol, ARelayedEventReadsAsTheFullDecoderReadsIt) {
       R"({"t":"event","code":1,"content":[1,2})",
       R"({"t":"event","code":1} x)",
       R"({"t":"event","code":1,"content":1E400})",
+      R"({"t":"event","code":1,"content":18446744073709551616})",  // the full decoder makes it a float
+      // Not JSON.
+      R"({"t":"event","code":01})",
+      R"({"t":"event","code":1,"content":[1,]})",
+      R"({"t":"event","code":1,})",
+      R"({"t":"event","code":1,"content":{"a" 1}})",
+      R"({"t":"event","code":1,"content":{1:2}})",
+      R"({"t":"event","code":1,"content":"abc})",
+      R"({"t":"event","code":1,"content":"\q"})",
+      R"({"t":"event","code":1,"content":"\ud800"})",
+      R"({"t":"event","code":1,"content":"\udc00\ud800"})",
+      R"({"t":"event","code":1,"content":"\u12g4"})",
+      "{\"t\":\"event\",\"code\":1,\"content\":\"\x01\"}",
+      "{\"t\":\"event\",\"code\":1,\"content\":\"\xC0\xAF\"}",
+      "{\"t\":\"event\",\"code\":1,\"content\":\"\xED\xA0\x80\"}",
+      R"({"t":"event","code":1,"content":nul})",
+      R"({"t":"event","code":1,"content":-})",
+      R"({"t":"event","code":1,"content":1.})",
+      R"({"t":"event","code":1,"content":.5})",
+      R"({"t":"event","code":1,"content":1e})",
+      R"({"t":"event","code":1,"content":+1})",
+      R"({"t":"event","code":1,"content":0x1})",
+      R"({"t":"event","code":1 /* */})",
   };
   for (const auto& text : left) EXPECT_FALSE(DecodeRelayedEvent(text)) << text;
   Limits small;
   small.maxMessageBytes = 20;
   EXPECT_FALSE(DecodeRelayedEvent(R"({"t":"event","code":1,"content":0})", small));
+}
+
+// Random events and damaged copies of them: whatever the relaying decoder takes, the full decoder reads the same
+// way, and it takes every well-formed event that has nothing unusual.
+TEST(Protocol, TheRelayedEventDecoderAgreesWithTheFullOneOnRandomText) {
+  std::mt19937 random(20270103);
+  const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::vector<std::string> keys = {R"("")",       R"("a")", R"("b")",   R"("ab")",  R"("turn")",
+                                         R"("\u00e9")", R"("é")", R"("\"")",  R"("a\n")", R"("\ud83d\ude00")",
+                                         R"("\u0001")", R"("A")", R"("a\/b")"};
+  const std::vector<std::string> scalars = {"0",
+                                            "-0",
+                                            "7",
+                                            "-12",
+                                            "255",
+                                            "9223372036854775807",
+                                            "-9223372036854775808",
+                                            "18446744073709551615",
+                                            "0.5",
+                                            "-0.0",
+                                            "123.456",
+                                            "1e5",
+                                            "1E+2",
+                                            "-2.5e-3",
+                                            "0.1",
+                                            "1e308",
+                                            "5e-324",
+                                            "2.2250738585072014e-308",
+                                            "1.7976931348623157e308",
+                                            "123456789012345678e-7",
+                                            "true",
+                                            "false",
+                                            "null",
+                                            R"("")",
+                                            R"("x")",
+                                            R"("é ☃ \u00e9")",
+                                            R"("\" \\ \/ \b\f\n\r\t")",
+                                            R"("\u0000\u001f\u007f")",
+                                            R"("\ud83d\ude00")",
+                                            R"("\uD83D\uDE00")"};
+  const std::vector<std::string> spaces = {"", "", "", " ", "\n", "\t", "\r", "  "};
+  const std::function<std::string(int)> value = [&](int depth) -> std::string {
+    const std::string gap = spaces[pick(spaces.size())];
+    const std::size_t kind = depth > 2 ? 0 : pick(4);
+    if (kind == 0 || kind == 1) {
+      if (pick(3) == 0) {  // a float of any size, written the long way
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g",
+                      std::ldexp(static_cast<double>(random()) / 4294967296.0, static_cast<int>(pick(200)) - 100));
+        return text;
+      }
+      return scalars[pick(scalars.size())];
+    }
+    const bool object = kind == 2;
+    std::string text = object ? "{" : "[";
+    const std::size_t count = pick(4);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i != 0) text += "," + gap;
+      if (object) text += keys[pick(keys.size())] + gap + ":" + gap;
+      text += value(depth + 1);
+    }
+    return text + gap + (object ? "}" : "]");
+  };
+  const std::string damage = "{}[],:\"\\ u0123456789abcdefE.+-/\x01\x7f\xc3\xa9\xed\xa0\x80\xff";
+  int taken = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<std::string> fields = {R"("t":"event")", R"("code":)" + std::to_string(pick(256))};
+    if (pick(4) != 0) fields.push_back(R"("content":)" + value(0));
+    if (pick(3) == 0) fields.push_back(R"("id":)" + std::to_string(random()));
+    if (pick(3) == 0) fields.push_back(pick(2) == 0 ? R"("to":"all")" : R"("to":"others")");
+    if (pick(3) == 0) fields.push_back(R"("extra":)" + value(1));
+    std::shuffle(fields.begin(), fields.end(), random);
+    std::string text = "{";
+    for (std::size_t i = 0; i < fields.size(); ++i) text += (i != 0 ? "," : "") + fields[i];
+    text += "}";
+    const bool damaged = round % 2 == 1;
+    if (damaged) {
+      for (std::size_t edits = 1 + pick(3); edits > 0; --edits) {
+        const std::size_t at = pick(text.size());
+        const char c = damage[pick(damage.size())];
+        if (pick(3) == 0)
+          text.erase(at, 1);
+        else if (pick(2) == 0)
+          text.insert(at, 1, c);
+        else
+          text[at] = c;
+      }
+    }
+    const auto relayed = DecodeRelayedEvent(text);
+    const DecodeResult decoded = DecodeClientMessage(text);
+    const auto* full = std::get_if<ClientMessage>(&decoded);
+    if (!damaged) {
+      EXPECT_TRUE(relayed) << text;
+    }
+    if (!relayed) continue;
+    ++taken;
+    ASSERT_TRUE(full != nullptr && full->type == ClientType::Event) << text;
+    EXPECT_EQ(relayed->contentText, full->content.dump(-1, ' ', false, Json::error_handler_t::replace)) << text;
+    EXPECT_EQ(relayed->code, full->code) << text;
+    EXPECT_EQ(relayed->id, full->id) << text;
+    EXPECT_EQ(relayed->toAll, full->toAll) << text;
+  }
+  EXPECT_GT(taken, 2000);
 }
 
 TEST(Protocol, NicknamesAndRoomNames) {
