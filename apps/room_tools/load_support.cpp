@@ -1,5 +1,6 @@
 #include "apps/room_tools/load_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -69,6 +70,16 @@ void RaiseFileLimit() {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
   }
+}
+
+void ReserveDescriptors() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t top = std::min<rlim_t>(limit.rlim_cur, 65536);
+  if (top < 2) return;
+  // The table never shrinks: one descriptor at the top, closed again, leaves it grown.
+  const int last = static_cast<int>(top - 1);
+  if (fcntl(STDERR_FILENO, F_DUPFD, last) == last) close(last);
 }
 
 void RunFor(boost::asio::io_context& io, double seconds) {

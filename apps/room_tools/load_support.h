@@ -32,6 +32,9 @@ ProcessUsage Sum(const std::vector<ProcessUsage>& all);
 double OwnCpuSeconds();
 // Open files up to the hard limit: every connection is one.
 void RaiseFileLimit();
+// Grows this process's table of open files to the open files limit (up to 65536) at once. Call it before any thread
+// starts: a process with threads that outgrows its table waits for every core to pass a quiet point, 10 ms or more.
+void ReserveDescriptors();
 // Runs `io` for `seconds` (after a stop).
 void RunFor(boost::asio::io_context& io, double seconds);
 // The `p` quantile (0 to 1) of `v`, reordering it; 0 when empty.

@@ -14,6 +14,7 @@
 #include <utility>  // before Boost: its awaitable header needs std::exchange
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/read_until.hpp>
@@ -364,6 +365,16 @@ int RunSeekers(const MatchmakingOptions& o, int index, const std::vector<int>& p
     }
     return counts;
   };
+
+  ReserveDescriptors();
+  // The first name lookup starts the resolver's thread and loads the system's name services: done before anyone
+  // arrives, so the first players do not wait for it.
+  asio::ip::tcp::resolver resolver(io);
+  bool resolved = false;
+  resolver.async_resolve(
+      "127.0.0.1", std::to_string(ports.front()),
+      [&](const boost::system::error_code&, const asio::ip::tcp::resolver::results_type&) { resolved = true; });
+  while (!resolved) RunFor(io, 0.05);
 
   asio::posix::stream_descriptor commands(io, channel.commands);
   asio::streambuf incoming;
