@@ -24,7 +24,8 @@ span() { sort -g | sed -n '1p;$p' | paste -sd' ' | awk 'NF == 1 { $2 = $1 } { pr
 field() { sed -n "$1" <<<"$2"; }
 
 for rate in "${rates[@]}"; do
-  pairs=() all_p50=() all_p99=() all_max=() seated_p99=() redirects=() unpaired=() errors=() client=() failed=0
+  pairs=() all_p50=() all_p99=() all_max=() seated_p99=() redirects=() unpaired=() errors=() client=() servers=()
+  redis=() missed=() failed=0
   for run in $(seq "$runs"); do
     echo "== $rate players a second, run $run of $runs" >&2
     code=0
@@ -42,12 +43,17 @@ for rate in "${rates[@]}"; do
     unpaired+=("$(field 's/^unpaired at the end: \([0-9]*\) .*/\1/p' "$out")")
     errors+=("$(field 's/^errors: //p' "$out")")
     client+=("$(field 's/^busiest client process: \([0-9.]*\) %.*/\1/p' "$out")")
+    servers+=("$(field 's/^core use while players arrived: servers \([0-9.]*\) %.*/\1/p' "$out")")
+    redis+=("$(field 's/^core use while players arrived: .*, Redis \([0-9.]*\) %$/\1/p' "$out")")
+    m=$(field 's/^redirected players seated elsewhere than in the room they were handed: //p' "$out")
+    missed+=("${m:-0}")
   done
   spans() { printf '%s\n' "$@" | span; }
   echo "$rate arrivals/s: $(spans "${pairs[@]}") pairs/s; join_random to start p50 $(spans "${all_p50[@]}") ms," \
     "p99 $(spans "${all_p99[@]}") ms, max $(spans "${all_max[@]}") ms; seated beside a waiting player p99" \
     "$(spans "${seated_p99[@]}") ms; redirects $(spans "${redirects[@]}") a pair; unpaired $(spans "${unpaired[@]}");" \
     "errors: $(printf '%s\n' "${errors[@]}" | sort -u | paste -sd';'); busiest client $(spans "${client[@]}") %" \
-    "of a core; $failed of $runs runs failed"
+    "of a core; servers $(spans "${servers[@]}") % of a core in all, Redis $(spans "${redis[@]}") %; redirected" \
+    "players seated elsewhere than in the room they were handed $(spans "${missed[@]}"); $failed of $runs runs failed"
 done
 echo "machine load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"

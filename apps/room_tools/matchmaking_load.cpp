@@ -63,14 +63,15 @@ struct Counts {
   std::uint64_t reopened = 0;       // players seated beside one whose match had started
   std::uint64_t redirects = 0;
   std::uint64_t identityLost = 0;  // redirects whose server did not know the player's identity
+  std::uint64_t missed = 0;        // redirected players seated elsewhere than in the room they were handed
   std::uint64_t failed = 0;        // players never paired for an error or a lost connection
   std::uint64_t underWay = 0;      // connecting or joining now
   std::uint64_t alone = 0;         // waiting in a room now
 
-  static constexpr std::uint64_t Counts::*kFields[] = {&Counts::arrived,  &Counts::welcomed,      &Counts::started,
-                                                       &Counts::pairs,    &Counts::pairsInWindow, &Counts::hosts,
-                                                       &Counts::reopened, &Counts::redirects,     &Counts::identityLost,
-                                                       &Counts::failed,   &Counts::underWay,      &Counts::alone};
+  static constexpr std::uint64_t Counts::*kFields[] = {
+      &Counts::arrived, &Counts::welcomed, &Counts::started,   &Counts::pairs,        &Counts::pairsInWindow,
+      &Counts::hosts,   &Counts::reopened, &Counts::redirects, &Counts::identityLost, &Counts::missed,
+      &Counts::failed,  &Counts::underWay, &Counts::alone};
 
   std::string Text() const {
     std::string text;
@@ -211,6 +212,8 @@ class Seeker : public std::enable_shared_from_this<Seeker> {
       stage_ = Stage::Joining;
       Send(join_);
     } else if (type == "joined" && stage_ == Stage::Joining) {
+      if (const auto handed = join_.find("room"); handed != join_.end() && *handed != message.value("room", ""))
+        ++tally_.counts.missed;
       const auto players = message.find("players");
       const std::size_t seated = players != message.end() && players->is_array() ? players->size() : 0;
       if (seated >= static_cast<std::size_t>(kSeats)) {
@@ -687,6 +690,9 @@ int RunMatchmaking(const MatchmakingOptions& given) {
               static_cast<unsigned long long>(all.redirects),
               static_cast<double>(all.redirects) / static_cast<double>(std::max<std::uint64_t>(all.pairs, 1)),
               static_cast<unsigned long long>(all.identityLost));
+  if (all.missed > 0)
+    std::printf("redirected players seated elsewhere than in the room they were handed: %llu\n",
+                static_cast<unsigned long long>(all.missed));
   if (all.reopened > 0)
     std::printf("players seated beside one whose match had started (a room offered again): %llu\n",
                 static_cast<unsigned long long>(all.reopened));
