@@ -148,7 +148,7 @@ ClientProcess ForkClient(const std::function<int(Channel)>& run) {
 namespace {
 
 // What the signal handler stops and removes: plain arrays, as a handler may not allocate.
-constexpr int kMaxStarted = 300;
+constexpr int kMaxStarted = 400;  // up to 64 servers, 250 client processes and Redis
 constexpr int kMaxPaths = 4;
 std::atomic<pid_t> startedPids[kMaxStarted];
 std::atomic<int> startedCount{0};
