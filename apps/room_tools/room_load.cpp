@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "apps/room_tools/load_support.h"
+#include "apps/room_tools/matchmaking_load.h"
 #include "base/option_number.h"
 #include "net/process/child_server.h"
 #include "net/ws/ws_session.h"
@@ -35,15 +37,10 @@ namespace {
 
 namespace asio = boost::asio;
 using Json = nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using namespace ps::load;
 
 constexpr const char* kTool = "paper-soccer-room-load";
 constexpr int kSaturationInFlight = 4;  // steps under way in every room with --saturate
-
-double NowUs() {
-  static const auto origin = Clock::now();
-  return std::chrono::duration<double, std::micro>(Clock::now() - origin).count();
-}
 
 struct Options {
   std::string serverBin;
@@ -54,6 +51,8 @@ struct Options {
   int nodes = 1;          // servers, each on its own port; room i lives on node i % nodes
   int clients = 0;        // client processes; 0: one per node
   bool saturate = false;  // every step is answered at once by the other player: as fast as the servers go
+  bool matchmaking = false;
+  MatchmakingOptions matching;
 };
 
 struct Totals {
@@ -180,92 +179,6 @@ class Bot : public std::enable_shared_from_this<Bot> {
   std::function<void()> onReady_;
 };
 
-struct ProcessUsage {
-  double cpuSeconds = 0;
-  double rssKb = 0;
-};
-
-ProcessUsage Usage(pid_t pid) {
-  ProcessUsage usage;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = content.rfind(')');
-  if (close != std::string::npos) {
-    std::istringstream fields(content.substr(close + 2));
-    std::vector<std::string> f;
-    for (std::string x; fields >> x;) f.push_back(x);
-    if (f.size() > 13) {
-      const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-      usage.cpuSeconds = (std::stod(f[11]) + std::stod(f[12])) / tick;  // utime, stime
-    }
-  }
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) usage.rssKb = std::stod(line.substr(6));
-  return usage;
-}
-
-ProcessUsage Sum(const std::vector<ProcessUsage>& all) {
-  ProcessUsage sum;
-  for (const auto& u : all) {
-    sum.cpuSeconds += u.cpuSeconds;
-    sum.rssKb += u.rssKb;
-  }
-  return sum;
-}
-
-double OwnCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void RaiseFileLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
-}
-
-void RunFor(asio::io_context& io, double seconds) {
-  io.restart();
-  io.run_for(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
-}
-
-double Percentile(std::vector<double>& v, double p) {
-  if (v.empty()) return 0;
-  const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
-  return v[k];
-}
-
-// The pipes between the tool and one client process: commands one way, reports the other, a line each.
-struct Channel {
-  int commands = -1;  // the writing end in the tool, the reading end in the client
-  int reports = -1;   // the reading end in the tool, the writing end in the client
-};
-
-void WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-// One line from `fd` (without its newline); empty at the end of the stream.
-std::string ReadLine(int fd) {
-  std::string line;
-  char c = 0;
-  while (read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
-  return line;
-}
-
 // A client process: its rooms (every `clients`-th from `index`), each on node room % ports.size(), connecting from
 // its own source address. It opens them, reports, then runs the load when told and reports what it measured.
 int RunClient(const Options& o, int index, const std::vector<int>& ports, Channel channel) {
@@ -387,30 +300,6 @@ int RunClient(const Options& o, int index, const std::vector<int>& ports, Channe
   return 0;
 }
 
-struct ClientProcess {
-  pid_t pid = -1;
-  Channel channel;
-};
-
-// Forks a client process; it runs RunClient and exits.
-ClientProcess ForkClient(const Options& o, int index, const std::vector<int>& ports) {
-  int commands[2];
-  int reports[2];
-  ClientProcess client;
-  if (pipe(commands) != 0 || pipe(reports) != 0) return client;
-  std::fflush(stdout);
-  client.pid = fork();
-  if (client.pid == 0) {
-    close(commands[1]);
-    close(reports[0]);
-    _exit(RunClient(o, index, ports, {commands[0], reports[1]}));
-  }
-  close(commands[0]);
-  close(reports[1]);
-  client.channel = {commands[1], reports[0]};
-  return client;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -425,7 +314,15 @@ int main(int argc, char** argv) {
           "Starts N servers on ports of their own (room i on server i % N) and K client processes (default: one\n"
           "per server), each connecting from its own address 127.0.0.2, .3, ...; the rate is for all together.\n"
           "--saturate: no set rate, every step is answered at once (four under way in a room), as fast as the\n"
-          "servers go.");
+          "servers go.\n"
+          "\n"
+          "       paper-soccer-room-load --server-bin PATH --matchmaking [--arrivals PLAYERS_PER_S] [--seconds S]\n"
+          "                              [--nodes N] [--clients K] [--hold-ms MS] [--drain-seconds S] [--seed N]\n"
+          "Random matchmaking: starts redis-server (from PATH) and N servers sharing it as their directory; for S\n"
+          "seconds players arrive as a Poisson process (new connections to the servers in turn, from K client\n"
+          "processes), each asking for a random room as the game does and following its redirects; a player leaves\n"
+          "MS after its match started (default 1000). Reports pairs made per second and the time from join_random\n"
+          "to the match's start.");
       return 0;
     }
     if (key == "--server-bin")
@@ -442,39 +339,48 @@ int main(int argc, char** argv) {
       o.nodes = ps::OptionNumber(kTool, key, value, 1, 64);
     else if (key == "--clients")
       o.clients = ps::OptionNumber(kTool, key, value, 1, 250);
-    else if (key == "--saturate") {
-      o.saturate = true;
+    else if (key == "--arrivals")
+      o.matching.arrivals = ps::OptionDecimal(kTool, key, value, 0.001, 1e6);
+    else if (key == "--hold-ms")
+      o.matching.holdMs = ps::OptionDecimal(kTool, key, value, 0.0, 1e7);
+    else if (key == "--drain-seconds")
+      o.matching.drainSeconds = ps::OptionDecimal(kTool, key, value, 0.0, 1e6);
+    else if (key == "--seed")
+      o.matching.seed = ps::OptionNumber<unsigned>(kTool, key, value, 0, 1000000000);
+    else if (key == "--saturate" || key == "--matchmaking") {
+      (key == "--saturate" ? o.saturate : o.matchmaking) = true;
       continue;
-    } else
-      continue;
+    } else {
+      std::fprintf(stderr, "paper-soccer-room-load: unknown option %s (--help lists them)\n", key.c_str());
+      return 2;
+    }
     ++i;
   }
   if (o.serverBin.empty()) {
     std::fputs("paper-soccer-room-load: --server-bin is required\n", stderr);
     return 2;
   }
+  if (o.matchmaking) {
+    o.matching.serverBin = o.serverBin;
+    o.matching.nodes = o.nodes;
+    o.matching.clients = o.clients;
+    o.matching.seconds = o.seconds;
+    return RunMatchmaking(o.matching);
+  }
   if (o.clients == 0) o.clients = o.nodes;
   RaiseFileLimit();
   signal(SIGPIPE, SIG_IGN);
   const int roomsPerNode = (o.rooms + o.nodes - 1) / o.nodes;
+  Started started;
   std::vector<pid_t> servers;
   std::vector<int> ports;
-  const auto stopServers = [&] {
-    for (const pid_t server : servers) kill(server, SIGTERM);
-  };
-  for (int k = 0; k < o.nodes; ++k) {
-    const ps::ChildServer started =
-        ps::StartChildServer({o.serverBin,
-                              {"--bind", "127.0.0.1", "--port", "0", "--log-level", "warning", "--max-connections",
-                               std::to_string(roomsPerNode * 2 + 100)}});
-    if (started.pid > 0) servers.push_back(started.pid);
-    if (started.pid <= 0 || started.port == 0) {
-      std::fputs("paper-soccer-room-load: a server did not start\n", stderr);
-      stopServers();
-      return 1;
-    }
-    ports.push_back(started.port);
-  }
+  if (!StartServers(
+          started, o.serverBin, o.nodes,
+          [&](int) {
+            return std::vector<std::string>{"--max-connections", std::to_string(roomsPerNode * 2 + 100)};
+          },
+          servers, ports))
+    return 1;
   std::vector<ProcessUsage> base;
   for (const pid_t server : servers) base.push_back(Usage(server));
   const auto usage = [&] {
@@ -485,10 +391,9 @@ int main(int argc, char** argv) {
 
   std::vector<ClientProcess> clients;
   for (int k = 0; k < o.clients; ++k) {
-    clients.push_back(ForkClient(o, k, ports));
+    clients.push_back(ForkClient([&o, k, &ports](Channel channel) { return RunClient(o, k, ports, channel); }));
     if (clients.back().pid <= 0) {
       std::fputs("paper-soccer-room-load: a client process did not start\n", stderr);
-      stopServers();
       return 1;
     }
   }
@@ -574,15 +479,8 @@ int main(int argc, char** argv) {
 
   for (const ClientProcess& client : clients) WriteAll(client.channel.commands, "stop\n");
   for (const ClientProcess& client : clients) waitpid(client.pid, nullptr, 0);
-  stopServers();
   const auto stopAsked = Clock::now();
-  int worst = 0;
-  for (const pid_t server : servers) {
-    int status = 0;
-    waitpid(server, &status, 0);
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code != 0) worst = code;
-  }
+  const int worst = started.Stop(servers);
   std::printf("servers stopped with exit code %d after %.2f s\n", worst,
               std::chrono::duration<double>(Clock::now() - stopAsked).count());
   return failed == 0 ? 0 : 1;

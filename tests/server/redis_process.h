@@ -2,33 +2,18 @@
 // written on every change in a folder of the test.
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "net/process/free_port.h"
 #include "tests/server/logged_process.h"
 
 namespace ps::testing {
 
 // A port nobody listens on right now.
-inline int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  close(fd);
-  return port;
-}
+inline int FreePort() { return FreeLoopbackPort(); }
 
 // Where redis-server is installed; empty when it is not (Debian package redis-server).
 inline std::string RedisServerPath() {
