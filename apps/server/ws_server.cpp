@@ -1,8 +1,11 @@
 #include "apps/server/ws_server.h"
 
+#include <fcntl.h>
 #include <openssl/rand.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -526,10 +529,26 @@ void RaiseFileLimit() {
   }
 }
 
+// A process with threads waits out a kernel grace period (10 to 45 ms) each time its table of descriptors grows,
+// and every room waits with it: the table is grown once, here, before any thread starts, to what the connections
+// may take.
+void ReserveDescriptors(std::size_t connections) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const auto wanted = static_cast<rlim_t>(connections) + 256;  // and the listener, stores, timers and the like
+  const int highest = static_cast<int>(std::min<rlim_t>(std::min(wanted, limit.rlim_cur), 1 << 20)) - 1;
+  const int base = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (base < 0) return;
+  const int high = highest > base ? fcntl(base, F_DUPFD_CLOEXEC, highest) : -1;
+  if (high >= 0) close(high);
+  close(base);
+}
+
 }  // namespace
 
 int RunServer(const ServerOptions& options) {
   RaiseFileLimit();
+  ReserveDescriptors(options.maxConnections);
   std::optional<ssl::context> tls;
   if (!options.tlsCert.empty()) {
     tls.emplace(ssl::context::tls_server);
