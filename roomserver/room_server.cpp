@@ -392,12 +392,12 @@ void RoomServer::TakeOver(User& user, Session& session) {
 void RoomServer::GreetLasting(Session& session, const ClientMessage& message) {
   session.greeting = ++lastTicket_;
   if (message.user.empty()) return AddNewcomer(session, message, false);
-  Ask<StoreAnswer<StoredPlayer>>([user = message.user](PlayerStore& store) { return store.Find(user); },
-                                 [this, id = session.id, ticket = session.greeting,
-                                  message](StoreAnswer<StoredPlayer> stored) {
-                                   // A connection gone meanwhile is forgotten: nothing was claimed for it.
-                                   if (Session* waiting = Greeted(id, ticket)) Resume(*waiting, message, stored);
-                                 });
+  Ask<StoreAnswer<StoredPlayer>>(
+      [user = message.user](PlayerStore& store) { return store.Find(user); },
+      [this, id = session.id, ticket = session.greeting, message](StoreAnswer<StoredPlayer> stored) {
+        // A connection gone meanwhile is forgotten: nothing was claimed for it.
+        if (Session* waiting = Greeted(id, ticket)) Resume(*waiting, message, stored);
+      });
 }
 
 RoomServer::Session* RoomServer::Greeted(ConnectionId connection, std::uint64_t ticket) {
@@ -540,7 +540,8 @@ void RoomServer::Rated(const Decided& decided, const StoreAnswer<RatedMatch>& ra
   if (rated.failed) {
     // Those decided meanwhile wait with it, in order.
     KeepUnarchived(decided.match, decided.roomName);
-    for (; !behind_.empty(); behind_.pop_front()) KeepUnarchived(std::move(behind_.front().match), behind_.front().roomName);
+    for (; !behind_.empty(); behind_.pop_front())
+      KeepUnarchived(std::move(behind_.front().match), behind_.front().roomName);
     return;
   }
   if (!rated) {
@@ -721,6 +722,13 @@ void RoomServer::JoinRandom(Session& session, const ClientMessage& message, int 
     if (room != nullptr && room->listed && room->active > 0 &&
         static_cast<int>(room->players.size()) < room->maxPlayers)
       return Join(session, message, *room, false);
+    // The room may have been handed out before this server heard it had made it: the directory answers in order,
+    // so once it answers a question asked now, that room is made here if it ever is.
+    if (room == nullptr && attempt == 0)
+      return directory_.Find(session.version, message.room,
+                             Await(session, [this, message](Session* waiting, std::optional<RoomListing>) {
+                               if (waiting != nullptr) JoinRandom(*waiting, message, 1);
+                             }));
   }
   RandomJoin join{session.version, message.randomMaxPlayers, session.user->rating, std::nullopt, !message.room.empty()};
   if (message.randomCreate && rooms_.size() < config_.maxRooms)

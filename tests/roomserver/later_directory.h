@@ -33,6 +33,7 @@ class LaterDirectory final : public RoomDirectory {
     });
   }
   void TakeOpen(const RandomJoin& join, Answer done) override {
+    lastTake = join;
     Later([this, join, done] {
       if (stale) return done(stale);
       if (const auto other = Elsewhere(join.version, "")) return done(other);
@@ -43,16 +44,22 @@ class LaterDirectory final : public RoomDirectory {
 
   // Lets every waiting answer through, in order.
   void Answer() {
-    while (!waiting.empty()) {
-      auto next = std::move(waiting.front());
-      waiting.pop_front();
-      next();
+    while (AnswerNext()) {
     }
+  }
+  // Lets the oldest waiting answer through; false when none waits.
+  bool AnswerNext() {
+    if (waiting.empty()) return false;
+    auto next = std::move(waiting.front());
+    waiting.pop_front();
+    next();
+    return true;
   }
 
   InProcessRoomDirectory own;
   std::map<std::string, RoomListing> elsewhere;  // by name; "" is what a random join is handed
   std::optional<RoomListing> stale;              // handed to a random join instead of what is open
+  std::optional<RandomJoin> lastTake;            // the last random join asked, with the room it would make
 
  private:
   void Later(std::function<void()> answer) { waiting.push_back(std::move(answer)); }

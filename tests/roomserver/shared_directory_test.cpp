@@ -100,5 +100,23 @@ TEST_F(SharedRooms, ARandomJoinHandedARoomThatFilledMeanwhileHearsNoRandomRoom) 
   EXPECT_EQ(ErrorCode(late), "no_random_room");
 }
 
+// Another server was handed the room this one is making and sent its player here, before this server heard its
+// own answer: the player waits for that answer and takes the seat instead of being matched elsewhere.
+TEST_F(SharedRooms, APlayerSentHereForARoomNotYetMadeTakesItsSeatOnceItIsMade) {
+  const ConnectionId host = Hello();
+  Send(host, {{"t", "join_random"}, {"max_players", 2}, {"create", true}});
+  ASSERT_TRUE(later.lastTake && later.lastTake->create);
+  const std::string made = later.lastTake->create->name;
+  const ConnectionId sent = Hello();
+  Send(sent, {{"t", "join_random"}, {"max_players", 2}, {"create", true}, {"room", made}});
+  ASSERT_TRUE(later.AnswerNext());  // the host's room is made
+  EXPECT_EQ(Take(host, "joined").value("room", ""), made);
+  // Matched afresh, the player would be handed another server's room now.
+  later.stale = RoomListing{"1.0", "far", "there", "ws://10.1.2.3:7801/", 2, true, std::nullopt, 0};
+  later.Answer();
+  EXPECT_EQ(Take(sent, "joined").value("room", ""), made);
+  EXPECT_EQ(Take(host, "player_joined").value("/player/nick"_json_pointer, ""), "p");
+}
+
 }  // namespace
 }  // namespace ps::rooms::testing
