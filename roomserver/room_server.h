@@ -248,7 +248,7 @@ class RoomServer {
   std::size_t archivedLate_ = 0;  // kept matches the store took since they began to wait
   // Decided matches waiting behind the one the store is rating, to be rated in the order they were decided.
   std::deque<Decided> behind_;
-  bool rating_ = false;  // a call rating matches is under way
+  bool rating_ = false;                              // a call rating matches is under way
   std::unique_ptr<InlineStoreRunner> inlineRunner_;  // runs the calls on `ranked_.store` when no runner is given
   StoreRunner* runner_ = nullptr;                    // null: no ranked play
   std::uint64_t lastTicket_ = 0;

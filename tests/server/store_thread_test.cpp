@@ -49,9 +49,9 @@ class GatedStore final : public PlayerStore {
   // Waits until `count` calls came to the gate since it was built; false when they do not come.
   bool WaitForArrivals(int count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(30),
-                             [&] { return arrived_ >= count || calledOnRoomsThread_; }) &&
-           !calledOnRoomsThread_;
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] {
+      return arrived_ >= count || calledOnRoomsThread_;
+    }) && !calledOnRoomsThread_;
   }
   bool CalledOnRoomsThread() {
     std::lock_guard lock(mutex_);
@@ -70,8 +70,7 @@ class GatedStore final : public PlayerStore {
   bool Add(const StoredPlayer& player) override {
     return Pass([&] { return inner_.Add(player); });
   }
-  StoreAnswer<rooms::RatedMatch> Rate(const rooms::MatchToRate& match,
-                                      const rooms::RatingBookConfig& config) override {
+  StoreAnswer<rooms::RatedMatch> Rate(const rooms::MatchToRate& match, const rooms::RatingBookConfig& config) override {
     return Pass([&] { return inner_.Rate(match, config); });
   }
   bool Rename(const std::string& id, const std::string& nick) override {
@@ -120,8 +119,8 @@ class StoreThread : public rooms::testing::RoomFixture {
   StoreThread() {
     auto gated = std::make_unique<GatedStore>(std::this_thread::get_id());
     store = gated.get();
-    runner = std::make_unique<ThreadedStoreRunner>(std::move(gated),
-                                                   [this](std::function<void()> task) { posted.Post(std::move(task)); });
+    runner = std::make_unique<ThreadedStoreRunner>(
+        std::move(gated), [this](std::function<void()> task) { posted.Post(std::move(task)); });
     rooms::RankedPlay ranked;
     ranked.hasher = &hasher;
     ranked.wallClock = [this] { return kEpochMs + now; };
